@@ -1,0 +1,59 @@
+# The everyday commands. Each installs the Debian packages that it needs and that are missing.
+
+JOBS ?= $(shell getconf _NPROCESSORS_ONLN)
+ARGS ?= -f generator/drelgen/examples/library.json -o build/sample/library -k
+
+INSTALL = scripts/install-packages.sh
+SOURCES = git ls-files -z --cached --others --exclude-standard '*.h' '*.cpp'
+
+# $(call suites,PRESET) builds a preset and runs its suites.
+define suites
+	@$(INSTALL) build test
+	@cmake --preset $(1) >/dev/null
+	cmake --build --preset $(1) -j $(JOBS)
+	ctest --preset $(1) -j $(JOBS)
+endef
+
+.PHONY: help run test sanitize tsan bench format check-format lint clean
+.NOTPARALLEL:
+
+help: ## List these commands
+	@awk -F ':.*## ' 'NF == 2 { printf "make %-13s %s\n", $$1, $$2 }' Makefile
+
+run: ## Build drelgen and run it on a sample, or with ARGS="..."
+	@$(INSTALL) build
+	@test -f build/release/build.ninja || cmake --preset release -DKIV_BUILD_TESTS=OFF >/dev/null
+	cmake --build --preset release -j $(JOBS) --target drelgen
+	@mkdir -p build/sample
+	build/release/bin/drelgen $(ARGS)
+
+test: ## Build everything and run every suite
+	$(call suites,release)
+
+sanitize: ## Run every suite under AddressSanitizer and UndefinedBehaviorSanitizer
+	$(call suites,sanitize)
+
+tsan: ## Run the suites that use threads under ThreadSanitizer
+	$(call suites,tsan)
+
+bench: ## Run each benchmark beside its peer
+	@$(INSTALL) build test bench
+	@cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release --target bench
+
+format: ## Format the sources
+	@$(INSTALL) format
+	@$(SOURCES) | xargs -0 -n 50 -P $(JOBS) clang-format-14 -i
+
+check-format: ## Fail if a source is not formatted
+	@$(INSTALL) format
+	@$(SOURCES) | xargs -0 -n 50 -P $(JOBS) clang-format-14 --dry-run --Werror
+
+lint: ## Run clang-tidy over the libraries
+	@$(INSTALL) build test lint
+	@cmake --preset release >/dev/null
+	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release -extra-arg=-Wno-unknown-warning-option '/src/'
+
+clean: ## Remove everything that was built
+	rm -rf build
