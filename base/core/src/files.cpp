@@ -1,0 +1,74 @@
+#include <kiv/core/files.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <kiv/core/filestream.h>
+#include <kiv/core/format.h>
+#include <kiv/core/text.h>
+
+namespace kiv {
+namespace {
+
+bool TryStatus(std::string_view path, struct stat& status) {
+  return !Contains(path, '\0') && stat(std::string(path).c_str(), &status) == 0;
+}
+
+}  // namespace
+
+std::string ReadFile(std::string_view path, size_t limit) {
+  try {
+    return TFileStream(path).ReadToEnd(limit);
+  } catch (const EReadError&) {
+    throw EReadError(Format("\"%s\" is larger than %u bytes", path, limit));
+  }
+}
+
+void WriteFile(std::string_view path, std::string_view content) {
+  TFileReplacement file(path);
+  file.Stream().WriteText(content);
+  file.Commit();
+}
+
+bool FileExists(std::string_view path) {
+  struct stat status {};
+  return TryStatus(path, status) && !S_ISDIR(status.st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+  struct stat status {};
+  return TryStatus(path, status) && S_ISDIR(status.st_mode);
+}
+
+void ForceDirectories(std::string_view path) {
+  if (path.empty()) return;
+  if (Contains(path, '\0')) throw EFileError("create", path, EINVAL);
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) throw EFileError("create", path, error.value());
+}
+
+std::string_view ExtractFileDir(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == path.npos) return {};
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string_view ExtractFileName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == path.npos ? path : path.substr(slash + 1);
+}
+
+std::string_view ExtractFileExt(std::string_view path) {
+  const std::string_view name = ExtractFileName(path);
+  const size_t dot = name.rfind('.');
+  return dot == name.npos ? std::string_view() : name.substr(dot);
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  return Concat(directory, directory.empty() || directory.ends_with('/') ? "" : "/", name);
+}
+
+}  // namespace kiv
