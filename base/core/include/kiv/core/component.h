@@ -60,6 +60,7 @@ class TComponentLink final : private TComponent {
  public:
   TComponentLink() = default;
   explicit TComponentLink(T* target) { Reset(target); }
+  ~TComponentLink() override { Reset(); }
 
   T* Get() const { return FTarget; }
   T* operator->() const { return FTarget; }
