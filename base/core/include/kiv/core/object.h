@@ -14,12 +14,18 @@ namespace kiv {
 std::string TypeName(const std::type_info& type);
 std::string UnqualifiedTypeName(const std::type_info& type);
 
+class TClassInfo;
+
 class TObject {
  public:
   virtual ~TObject() = default;
 
   // The unqualified name of the object's class: "TOrder".
   virtual std::string ClassName() const;
+
+  // The descriptor of the nearest class that has one of its own, or null. TReflect overrides this, and
+  // ClassOf asks it; both are in <kiv/reflect/reflect.h>.
+  virtual const TClassInfo* DescribedClass() const { return nullptr; }
 };
 
 enum TObservedOperation : uint8_t { ooChange, ooFree };
