@@ -1,0 +1,143 @@
+// The bases of readers and writers, for single images and for sequences of frames. A reader or writer is for
+// one thread at a time, and may be used for one file after another.
+
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <kiv/core/set.h>
+#include <kiv/core/stream.h>
+#include <kiv/image/image.h>
+
+namespace kiv {
+
+enum TKivFrameKind : uint32_t {
+  fkAnimation,  // A part of an animation, placed on a canvas.
+  fkImage,      // One of several unrelated images.
+  fkVariant,    // The same picture in another size.
+};
+using TKivFrameKinds = TSet<TKivFrameKind>;
+
+// What happens to a frame's rectangle before the next frame is drawn.
+enum TKivFrameDisposal : uint32_t {
+  fdNone,        // It stays.
+  fdBackground,  // It is filled with the background.
+  fdPrevious,    // It becomes what it was before the frame.
+};
+
+enum TKivFrameBlend : uint32_t { fbReplace, fbAlphaOver };
+
+struct TKivFrameInfo {
+  TKivFrameKind Kind = fkAnimation;
+  int Left = 0;
+  int Top = 0;
+  uint32_t Duration = 0;  // In milliseconds.
+  TKivFrameDisposal Disposal = fdNone;
+  TKivFrameBlend Blend = fbReplace;
+  std::string Name;
+
+  bool operator==(const TKivFrameInfo&) const = default;
+};
+
+struct TKivFramesInfo {
+  int Width = 0;  // Of the canvas.
+  int Height = 0;
+  int FrameCount = 0;
+  int LoopCount = 0;  // How often an animation plays; 0 is for ever.
+  TKivColor Background;
+
+  bool operator==(const TKivFramesInfo&) const = default;
+};
+
+inline TKivFrameInfo DefaultFrameInfo() { return {}; }
+inline TKivFramesInfo DefaultFramesInfo() { return {}; }
+
+// Reads from the position of a stream, which must know its size and be able to go back. Damaged data raises
+// KivImageException or EReadError, and may leave the image partly overwritten.
+class TKivCustomImageReader {
+ public:
+  TKivCustomImageReader(const TKivCustomImageReader&) = delete;
+  TKivCustomImageReader& operator=(const TKivCustomImageReader&) = delete;
+  virtual ~TKivCustomImageReader() = default;
+
+  // Whether the frames of an animation come as whole canvases, or as they are stored.
+  bool CompositeFrames = true;
+
+  // Whether the stream starts like a file of this format. Its position stays.
+  bool CheckContents(TStream& stream);
+
+  // Reads the file's main image. It replaces the pixels, the metadata and the resolution of `image`.
+  void ImageRead(TStream& stream, TKivCustomImage& image);
+
+  // Reads all images of a file; a format without frames has one. The stream is borrowed until EndFrames.
+  // ReadNextFrame returns false, and changes nothing, when no frame is left.
+  TKivFramesInfo BeginFrames(TStream& stream);
+  bool ReadNextFrame(TKivCustomImage& image, TKivFrameInfo& info);
+  void EndFrames();
+
+  // What the last BeginFrames returned.
+  const TKivFramesInfo& FramesInfo() const { return FFramesInfo; }
+
+  // The size that a file's header states; 0 by 0 if that cannot be read. A descendant that can tell hides
+  // this function with its own. Call it through TKivReaderClass::ImageSize, which keeps the position.
+  static TKivImageSize InternalSize(TStream&) { return {}; }
+
+ protected:
+  // `wrongFormat` is the message, a literal, with which a stream that fails InternalCheck is refused.
+  explicit TKivCustomImageReader(const char* wrongFormat) : FWrongFormat(wrongFormat) {}
+
+  // Runs, and has said yes, before InternalRead and InternalBeginFrames. It need not restore the position.
+  virtual bool InternalCheck(TStream& stream) = 0;
+  virtual void InternalRead(TStream& stream, TKivCustomImage& image) = 0;
+
+  // `info` comes with its defaults. Unless overridden, these deliver what InternalRead reads as one frame.
+  virtual TKivFramesInfo InternalBeginFrames(TStream& stream);
+  virtual bool InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info);
+  virtual void InternalEndFrames(TStream&) {}
+
+ private:
+  void RequireFormat(TStream& stream);
+
+  const char* FWrongFormat;
+  TStream* FStream = nullptr;
+  TKivFramesInfo FFramesInfo;
+  int FFramesRead = 0;
+};
+
+// Writes at the position of a stream. What the format cannot hold raises KivImageException.
+class TKivCustomImageWriter {
+ public:
+  TKivCustomImageWriter() = default;
+  TKivCustomImageWriter(const TKivCustomImageWriter&) = delete;
+  TKivCustomImageWriter& operator=(const TKivCustomImageWriter&) = delete;
+  virtual ~TKivCustomImageWriter() = default;
+
+  void ImageWrite(TStream& stream, const TKivCustomImage& image) { InternalWrite(stream, image); }
+
+  // The kinds of sequence that the format holds; none if it holds one image.
+  virtual TKivFrameKinds FrameKinds() const { return {}; }
+
+  // Writes a sequence. The stream is borrowed until EndFrames, and the file is complete only then.
+  void BeginFrames(TStream& stream, const TKivFramesInfo& info);
+  void WriteNextFrame(const TKivCustomImage& image, const TKivFrameInfo& info = {});
+  void EndFrames();
+
+ protected:
+  virtual void InternalWrite(TStream& stream, const TKivCustomImage& image) = 0;
+
+  // Unless overridden, these write a sequence of one frame as a still, and refuse a longer one.
+  virtual void InternalBeginFrames(TStream&, const TKivFramesInfo&) {}
+  virtual void InternalWriteFrame(TStream& stream, const TKivCustomImage& image, const TKivFrameInfo& info);
+  virtual void InternalEndFrames(TStream&) {}
+
+  const TKivFramesInfo& FramesInfo() const { return FFramesInfo; }
+  int FramesWritten() const { return FFramesWritten; }
+
+ private:
+  TStream* FStream = nullptr;
+  TKivFramesInfo FFramesInfo;
+  int FFramesWritten = 0;
+};
+
+}  // namespace kiv
