@@ -1,0 +1,79 @@
+#include <freetype/freetype.h>
+#include <freetype/ftadvanc.h>
+#include <freetype/ftcid.h>
+
+#include <kiv/core/files.h>
+#include <kiv/core/handle.h>
+#include <kiv/core/text.h>
+#include <kiv/pdf/fonts.h>
+
+namespace kiv {
+namespace {
+
+constexpr std::string_view CFFSignature = "OTTO";
+
+// FreeType also opens collections, web fonts and Type 1 fonts, which a PDF cannot carry this way.
+bool IsSingleFont(std::string_view file) {
+  const std::string_view signature = file.substr(0, 4);
+  return signature == std::string_view("\0\1\0\0", 4) || signature == "true" || signature == CFFSignature;
+}
+
+}  // namespace
+
+// A library for each face, since FreeType's are not safe to share between threads.
+struct TKivFontCacheItem::TFace {
+  std::string File;
+  THandle<FT_LibraryRec_, FT_Done_FreeType> Library;
+  THandle<FT_FaceRec, FT_Done_Face> Face;
+};
+
+TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName) : FFace(std::make_unique<TFace>()) {
+  FFace->File = ReadFile(fileName, MaxFontFileSize);
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) throw EPDF("Cannot start FreeType");
+  FFace->Library.reset(library);
+
+  const TByteSpan file = AsBytes(FFace->File);
+  FT_Face face = nullptr;
+  if (IsSingleFont(FFace->File) &&
+      FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &face) == 0) {
+    FFace->Face.reset(face);
+  }
+  if (!FFace->Face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    throw EPDF(Concat("\"", fileName, "\" is not a TrueType or OpenType font"));
+  }
+}
+
+TKivFontCacheItem::~TKivFontCacheItem() = default;
+
+unsigned TKivFontCacheItem::GlyphIndex(char32_t codePoint) const {
+  return FT_Get_Char_Index(FFace->Face.get(), codePoint);
+}
+
+int TKivFontCacheItem::AdvanceWidth(unsigned glyph) const {
+  FT_Fixed advance = 0;
+  const bool found = FT_Get_Advance(FFace->Face.get(), glyph, FT_LOAD_NO_SCALE, &advance) == 0;
+  return found ? static_cast<int>(advance) : 0;
+}
+
+int TKivFontCacheItem::UnitsPerEm() const { return FFace->Face->units_per_EM; }
+int TKivFontCacheItem::Ascender() const { return FFace->Face->ascender; }
+int TKivFontCacheItem::Descender() const { return FFace->Face->descender; }
+std::string_view TKivFontCacheItem::FileContent() const { return FFace->File; }
+bool TKivFontCacheItem::HasCFFOutlines() const { return FFace->File.starts_with(CFFSignature); }
+
+TPDFDimensions TKivFontCacheItem::GlyphBounds() const {
+  const FT_BBox& box = FFace->Face->bbox;
+  return {.Top = static_cast<double>(box.yMax),
+          .Left = static_cast<double>(box.xMin),
+          .Right = static_cast<double>(box.xMax),
+          .Bottom = static_cast<double>(box.yMin)};
+}
+
+unsigned TKivFontCacheItem::CharacterId(unsigned glyph) const {
+  // Only CID-keyed CFF fonts number their characters apart from their glyphs.
+  FT_UInt id = 0;
+  return HasCFFOutlines() && FT_Get_CID_From_Glyph_Index(FFace->Face.get(), glyph, &id) == 0 ? id : glyph;
+}
+
+}  // namespace kiv
