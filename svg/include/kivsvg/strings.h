@@ -1,0 +1,58 @@
+// The texts of the package's errors, as patterns for kiv::Format.
+
+#pragma once
+
+namespace kivsvg {
+
+// Geometry.
+inline constexpr char SErrSegmentBeforeMoveTo[] = "A path must start with a move";
+inline constexpr char SErrSegmentIndexOutOfRange[] = "The path has no segment %d";
+inline constexpr char SErrSubPathIndexOutOfRange[] = "The path has no subpath %d";
+inline constexpr char SErrPointIndexOutOfRange[] = "The subpath has no point %d";
+
+// The element tree.
+inline constexpr char SErrAppendNilNode[] = "There is no node to append";
+inline constexpr char SErrNodeNotAChild[] = "The node is not a child of this element";
+inline constexpr char SErrReplaceWithNothing[] = "A child cannot be replaced with nothing";
+inline constexpr char SErrElementClassHasNoTag[] = "The element class %s has no tag";
+
+// Reading.
+inline constexpr char SErrNoRootElement[] = "The document has no root element";
+inline constexpr char SErrRootNotSVG[] = "The root element is not an SVG element";
+inline constexpr char SErrExternalEntity[] = "The document declares an external entity";
+
+// Animation.
+inline constexpr char SErrAnimationIndexOutOfRange[] = "The timeline has no animation %d";
+
+// Fonts and text.
+inline constexpr char SErrFontIndexOutOfRange[] = "There is no font %d";
+inline constexpr char SErrRunIndexOutOfRange[] = "The layout has no glyph run %d";
+inline constexpr char SErrNoFontElement[] = "An SVG font needs a font element";
+inline constexpr char SErrNoFaceToDraw[] = "A font needs a face to draw with";
+
+// Backends.
+inline constexpr char SErrNoBackendToRenderWith[] = "There is no backend to render with";
+inline constexpr char SErrNoDefaultBackend[] = "There is no default backend";
+inline constexpr char SErrBackendClassHasNoName[] = "The backend class %s has no name";
+inline constexpr char SErrNoBackendNamed[] = "There is no backend named \"%s\"";
+inline constexpr char SErrBackendAlreadyRegistered[] = "A backend named \"%s\" is already registered";
+inline constexpr char SErrNoImageToWrap[] = "An image source needs an image";
+
+// Frames and what nests in them.
+inline constexpr char SErrFrameHasNoExtent[] = "A frame of %d by %d pixels has no extent";
+inline constexpr char SErrBeginFrameInFrame[] = "BeginFrame was called inside a frame";
+inline constexpr char SErrEndFrameWithoutBegin[] = "EndFrame was called without BeginFrame";
+inline constexpr char SErrEndFrameLayersOpen[] = "EndFrame was called with %d layers open";
+inline constexpr char SErrEndFrameClipsOpen[] = "EndFrame was called with %d clips open";
+inline constexpr char SErrEndFrameLevelsOpen[] = "EndFrame was called with %d levels open";
+inline constexpr char SErrOutsideFrame[] = "%s was called outside a frame";
+inline constexpr char SErrPopWithoutPush[] = "%s was called without a push";
+inline constexpr char SErrMismatchedNesting[] = "%s does not match the latest push";
+inline constexpr char SErrPopClipUnmatched[] = "PopClip was called without PushClip";
+inline constexpr char SErrPopLayerUnmatched[] = "PopLayer was called without PushLayer";
+inline constexpr char SErrPopLayerAsMaskUnmatched[] = "PopLayerAsMask was called without PushLayer";
+inline constexpr char SErrPopLayerAsFilterUnmatched[] = "PopLayerAsFilter was called without PushLayer";
+inline constexpr char SErrPopLayerAsFilterImageUnmatched[] =
+    "PopLayerAsFilterImage was called without PushLayer";
+
+}  // namespace kivsvg

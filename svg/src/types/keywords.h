@@ -1,0 +1,38 @@
+// Enumerations whose keywords stand in an array, in the order of their values.
+
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include <kiv/core/text.h>
+
+namespace kivsvg {
+
+using TKeywords = std::span<const std::string_view>;
+
+// Finds `text`, trimmed and ignoring case. False leaves `value` alone.
+template <class TEnum>
+bool TryKeyword(std::string_view text, TKeywords keywords, TEnum& value) {
+  text = kiv::Trim(text);
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    if (kiv::SameText(text, keywords[i])) {
+      value = static_cast<TEnum>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether `text`, trimmed and ignoring case, is `keyword`.
+inline bool IsKeyword(std::string_view text, std::string_view keyword) {
+  return kiv::SameText(kiv::Trim(text), keyword);
+}
+
+// `text` without the pair of quotation marks that may enclose it.
+inline std::string_view Unquoted(std::string_view text) {
+  const bool quoted = text.size() >= 2 && text.front() == text.back() && (text[0] == '"' || text[0] == '\'');
+  return quoted ? text.substr(1, text.size() - 2) : text;
+}
+
+}  // namespace kivsvg
