@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <kiv/image/image.h>
+
+namespace kiv {
+
+// Chooses one palette for any number of images by median cut. It looks at the upper 8 bits of red, green and
+// blue, and not at alpha. The result depends only on how often each colour occurs.
+class TKivMedianCutQuantizer {
+ public:
+  // Counts the colours of `image`, which is not needed afterwards.
+  void Add(const TKivCustomImage& image);
+
+  // At most `colorCount` opaque colours; the images' own if they have no more than that.
+  std::vector<TKivColor> Palette(size_t colorCount) const;
+
+ private:
+  using TBlueCounts = std::array<uint32_t, 256>;
+
+  std::vector<std::unique_ptr<TBlueCounts>> FCounts{size_t{256 * 256}};  // By red and green.
+};
+
+}  // namespace kiv

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <kiv/core/files.h>
+#include <kiv/image/bmp.h>
+#include <kiv/image/handlers.h>
+#include <kiv/image/png.h>
+#include <kiv/image/quantizer.h>
+#include <kiv/test/images.h>
+
+namespace kiv::test {
+namespace {
+
+TEST(Image, IsAValueWhoseMetadataSurvivesResizing) {
+  TKivMemoryImage image(3, 2);
+  image.SetColor(2, 1, colWhite);
+  image.SetMetadata("exif", {1, 2});
+  TKivMemoryImage copy = image;
+
+  image.SetSize(2, 3);
+  EXPECT_EQ(image.Pixels().back(), colTransparent);
+  EXPECT_EQ(image.GetMetadata("exif").size(), 2);
+  EXPECT_EQ(copy.Row(1)[2], colWhite);
+  EXPECT_THROW(image.GetColor(2, 1), KivImageException);
+  EXPECT_THROW(image.SetSize(-1, 1), KivImageException);
+
+  image = std::move(copy);
+  EXPECT_EQ(image.GetColor(2, 1), colWhite);
+  EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST(Image, AlphaOverMixesColoursThatAreNotPremultiplied) {
+  const TKivColor halfRed{0xFFFF, 0, 0, 0x8000};
+  EXPECT_EQ(AlphaOver(halfRed, colTransparent), halfRed);
+  EXPECT_EQ(AlphaOver(colTransparent, halfRed), halfRed);
+  EXPECT_EQ(AlphaOver(halfRed, colWhite), (TKivColor{0xFFFF, 0x7FFF, 0x7FFF, 0xFFFF}));
+  EXPECT_EQ(AlphaOver({0, 0, 0xFFFF, 0x8000}, halfRed), (TKivColor{21844, 0, 43691, 49151}));
+}
+
+TEST(Image, LoadsByContentAndLosesNoFileToAFailedSave) {
+  const TTempFolder folder;
+  const TKivMemoryImage picture = SamplePicture(9, 5);
+  picture.SaveToFile(folder.PathOf("a.PNG"));
+  EXPECT_THROW(TKivMemoryImage().SaveToFile(folder.PathOf("a.PNG")), PNGImageException);
+  EXPECT_THROW(picture.SaveToFile(folder.PathOf("a.xyz")), KivImageException);
+
+  TKivMemoryImage loaded;
+  loaded.SetMetadata("exif", {1});
+  loaded.LoadFromFile(folder.Write("misnamed.bmp", ReadFile(folder.PathOf("a.PNG"))));
+  EXPECT_EQ(Distance(loaded, picture), 0);
+  EXPECT_TRUE(loaded.Metadata().empty());
+  EXPECT_THROW(loaded.LoadFromFile(folder.Write("text.png", "no image")), KivImageException);
+}
+
+TEST(Codecs, ReadWhatImageMagickWrites) {
+  const struct {
+    std::string Format;
+    TCommand Options;
+    int Tolerance = 0;  // It widens 5 and 6 bits by repeating them; we round.
+  } cases[] = {
+      {"png", {}},
+      {"png", {"-interlace", "PNG", "-resize", "90%", "-depth", "16"}},
+      {"png8", {}},
+      {"png24", {"-alpha", "off", "-set", "gamma", "1"}},
+      {"png", {"-alpha", "off", "-monochrome"}},
+      {"bmp", {}},
+      {"bmp3", {"-define", "bmp3:alpha=true"}},
+      {"bmp3", {"-alpha", "off"}},
+      {"bmp3", {"-alpha", "off", "-monochrome"}},
+      {"bmp3", {"-alpha", "off", "-colors", "16"}},
+      {"bmp3", {"-alpha", "off", "-colors", "200", "-compress", "None"}},
+      {"bmp3", {"-alpha", "off", "-colors", "200", "-compress", "RLE"}},
+      {"bmp", {"-alpha", "off", "-define", "bmp:subtype=RGB565"}, 1},
+  };
+  for (const auto& [format, options, tolerance] : cases) {
+    SCOPED_TRACE(format + testing::PrintToString(options));
+    const std::string file = MagickWrite(SamplePicture(37, 21, true), format, options);
+    TViewStream stream(file);
+    const TKivImageSize size = ImageHandlers().FindReaderFromStream(stream)->ImageSize(stream);
+    TKivMemoryImage image;
+    image.LoadFromStream(stream);
+    EXPECT_LE(Distance(image, MagickRead(file, format.substr(0, 3))), tolerance);
+    EXPECT_EQ(size, image.Size());
+
+    TViewStream cut(std::string_view(file).substr(0, file.size() * 3 / 4));
+    EXPECT_THROW(image.LoadFromStream(cut), EReadError);
+  }
+}
+
+TEST(PNG, WritesSixteenBitsMetadataAndResolution) {
+  TKivMemoryImage image = SamplePicture(20, 10, true);
+  EXPECT_EQ(Distance(MagickRead(WriteImage(image, TKivWriterPNG()), "png"), image), 0);
+
+  image.SetColor(0, 0, {1, 2, 3, 4});
+  image.SetMetadata("exif", ToBytes(std::string_view("II*\0\x08\0\0\0\0\0", 10)));
+  image.SetMetadata("xmp", ToBytes("<x/>"));
+  image.Resolution = {ruPixelsPerInch, 254, 127};
+  TKivWriterPNG writer;
+  writer.WordSized = true;
+  const TKivMemoryImage read = ReadImage(WriteImage(image, std::move(writer)), TKivReaderPNG());
+  EXPECT_EQ(Distance(read, image), 0);
+  EXPECT_EQ(read.Metadata(), image.Metadata());
+  EXPECT_EQ(read.Resolution.Unit, ruPixelsPerCentimeter);
+  EXPECT_EQ(read.Resolution.Y, 50);
+}
+
+std::string BitmapFile(int width, int height, int bits, TBMPCompression compression, const TBytes& palette,
+                       const TBytes& pixels) {
+  TBytes file = ToBytes("BM");
+  for (const size_t field : {size_t{0}, size_t{0}, 54 + palette.size(), size_t{40}})
+    AppendLE<uint32_t>(file, field);
+  for (const int field :
+       {width, height, 1 | bits << 16, int(compression), 0, 0, 0, int(palette.size() / 4), 0}) {
+    AppendLE<int32_t>(file, field);
+  }
+  Append(file, palette);
+  Append(file, pixels);
+  return std::string(AsText(file));
+}
+
+TEST(BMP, FollowsFourBitRunsLiteralsAndMoves) {
+  const TBytes runs{3, 0x10, 0, 3, 0x01, 0x10, 0, 0, 0, 2, 4, 0, 9, 0x11, 0, 1};
+  const TKivMemoryImage image =
+      ReadImage(BitmapFile(6, -2, 4, bmpRLE4, {0, 0, 0, 0, 255, 255, 255, 0}, runs), TKivReaderBMP());
+  std::string picture;
+  for (const TKivColor color : image.Pixels()) picture += color == colWhite ? '#' : '.';
+  EXPECT_EQ(picture, "#.#.##....##");
+}
+
+TEST(BMP, TakesAFourthByteOfZeroThroughoutForOpaque) {
+  EXPECT_EQ(ReadImage(BitmapFile(1, 1, 32, bmpNone, {}, {1, 2, 3, 0}), TKivReaderBMP()).GetColor(0, 0),
+            ColorFromBytes(3, 2, 1));
+}
+
+TEST(BMP, SizesNoImageFromAHeaderAlone) {
+  for (const int side : {16384, 65535}) {
+    TKivMemoryImage image;
+    TStringStream stream(BitmapFile(side, side, 24, bmpNone, {}, {0, 0, 0, 0}));
+    EXPECT_THROW(image.LoadFromStream(stream), EError);
+    EXPECT_TRUE(image.IsEmpty());
+  }
+}
+
+TEST(Quantizer, KeepsFewColoursAndStaysCloseToMany) {
+  TKivMedianCutQuantizer few;
+  few.Add(PictureWithColors(10, 10, 7));
+  few.Add(PictureWithColors(10, 10, 12));
+  EXPECT_TRUE(std::ranges::is_permutation(few.Palette(16), PictureWithColors(12, 1, 12).Pixels()));
+
+  const TKivMemoryImage picture = SamplePicture(64, 64);
+  TKivMedianCutQuantizer many;
+  many.Add(picture);
+  const std::vector<TKivColor> palette = many.Palette(256);
+  ASSERT_EQ(palette.size(), 256);
+  for (const TKivColor color : picture.Pixels()) {
+    ASSERT_TRUE(std::ranges::any_of(palette, [&](TKivColor entry) {
+      return std::abs(entry.Red - color.Red) + std::abs(entry.Green - color.Green) +
+                 std::abs(entry.Blue - color.Blue) <
+             48 * 257;
+    }));
+  }
+}
+
+}  // namespace
+}  // namespace kiv::test

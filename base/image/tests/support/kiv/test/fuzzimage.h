@@ -1,0 +1,27 @@
+#pragma once
+
+#include <kiv/image/codec.h>
+
+namespace kiv::test {
+
+// The body of a fuzzing harness: reads every frame, and lets any error but those of damaged data escape.
+template <class TReader>
+void FuzzReader(TByteSpan input) {
+  constexpr int64_t MaxPixels = 1 << 20;  // Files of a few bytes may hold far more, and be valid.
+  TViewStream stream(input);
+  const TKivImageSize size = TReader::InternalSize(stream);
+  if (int64_t{size.Width} * size.Height > MaxPixels) return;
+  stream.SetPosition(0);
+  try {
+    TReader reader;
+    TKivMemoryImage image;
+    TKivFrameInfo info;
+    reader.BeginFrames(stream);
+    for (int frame = 0; frame < 16 && reader.ReadNextFrame(image, info);) ++frame;
+    reader.EndFrames();
+  } catch (const KivImageException&) {
+  } catch (const EReadError&) {
+  }
+}
+
+}  // namespace kiv::test
