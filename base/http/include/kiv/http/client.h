@@ -1,0 +1,51 @@
+// An HTTP and HTTPS client for one request at a time. Any thread may use it.
+
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <kiv/core/errors.h>
+
+namespace kiv {
+
+class EHttpClientError : public EError {
+ public:
+  using EError::EError;
+};
+
+struct TWebRequest {
+  std::string Method = "GET";
+  std::string Url;
+  std::vector<std::pair<std::string, std::string>> Headers;
+  std::string Body;
+
+  // Replaces the header of that name, ignoring case, or adds one.
+  void SetHeader(std::string_view name, std::string_view value);
+};
+
+struct TWebResponse {
+  int StatusCode = 0;
+  std::string Reason;  // Empty over HTTP/2.
+  std::string Body;
+
+  bool IsSuccess() const { return StatusCode >= 200 && StatusCode <= 299; }
+};
+
+struct THttpLimits {
+  int ConnectTimeout = 30'000;    // Milliseconds; 0 for none.
+  int IdleTimeout = 30'000;       // The longest silence after that, rounded up to seconds; 0 for none.
+  size_t MaxBodySize = 64 << 20;  // After decompression.
+};
+
+// Sends the request and returns the response, whatever its status. A GET follows redirects, to http and https
+// only.
+//
+// Raises EHttpClientError if no whole response arrives within the limits, if the server's certificate is not
+// trusted or not for that host, if the URL has another scheme, or if the method or a header holds a line
+// break.
+TWebResponse SendHttpRequest(const TWebRequest& request, const THttpLimits& limits = {});
+
+}  // namespace kiv

@@ -1,0 +1,69 @@
+#include <kiv/http/client.h>
+
+#include <gmock/gmock.h>
+
+#include <kiv/http/url.h>
+#include <kiv/socket/tcp.h>
+#include <kiv/test/webserver.h>
+
+namespace kiv {
+namespace {
+
+using testing::AllOf;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing::ThrowsMessage;
+
+auto FailsWith(const char* text) { return ThrowsMessage<EHttpClientError>(HasSubstr(text)); }
+
+TEST(HttpClient, SendsMethodHeadersAndBodyAndReturnsAnyStatus) {
+  test::TWebServer server;
+  const TWebResponse response = SendHttpRequest({"PATCH", server.Url("/absent"), {{"X-Note", "a"}}, "body"});
+  EXPECT_EQ(response.StatusCode, 404);
+  EXPECT_EQ(response.Reason, "Not Found");
+  EXPECT_THAT(server.Requests().at(0),
+              AllOf(StartsWith("PATCH /absent "), HasSubstr("X-Note: a\r\n"), EndsWith("\nbody")));
+}
+
+TEST(HttpClient, ReachesOnlyTheWebAlsoThroughRedirects) {
+  test::TWebServer server;
+  server.Serve("/page", "text");
+  server.Serve("/moved", "", "302 Found\r\nLocation: /page");
+  server.Serve("/local", "", "302 Found\r\nLocation: file:///etc/passwd");
+  server.Serve("/loop", "", "302 Found\r\nLocation: /loop");
+
+  EXPECT_EQ(SendHttpRequest({.Url = server.Url("/moved")}).Body, "text");
+  EXPECT_THAT([] { SendHttpRequest({.Url = "file:///etc/passwd"}); }, FailsWith("file"));
+  EXPECT_THAT([&] { SendHttpRequest({.Url = server.Url("/local")}); }, FailsWith("file"));
+  EXPECT_THAT([&] { SendHttpRequest({.Url = server.Url("/loop")}); }, FailsWith("redirects"));
+}
+
+TEST(HttpClient, RefusesWhatIsTooLargeSilentUntrustedOrInjected) {
+  test::TWebServer server;
+  server.Serve("/page", "four");
+  EXPECT_THAT([&] { SendHttpRequest({.Url = server.Url("/page")}, {.MaxBodySize = 3}); },
+              FailsWith("larger than 3"));
+  EXPECT_THAT(
+      [&] {
+        SendHttpRequest({"GET", server.Url("/page"), {{"A", "b\r\nC: d"}}});
+      },
+      FailsWith("line break"));
+
+  const TTcpServer silent("127.0.0.1", 0);
+  const std::string silentUrl = "http://127.0.0.1:" + std::to_string(silent.Port());
+  EXPECT_THAT([&] { SendHttpRequest({.Url = silentUrl}, {.IdleTimeout = 1}); }, FailsWith("too slow"));
+
+  const test::TUntrustedWebServer untrusted;
+  EXPECT_THAT([&] { SendHttpRequest({.Url = untrusted.Url()}); }, FailsWith("certificate"));
+}
+
+TEST(Url, NeedsAScheme) {
+  TUrl url;
+  EXPECT_FALSE(TUrl::TryParse("example.org/a", url));
+  ASSERT_TRUE(TUrl::TryParse("x-app://user@[::1]:81/a%20b?q=1#top", url));
+  EXPECT_THAT(url, testing::FieldsAre("x-app", "[::1]", "81", "/a%20b", "q=1"));
+}
+
+}  // namespace
+}  // namespace kiv

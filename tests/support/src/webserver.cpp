@@ -1,0 +1,78 @@
+#include <kiv/test/webserver.h>
+
+#include <kiv/core/format.h>
+#include <kiv/core/numbertext.h>
+#include <kiv/core/text.h>
+
+namespace kiv::test {
+namespace {
+
+std::string Response(std::string_view status, std::string_view body) {
+  return Format("HTTP/1.1 %s\r\nContent-Length: %u\r\nConnection: close\r\n\r\n%s", status, body.size(),
+                body);
+}
+
+std::string ReadRequest(TStream& connection) {
+  std::string head;
+  while (!head.ends_with("\r\n\r\n")) head += AsText(connection.ReadBytes(1));
+
+  constexpr std::string_view LengthHeader = "Content-Length:";
+  size_t length = 0;
+  for (const std::string_view line : SplitLines(head)) {
+    if (StartsWithText(line, LengthHeader)) TryParseInt(Trim(line.substr(LengthHeader.size())), length);
+  }
+  return Concat(head, AsText(connection.ReadBytes(length)));
+}
+
+}  // namespace
+
+TWebServer::TWebServer()
+    : FThread([this] {
+        while (std::optional<TTcpStream> connection = FServer.Accept()) Answer(*connection);
+      }) {}
+
+TWebServer::~TWebServer() { FServer.Stop(); }
+
+std::string TWebServer::Url(std::string_view path) const {
+  return Format("http://127.0.0.1:%d%s", FServer.Port(), path);
+}
+
+void TWebServer::Serve(const std::string& path, std::string_view body, std::string_view status) {
+  const std::lock_guard lock(FLock);
+  FResponses[path] = Response(status, body);
+}
+
+std::vector<std::string> TWebServer::Requests() const {
+  const std::lock_guard lock(FLock);
+  return FRequests;
+}
+
+void TWebServer::Answer(TTcpStream& connection) try {
+  const std::string request = ReadRequest(connection);
+  const std::lock_guard lock(FLock);
+  FRequests.push_back(request);
+  const auto page = FResponses.find(std::string(Split(request, ' ').at(1)));
+  connection.WriteText(page != FResponses.end() ? page->second : Response("404 Not Found", ""));
+} catch (const EStreamError&) {
+  // The client gave up, which is its own test's business.
+}
+
+TUntrustedWebServer::TUntrustedWebServer() {
+  const std::string pem = FFolder.PathOf("server.pem");
+  OutputOf({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+            "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", pem, "-out", pem});
+  FProcess.emplace(TCommand{"openssl", "s_server", "-www", "-accept", "127.0.0.1:0", "-cert", pem});
+
+  constexpr std::string_view Announcement = "ACCEPT ";
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    const std::string output = FProcess->Output();
+    if (const size_t at = output.find(Announcement); at != output.npos && output.ends_with('\n')) {
+      FUrl = Concat("https://", Trim(output.substr(at + Announcement.size())), "/");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw EError("openssl s_server did not start: " + FProcess->Errors());
+}
+
+}  // namespace kiv::test
