@@ -1,7 +1,7 @@
 # The everyday commands. Each installs the Debian packages that it needs and that are missing.
 
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN)
-ARGS ?= -f generator/drelgen/examples/library.json -o build/sample/library -k
+ARGS ?= -f generator/drelgen/examples/lending.json -o build/sample/lending -k
 
 INSTALL = scripts/install-packages.sh
 SOURCES = git ls-files -z --cached --others --exclude-standard '*.h' '*.cpp'
@@ -24,7 +24,6 @@ run: ## Build drelgen and run it on a sample, or with ARGS="..."
 	@$(INSTALL) build
 	@test -f build/release/build.ninja || cmake --preset release -DKIV_BUILD_TESTS=OFF >/dev/null
 	cmake --build --preset release -j $(JOBS) --target drelgen
-	@mkdir -p build/sample
 	build/release/bin/drelgen $(ARGS)
 
 test: ## Build everything and run every suite

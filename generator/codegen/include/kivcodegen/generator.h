@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include <kivcodegen/model.h>
+
+namespace kivcodegen {
+
+// Writes the Pascal units of an API. For the base name B they are:
+//
+//   B.Runtime                      JSON, URLs, dates, and the bases of clients and servers
+//   B.Dto                          a class for each schema, with its conversion to and from JSON
+//   B.Service.Intf, .Service.Impl  with GenerateClient: an interface and a client for each service
+//   B.Server                       with GenerateServer: routes, and handlers to be overridden
+//
+// They use nothing but each other, SysUtils and Classes. The same input always gives the same bytes.
+class TUnitGenerator {
+ public:
+  TGeneratorSettings Settings;
+
+  // A model of `api`, which it borrows, with these settings: empty, and as Execute builds it.
+  std::unique_ptr<TApiModel> CreateApiData(const TOpenAPI& api) const;
+  std::unique_ptr<TApiModel> PrepareApiData(const TOpenAPI& api) const;
+
+  // Writes all units, and creates their directory. Raises ECodeGen, before anything is written, for a
+  // dangling reference or a malformed entry of the UUID map.
+  void Execute(const TOpenAPI& api);
+};
+
+}  // namespace kivcodegen

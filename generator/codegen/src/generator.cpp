@@ -1,0 +1,84 @@
+#include <kivcodegen/generator.h>
+
+#include <kiv/core/bytes.h>
+#include <kiv/core/files.h>
+#include <kiv/core/format.h>
+#include <kiv/core/guid.h>
+#include <kiv/core/hash.h>
+
+#include "pairs.h"
+#include "units/units.h"
+
+namespace kivcodegen {
+namespace {
+
+// A GUID of version 8 (RFC 9562) that depends on the name alone.
+kiv::TGuid GuidOfName(std::string_view name) {
+  kiv::TGuid guid;
+  const uint64_t first = kiv::Fnv1a64(name, kiv::Fnv1a64(name));
+  kiv::StoreBE<uint64_t>(&guid.Bytes[0], first);
+  kiv::StoreBE<uint64_t>(&guid.Bytes[8], kiv::Fnv1a64(name, first));
+  guid.Bytes[6] = (guid.Bytes[6] & 0x0F) | 0x80;
+  guid.Bytes[8] = (guid.Bytes[8] & 0x3F) | 0x80;
+  return guid;
+}
+
+// The GUID of each service's interface: the one in the map, or a new one, which is added to it.
+std::vector<kiv::TGuid> AssignGuids(const TApiModel& model, kiv::TStrings& map) {
+  const auto known = PairsOf<kiv::TTextMap<std::string>>(map);
+  std::vector<kiv::TGuid> guids;
+  for (const TModelService& service : model.Services()) {
+    const std::string name = service.GetServiceInterfaceName();
+    kiv::TGuid& guid = guids.emplace_back(GuidOfName(model.Settings.UnitName(name)));
+    if (const std::string* text = kiv::FindValue(known, name); text == nullptr) {
+      map.Add(kiv::Concat(name, "=", guid.ToString()));
+    } else if (!kiv::TGuid::TryParse(*text, guid)) {
+      throw ECodeGen(kiv::Format("The UUID map's entry for %s is not a GUID: %s", name, *text));
+    }
+  }
+  return guids;
+}
+
+void WriteUnit(const TGeneratorSettings& settings, std::string_view role, std::string_view text) {
+  const std::string fileName = kiv::Concat(settings.BaseOutputFileName, ".", role, ".pas");
+  settings.Log(etInfo, kiv::Format("Writing unit: %s", fileName));
+  kiv::WriteFile(fileName, text);
+}
+
+}  // namespace
+
+std::unique_ptr<TApiModel> TUnitGenerator::CreateApiData(const TOpenAPI& api) const {
+  return std::make_unique<TApiModel>(api, Settings);
+}
+
+std::unique_ptr<TApiModel> TUnitGenerator::PrepareApiData(const TOpenAPI& api) const {
+  std::unique_ptr<TApiModel> model = CreateApiData(api);
+  model->RegisterBuiltInTypes();
+  model->BuildSchemaTypes(Settings.GenerateServer);
+  model->ApplyServiceMap(Settings.ServiceMap);
+  model->BuildServices();
+  return model;
+}
+
+void TUnitGenerator::Execute(const TOpenAPI& api) {
+  const std::unique_ptr<const TApiModel> model = PrepareApiData(api);
+  const std::vector<kiv::TGuid> guids = AssignGuids(*model, Settings.UUIDMap);
+
+  const std::string_view base = kiv::ExtractFileName(Settings.BaseOutputFileName);
+  if (Settings.UnitName(DtoRole) != kiv::Concat(base, ".", DtoRole)) {
+    Settings.Log(etWarning,
+                 kiv::Format("\"%s\" cannot start a unit's name: the units are called %s, unlike their files",
+                             base, Settings.UnitName("*")));
+  }
+
+  kiv::ForceDirectories(kiv::ExtractFileDir(Settings.BaseOutputFileName));
+  WriteUnit(Settings, RuntimeRole, RuntimeUnit(Settings));
+  WriteUnit(Settings, DtoRole, DtoUnit(*model));
+  if (Settings.GenerateClient) {
+    WriteUnit(Settings, InterfaceRole, InterfaceUnit(*model, guids));
+    WriteUnit(Settings, ClientRole, ClientUnit(*model));
+  }
+  if (Settings.GenerateServer) WriteUnit(Settings, ServerRole, ServerUnit(*model));
+}
+
+}  // namespace kivcodegen

@@ -1,0 +1,355 @@
+{ JSON }
+
+type
+  EJsonError = class(Exception);
+
+  TJsonKind = (jkNull, jkBoolean, jkNumber, jkString, jkArray, jkObject);
+
+  { A JSON value, which owns its elements or members. }
+  TJsonNode = class
+  private
+    FNames: array of string;
+    FItems: array of TJsonNode;
+    FCount: integer;
+  public
+    Kind: TJsonKind;
+    { The text of a string, a number or a Boolean. }
+    Text: string;
+    { Whether it was made from the value that a new field has. }
+    IsDefault: boolean;
+    constructor Create(aKind: TJsonKind; const aText: string = ''; aIsDefault: boolean = False);
+    destructor Destroy; override;
+    { Takes over aItem. An element of an array needs no name. }
+    procedure Add(const aName: string; aItem: TJsonNode);
+    function Item(aIndex: integer): TJsonNode;
+    { Nil if there is no such member. }
+    function Member(const aName: string): TJsonNode;
+    function AsJson: string;
+    property Count: integer read FCount;
+  end;
+
+{ The caller owns the result. Raises EJsonError. }
+function ParseJson(const aText: string): TJsonNode;
+
+implementation
+
+{ Text }
+
+function TextOfUtf16(const aUnits: UnicodeString): string;
+begin
+  Result := %TextOfUtf16%;
+end;
+
+function TextOfUtf8(const aBytes: RawByteString): string;
+begin
+  Result := %TextOfUtf8%;
+end;
+
+function Utf8OfText(const aText: string): RawByteString;
+begin
+  Result := %Utf8OfText%;
+end;
+
+function IsOneOf(aChar: char; const aChars: string): boolean;
+begin
+  Result := Pos(aChar, aChars) > 0;
+end;
+
+{ The number that aCount digits of base 10 or 16 make, or -1 if they are not there. }
+function DigitsAt(const aText: string; aStart, aCount, aBase: integer): integer;
+var
+  I, LDigit: integer;
+begin
+  Result := 0;
+  for I := aStart to aStart + aCount - 1 do
+  begin
+    LDigit := -1;
+    if I <= Length(aText) then
+      LDigit := Pos(UpCase(aText[I]), '0123456789ABCDEF') - 1;
+    if (LDigit < 0) or (LDigit >= aBase) then
+    begin
+      Result := -1;
+      Exit;
+    end;
+    Result := Result * aBase + LDigit;
+  end;
+end;
+
+{ TJsonNode }
+
+function QuotedJson(const aText: string): string;
+var
+  I, LStart: integer;
+begin
+  Result := '"';
+  LStart := 1;
+  for I := 1 to Length(aText) do
+    if (aText[I] < ' ') or IsOneOf(aText[I], '"\') then
+    begin
+      Result := Result + Copy(aText, LStart, I - LStart) + '\u' + IntToHex(Ord(aText[I]), 4);
+      LStart := I + 1;
+    end;
+  Result := Result + Copy(aText, LStart, Length(aText)) + '"';
+end;
+
+constructor TJsonNode.Create(aKind: TJsonKind; const aText: string; aIsDefault: boolean);
+begin
+  inherited Create;
+  Kind := aKind;
+  Text := aText;
+  IsDefault := aIsDefault;
+end;
+
+destructor TJsonNode.Destroy;
+var
+  I: integer;
+begin
+  for I := 0 to FCount - 1 do
+    FItems[I].Free;
+  inherited Destroy;
+end;
+
+procedure TJsonNode.Add(const aName: string; aItem: TJsonNode);
+begin
+  if FCount = Length(FItems) then
+  begin
+    SetLength(FNames, 2 * FCount + 4);
+    SetLength(FItems, 2 * FCount + 4);
+  end;
+  FNames[FCount] := aName;
+  FItems[FCount] := aItem;
+  Inc(FCount);
+end;
+
+function TJsonNode.Item(aIndex: integer): TJsonNode;
+begin
+  Result := FItems[aIndex];
+end;
+
+function TJsonNode.Member(const aName: string): TJsonNode;
+var
+  I: integer;
+begin
+  Result := nil;
+  if Kind = jkObject then
+    for I := 0 to FCount - 1 do
+      if FNames[I] = aName then
+        Result := FItems[I];
+end;
+
+function TJsonNode.AsJson: string;
+var
+  I: integer;
+begin
+  Result := '';
+  for I := 0 to FCount - 1 do
+  begin
+    if I > 0 then
+      Result := Result + ',';
+    if Kind = jkObject then
+      Result := Result + QuotedJson(FNames[I]) + ':';
+    Result := Result + FItems[I].AsJson;
+  end;
+  case Kind of
+    jkNull: Result := 'null';
+    jkBoolean, jkNumber: Result := Text;
+    jkString: Result := QuotedJson(Text);
+    jkArray: Result := '[' + Result + ']';
+    jkObject: Result := '{' + Result + '}';
+  end;
+end;
+
+{ TJsonParser }
+
+const
+  MaxJsonDepth = 512;
+
+type
+  TJsonParser = class
+  private
+    FText: string;
+    FPosition: integer;
+    procedure Refuse;
+    function Current: char;
+    procedure SkipSpace;
+    function Skip(const aWord: string): boolean;
+    procedure Expect(const aWord: string);
+    function ReadEscapes: string;
+    function ReadString: string;
+    function ReadNumber: string;
+    procedure ReadItems(aNode: TJsonNode; const aCloser: string; aDepth: integer);
+    procedure ReadValue(aNode: TJsonNode; aDepth: integer);
+  end;
+
+procedure TJsonParser.Refuse;
+begin
+  raise EJsonError.Create('Invalid JSON at character ' + IntToStr(FPosition));
+end;
+
+function TJsonParser.Current: char;
+begin
+  if FPosition <= Length(FText) then
+    Result := FText[FPosition]
+  else
+    Result := #0;
+end;
+
+procedure TJsonParser.SkipSpace;
+begin
+  while IsOneOf(Current, ' '#9#10#13) do
+    Inc(FPosition);
+end;
+
+function TJsonParser.Skip(const aWord: string): boolean;
+begin
+  SkipSpace;
+  Result := (Current = aWord[1]) and (Copy(FText, FPosition, Length(aWord)) = aWord);
+  if Result then
+    Inc(FPosition, Length(aWord));
+end;
+
+procedure TJsonParser.Expect(const aWord: string);
+begin
+  if not Skip(aWord) then
+    Refuse;
+end;
+
+{ A run of escapes is converted at once, since two of them may be the halves of one character. }
+function TJsonParser.ReadEscapes: string;
+const
+  Letters = '"\/bfnrt';
+  Meanings: string = '"\/'#8#12#10#13#9;
+var
+  LUnits: UnicodeString;
+  LCode: integer;
+begin
+  LUnits := '';
+  while Current = '\' do
+  begin
+    Inc(FPosition);
+    LCode := -1;
+    if Current = 'u' then
+    begin
+      LCode := DigitsAt(FText, FPosition + 1, 4, 16);
+      Inc(FPosition, 4);
+    end
+    else if IsOneOf(Current, Letters) then
+      LCode := Ord(Meanings[Pos(Current, Letters)]);
+    if LCode < 0 then
+      Refuse;
+    LUnits := LUnits + WideChar(LCode);
+    Inc(FPosition);
+  end;
+  Result := TextOfUtf16(LUnits);
+end;
+
+function TJsonParser.ReadString: string;
+var
+  LStart: integer;
+begin
+  Expect('"');
+  Result := '';
+  while Current <> '"' do
+    if Current < ' ' then
+      Refuse
+    else if Current = '\' then
+      Result := Result + ReadEscapes
+    else
+    begin
+      LStart := FPosition;
+      while (Current >= ' ') and (Current <> '"') and (Current <> '\') do
+        Inc(FPosition);
+      Result := Result + Copy(FText, LStart, FPosition - LStart);
+    end;
+  Inc(FPosition);
+end;
+
+function TJsonParser.ReadNumber: string;
+var
+  LStart: integer;
+begin
+  LStart := FPosition;
+  if not IsOneOf(Current, '-0123456789') then
+    Refuse;
+  while IsOneOf(Current, '+-.0123456789Ee') do
+    Inc(FPosition);
+  Result := Copy(FText, LStart, FPosition - LStart);
+end;
+
+procedure TJsonParser.ReadItems(aNode: TJsonNode; const aCloser: string; aDepth: integer);
+var
+  LName: string;
+begin
+  if aDepth >= MaxJsonDepth then
+    Refuse;
+  if Skip(aCloser) then
+    Exit;
+  LName := '';
+  repeat
+    if aNode.Kind = jkObject then
+    begin
+      LName := ReadString;
+      Expect(':');
+    end;
+    aNode.Add(LName, TJsonNode.Create(jkNull));
+    ReadValue(aNode.Item(aNode.Count - 1), aDepth + 1);
+  until not Skip(',');
+  Expect(aCloser);
+end;
+
+{ Fills a node that already has an owner, so that an error leaks nothing. }
+procedure TJsonParser.ReadValue(aNode: TJsonNode; aDepth: integer);
+begin
+  if Skip('{') then
+  begin
+    aNode.Kind := jkObject;
+    ReadItems(aNode, '}', aDepth);
+  end
+  else if Skip('[') then
+  begin
+    aNode.Kind := jkArray;
+    ReadItems(aNode, ']', aDepth);
+  end
+  else if Current = '"' then
+  begin
+    aNode.Kind := jkString;
+    aNode.Text := ReadString;
+  end
+  else if IsOneOf(Current, 'tf') then
+  begin
+    aNode.Kind := jkBoolean;
+    if Current = 't' then
+      aNode.Text := 'true'
+    else
+      aNode.Text := 'false';
+    Expect(aNode.Text);
+  end
+  else if not Skip('null') then
+  begin
+    aNode.Kind := jkNumber;
+    aNode.Text := ReadNumber;
+  end;
+end;
+
+function ParseJson(const aText: string): TJsonNode;
+var
+  LParser: TJsonParser;
+begin
+  LParser := TJsonParser.Create;
+  try
+    LParser.FText := aText;
+    LParser.FPosition := 1;
+    Result := TJsonNode.Create(jkNull);
+    try
+      LParser.ReadValue(Result, 0);
+      LParser.SkipSpace;
+      if LParser.FPosition <= Length(aText) then
+        LParser.Refuse;
+    except
+      Result.Free;
+      raise;
+    end;
+  finally
+    LParser.Free;
+  end;
+end;

@@ -1,0 +1,20 @@
+// The text of each generated unit.
+
+#pragma once
+
+#include <span>
+#include <string>
+
+#include <kiv/core/guid.h>
+#include <kivcodegen/model.h>
+
+namespace kivcodegen {
+
+std::string RuntimeUnit(const TGeneratorSettings& settings);
+std::string DtoUnit(const TApiModel& model);
+std::string InterfaceUnit(const TApiModel& model,
+                          std::span<const kiv::TGuid> guids);  // One for each service.
+std::string ClientUnit(const TApiModel& model);
+std::string ServerUnit(const TApiModel& model);
+
+}  // namespace kivcodegen

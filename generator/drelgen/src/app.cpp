@@ -1,0 +1,211 @@
+#include "app.h"
+
+#include <kiv/core/files.h>
+#include <trevi/generate.h>
+#include <trevi/http.h>
+#include <trevi/logging.h>
+#include <trevi/main.h>
+#include <trevi/servicemap.h>
+#include <trevix/compat/generator.h>
+
+#include "aliases.h"
+
+namespace drelgen {
+namespace {
+
+using kiv::Format;
+using trevi::TJsonObject;
+
+// Ends the run; its message is the whole line to print.
+class ERunFailed : public std::runtime_error {
+ public:
+  using runtime_error::runtime_error;
+};
+
+// The result of `fetch`; if that fails, the run does with `message`.
+template <class TFetch>
+auto FetchOrFail(TFetch fetch, const char* message) try {
+  return fetch();
+} catch (const trevi::ETrevi&) {
+  throw ERunFailed(message);
+}
+
+}  // namespace
+
+TDrelgenApp::TDrelgenApp(std::ostream& output) : FOutput(output) {
+  FGenerator.Settings.OnLog = std::bind_front(&TDrelgenApp::WriteLogLine, this);
+}
+
+void TDrelgenApp::WriteLogLine(kivcodegen::TEventType type, std::string_view message) {
+  if (type != kivcodegen::etInfo || !FOptions.Quiet) FOutput << message << std::endl;
+}
+
+void TDrelgenApp::Info(const auto&... message) {
+  WriteLogLine(kivcodegen::etInfo, trevi::LogMessage(message...));
+}
+
+int TDrelgenApp::Run(std::span<const std::string> arguments) {
+  try {
+    FOptions = ParseOptions(arguments);
+    if (FOptions.Help || FOptions.Version) {
+      FOutput << (FOptions.Help ? UsageText : VersionText) << std::endl;
+    } else {
+      RunGenerator();
+    }
+    return 0;
+  } catch (const EOptionError& error) {
+    FOutput << "Error: " << error.what() << "\nUse --help for usage information" << std::endl;
+  } catch (const ERunFailed& error) {
+    FOutput << error.what() << std::endl;
+  } catch (const std::exception& error) {
+    FOutput << "Error: " << error.what() << std::endl;
+  }
+  return 1;
+}
+
+void TDrelgenApp::RunGenerator() {
+  Configure();
+  if (FOptions.Service.empty() && FOptions.InputFile.empty())
+    throw ERunFailed("Error: Either --service or --file must be specified");
+  if (FOptions.Output.empty() && FOptions.WriteMapFile.empty()) {
+    throw ERunFailed("Error: --output is required (unless using --write-map)");
+  }
+
+  const TJsonObject openApi = ConvertToOpenAPI(LoadDiscovery());
+  const kiv::TStringList serviceMap = GetServiceMap(openApi);
+  if (!FOptions.WriteMapFile.empty()) {
+    trevi::WriteServiceMapToFile(serviceMap, FOptions.WriteMapFile, FOptions.Service);
+    return Info("Service map written to: %s", FOptions.WriteMapFile);
+  }
+
+  kiv::ForceDirectories(kiv::ExtractFileDir(FOptions.Output));
+  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi);
+  const kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
+  GeneratePascal(api, serviceMap);
+  if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(api);
+  Info("Done.");
+}
+
+void TDrelgenApp::Configure() {
+  kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
+  if (!FOptions.ConfigFile.empty()) settings.Load(kiv::TIniFile::FromFile(FOptions.ConfigFile));
+  settings.BaseOutputFileName = FOptions.Output;
+  settings.GenerateClient = FOptions.Client || !FOptions.Server;
+  settings.GenerateServer = FOptions.Server;
+  settings.DelphiCode = FOptions.Delphi;
+  settings.UseEnums = FOptions.Enumerated;
+  settings.AsyncCalls = FOptions.Async;
+  if (FOptions.LocalTime) settings.ConvertUTC = true;
+  if (FOptions.QualifyTypes) settings.ReservedTypeMode = kivcodegen::rtmQualify;
+  LoadList(settings.ReservedTypes, FOptions.ReservedTypesFile, "Reserved types");
+  LoadList(settings.TypeAliases, FOptions.TypeAliasesFile, "Type aliases");
+}
+
+void TDrelgenApp::LoadList(kiv::TStrings& list, const std::string& fileName, std::string_view title) {
+  if (fileName.empty()) return;
+  if (!kiv::FileExists(fileName)) throw ERunFailed(Format("Error: %s file not found: %s", title, fileName));
+  Info("Loading %s from: %s", kiv::LowerCase(title), fileName);
+  list.LoadFromFile(fileName);
+}
+
+TJsonObject TDrelgenApp::LoadDiscovery() {
+  if (!FOptions.InputFile.empty()) return ReadDiscoveryFile();
+  const std::string url = FindServiceEntry().DiscoveryRestUrl;
+  if (url.empty()) throw ERunFailed("No discovery URL for service");
+  Info("Fetching discovery document from: %s", url);
+  return FetchOrFail([&] { return trevi::HttpGetJSONObject(url); }, "Failed to fetch discovery document");
+}
+
+TJsonObject TDrelgenApp::ReadDiscoveryFile() try {
+  Info("Loading discovery document from: %s", FOptions.InputFile);
+  std::optional<kiv::TJsonValue> value = kiv::ParseJson(kiv::ReadFile(FOptions.InputFile));
+  if (!value || !value->is_object())
+    throw ERunFailed(Format("File %s does not contain a JSON object", FOptions.InputFile));
+  return std::move(value->get_object());
+} catch (const kiv::EError& error) {
+  throw ERunFailed(Format("Failed to load file %s: %s", FOptions.InputFile, error.what()));
+}
+
+trevi::TServiceEntry TDrelgenApp::FindServiceEntry() {
+  constexpr const char* NoList = "Failed to fetch service list";
+  Info("Fetching service list...");
+  const trevi::TProviderType provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider);
+  const trevi::TServiceEntryArray entries =
+      FetchOrFail([&] { return trevi::ListAvailableServices(provider); }, NoList);
+  if (entries.empty()) throw ERunFailed(NoList);
+
+  trevi::TServiceEntry entry = trevi::FindService(entries, FOptions.Service, FOptions.ApiVersion);
+  if (entry.Name.empty())
+    throw ERunFailed(Format("Service not found: %s %s", FOptions.Service, FOptions.ApiVersion));
+  Info("Found service: %s %s", entry.Name, entry.Version);
+  return entry;
+}
+
+TJsonObject TDrelgenApp::ConvertToOpenAPI(const TJsonObject& discovery) {
+  Info("Converting to OpenAPI format...");
+  TJsonObject openApi = trevi::GenerateOpenAPIFromJSON(
+      &discovery, {.Provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider)});
+  Info("OpenAPI conversion complete");
+  return openApi;
+}
+
+kiv::TStringList TDrelgenApp::GetServiceMap(const TJsonObject& openApi) {
+  kiv::TStringList map;
+  if (kiv::FileExists(FOptions.ServiceMapFile)) {
+    Info("Loading service map from: %s", FOptions.ServiceMapFile);
+    map.LoadFromFile(FOptions.ServiceMapFile);
+  } else {
+    Info("Auto-generating service map from operationIds...");
+    map = trevi::GenerateServiceMap(&openApi);
+    Info("Generated %d service mappings", map.Count());
+  }
+  return map;
+}
+
+void TDrelgenApp::WriteOpenAPIFile(const TJsonObject& openApi) {
+  const std::string fileName =
+      FOptions.OpenAPIFile.empty() ? FOptions.Output + "-openapi.json" : FOptions.OpenAPIFile;
+  Info("Writing OpenAPI file: %s", fileName);
+  kiv::WriteFile(fileName, kiv::JsonText(openApi, {.Indent = 2}));
+}
+
+void TDrelgenApp::GeneratePascal(const kivcodegen::TOpenAPI& api, const kiv::TStrings& serviceMap) {
+  kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
+  Info("Generating Pascal code...");
+  if (kiv::FileExists(FOptions.UUIDMapFile)) {
+    Info("Loading UUID map from: %s", FOptions.UUIDMapFile);
+    settings.UUIDMap.LoadFromFile(FOptions.UUIDMapFile);
+  }
+  if (!serviceMap.IsEmpty()) {
+    settings.ServiceMap.Assign(serviceMap);
+    Info("Applied %d service map entries", serviceMap.Count());
+  }
+  if (const int count = GenerateTypeAliases(api, settings.TypeAliases); count > 0) {
+    Info("Generated %d type aliases for long schema names", count);
+  }
+
+  FGenerator.Execute(api);
+
+  if (!FOptions.UUIDMapFile.empty()) {
+    Info("Saving UUID map to: %s", FOptions.UUIDMapFile);
+    settings.UUIDMap.SaveToFile(FOptions.UUIDMapFile);
+  }
+  Info("Pascal code generation complete");
+}
+
+void TDrelgenApp::GenerateCompatUnit(const kivcodegen::TOpenAPI& api) {
+  const kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
+  Info("Generating compatibility unit: %s", FOptions.CompatUnitFile);
+
+  // The model must be prepared exactly as for the other units, or the names would not match.
+  const std::unique_ptr<kivcodegen::TApiModel> model = FGenerator.PrepareApiData(api);
+  trevix::TCompatibilityUnitGenerator generator(
+      *model, FOptions.Service.empty() ? kiv::ExtractFileName(FOptions.Output) : FOptions.Service);
+  generator.SetNewUnits(settings.UnitName(kivcodegen::DtoRole), settings.UnitName(kivcodegen::InterfaceRole),
+                        settings.UnitName(kivcodegen::ClientRole));
+  generator.OnLog = settings.OnLog;
+  generator.Generate(FOptions.CompatUnitFile);
+  Info("Compatibility unit generated: %s", FOptions.CompatUnitFile);
+}
+
+}  // namespace drelgen

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <kivcodegen/generator.h>
+#include <trevi/json.h>
+
+#include "options.h"
+
+namespace drelgen {
+
+// One run of the program: from a Discovery document, through OpenAPI, to Pascal units.
+class TDrelgenApp {
+ public:
+  // Everything that the program says, errors too, goes to `output`.
+  explicit TDrelgenApp(std::ostream& output);
+  TDrelgenApp(const TDrelgenApp&) = delete;
+  TDrelgenApp& operator=(const TDrelgenApp&) = delete;
+
+  // Takes the arguments after the program's name and returns the exit code, 0 or 1.
+  int Run(std::span<const std::string> arguments);
+
+ private:
+  void RunGenerator();
+  void Configure();
+  void LoadList(kiv::TStrings& list, const std::string& fileName, std::string_view title);
+
+  trevi::TJsonObject LoadDiscovery();
+  trevi::TJsonObject ReadDiscoveryFile();
+  trevi::TServiceEntry FindServiceEntry();
+  trevi::TJsonObject ConvertToOpenAPI(const trevi::TJsonObject& discovery);
+  kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
+  void WriteOpenAPIFile(const trevi::TJsonObject& openApi);
+  void GeneratePascal(const kivcodegen::TOpenAPI& api, const kiv::TStrings& serviceMap);
+  void GenerateCompatUnit(const kivcodegen::TOpenAPI& api);
+
+  void WriteLogLine(kivcodegen::TEventType type, std::string_view message);
+  void Info(const auto&... message);
+
+  std::ostream& FOutput;
+  TOptions FOptions;
+  kivcodegen::TUnitGenerator FGenerator;
+};
+
+}  // namespace drelgen

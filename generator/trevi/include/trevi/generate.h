@@ -1,0 +1,65 @@
+// From a Discovery document to an OpenAPI 3.1 document. These are pure functions; any thread may call them.
+
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <trevi/json.h>
+#include <trevi/types.h>
+
+namespace trevi {
+
+// The whole conversion. Raises kiv::EJsonError if two methods share a path and verb, or if two resources or
+// methods get the same key in the resource extension. Parameters of the document as a whole are dropped, and
+// references pass unchecked. The result is the same for every provider.
+TJsonObject GenerateOpenAPIFromJSON(const TJsonObject* discovery, const TGenerateOptions& options = {});
+TJsonObject GenerateOpenAPI(const TDiscoveryDocument& document, const TGenerateOptions& options = {});
+
+// The members of the root.
+TJsonObject GenerateOpenAPIInfo(const TDiscoveryDocument& document);
+TJsonArray GenerateOpenAPIServers(const TDiscoveryDocument& document);
+std::optional<TJsonObject> GenerateOpenAPIExternalDocs(const TDiscoveryDocument& document);
+TJsonArray GenerateOpenAPISecurity(const TDiscoveryAuth& auth);
+TJsonObject GenerateOpenAPIPaths(const TDiscoveryDocument& document);
+TJsonObject GenerateOpenAPIComponents(const TDiscoveryDocument& document);
+
+// Security. Both are empty without scopes.
+TJsonObject GenerateOpenAPISecuritySchemes(const TDiscoveryAuth& auth);
+TJsonArray GetSecurityRequirement(const TStringArray& scopes);
+
+// Schemas. An unknown type counts as "string".
+TJsonObject GetOpenAPIType(std::string_view type, std::string_view format);
+TJsonObject GenerateItemsObject(const TSchemaItemDefArray& items, size_t level);
+TJsonObject GenerateSchemaProperty(const TSchemaProperty& property);
+TJsonObject GenerateOpenAPISchema(const TDiscoverySchema& schema);
+TJsonObject GenerateOpenAPISchemas(const TDiscoverySchemaArray& schemas);
+
+// Operations. The parameters that `order` names come first.
+TJsonObject GenerateOpenAPIParameter(const TDiscoveryParameter& parameter);
+TJsonArray GenerateOpenAPIParameters(const TDiscoveryParameterArray& parameters, const TStringArray& order);
+std::optional<TJsonObject> GenerateRequestBody(const TDiscoveryMethod& method);
+TJsonObject GenerateResponses(const TDiscoveryMethod& method);
+TJsonObject GenerateOperation(const TDiscoveryMethod& method, const TDiscoveryResource& resource);
+TJsonObject GeneratePathItem(const TDiscoveryMethod& method, const TDiscoveryResource& resource);
+
+// The method's key under "paths": its flat path, or else its path, normalised.
+std::string OpenAPIPathOf(const TDiscoveryMethod& method);
+
+// Adds the operations of a resource, then those of the resources in it.
+void CollectMethods(const TDiscoveryResource& resource, TJsonObject& paths);
+
+// "service.resource.method"; the service may be empty.
+std::string BuildOperationId(std::string_view service, std::string_view resource, std::string_view method);
+
+// The extension "x-stackQL-resources", which presents each resource that has methods as a table, and each
+// method as an SQL verb. `prefix` and `fullName` are dotted names, such as "projects.locations".
+TJsonObject GenerateStackQLResources(const TDiscoveryDocument& document);
+void CollectStackQLResources(const TDiscoveryResource& resource, std::string_view prefix,
+                             TJsonObject& extension, std::string_view serviceName);
+TJsonObject GenerateStackQLResource(const TDiscoveryResource& resource, std::string_view fullName,
+                                    std::string_view serviceName);
+TJsonObject GenerateStackQLMethod(const TDiscoveryMethod& method);
+
+}  // namespace trevi

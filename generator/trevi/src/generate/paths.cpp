@@ -1,0 +1,115 @@
+#include <map>
+
+#include <kiv/core/format.h>
+#include <kiv/core/numbertext.h>
+#include <trevi/generate.h>
+#include <trevi/transform.h>
+
+#include "generate/members.h"
+
+namespace trevi {
+namespace {
+
+std::string VerbKey(const TDiscoveryMethod& method) {
+  return kiv::LowerCase(THttpMethodHelper::ToString(method.HttpMethod));
+}
+
+TJsonValue TypedDefault(const TDiscoveryParameter& parameter) {
+  if (parameter.Type == "boolean") return kiv::SameText(parameter.Default, "true");
+  if (parameter.Type == "integer") return kiv::ParseIntOr<int32_t>(parameter.Default, 0);
+  return TJsonValue(parameter.Default);
+}
+
+TJsonObject JsonContent(std::string_view schemaName) {
+  return ObjectWith("application/json", ObjectWith("schema", SchemaRef(schemaName)));
+}
+
+}  // namespace
+
+TJsonObject GenerateOpenAPIParameter(const TDiscoveryParameter& parameter) {
+  TJsonObject schema = GetOpenAPIType(parameter.Type, "");
+  AddUnlessEmpty(schema, "enum", ArrayOf(parameter.Enum));
+  if (!parameter.Default.empty()) AddMember(schema, "default", TypedDefault(parameter));
+  AddUnlessEmpty(schema, "pattern", parameter.Pattern);
+
+  const bool inPath = parameter.Location == plPath;
+  TJsonObject object{{"name", parameter.Name}, {"in", inPath ? "path" : "query"}};
+  AddUnlessEmpty(object, "description", parameter.Description);
+  AddIfTrue(object, "required", inPath || parameter.Required);
+  AddMember(object, "schema", std::move(schema));
+  return object;
+}
+
+TJsonArray GenerateOpenAPIParameters(const TDiscoveryParameterArray& parameters, const TStringArray& order) {
+  std::multimap<std::string_view, size_t> unplaced;
+  for (size_t i = 0; i < parameters.size(); ++i) unplaced.emplace(parameters[i].Name, i);
+
+  TJsonArray array;
+  std::vector<bool> placed(parameters.size());
+  for (const std::string& name : order) {
+    const auto found = unplaced.lower_bound(name);
+    if (found == unplaced.end() || found->first != name) continue;
+    array.push_back(GenerateOpenAPIParameter(parameters[found->second]));
+    placed[found->second] = true;
+    unplaced.erase(found);
+  }
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (!placed[i]) array.push_back(GenerateOpenAPIParameter(parameters[i]));
+  }
+  return array;
+}
+
+std::optional<TJsonObject> GenerateRequestBody(const TDiscoveryMethod& method) {
+  if (method.RequestRef.empty()) return std::nullopt;
+  return ObjectWith("content", JsonContent(method.RequestRef));
+}
+
+TJsonObject GenerateResponses(const TDiscoveryMethod& method) {
+  TJsonObject success = ObjectWith("description", "Successful response");
+  if (!method.ResponseRef.empty()) AddMember(success, "content", JsonContent(method.ResponseRef));
+  return ObjectWith("200", std::move(success));
+}
+
+TJsonObject GenerateOperation(const TDiscoveryMethod& method, const TDiscoveryResource& resource) {
+  TJsonObject operation{{"operationId", method.Id}};
+  AddUnlessEmpty(operation, "description", method.Description);
+  AddMember(operation, "tags", ArrayOf({resource.Name}));
+  AddUnlessEmpty(operation, "parameters",
+                 GenerateOpenAPIParameters(method.Parameters, method.ParameterOrder));
+  AddUnlessEmpty(operation, "requestBody", GenerateRequestBody(method).value_or(TJsonObject()));
+  AddMember(operation, "responses", GenerateResponses(method));
+  AddUnlessEmpty(operation, "security", GetSecurityRequirement(method.Scopes));
+  return operation;
+}
+
+TJsonObject GeneratePathItem(const TDiscoveryMethod& method, const TDiscoveryResource& resource) {
+  return ObjectWith(VerbKey(method), GenerateOperation(method, resource));
+}
+
+std::string OpenAPIPathOf(const TDiscoveryMethod& method) {
+  return PathToOpenAPIPath(method.FlatPath.empty() ? method.Path : method.FlatPath);
+}
+
+void CollectMethods(const TDiscoveryResource& resource, TJsonObject& paths) {
+  for (const TDiscoveryMethod& method : resource.Methods) {
+    const std::string path = OpenAPIPathOf(method);
+    const std::string verb = VerbKey(method);
+    TJsonObject& item = paths.emplace(path, TJsonObject()).first->value().as_object();
+    if (!item.emplace(verb, GenerateOperation(method, resource)).second) {
+      throw kiv::EJsonError(kiv::Format("Duplicate object member: \"%s\" in the path \"%s\"", verb, path));
+    }
+  }
+  for (const TDiscoveryResource& nested : resource.Resources) CollectMethods(nested, paths);
+}
+
+TJsonObject GenerateOpenAPIPaths(const TDiscoveryDocument& document) {
+  TJsonObject paths;
+  for (const TDiscoveryResource& resource : document.Resources) CollectMethods(resource, paths);
+  return paths;
+}
+
+std::string BuildOperationId(std::string_view service, std::string_view resource, std::string_view method) {
+  return kiv::Concat(service, service.empty() ? "" : ".", resource, ".", method);
+}
+
+}  // namespace trevi
