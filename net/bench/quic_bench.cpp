@@ -1,0 +1,107 @@
+// QUIC over the loopback interface. Both contestants send datagrams of 1200 bytes under AES-128-GCM, and each
+// transfer includes its handshake.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <deque>
+
+#include <kivquic/endpoint.h>
+
+#include "quic/fixtures.h"
+#include "quic/ngtcp2.h"
+
+namespace kivquic {
+namespace {
+
+constexpr size_t TransferSize = 200 << 20;
+constexpr size_t BlockSize = 256 << 10;
+const char* const Loopback = "127.0.0.1";
+
+TQuicEndpointConnection& Connect(TQuicClient& client, const TQuicServer& server) {
+  TQuicEndpointConnection* connection = client.Connect(Loopback, server.Port(), Patience);
+  if (!connection) throw kiv::EError("The handshake failed");
+  return *connection;
+}
+
+void KivTransfer(benchmark::State& state) {
+  TQuicTLSConfig tls = ServerTls();
+  tls.CipherSuites = "TLS_AES_128_GCM_SHA256";
+  TQuicServer server(tls);
+  server.Listen(Loopback, 0);
+  for (auto _ : state) {
+    TQuicClient client(ClientTls());
+    TQuicEndpointConnection& receiver = Connect(client, server);
+    const auto sender = server.Accept(Patience);
+    const std::jthread writer([stream = sender->OpenStream(false)] {
+      const TBytes block(BlockSize);
+      for (size_t sent = 0; sent < TransferSize; sent += block.size()) stream->Write(block);
+      stream->Finish();
+    });
+
+    const auto stream = receiver.AcceptStream(Patience);
+    size_t received = 0;
+    for (TBytes block(BlockSize); const size_t count = stream->Read(block);) received += count;
+    if (received != TransferSize) state.SkipWithError("The transfer was cut short");
+  }
+  state.SetBytesProcessed(state.iterations() * TransferSize);
+}
+
+void PeerTransfer(benchmark::State& state) {
+  const TPeerServer server({"--no-pmtud", "--max-udp-payload-size=1200", "--max-dyn-length=1G"});
+  const kiv::test::TCommand client = PeerClientCommand(server.Port(), "/" + std::to_string(TransferSize),
+                                                       {"--no-pmtud", "--max-udp-payload-size=1200"});
+  for (auto _ : state) kiv::test::OutputOf(client);
+  state.SetBytesProcessed(state.iterations() * TransferSize);
+}
+
+// One after another, each with a client endpoint of its own, and the server's chain verified.
+void Handshakes(benchmark::State& state) {
+  TQuicServer server(ServerTls());
+  server.Listen(Loopback, 0);
+  for (auto _ : state) {
+    TQuicClient client(ClientTls());
+    Connect(client, server);
+    server.Accept(Patience);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Opens them all, then uses each.
+void ThousandConnections(benchmark::State& state) {
+  constexpr size_t Count = 1000;
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
+  for (auto _ : state) {
+    TQuicServer server(ServerTls());
+    server.Listen(Loopback, 0);
+    std::deque<TQuicClient> clients;
+    std::vector<std::unique_ptr<TQuicEndpointConnection>> accepted;
+    while (clients.size() < Count) {
+      Connect(clients.emplace_back(ClientTls()), server);
+      accepted.push_back(server.Accept(Patience));
+    }
+    for (const TQuicClient& client : clients) client.ClientConnection()->OpenStream()->WriteText("ping");
+    for (const auto& connection : accepted) connection->AcceptStream(Patience)->ReadBytes(4);
+    state.counters["held"] = static_cast<double>(server.ConnectionCount());
+  }
+}
+
+BENCHMARK(KivTransfer)->Name("Quic200MiB/kiv")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PeerTransfer)
+    ->Name("Quic200MiB/ngtcp2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(Handshakes)->Name("QuicHandshakes/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ThousandConnections)
+    ->Name("Quic1000Connections/kiv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace kivquic

@@ -1,0 +1,88 @@
+// The application's operations on streams.
+
+#include <kivquic/connection.h>
+
+namespace kivquic {
+
+bool TQuicConnection::OpenStream(bool bidi, uint64_t& id) {
+  const TQuicStream* stream = FState == qcsEstablished || CanSendEarly() ? FStreams.OpenLocal(bidi) : nullptr;
+  if (stream) id = stream->Id;
+  return stream;
+}
+
+bool TQuicConnection::AcceptStream(uint64_t& id) {
+  const TQuicStream* stream = FStreams.Accept();
+  if (stream) id = stream->Id;
+  return stream;
+}
+
+bool TQuicConnection::WriteStream(uint64_t id, TByteSpan bytes, bool fin) {
+  TQuicStream* stream = FStreams.Find(id);
+  if (!stream || !stream->CanSend || stream->LocalReset || stream->Send.Finished() || FState >= qcsClosing)
+    return false;
+  stream->Send.Write(bytes);
+  if (fin) stream->Send.Finish();
+  FStreams.Refresh(*stream);
+  return true;
+}
+
+size_t TQuicConnection::StreamBuffered(uint64_t id) const {
+  const TQuicStream* stream = FStreams.Find(id);
+  return stream ? stream->Send.Buffered() : 0;
+}
+
+size_t TQuicConnection::ReadStream(uint64_t id, std::span<uint8_t> buffer) {
+  size_t count = 0;
+  if (TQuicStream* stream = FStreams.Find(id); stream && stream->CanReceive) {
+    count = stream->Read(buffer);
+    if (!stream->PeerReset) FFlow.DataConsumed += count;  // A reset has counted them already.
+    stream->Claimed = true;
+    FStreams.Refresh(*stream);
+  }
+
+  const uint64_t window = FLocalParams.InitialMaxData;
+  if (2 * (FFlow.LocalMaxData - FFlow.DataConsumed) < window) {
+    FFlow.LocalMaxData = std::min(FFlow.DataConsumed + window, QuicMaxVarInt);
+    FFlow.MaxDataPending = true;
+  }
+  FStreams.RemoveClosed();
+  return count;
+}
+
+bool TQuicConnection::StreamFinished(uint64_t id) const {
+  const TQuicStream* stream = FStreams.Find(id);
+  return !stream || (stream->Recv.IsFinished() && !stream->PeerReset);
+}
+
+bool TQuicConnection::StreamReset(uint64_t id, uint64_t& errorCode) {
+  TQuicStream* stream = FStreams.Find(id);
+  errorCode = stream ? stream->PeerResetCode : 0;
+  if (!stream || !stream->PeerReset) return false;
+  stream->PeerResetReported = stream->Claimed = true;
+  FStreams.Refresh(*stream);
+  FStreams.RemoveClosed();
+  return true;
+}
+
+bool TQuicConnection::StreamIsEarly(uint64_t id) const {
+  const TQuicStream* stream = FStreams.Find(id);
+  return stream && stream->EarlyData;
+}
+
+void TQuicConnection::ResetStream(uint64_t id, uint64_t errorCode) {
+  QuicCheckVarInt(errorCode);
+  TQuicStream* stream = FStreams.Find(id);
+  if (!stream || !stream->CanSend) return;
+  stream->Reset(errorCode);
+  FStreams.Refresh(*stream);
+}
+
+void TQuicConnection::StopSending(uint64_t id, uint64_t errorCode) {
+  QuicCheckVarInt(errorCode);
+  TQuicStream* stream = FStreams.Find(id);
+  if (!stream || !stream->CanReceive) return;
+  stream->StopSending(errorCode);
+  FStreams.Refresh(*stream);
+}
+
+}  // namespace kivquic

@@ -1,0 +1,144 @@
+// What an endpoint shares with its connections and streams, so that each of them may be the last to go. One
+// lock guards all of it; it is recursive because a session cache's events run inside it.
+
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_set>
+
+#include <kivquic/endpoint.h>
+#include <kivquic/openssl.h>
+
+#include "quic/endpoint/retrytokens.h"
+#include "quic/endpoint/socket.h"
+
+namespace kivquic {
+
+using TQuicLinkPtr = std::shared_ptr<TQuicLink>;
+using TQuicLock = std::unique_lock<std::recursive_mutex>;
+
+struct TQuicAdmissionLimits {
+  int MaxConnections = 0;
+  int MaxHandshakes = 0;
+  int RetryThreshold = 0;
+};
+
+class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore> {
+ public:
+  TQuicEndpointCore(bool isServer, const TQuicTLSConfig& tlsConfig, const TQuicTransportParams& params);
+
+  static uint64_t Now();
+  TQuicLock Lock() { return TQuicLock(FMutex); }
+
+  // These take the lock themselves.
+  void Open(const TQuicAddress& address);
+  void Poll(int timeout);
+  void StopReceiving();
+  void AbortAll(std::string_view reason);
+  void Shutdown();  // Once no Poll runs any more.
+  uint16_t Port();
+  size_t ConnectionCount();
+  void SetLimits(const TQuicAdmissionLimits& limits);
+  TQuicLinkPtr Connect(const TQuicAddress& server, TQuicSessionCache* cache);
+  TQuicLinkPtr Accept(int timeout);
+
+  // For the rest the caller holds it.
+
+  // Sends what the connection has, and brings its routes and its timer up to date.
+  void Flush(TQuicLink& link);
+
+  // Closes the connection if need be, and forgets it.
+  void Release(const TQuicLinkPtr& link);
+
+  void LeaveHandshake(TQuicLink& link);
+  void QueueForAccept(TQuicLink& link);
+
+  const TQuicOpenSSLContext TlsContext;
+  const TQuicTransportParams LocalParams;
+  TQuicOpenSSLCipherFactory CipherFactory;
+
+ private:
+  // endpoint/core.cpp
+  int WaitTime(int timeout);
+  void ReceiveBurst();
+  void RouteDatagram(TByteSpan datagram, const TQuicAddress& sender);
+  void Touch(TQuicLink& link);
+  void RunTimers();
+  void ServeTouched();
+  void AddRoute(TByteSpan cid, TQuicLink& link);
+  void RemoveRoute(TByteSpan cid, const TQuicLink& link);
+  void SetRoutes(TQuicLink& link, const TQuicLocalCidArray& cids);
+
+  // endpoint/admission.cpp
+  void Admit(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
+  void AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
+  void SendRetry(const TQuicPacketHeader& header, const TQuicAddress& sender);
+
+  std::recursive_mutex FMutex;
+  std::optional<TQuicSocket> FSocket;
+  std::unordered_set<TQuicLinkPtr> FLinks;
+  std::vector<TQuicLinkPtr> FTouched;  // Those that this poll has given a datagram or a time-out.
+  uint64_t FNextTimer = QuicNever;     // No connection's timer is earlier.
+  TBytes FDatagram;
+  TBytes FBatch;
+
+  kiv::TStringMap<TQuicLink*> FRoutes;
+  std::deque<TQuicLinkPtr> FAcceptQueue;
+  std::condition_variable_any FAcceptable;
+  TQuicAdmissionLimits FLimits;
+  int FHandshakeCount = 0;
+  TQuicRetryTokens FRetryTokens;
+};
+
+// A connection, its TLS session, and what the endpoint knows of it. The caller holds the core's lock
+// throughout.
+class TQuicLink final : public std::enable_shared_from_this<TQuicLink>, private IQuicConnectionEvents {
+ public:
+  // A client's; the cache may be null.
+  TQuicLink(std::shared_ptr<TQuicEndpointCore> core, const TQuicAddress& server, TQuicSessionCache* cache);
+
+  // A server's.
+  TQuicLink(std::shared_ptr<TQuicEndpointCore> core, const TQuicAddress& client, TByteSpan originalDcid,
+            TByteSpan retryScid);
+
+  TQuicConnection& Conn() { return *FConn; }
+  void Flush() { Core->Flush(*this); }
+
+  // Lets go of the lock until `done` answers true, or so many milliseconds have passed. Returns its last
+  // answer.
+  bool Wait(TQuicLock& lock, int timeout, auto done) {
+    return FChanged.wait_for(lock, std::chrono::milliseconds(timeout), done);
+  }
+
+  // Makes those who wait look again.
+  void Notify() { FChanged.notify_all(); }
+
+  const std::shared_ptr<TQuicEndpointCore> Core;
+  const TQuicAddress PeerAddress;
+  bool Touched = false;
+
+  // Of a server's connection only.
+  TBytes FirstRoute;          // The destination of the Initial packet that created it.
+  TQuicLocalCidArray Routes;  // Its own IDs, as far as they are routed.
+  bool InHandshake = false;   // It counts against the limit on handshakes.
+  bool Queued = false;        // It is or was in the accept queue.
+  bool Accepted = false;
+
+ private:
+  TQuicConnectionConfig Config();
+
+  void QuicHandshakeComplete(TQuicConnection& connection) override;
+  void QuicStreamData(TQuicConnection& connection, uint64_t streamId) override;
+  void QuicConnectionClosed(TQuicConnection& connection) override;
+  void QuicSessionTicket(TQuicConnection& connection, TByteSpan ticket) override;
+
+  TQuicSessionCache* FSessionCache = nullptr;
+  std::string FTicketKey;
+  std::condition_variable_any FChanged;
+  TQuicOpenSSLTLS FTls{Core->TlsContext};
+  std::unique_ptr<TQuicConnection> FConn;
+};
+
+}  // namespace kivquic

@@ -1,0 +1,249 @@
+#include <future>
+
+#include <kiv/core/text.h>
+#include <kiv/core/ticks.h>
+#include <kiv/test/process.h>
+
+#include "quic/endpoint/retrytokens.h"
+#include "quic/endpoint/socket.h"
+#include "quic/simulation.h"
+
+namespace kivquic {
+namespace {
+
+constexpr size_t MiB = 1024 * 1024;
+
+// Polls for what gives no signal.
+bool Eventually(const std::function<bool()>& done) {
+  for (const int64_t end = kiv::TickMilliseconds() + Patience; !done();
+       std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+    if (kiv::TickMilliseconds() > end) return false;
+  }
+  return true;
+}
+
+TBytes ReceiveOne(TQuicSocket& socket) {
+  TQuicAddress sender;
+  const auto datagrams =
+      socket.WaitReadable(Patience) ? socket.Receive(sender) : std::span<const TByteSpan>();
+  return datagrams.empty() ? TBytes() : QuicBytesOf(datagrams[0]);
+}
+
+class QuicEndpoint : public testing::Test {
+ protected:
+  void Connect(const char* host = "127.0.0.1") {
+    if (Server->Port() == 0) Server->Listen(host, 0);
+    Outgoing = Client->Connect(host, Server->Port(), Patience);
+    ASSERT_TRUE(Outgoing);
+    Incoming = Server->Accept(Patience);
+    ASSERT_TRUE(Incoming);
+  }
+
+  // Sends the datagrams and answers whether the server ignored them, which the answer to a last one shows.
+  bool IsIgnored(TQuicSocket& socket, const std::vector<TBytes>& datagrams) {
+    TBytes unknownVersion = Hex("c0 0a0a0a0a 01 aa 01 bb");
+    unknownVersion.resize(QuicDatagramSize);
+    const TQuicAddress address("127.0.0.1", Server->Port());
+    for (const TBytes& datagram : datagrams) socket.SendDatagram(address, datagram);
+    socket.SendDatagram(address, unknownVersion);
+    return ReceiveOne(socket) == Hex("c0 00000000 01 bb 01 aa 00000001");
+  }
+
+  std::optional<TQuicServer> Server{ServerTls()};
+  std::optional<TQuicClient> Client{ClientTls()};
+  TQuicEndpointConnection* Outgoing = nullptr;
+  std::unique_ptr<TQuicEndpointConnection> Incoming;
+};
+
+TEST_F(QuicEndpoint, EchoesOnSeveralThreadsAtOnceOverIpv6) {
+  ASSERT_NO_FATAL_FAILURE(Connect("::1"));
+  const std::string text = Noise(2 * MiB);
+  std::vector<std::jthread> threads;
+  for (int i = 0; i < 3; ++i) {
+    const std::shared_ptr<TQuicStreamAdapter> stream = Outgoing->OpenStream();
+    threads.emplace_back([&, stream] {
+      stream->WriteText(text);
+      stream->Finish();
+    });
+    threads.emplace_back([&, stream] { EXPECT_TRUE(stream->ReadToEnd() == text); });
+    threads.emplace_back([&] {
+      const auto echo = Incoming->AcceptStream(Patience);
+      for (TBytes buffer(50'000); const size_t count = echo->Read(buffer);)
+        echo->Write(TByteSpan(buffer).first(count));
+      echo->Finish();
+    });
+  }
+}
+
+TEST_F(QuicEndpoint, AResetStaysAReset) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  Outgoing->OpenStream(false)->Reset(7);
+  const auto stream = Incoming->AcceptStream(Patience);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(MessageOf<EQuicStreamError>([&] { stream->ReadToEnd(); }),
+              "Stream reset by the peer with error 7");
+  }
+}
+
+TEST_F(QuicEndpoint, BlockingCallsTimeOut) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  EXPECT_FALSE(Server->Accept(1));
+  EXPECT_FALSE(Incoming->AcceptStream(1));
+  EXPECT_FALSE(Incoming->WaitClosed(1));
+  const auto stream = Outgoing->OpenStream();
+  stream->Timeout = 10;
+  EXPECT_EQ(MessageOf<EQuicStreamError>([&] { stream->ReadToEnd(); }), "Read timeout");
+  EXPECT_EQ(MessageOf<EQuicStreamError>([&] { stream->Write(TBytes(3 * MiB)); }), "Write timeout");
+}
+
+TEST_F(QuicEndpoint, HandlesAndStreamsOutliveTheirEndpoint) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const auto outgoing = Outgoing->OpenStream();
+  outgoing->WriteText("a");
+  const auto incoming = Incoming->AcceptStream(Patience);
+  auto blocked = std::async([&] { return MessageOf<EQuicStreamError>([&] { incoming->ReadToEnd(); }); });
+
+  Server.reset();
+  EXPECT_EQ(blocked.get(), "Connection closed");
+  EXPECT_FALSE(Incoming->OpenStream());
+  Incoming.reset();
+  EXPECT_EQ(MessageOf<EQuicStreamError>([&] { incoming->WriteText("b"); }), "Cannot write to the stream");
+
+  EXPECT_FALSE(Outgoing->AcceptStream(Patience));
+  Outgoing->Access([](TQuicConnection& connection) { EXPECT_TRUE(connection.ClosedByPeer()); });
+  Client.reset();
+  EXPECT_EQ(MessageOf<EQuicStreamError>([&] { outgoing->ReadToEnd(); }), "Connection closed");
+}
+
+TEST_F(QuicEndpoint, AConnectionThatClosesUnacceptedDisappears) {
+  Server->Listen("127.0.0.1", 0);
+  Outgoing = Client->Connect("127.0.0.1", Server->Port(), Patience);
+  ASSERT_TRUE(Outgoing);
+  Outgoing->Close();
+  EXPECT_TRUE(Outgoing->WaitClosed(Patience));
+  EXPECT_TRUE(Eventually([&] { return Server->ConnectionCount() == 0; }));
+  EXPECT_FALSE(Server->Accept(0));
+}
+
+TEST_F(QuicEndpoint, ATicketKeptByTheApplicationBringsEarlyData) {
+  std::promise<TBytes> stored;
+  std::once_flag once;
+  TQuicSessionCache first;
+  first.OnStore = [&](TQuicSessionCache&, const std::string& key, TBytes& ticket) {
+    EXPECT_EQ(key, "localhost|127.0.0.1|" + std::to_string(Server->Port()));
+    EXPECT_EQ(Client->ConnectionCount(), 1u);  // Takes the lock that is held.
+    std::call_once(once, [&] { stored.set_value(ticket); });
+  };
+  Client->SessionCache = &first;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TQuicSessionCache second;
+  second.OnLoad = [kept = stored.get_future().get()](auto&, auto&, TBytes& ticket) { ticket = kept; };
+  Outgoing->Close();
+
+  TQuicClient resuming(ClientTls());
+  resuming.SessionCache = &second;
+  Outgoing = resuming.Connect("127.0.0.1", Server->Port(), Patience, true);
+  ASSERT_TRUE(Outgoing && Outgoing->WaitHandshake(Patience));
+  EXPECT_TRUE(Outgoing->EarlyDataAccepted());
+}
+
+TEST_F(QuicEndpoint, NamesAndBusyPortsAreErrors) {
+  EXPECT_EQ(ErrorOf([&] { Server->Listen("localhost", 0); }),
+            "1 \"localhost\" is not an IPv4 or IPv6 address");
+  EXPECT_THROW(Client->Connect("", 1, Patience), EQuicError);
+  const TQuicSocket other(TQuicAddress("127.0.0.1", 0));
+  EXPECT_THROW(Server->Listen("127.0.0.1", other.Port()), EQuicError);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  EXPECT_EQ(ErrorOf([&] { Server->Listen("127.0.0.1", 0); }), "1 The endpoint is already open");
+}
+
+TEST_F(QuicEndpoint, StrangersLeaveNothingBehindAndDisturbNobody) {
+  Server->MaxConnections = 2;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TQuicSocket socket(TQuicAddress("127.0.0.1", 0));
+  const auto initial = [] {
+    TSimulation stranger;
+    stranger.Start();
+    return stranger.Client.Forge(Hex("01"), qelInitial);
+  };
+  TBytes tooShort = initial();
+  tooShort.pop_back();
+  TBytes damaged = initial();
+  damaged[40] ^= 1;
+  EXPECT_TRUE(IsIgnored(socket, {tooShort, damaged, TBytes(1200, 0x41)}));
+  EXPECT_EQ(Server->ConnectionCount(), 1u);
+
+  IsIgnored(socket, {initial(), initial(), initial()});
+  EXPECT_EQ(Server->ConnectionCount(), 2u);
+  Outgoing->OpenStream()->WriteText("still here");
+  EXPECT_EQ(kiv::AsText(Incoming->AcceptStream(Patience)->ReadBytes(10)), "still here");
+}
+
+TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {
+  Server->RetryThreshold = 0;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TQuicSocket owner(TQuicAddress("127.0.0.1", 0));
+  TQuicSocket thief(TQuicAddress("127.0.0.1", 0));
+  TSimulation sim;
+  sim.Start();
+  TBytes initial;
+  sim.Client->NextDatagram(sim.Now, initial);
+  owner.SendDatagram(TQuicAddress("127.0.0.1", Server->Port()), initial);
+  sim.Client->ReceiveDatagram(ReceiveOne(owner), sim.Now);
+  ASSERT_TRUE(sim.Client->RetryReceived());
+  sim.Client->NextDatagram(sim.Now, initial);
+
+  EXPECT_TRUE(IsIgnored(thief, {initial}));
+  EXPECT_EQ(Server->ConnectionCount(), 1u);
+  IsIgnored(owner, {initial});
+  EXPECT_EQ(Server->ConnectionCount(), 2u);
+}
+
+TEST(QuicRetryTokens, HoldOnlyForOneServerIdAddressAndTenSeconds) {
+  const TQuicRetryTokens tokens;
+  const TQuicAddress client("192.0.2.1", 1000);
+  const TBytes token = tokens.Make(Hex("0d"), Hex("05"), client, 500);
+  TByteSpan dcid;
+  EXPECT_FALSE(tokens.Check(token, Hex("05"), client, 10'501, dcid));
+  EXPECT_FALSE(tokens.Check(token, Hex("06"), client, 500, dcid));
+  EXPECT_FALSE(tokens.Check(token, Hex("05"), TQuicAddress("192.0.2.2", 1000), 500, dcid));
+  EXPECT_FALSE(tokens.Check(Hex("ff"), Hex("05"), client, 500, dcid));
+  EXPECT_FALSE(TQuicRetryTokens().Check(token, Hex("05"), client, 500, dcid));
+  EXPECT_TRUE(tokens.Check(token, Hex("05"), client, 10'500, dcid));
+  EXPECT_EQ(QuicBytesToHex(dcid), "0d");
+}
+
+TEST(QuicBatch, KeepsEveryDatagramWholeWithAndWithoutOffload) {
+  std::vector<size_t> sizes{1200, 1200, 300, 1200, 40, 40, 41};
+  sizes.insert(sizes.end(), 60, 1200);
+  for (const bool offload : {false, true}) {
+    QuicGsoEnabled = offload;
+    TQuicSocket socket(TQuicAddress("127.0.0.1", 0));
+    TQuicAddress self("127.0.0.1", socket.Port());
+    TBytes scratch;
+    TQuicBatch batch(socket, self, scratch);
+    for (const size_t size : sizes) batch.Add(TBytes(size));
+    batch.Send();
+
+    std::vector<size_t> received;
+    while (received.size() < sizes.size() && socket.WaitReadable(Patience)) {
+      for (const TByteSpan datagram : socket.Receive(self)) received.push_back(datagram.size());
+    }
+    EXPECT_EQ(received, sizes);
+  }
+}
+
+TEST(QuicEchoExample, RunsAsServerAndAsClient) {
+  const std::string program = kiv::test::ProgramPath("quic_echo");
+  const kiv::test::TProcess server({KIV_QUIC_LAUNCHER, program, "server", "127.0.0.1", "0",
+                                    ServerTls().CertificateFile, ServerTls().PrivateKeyFile});
+  ASSERT_TRUE(Eventually([&] { return server.Output().ends_with('\n'); })) << server.Errors();
+  const std::string line = server.Output();
+  const std::string port(kiv::Trim(std::string_view(line).substr(line.rfind(' '))));
+  EXPECT_EQ(kiv::test::OutputOf({KIV_QUIC_LAUNCHER, program, "client", "127.0.0.1", port, "localhost",
+                                 ClientTls().CAFile, "Hello"}),
+            "Hello\n");
+}
+
+}  // namespace
+}  // namespace kivquic

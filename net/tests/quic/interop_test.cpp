@@ -1,0 +1,155 @@
+// Both roles against ngtcp2. Its programs speak HTTP/3, so this has just enough of that (RFC 9114, RFC 9204)
+// to fetch and to serve one file.
+
+#include <kiv/core/files.h>
+#include <kivquic/endpoint.h>
+
+#include "quic/fixtures.h"
+#include "quic/ngtcp2.h"
+#include "quic/support.h"
+
+namespace kivquic {
+namespace {
+
+using kiv::test::TCommand;
+
+constexpr uint64_t DataFrame = 0;
+constexpr uint64_t HeadersFrame = 1;
+
+// More than a window, so that it needs credit.
+const std::string& Content() {
+  static const std::string content = Noise(1'500'000);
+  return content;
+}
+
+void WriteFrame(TQuicStreamAdapter& stream, uint64_t type, TByteSpan content) {
+  TQuicWriter writer;
+  writer.WriteVarInt(type);
+  writer.WriteVarBytes(content);
+  stream.Write(writer.Buf);
+}
+
+std::string ReadBody(TQuicStreamAdapter& stream) {
+  const std::string message = stream.ReadToEnd();
+  std::string body;
+  for (TQuicReader reader(kiv::AsBytes(message)); !reader.AtEnd();) {
+    const uint64_t type = reader.ReadVarInt();
+    const TByteSpan content = reader.ReadVarBytes();
+    if (type == DataFrame) body += kiv::AsText(content);
+  }
+  return body;
+}
+
+std::string Fetch(TQuicEndpointConnection& connection) {
+  const auto stream = connection.OpenStream();
+  WriteFrame(*stream, HeadersFrame, Hex("0000 d1 d7 50 01 68 51 02 2f66"));  // GET https://h/f
+  stream->Finish();
+  return ReadBody(*stream);
+}
+
+std::unique_ptr<TQuicStreamAdapter> AcceptRequest(TQuicEndpointConnection& connection) {
+  while (auto stream = connection.AcceptStream(Patience)) {
+    if (QuicStreamIsBidi(stream->StreamId())) return stream;
+  }
+  throw kiv::EError("No request came");
+}
+
+void Respond(TQuicStreamAdapter& stream) {
+  WriteFrame(stream, HeadersFrame, Hex("0000 d9"));  // 200
+  WriteFrame(stream, DataFrame, kiv::AsBytes(Content()));
+  stream.Finish();
+}
+
+// The suite and the secret that the peer's packets are read with.
+std::pair<TQuicCipherSuite, TBytes> ReadKeys(TQuicEndpointConnection& handle) {
+  std::pair<TQuicCipherSuite, TBytes> result;
+  handle.Access([&](TQuicConnection& connection) {
+    const TQuicKeys& keys = *connection.GetSpace(qelApplication).ReadKeys;
+    result = {keys.Suite(), QuicBytesOf(keys.Secret())};
+  });
+  return result;
+}
+
+struct TCase {
+  TQuicCipherSuite Suite;
+  const char* SuiteName;
+  bool Retry;
+};
+
+void PrintTo(const TCase& test, std::ostream* out) { *out << test.SuiteName; }
+
+class QuicInterop : public testing::TestWithParam<TCase> {
+ protected:
+  static TQuicTLSConfig WithSuite(TQuicTLSConfig tls) {
+    tls.CipherSuites = GetParam().SuiteName;
+    return tls;
+  }
+
+  const kiv::test::TTempFolder Folder;
+};
+
+TEST_P(QuicInterop, AsClient) {
+  Folder.Write("f", Content());
+  TCommand options{"--htdocs", Folder.Path()};
+  if (GetParam().Retry) options.push_back("--validate-addr");
+  const TPeerServer server(options);
+  TQuicSessionCache cache;
+
+  for (const bool resumed : {false, true}) {
+    TQuicClient client(WithSuite(ClientTls()));
+    client.SessionCache = &cache;
+    TQuicEndpointConnection* connection = client.Connect("127.0.0.1", server.Port(), Patience, true);
+    ASSERT_TRUE(connection);
+    EXPECT_TRUE(Fetch(*connection) == Content());
+    EXPECT_EQ(connection->EarlyDataAccepted(), resumed);
+
+    const auto [suite, secret] = ReadKeys(*connection);
+    EXPECT_EQ(suite, GetParam().Suite);
+    connection->Access([](TQuicConnection& state) {
+      EXPECT_EQ(state.RetryReceived(), GetParam().Retry);
+      EXPECT_TRUE(state.InitiateKeyUpdate());
+    });
+    EXPECT_TRUE(Fetch(*connection) == Content());
+    EXPECT_NE(ReadKeys(*connection).second, secret);
+  }
+}
+
+TEST_P(QuicInterop, AsServer) {
+  TQuicServer server(WithSuite(ServerTls()));
+  server.RetryThreshold = GetParam().Retry ? 0 : -1;
+  server.Listen("127.0.0.1", 0);
+  const std::string upload = Folder.Write("upload", Content());
+
+  for (const bool resumed : {false, true}) {
+    TCommand options{"--data",         upload,
+                     "--download",     Folder.Path(),
+                     "--session-file", Folder.PathOf("session"),
+                     "--tp-file",      Folder.PathOf("parameters")};
+    // With one group there is no HelloRetryRequest, which rules out 0-RTT.
+    if (resumed) options.push_back("--groups=-GROUP-ALL:+GROUP-X25519");
+    kiv::test::TProcess client(PeerClientCommand(server.Port(), "/f", options));
+    const auto connection = server.Accept(Patience);
+    ASSERT_TRUE(connection) << client.Errors();
+    const auto request = AcceptRequest(*connection);
+    EXPECT_TRUE(ReadBody(*request) == Content());
+    EXPECT_EQ(request->IsEarlyData(), resumed);
+
+    const auto [suite, secret] = ReadKeys(*connection);
+    EXPECT_EQ(suite, GetParam().Suite);
+    connection->Access([](TQuicConnection& state) { EXPECT_TRUE(state.InitiateKeyUpdate()); });
+    Respond(*request);
+    EXPECT_EQ(client.Wait(), 0) << client.Errors();
+    EXPECT_TRUE(kiv::ReadFile(Folder.PathOf("f")) == Content());
+    EXPECT_NE(ReadKeys(*connection).second, secret);
+    Folder.Write("f", "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuicInterop,
+                         testing::Values(TCase{qcsAes128Gcm, "TLS_AES_128_GCM_SHA256", false},
+                                         TCase{qcsAes256Gcm, "TLS_AES_256_GCM_SHA384", true},
+                                         TCase{qcsChaCha20Poly1305, "TLS_CHACHA20_POLY1305_SHA256", false}),
+                         testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace kivquic
