@@ -1,0 +1,211 @@
+#include "app.h"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include <kiv/core/files.h>
+#include <kiv/core/text.h>
+#include <kiv/test/webserver.h>
+#include <trevi/config.h>
+#include <trevi/logging.h>
+
+namespace drelgen {
+namespace {
+
+using kiv::ReadFile;
+using testing::AllOf;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+using TArguments = std::vector<std::string>;
+
+const std::string Sample = KIV_TEST_DIR "/../examples/lending.json";
+const std::string Hostile = KIV_TEST_DIR "/hostile.json";
+
+class Drelgen : public testing::Test {
+ protected:
+  int Run(const TArguments& arguments) {
+    std::ostringstream output;
+    const int code = TDrelgenApp(output).Run(arguments);
+    Output = output.str();
+    return code;
+  }
+
+  void Generate(const std::string& document, TArguments arguments = {}) {
+    arguments.insert(arguments.end(), {"-f", document, "-o", Base});
+    ASSERT_EQ(Run(arguments), 0) << Output;
+  }
+
+  // With each list of parameters or arguments on one line.
+  std::string Unit(const char* role) const {
+    const std::string source = ReadFile(Base + "." + role + ".pas");
+    std::string text;
+    for (const std::string_view line : kiv::SplitLines(source)) {
+      text += kiv::Concat(text.ends_with('(') ? "" : " ", kiv::Trim(line));
+    }
+    return text;
+  }
+
+  bool HasUnit(const char* role) const { return kiv::FileExists(Base + "." + role + ".pas"); }
+
+  kiv::test::TTempFolder Folder;
+  std::string Base = Folder.PathOf("out/api");
+  std::string Output;
+};
+
+TEST_F(Drelgen, WritesTheUnitsAndTheOpenApiDocument) {
+  Generate(Sample, {"-k"});
+  EXPECT_THAT(Output, EndsWith("Done.\n"));
+  EXPECT_EQ(ReadFile(Base + "-openapi.json"),
+            kiv::JsonText(*kiv::ParseJson(ReadFile(KIV_TEST_DIR "/lending-openapi.json")), {.Indent = 2}));
+  EXPECT_THAT(Unit("Dto"), AllOf(HasSubstr("Id: Int64; Title: string; Type_: string; Added: TDateTime;"),
+                                 Not(HasSubstr("'id', "))));
+  EXPECT_THAT(
+      Unit("Service.Intf"),
+      AllOf(
+          HasSubstr("function Create_(const aShelfId: string; const aReason: string; const aRequest: TBook; "
+                    "const aNotify: boolean = True): TBookServiceResult;"),
+          HasSubstr("procedure Delete(const aShelvesId: string; const aBooksId: string);")));
+  EXPECT_THAT(Unit("Service.Impl"), HasSubstr("'/v1/shelves/' + EscapeSegment(aShelfId) + '/books'"));
+  EXPECT_FALSE(HasUnit("Server"));
+}
+
+TEST_F(Drelgen, EverySwitchChangesTheCode) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"-e", "Dto", "Begin_: TItemBegin;"},
+      {"-a", "Service.Intf", "procedure GetAsync(aCallback: TObjectTypeServiceCallback;"},
+      {"-d", "Dto", "unit api.Dto;  {$h+}"},
+      {"-L", "Runtime", "ConvertUTC = True;"},
+      {"-Q", "Service.Intf", "Value: api.Dto.TObject;"},
+      {"-cr", "Runtime", "TRouter = class"}};
+  for (const auto& [option, role, text] : cases) {
+    Generate(Hostile);
+    EXPECT_THAT(Unit(role), Not(HasSubstr(text)));
+    Generate(Hostile, {option});
+    EXPECT_THAT(Unit(role), HasSubstr(text));
+  }
+}
+
+TEST_F(Drelgen, SwitchesOverrideTheConfigurationButOnlyTurnLocalTimeOn) {
+  Generate(Sample, {"--server",
+                    "--config=" +
+                        Folder.Write("a.ini", "[CodeGen]\nConvertUTC=1\nUseEnums=1\nServiceNameSuffix=Api")});
+  EXPECT_THAT(Unit("Runtime"), HasSubstr("ConvertUTC = True;"));
+  EXPECT_THAT(Unit("Dto"), AllOf(HasSubstr("Type_: string;"), HasSubstr("PutMember(aNode, 'id', ")));
+  EXPECT_THAT(Unit("Server"),
+              AllOf(HasSubstr("TBooksApiHandler"), HasSubstr("'/v1/shelves/{0}/books/{1}', @Serve_Delete")));
+  EXPECT_FALSE(HasUnit("Service.Impl"));
+}
+
+TEST_F(Drelgen, AnEditedMapRenamesAServiceAndGuidsAreStable) {
+  const std::string map = Folder.PathOf("api.map");
+  ASSERT_EQ(Run({"-q", "-f", Sample, "-w", map}), 0);
+  EXPECT_EQ(Output, "");
+  EXPECT_THAT(ReadFile(map), StartsWith("# Service map for \n"));
+  kiv::WriteFile(map, kiv::ReplaceAll(ReadFile(map), "=Books.list", "=Catalogue.browse"));
+
+  const std::string guids =
+      Folder.Write("api.guids", "# Ours\nIBooksService={0F8FAD5B-D9CB-469F-A165-70867728950E}\n");
+  Generate(Sample, {"-m", map, "-u", guids});
+  const std::string first = Unit("Service.Intf") + ReadFile(guids);
+  EXPECT_THAT(first, AllOf(HasSubstr("function Browse("), HasSubstr("['{0F8FAD5B-"),
+                           HasSubstr("\nICatalogueService={")));
+  Generate(Sample, {"-m", map, "-u", guids});
+  EXPECT_EQ(Unit("Service.Intf") + ReadFile(guids), first);
+}
+
+TEST_F(Drelgen, HostileNamesLoseNoOperationAndInjectNothing) {
+  Generate(Hostile, {"-e"});
+  EXPECT_THAT(Output, HasSubstr("Items.Get is taken: hostile.b.items.get becomes Items.Get_\n"));
+  EXPECT_THAT(
+      Unit("Dto"),
+      AllOf(HasSubstr("Begin_: TItemBegin; Begin_2: boolean; Free_: TItemArray_Array; Public_: Titem_;"),
+            HasSubstr("TypeType = TRawJson;"), HasSubstr("Member('''}{$'#$C3#$A9)"), Not(HasSubstr("{$I"))));
+  const std::string client = Unit("Service.Impl");
+  EXPECT_EQ(kiv::ReplaceAll(client, "NewRequest(", "NewRequest( ").size() - client.size(), 5u);
+  EXPECT_THAT(client, AllOf(HasSubstr("'https://example.com/''}{$I x}'#$0A;"),
+                            HasSubstr("'/v1/' + EscapeSegments(aName) + '/'")));
+}
+
+TEST_F(Drelgen, TheCompatibilityUnitUsesTheNamesOfTheOtherUnits) {
+  Generate(Hostile, {"-e", "-b", Base + ".Compat.pas", "-T", Folder.Write("aliases", "Item=Entry"), "-R",
+                     Folder.Write("reserved", "Shelf")});
+  const std::string longName = kiv::Join(TArguments(26, "Long"), "");
+  EXPECT_THAT(Unit("Dto"), HasSubstr("TGC" + longName + " = class;"));
+  EXPECT_THAT(
+      Unit("Compat"),
+      AllOf(HasSubstr("TGoogleCloud" + longName + " = api.Dto.TGC" + longName + ";"),
+            HasSubstr("TShelf = api.Dto.TShelfType;"),
+            HasSubstr(
+                "function Get(aId: string; itemsId: string; aEntry: TEntry; item: integer; aType: string; "
+                "type_: double; aResult: boolean): TObjectType;"),
+            HasSubstr("FService.Get(aId, itemsId, item, aEntry, aType, type_, aResult);"),
+            Not(HasSubstr("TComponent =")), Not(HasSubstr("passwd}"))));
+}
+
+TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
+  kiv::test::TWebServer server;
+  const kiv::test::TUntrustedWebServer untrusted;
+  const auto entry = [](const char* version, const std::string& url, bool preferred = false) {
+    return kiv::TJsonObject{
+        {"name", "lending"}, {"version", version}, {"discoveryRestUrl", url}, {"preferred", preferred}};
+  };
+  const kiv::TJsonArray items{entry("v0", server.Url("/sample")), entry("v1", server.Url("/sample"), true),
+                              entry("v2", server.Url("/gone")), entry("v3", untrusted.Url()),
+                              entry("v4", "")};
+  server.Serve("/apis", kiv::JsonText(kiv::TJsonObject{{"items", items}}));
+  server.Serve("/sample", ReadFile(Sample));
+  trevi::SetProviderDiscoveryURL(server.Url("/apis"));
+  trevi::SetLogEnabled(false);
+
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"", 0, "Found service: lending v1\n"},
+      {"V0", 0, "Found service: lending v0\n"},
+      {"v2", 1, "Failed to fetch discovery document\n"},
+      {"v3", 1, "Failed to fetch discovery document\n"},
+      {"v4", 1, "No discovery URL for service\n"},
+      {"v5", 1, "Service not found: Lending v5\n"}};
+  for (const auto& [version, code, message] : cases) {
+    EXPECT_EQ(Run({"-s", "Lending", "-V", version, "-o", Base}), code) << version;
+    EXPECT_THAT(Output, HasSubstr(message));
+  }
+
+  trevi::SetProviderDiscoveryURL(server.Url("/gone"));
+  EXPECT_EQ(Run({"-qs", "lending", "-o", Base}), 1);
+  EXPECT_EQ(Output, "Failed to fetch service list\n");
+}
+
+TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
+  int files = 0;
+  const auto withInput = [&](std::string_view content) {
+    return TArguments{"-f", Folder.Write(std::to_string(++files), content), "-o", Base};
+  };
+  const std::pair<TArguments, const char*> cases[] = {
+      {{"--help", "--nonsense"}, "Error: Unknown option --nonsense\nUse --help for usage information\n"},
+      {{"-f"}, "Error: Option -f needs a value"},
+      {{"-o", Base}, "Error: Either --service or --file must be specified"},
+      {{"-s", "a"}, "Error: --output is required"},
+      {{"-R", "absent"}, "Error: Reserved types file not found: absent"},
+      {{"-C", "absent"}, "Error: Cannot open \"absent\""},
+      {{"-f", Sample, "-o", "/dev/null/api"}, "Error: Cannot create"},
+      {{"-f", Sample, "-o", Base, "-j", "/dev/full"}, "No space left"},
+      {{"-f", Sample, "-o", Base, "-u", Folder.Write("guids", "IBooksService=']; x")}, "is not a GUID"},
+      {withInput("[]"), "does not contain a JSON object"},
+      {withInput(std::string(100'000, '[')), "Failed to load file "},
+      {withInput(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"p"}}}}})"), "Duplicate"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"), "unknown schema: B"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    EXPECT_EQ(Run(arguments), 1) << message;
+    EXPECT_THAT(Output, HasSubstr(message));
+  }
+  EXPECT_FALSE(HasUnit("Dto"));
+  EXPECT_EQ(Run({"--version", "-h"}), 0);
+  EXPECT_THAT(Output, StartsWith("drelgen v1.0.0 - Convert Google Discovery to Pascal\n\nUsage:"));
+}
+
+}  // namespace
+}  // namespace drelgen

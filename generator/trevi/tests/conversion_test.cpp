@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+
+#include <trevi/generate.h>
+#include <trevi/parser.h>
+#include <trevi/servicemap.h>
+#include <trevi/tagging.h>
+#include <trevi/transform.h>
+
+namespace trevi {
+namespace {
+
+using kiv::JsonText;
+using testing::ElementsAre;
+
+TJsonObject Convert(std::string_view discovery) {
+  return GenerateOpenAPI(ParseDiscoveryDocumentFromString(discovery));
+}
+
+TEST(Conversion, AnythingButADocumentGivesAnEmptyOne) {
+  for (const char* text : {"", "[]", R"({"schemas":[],"title":7})"}) {
+    EXPECT_EQ(
+        JsonText(Convert(text)),
+        R"({"openapi":"3.1.0","info":{"title":"","version":""},"servers":[{"url":"https://www.googleapis.com"}],)"
+        R"("paths":{},"components":{},"x-stackQL-resources":{}})");
+  }
+}
+
+TEST(Conversion, TheServerUrlHasSingleSlashes) {
+  const std::pair<TDiscoveryDocument, const char*> cases[] = {
+      {{.RootUrl = "https://h/", .ServicePath = "/"}, "https://h"},
+      {{.RootUrl = "https://h", .ServicePath = "a/", .BaseUrl = "unused"}, "https://h/a"},
+      {{.ServicePath = "unused", .BaseUrl = "https://b/"}, "https://b"},
+  };
+  for (const auto& [document, url] : cases) EXPECT_EQ(GenerateOpenAPIServers(document).at(0).at("url"), url);
+}
+
+TEST(Conversion, PropertiesAndParametersKeepTheirOddities) {
+  const std::pair<const char*, const char*> properties[] = {
+      {R"({"type":"array"})", R"({"type":"array"})"},
+      {R"({"type":"array","items":{}})", R"({"type":"array","items":{"type":"any"}})"},
+      {R"({"type":"array","items":{"type":"a.b"}})", R"({"type":"array","items":{"type":"a.b"}})"},
+      {R"({"type":"array","items":{"type":"array","items":{"type":"Foo"}}})",
+       R"({"type":"array","items":{"type":"array","items":{"$ref":"#/components/schemas/Foo"}}})"},
+      {R"({"type":"odd","format":"x"})", R"({"type":"string"})"},
+      {R"({"$ref":"A","description":" Deprecated: [OUTPUT only]"})",
+       R"({"$ref":"#/components/schemas/A","readOnly":true})"},
+  };
+  for (const auto& [discovery, openApi] : properties) {
+    EXPECT_EQ(JsonText(GenerateSchemaProperty(ParseSchemaProperty(ParseJSON(discovery)->if_object(), "p"))),
+              openApi);
+  }
+  EXPECT_EQ(JsonText(GenerateOpenAPIParameter(
+                {.Name = "n", .Type = "integer", .Location = plHeader, .Default = "abc"})),
+            R"({"name":"n","in":"query","schema":{"type":"integer","default":0}})");
+}
+
+TEST(Conversion, TwoMethodsCannotShareAPathAndVerbOrAKey) {
+  EXPECT_THROW(Convert(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"/p/"}}}}})"),
+               kiv::EJsonError);
+  EXPECT_THROW(Convert(R"({"resources":{"r":{"methods":{"aB":{"path":"p"},"a_b":{"path":"q"}}}}})"),
+               kiv::EJsonError);
+}
+
+TEST(Tagging, TheActionAndHttpMethodDecideTheVerb) {
+  const std::tuple<const char*, const char*, TSQLVerb> cases[] = {
+      {"x.r.list", "GET", svSelect},
+      {"x.r.export", "GET", svExec},
+      {"x.r.search", "POST", svSelect},
+      {"x.r.batchCreate", "POST", svExec},
+      {"x.r.modify", "POST", svUpdate},
+      {"x.r.removeAll", "POST", svDelete},
+      {"x.r.create", "PUT", svInsert},
+      {"x.r.update", "PUT", svReplace},
+      {"x.r.get", "PATCH", svUpdate},
+      {"x.r.setIamPolicy", "POST", svReplace},
+      {"x.r.testIamPermissions", "POST", svSelect}};
+  for (const auto& [id, method, verb] : cases)
+    EXPECT_EQ(GetSQLVerb(GetResourceAction(id), id, method), verb) << id;
+}
+
+TEST(Tagging, NamesFollowTheMethodId) {
+  EXPECT_EQ(GetMethodName("PubSub", "a.b.cD.list"), "b_c_d_list");
+  EXPECT_EQ(GetMethodName("pubsublite", "a.b.getIamPolicy"), "get_iam_policy");
+  const std::pair<const char*, const char*> cases[] = {{"one", "default"},
+                                                       {"p.locations.getIamPolicy", "locations_iam_policies"},
+                                                       {"x.instances.batchCreate", "instances_create"},
+                                                       {"x.instanceConfigs.getConfig", "instance_configs"}};
+  for (const auto& [id, name] : cases) EXPECT_EQ(GetResource("default", id).Name, name);
+}
+
+TEST(Transform, WordsAndPaths) {
+  const std::tuple<std::string (*)(std::string_view), const char*, const char*> cases[] = {
+      {CamelToSnake, "HTTPServer", "http_server"},
+      {CamelToSnake, "v1Beta", "v1beta"},
+      {CamelToSnake, "_a__B-é_", "a_b"},
+      {SnakeToCamel, "_foo__bar_", "FooBar"},
+      {NormalizePath, " a///b// ", "/a/b"},
+      {NormalizePath, "//", "/"},
+      {NormalizePath, "  ", ""},
+      {Pluralize, "key", "keys"},
+      {Pluralize, "City", "Cities"},
+      {Pluralize, "index", "indexes"},
+      {Pluralize, "Analysis", "Analyses"},
+      {Singularize, "boxes", "box"},
+      {Singularize, "INDICES", "INDICESex"},
+      {Singularize, "s", "s"},
+      {ExtractActionFromMethod, "GetAll", "getall"}};
+  for (const auto& [transform, input, output] : cases) EXPECT_EQ(transform(input), output);
+  EXPECT_THAT(ExtractPathParams("}p/{a{name}/{+parent}/{}/{open"), ElementsAre("name", "+parent"));
+}
+
+TEST(ServiceMap, ListsVerbsInAFixedOrderAndSkipsUnusableIds) {
+  const auto document =
+      ParseJSON(R"({"paths":{"/a":{"post":{"operationId":"a.b.c.d"},"get":{"operationId":"status"}},
+                                               "/b":{"get":{"operationId":"a."},"put":{},"x":{"operationId":"no"}}}})");
+  EXPECT_THAT(GenerateServiceMap(document->if_object()).Lines(),
+              ElementsAre("status=Default.status", "a.b.c.d=C.d"));
+}
+
+}  // namespace
+}  // namespace trevi
