@@ -1,0 +1,147 @@
+// The message texts of the package. Each is a pattern for kiv::Format; a comment gives the order of its
+// arguments where the text does not make it plain.
+
+#pragma once
+
+#include <string_view>
+
+namespace ledra {
+
+using TMessageText = std::string_view;
+
+// ---- The object model ----
+
+inline constexpr TMessageText SErrNotALogger = "Logger must be a TOPLogger, not a %s";
+inline constexpr TMessageText SErrLoggerCreated = "An instance was already created";
+inline constexpr TMessageText SErrCannotConvertNullToType = "Cannot convert null to type %s";
+inline constexpr TMessageText SErrTaskUndoFailed = "Undoing the failed task failed too: %s";
+
+// Field maps.
+inline constexpr TMessageText SErrConflictingFieldOptions =
+    "A field cannot be both foRequired and foNullable";
+inline constexpr TMessageText SErrDuplicateSoftDeleteField = "A class can have only one foSoftDelete field";
+inline constexpr TMessageText SErrDuplicateVersionField = "A class can have only one foVersion field";
+inline constexpr TMessageText SErrVersionFieldInKey = "The version property \"%s\" cannot be part of the key";
+inline constexpr TMessageText SErrSoftDeleteFieldType =
+    "The soft-delete property \"%s\" must be a date and time or a Boolean";
+inline constexpr TMessageText SErrVersionFieldType =
+    "The version property \"%s\" must be an integer other than uint64_t, or a string";
+inline constexpr TMessageText SDuplicateFieldName = "The column \"%s\" is already mapped";
+inline constexpr TMessageText SDuplicatePropertyName = "The property \"%s\" is already mapped";
+inline constexpr TMessageText SErrUnknownProperty = "Unknown property: \"%s\"";
+
+// The registry of persisters.
+inline constexpr TMessageText SErrRegistryCreated = "The shared registry already exists";
+inline constexpr TMessageText SErrNeedClass = "No class was given to register";
+inline constexpr TMessageText SErrDuplicatePersister = "Class \"%s\" is already registered";
+inline constexpr TMessageText SErrNoPrimaryKey =
+    "Class \"%s\" has no primary key: mark a field foInKey, or name a property ID or %sID";
+inline constexpr TMessageText SErrParentNotRegistered =
+    "The parent class \"%s\" must be registered before its child \"%s\"";
+inline constexpr TMessageText SErrAmbiguousParentClass =
+    "More than one registered class is named \"%s\": use UnitName.ClassName";
+
+// Relations and many-to-many links.
+inline constexpr TMessageText SErrRelationRegistryCreated = "The shared relation registry already exists";
+inline constexpr TMessageText SErrRelationParentNotRegistered = "The parent class \"%s\" is not registered";
+inline constexpr TMessageText SErrRelationChildNotRegistered = "The child class \"%s\" is not registered";
+inline constexpr TMessageText SErrDuplicateRelationship =
+    "The parent \"%s\" already has a relation to the child \"%s\"";
+inline constexpr TMessageText SErrRelationForeignKeyNotFound =
+    "The foreign key \"%s\" is no column of class \"%s\"";
+inline constexpr TMessageText SErrM2MRegistryCreated = "The shared many-to-many registry already exists";
+inline constexpr TMessageText SErrM2MNilClassA = "The link has no class A";
+inline constexpr TMessageText SErrM2MNilClassB = "The link has no class B";
+inline constexpr TMessageText SErrM2MSelfRelation = "Class \"%s\" cannot be linked to itself";
+inline constexpr TMessageText SErrM2MEmptyJunctionTable = "The link has no junction table";
+inline constexpr TMessageText SErrM2MEmptyForeignKeyA = "The link has no foreign key for class A";
+inline constexpr TMessageText SErrM2MEmptyForeignKeyB = "The link has no foreign key for class B";
+inline constexpr TMessageText SErrM2MClassANotRegistered = "Class A of the link, \"%s\", is not registered";
+inline constexpr TMessageText SErrM2MClassBNotRegistered = "Class B of the link, \"%s\", is not registered";
+inline constexpr TMessageText SErrDuplicateM2M = "The classes \"%s\" and \"%s\" are already linked";
+
+// Lists and the class factory.
+inline constexpr TMessageText SErrListRegCreated = "The shared list registry already exists";
+inline constexpr TMessageText SErrNeedListClass = "No list class was given to register";
+inline constexpr TMessageText SErrNeedManipulator = "No manipulator was given for the list class";
+inline constexpr TMessageText SErrDuplicateListClass = "The list class \"%s\" is already registered";
+inline constexpr TMessageText SErrListIndex = "A list of %u objects has no index %u";
+inline constexpr TMessageText SErrFactoryCreated =
+    "TOPClassFactory.SetInstanceClass: instance already created";
+inline constexpr TMessageText SErrFactoryGaveNothing = "The factory for class \"%s\" returned no object";
+
+// Persisters.
+inline constexpr TMessageText SErrUnsupportedPropertyType = "Unsupported property type: %s";
+inline constexpr TMessageText SErrUnsupportedNullableType =
+    "%s.%s cannot be mapped: a nullable cannot hold a %s";
+inline constexpr TMessageText SErrUnknownEnumValue = "Unknown enumeration value \"%s\" for property %s";
+inline constexpr TMessageText SErrUnnamedEnumValue = "The property %s holds %d, which is no value of %s";
+inline constexpr TMessageText SErrInvalidSetElement = "Invalid set element \"%s\" for field %s";
+inline constexpr TMessageText SErrLargeSetNeedsAsString =
+    "Set field \"%s\" of class \"%s\" is %d bytes: a set of more than 32 elements cannot be stored as a "
+    "number, store it as text (foAsString)";
+inline constexpr TMessageText SErrCollectionNeedsFactory =
+    "%s.%s holds no collection, and no factory is registered to create a %s";
+inline constexpr TMessageText SErrClassDoesNotSupportIOPFieldProvider =
+    "Class \"%s\" does not implement IOPFieldProvider";
+inline constexpr TMessageText SErrSkipWithFieldName =
+    "Conflicting attributes: OPSkip and OPFieldName on %s \"%s\" of class \"%s\"";
+inline constexpr TMessageText SErrDuplicateMapping =
+    "Duplicate mapping: both property and field map to \"%s\" in class \"%s\". Use OPSkip on one.";
+inline constexpr TMessageText SErrDefaultKind =
+    "OPDefault on %s \"%s\" of class \"%s\": unsupported type kind %s";
+inline constexpr TMessageText SErrDefaultText =
+    "OPDefault on %s \"%s\" of class \"%s\": cannot convert \"%s\" - %s";
+inline constexpr TMessageText SErrPrimaryKeyFieldNotFound =
+    "OPPrimaryKey references field \"%s\" not found in field map for class \"%s\"";
+inline constexpr TMessageText SErrIndexFieldNotFound =
+    "OPIndex \"%s\" references field \"%s\" not found in field map for class \"%s\"";
+
+// Values, and their JSON.
+inline constexpr TMessageText SErrQWordOutOfRange = "%u is too large for a database's 64-bit integer";
+inline constexpr TMessageText SErrUnsupportedVariantParam = "A Variant of type %d cannot be an SQL parameter";
+inline constexpr TMessageText SErrUnsupportedVarRecParam =
+    "An argument of kind %d cannot be an SQL parameter";
+inline constexpr TMessageText SErrSerializeNilObject = "There is no object to write";
+inline constexpr TMessageText SErrDeserializeNilObject = "There is no object to fill";
+inline constexpr TMessageText SErrDeserializeInvalidJSON = "Invalid JSON: %s";
+inline constexpr TMessageText SErrDeserializeTypeMismatch = "Expected a %s but found a %s";
+inline constexpr TMessageText SErrVariantNotFinite = "NaN and infinite values cannot be written as JSON";
+inline constexpr TMessageText SErrVariantType = "Unsupported variant type: %d";
+inline constexpr TMessageText SErrVariantTooDeep =
+    "Arrays nested more than %u deep cannot be written as JSON";
+inline constexpr TMessageText SErrVariantJSONType = "Unsupported JSON type for variant conversion";
+inline constexpr TMessageText SErrVariantTagWithoutValue = "Tagged value without value: %s";
+inline constexpr TMessageText SErrVariantUnknownTag = "Unknown tagged value type: %s";
+inline constexpr TMessageText SErrVariantDate = "Invalid date/time value: \"%s\"";
+
+// Mementos.
+inline constexpr TMessageText SErrMementoNilSubject = "The memento was given no object";
+inline constexpr TMessageText SErrMementoNoClass = "The memento class %s does not say which class it is for";
+inline constexpr TMessageText SErrMementoClassMismatch = "The memento is for a %s, not a %s";
+
+// Mapping files.
+inline constexpr TMessageText SErrMappingInvalidJSON = "Invalid JSON in mapping: %s";
+inline constexpr TMessageText SErrMappingNotObject = "A mapping must be a JSON object";
+inline constexpr TMessageText SErrMappingVersion = "Unsupported mapping version: %d";
+inline constexpr TMessageText SErrMappingKeyType = "The value of \"%s\" in %s must be a JSON %s";
+inline constexpr TMessageText SErrMappingUnknownKey = "Unknown key \"%s\" in %s";
+inline constexpr TMessageText SErrMappingMissingKey = "Missing key \"%s\" in %s";
+inline constexpr TMessageText SErrMappingClassNotFound =
+    "Class \"%s\" of the mapping is not registered with RegisterClass";
+inline constexpr TMessageText SErrMappingAmbiguousClass =
+    "Class name \"%s\" of the mapping matches more than one registered class: use UnitName.ClassName";
+inline constexpr TMessageText SErrMappingUnknownProperty = "Class \"%s\" has no mapped property \"%s\"";
+inline constexpr TMessageText SErrMappingUnknownOption = "Unknown field option \"%s\" in %s";
+inline constexpr TMessageText SErrMappingUnknownField = "Unknown field \"%s\" in %s";
+inline constexpr TMessageText SErrMappingParentNotFound =
+    "Parent class \"%s\" of a relation of class \"%s\" is not registered";
+inline constexpr TMessageText SErrMappingNoM2MRegistry =
+    "The mapping has many-to-many links, but no many-to-many registry is set";
+inline constexpr TMessageText SErrMappingM2MClass = "Class \"%s\" of a many-to-many link is not registered";
+
+// ---- SQL, schemas and migrations ----
+
+// ---- The manager and its criteria ----
+
+}  // namespace ledra
