@@ -142,6 +142,124 @@ inline constexpr TMessageText SErrMappingM2MClass = "Class \"%s\" of a many-to-m
 
 // ---- SQL, schemas and migrations ----
 
+// Names and statements.
+inline constexpr TMessageText SErrUnsafeIdentifier = "\"%s\" is not safe as an SQL identifier";
+inline constexpr TMessageText SErrSQLBuilderCreated = "The shared builder already exists";
+inline constexpr TMessageText SErrEmptyTableName = "The table name is empty";
+inline constexpr TMessageText SErrNoUpdatableFields = "Table \"%s\" has no column with foInUpdate";
+inline constexpr TMessageText SErrUpdateNoKeyFields = "An UPDATE needs a column with foInKey";
+inline constexpr TMessageText SErrDeleteNoKeyFields = "A DELETE needs a column with foInKey";
+inline constexpr TMessageText SErrAutoIncNeedsFirebird3 = "The auto-increment column %s needs Firebird 3";
+
+// The executor.
+inline constexpr TMessageText SErrExecutorCreated = "The shared executor already exists";
+inline constexpr TMessageText SErrExecutorNilConnection = "There is no connection";
+inline constexpr TMessageText SErrExecutorNilFieldMap = "The field map is empty";
+inline constexpr TMessageText SErrExecutorNilManipulator = "There is no manipulator for the list";
+inline constexpr TMessageText SErrExecutorNilClass = "There is no class for the items of the list";
+inline constexpr TMessageText SErrExecutorEmptySQL = "The SQL text is empty";
+inline constexpr TMessageText SErrExecutorUnboundParam =
+    "SQL parameter \"%s\" is not filled by any mapped field of %s";
+inline constexpr TMessageText SErrExecutorMissingColumn = "The result has no column \"%s\" for property %s";
+inline constexpr TMessageText SErrExecutorQueryFailed = "The query failed: %s";
+inline constexpr TMessageText SErrExecutorExecFailed = "The statement failed: %s";
+inline constexpr TMessageText SErrExecutorUUIDGenFailed = "Cannot generate a UUID for field \"%s\" of %s";
+inline constexpr TMessageText SErrExecutorSequenceNotSupported = "The dialect %s has no sequences";
+inline constexpr TMessageText SErrExecutorSequenceRetrieval = "Cannot draw from sequence \"%s\" for %s: %s";
+inline constexpr TMessageText SErrSequenceOutOfRange = "%d lies outside the range of the property";
+inline constexpr TMessageText SErrExecutorCustomGenFailed = "The generator for field \"%s\" of %s failed: %s";
+inline constexpr TMessageText SErrExecutorAutoIncRetrieval =
+    "The generated key of %s was not returned, or does not fit";
+inline constexpr TMessageText SErrExecutorAutoIncUnsupported =
+    "The generated key of %s cannot be read in the dialect %s";
+inline constexpr TMessageText SWarnExecutorNullParam =
+    "SQL parameter \"%s\" is not filled by any field - NULL is used";
+inline constexpr TMessageText SWarnBatchResetFailed =
+    "Resetting the session after a failed insert batch failed: %s";
+
+// Connection definitions.
+inline constexpr TMessageText SErrCannotReplaceFile = "Cannot replace the file \"%s\"";
+inline constexpr TMessageText SErrConnectionNotForIni = "Connection \"%s\" cannot be saved as INI: %s";
+inline constexpr TMessageText SErrConnectionPort =
+    "The port \"%s\" of connection \"%s\" is no number up to 65535";
+
+// Transactions.
+inline constexpr TMessageText SErrNoActiveTransaction = "No transaction is active";
+inline constexpr TMessageText SErrConnectionTransactionActive =
+    "Connection \"%s\" already runs the transaction \"%s\": end it first, or use atpJoin";
+inline constexpr TMessageText SErrTransactionDoomedRollback =
+    "Nothing was committed, because an inner transaction was rolled back";
+inline constexpr TMessageText SErrTransactionDoomedRollbackFailed =
+    "Nothing was committed, because an inner transaction was rolled back. Rolling back the rest failed: %s";
+inline constexpr TMessageText SErrRollbackFailed = "Rollback failed: %s";
+inline constexpr TMessageText SErrPartialCommit = "Only %d of %d connections have committed: %s";
+inline constexpr TMessageText SErrPartialCommitHandler = "The OnPartialCommit handler failed: %s";
+inline constexpr TMessageText SWarnCommitReleaseFailed =
+    "Commit succeeded, but restoring the connection transaction failed: %s";
+inline constexpr TMessageText SWarnConnectionReset =
+    "Connection %s closed and reopened after a failed rollback";
+inline constexpr TMessageText SErrConnectionResetFailed =
+    "Resetting the connection after a failed rollback failed: %s";
+
+// DDL.
+inline constexpr TMessageText SErrIdentifierTooLong =
+    "The name \"%s\" is longer than the %d bytes that %s allows";
+inline constexpr TMessageText SErrUnsupportedConstraintType = "Unsupported constraint type: %d";
+inline constexpr TMessageText SErrUnsupportedIntegerBound =
+    "The integer column %s.%s has the negative size %d";
+inline constexpr TMessageText SErrUnsupportedFloatBound =
+    "The floating-point column %s.%s has the negative size %d";
+inline constexpr TMessageText SErrUnableToGetStringLength = "The text column %s.%s has no positive length";
+inline constexpr TMessageText SErrNoFieldsForClassRefPersister =
+    "Property %s refers to the unregistered class %s, so it has no column in table \"%s\"";
+inline constexpr TMessageText SErrNoFieldsForClassRefField =
+    "Property %s refers to class %s, but has no column in table \"%s\": its property %s leads to no mapped "
+    "value";
+inline constexpr TMessageText SErrDDLEmptyFieldMap = "A table needs at least one column";
+inline constexpr TMessageText SErrIfNotExistsNotSupported =
+    "The dialect %s has no CREATE TABLE IF NOT EXISTS";
+inline constexpr TMessageText SErrAutoIncCompositeKey =
+    "Table \"%s\" cannot have an auto-increment column in a composite key";
+inline constexpr TMessageText SErrFKChildNotRegistered =
+    "The child class \"%s\" of a foreign key is not registered";
+inline constexpr TMessageText SErrFKParentNotRegistered =
+    "The parent class \"%s\" of a foreign key is not registered";
+inline constexpr TMessageText SErrFKParentNoPrimaryKey =
+    "The parent class \"%s\" of a foreign key has no key column";
+inline constexpr TMessageText SErrJunctionClassANotRegistered =
+    "Class A of a junction table, \"%s\", is not registered";
+inline constexpr TMessageText SErrJunctionClassBNotRegistered =
+    "Class B of a junction table, \"%s\", is not registered";
+inline constexpr TMessageText SErrJunctionClassANoPrimaryKey =
+    "Class A of a junction table, \"%s\", has no key column";
+inline constexpr TMessageText SErrJunctionClassBNoPrimaryKey =
+    "Class B of a junction table, \"%s\", has no key column";
+inline constexpr TMessageText SErrCircularDependency = "The relations between the classes form a cycle";
+inline constexpr TMessageText SErrDDLStatementFailed = "Statement %d of %d (%s) failed: %s";
+inline constexpr TMessageText SErrAlterColumnNotSupported =
+    "The dialect %s cannot change the column in this way";
+inline constexpr TMessageText SErrDropIndexNeedsTable =
+    "Dropping index \"%s\" needs its table in the dialect %s";
+
+// Migrations.
+inline constexpr TMessageText SErrMigrationPersisterNotFound = "No class is mapped to table \"%s\"";
+inline constexpr TMessageText SErrMigrationFieldNotFound =
+    "No member is mapped to column \"%s\" of table \"%s\"";
+inline constexpr TMessageText SErrMigrationIndexNotFound = "No index \"%s\" is declared for table \"%s\"";
+inline constexpr TMessageText SErrMigrationRelationNotFound =
+    "No relation has the foreign key \"%s\" of table \"%s\"";
+inline constexpr TMessageText SErrMigrationM2MNotFound = "No many-to-many link has the junction table \"%s\"";
+inline constexpr TMessageText SErrMigrationCallerTransaction =
+    "The transaction of connection \"%s\" is active: end it before migrating, or use mtpCommitCaller";
+inline constexpr TMessageText SErrMigrationAmbiguousStep =
+    "The steps from version %d lead both to %d and to %d";
+inline constexpr TMessageText SErrMigrationStepBackwards =
+    "The step from version %d to %d does not lead forwards";
+inline constexpr TMessageText SErrMigrationStepOvershoot =
+    "The step from version %d to %d passes the target version %d";
+inline constexpr TMessageText SErrMigrationStepGap =
+    "No step leads from version %d to the one that starts at %d";
+
 // ---- The manager and its criteria ----
 
 }  // namespace ledra

@@ -1,0 +1,94 @@
+// The statements that create a whole schema, and their order.
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include <ledra/ddl.h>
+
+#include "schema/mappedtables.h"
+
+namespace ledra {
+
+// Kahn's topological sort, with the result as its queue.
+TClassArray TOPDDLBuilder::GetCreationOrder(const TOPRegistry& registry, const TOPRelationRegistry& relations,
+                                            bool allowCycles) const {
+  struct TNode {
+    size_t WaitsFor = 0;
+    TClassArray Children;
+  };
+  TClassArray classes;
+  std::unordered_map<TClass, TNode> nodes;
+  for (const TPersisterDef& definition : registry.Persisters()) {
+    classes.push_back(definition.PersistedClass);
+    nodes.try_emplace(definition.PersistedClass);
+  }
+  for (const TOPRelationDef& relation : relations.Relations()) {
+    TNode* parent = FindValue(nodes, relation.ParentClass);
+    TNode* child = FindValue(nodes, relation.ChildClass);
+    if (parent == nullptr || child == nullptr || parent == child) continue;
+    parent->Children.push_back(relation.ChildClass);
+    ++child->WaitsFor;
+  }
+
+  TClassArray order;
+  for (const TClass type : classes) {
+    if (nodes[type].WaitsFor == 0) order.push_back(type);
+  }
+  for (size_t next = 0; next < order.size(); ++next) {
+    for (const TClass child : nodes[order[next]].Children) {
+      if (--nodes[child].WaitsFor == 0) order.push_back(child);
+    }
+  }
+  if (order.size() < classes.size() && !allowCycles) RaiseError("GetCreationOrder", SErrCircularDependency);
+  for (const TClass type : classes) {
+    if (nodes[type].WaitsFor > 0) order.push_back(type);
+  }
+  return order;
+}
+
+std::string TOPDDLBuilder::TableSQL(const TMappedTable& table, const TOPRegistry& registry,
+                                    bool withForeignKeys, TSQLCreateOptions options) const {
+  std::string statement = GetCreateSQL(table.Name, table.Fields, table.PKConstraint(), options);
+  if (!withForeignKeys) return statement;
+  for (const TOPRelationDef* relation : table.Relations) {
+    const std::string clause = GetInlineForeignKeySQL(*relation, registry, options);
+    if (clause.empty()) {
+      RaiseError("GetCreateSchemaSQL", "Cannot declare the foreign key %s of table %s in CREATE TABLE",
+                 relation->ForeignKey, table.Name);
+    }
+    statement.insert(statement.size() - 1, ", " + clause);
+  }
+  return statement;
+}
+
+std::vector<std::string> TOPDDLBuilder::GetCreateSchemaSQL(const TOPRegistry& registry,
+                                                           const TOPRelationRegistry& relations,
+                                                           const TOPManyToManyRegistry& links,
+                                                           TSQLCreateOptions options,
+                                                           TSchemaCreateOptions parts) const {
+  const TMappedTables mapping(registry, relations, links);
+  const bool inlineKeys = parts.Contains(scoForeignKeys) && SQLDialect() == dSQLite;
+  std::vector<std::string> statements;
+  std::vector<std::string> indexes;
+  std::unordered_set<const TMappedTable*> created;
+  for (const TClass type : GetCreationOrder(registry, relations, true)) {
+    const TMappedTable* table = mapping.Find(type);
+    if (table == nullptr || !created.insert(table).second) continue;
+    statements.push_back(TableSQL(*table, registry, inlineKeys, options));
+    if (!parts.Contains(scoIndexes)) continue;
+    for (const TOPIndexDef& index : table->Indexes)
+      indexes.push_back(GetCreateIndexSQL(table->Name, index, options));
+  }
+  statements.insert(statements.end(), indexes.begin(), indexes.end());
+  if (parts.Contains(scoForeignKeys) && !inlineKeys) {
+    for (const auto* relation : mapping.Relations)
+      statements.push_back(GetForeignKeySQL(*relation, registry, options));
+  }
+  if (parts.Contains(scoJunctionTables)) {
+    for (const auto* link : mapping.Junctions)
+      statements.push_back(GetCreateJunctionTableSQL(*link, registry, options));
+  }
+  return statements;
+}
+
+}  // namespace ledra
