@@ -1,0 +1,94 @@
+// A request and a response as a server's handler sees them, whatever version of HTTP carries them. Link to
+// kiv::http_message. Each object is for one thread at a time.
+
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv {
+
+struct THttpField {
+  std::string Name;
+  std::string Value;
+
+  bool operator==(const THttpField&) const = default;
+};
+
+// Names with values, in order.
+using THttpFieldList = std::vector<THttpField>;
+
+// The first value with exactly that name; empty if there is none.
+std::string_view FieldValue(const THttpFieldList& fields, std::string_view name);
+
+// Header fields, whose names ignore case.
+class THttpHeaders {
+ public:
+  // The first value with that name; empty if there is none.
+  std::string_view Get(std::string_view name) const;
+  bool Has(std::string_view name) const;
+
+  // Set replaces the fields of that name, where Add puts another beside them.
+  void Set(std::string_view name, std::string_view value);
+  void Add(std::string_view name, std::string_view value);
+
+  auto begin() const { return FFields.begin(); }
+  auto end() const { return FFields.end(); }
+
+ private:
+  THttpFieldList FFields;
+};
+
+class TKivHTTPRequest {
+ public:
+  virtual ~TKivHTTPRequest() = default;
+
+  std::string Method;
+  std::string URL;  // The path and query, as they were sent.
+  std::string PathInfo;
+  std::string ProtocolVersion;
+  THttpHeaders Headers;
+  std::string Content;
+
+  // Decoded by InitRequestVars. The content has fields only if it is a URL-encoded form.
+  THttpFieldList QueryFields;
+  THttpFieldList CookieFields;
+  THttpFieldList ContentFields;
+
+  void InitRequestVars();
+};
+
+enum TSameSite : uint8_t { ssDefault, ssLax, ssStrict, ssNone };
+
+// A cookie to be set (RFC 6265).
+struct TCookie {
+  std::string Name;
+  std::string Value;
+  std::string Path;
+  bool HttpOnly = false;
+  bool Secure = false;
+  TSameSite SameSite = ssDefault;
+
+  // The value of its Set-Cookie field. The name and value are percent-encoded, and so is whatever could end
+  // the path.
+  std::string ToString() const;
+};
+
+// A descendant sends it.
+class TKivHTTPResponse {
+ public:
+  virtual ~TKivHTTPResponse() = default;
+
+  int Code = 200;
+  THttpHeaders Headers;
+  std::deque<TCookie> Cookies;
+  std::string Content;
+
+  // The cookie of that name, which is added if there is none.
+  TCookie& Cookie(std::string_view name);
+};
+
+}  // namespace kiv
