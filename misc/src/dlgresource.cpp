@@ -1,0 +1,19 @@
+#include <kiv/misc/dlgresource.h>
+
+namespace kiv {
+
+TDlgResource::TDlgResource(const TKivResourceId&, const TKivResourceId& name) : FName(name.Value(), this) {}
+
+bool TDlgResource::ChangeDescTypeAllowed(const TKivResourceId& descriptor) const {
+  return &descriptor == &FType || &descriptor == &FName;
+}
+
+bool RegisterDlgResource() {
+  TKivResourceFactory::RegisterResourceClass(DialogResourceType,
+                                             [](const TKivResourceId& type, const TKivResourceId& name) {
+                                               return std::make_unique<TDlgResource>(type, name);
+                                             });
+  return true;
+}
+
+}  // namespace kiv

@@ -1,0 +1,47 @@
+#include <kiv/misc/resource.h>
+
+#include <map>
+
+namespace kiv {
+namespace {
+
+auto& Classes() {
+  static std::map<TKivResourceId::TValue, TKivResourceFactory::TResourceClass> Registry;
+  return Registry;
+}
+
+std::string TextOf(const TKivResourceId::TValue& value) {
+  const auto* number = std::get_if<uint16_t>(&value);
+  return number != nullptr ? std::to_string(*number) : std::get<std::string>(value);
+}
+
+}  // namespace
+
+TKivResourceId& TKivResourceId::operator=(const TKivResourceId& other) {
+  SetValue(other.FValue);
+  return *this;
+}
+
+void TKivResourceId::SetValue(TValue value) {
+  if (FOwner != nullptr && value != FValue) {
+    const bool changesKind = value.index() != FValue.index();
+    if (!FOwner->ChangeDescValueAllowed(*this) || (changesKind && !FOwner->ChangeDescTypeAllowed(*this))) {
+      throw EResourceError("The resource does not let " + TextOf(FValue) + " become " + TextOf(value));
+    }
+  }
+  FValue = std::move(value);
+}
+
+void TKivResourceFactory::RegisterResourceClass(TKivResourceId::TValue type, TResourceClass resourceClass) {
+  Classes()[std::move(type)] = std::move(resourceClass);
+}
+
+std::unique_ptr<TKivResource> TKivResourceFactory::CreateResource(const TKivResourceId& type,
+                                                                  const TKivResourceId& name) {
+  const auto found = Classes().find(type.Value());
+  if (found == Classes().end())
+    throw EResourceError("No class is registered for resource type " + TextOf(type.Value()));
+  return found->second(type, name);
+}
+
+}  // namespace kiv

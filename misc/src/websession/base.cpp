@@ -1,0 +1,40 @@
+#include <algorithm>
+
+#include <kiv/core/encoding.h>
+#include <kiv/core/random.h>
+#include <kiv/core/text.h>
+#include <kiv/misc/websession.h>
+
+namespace kiv {
+namespace {
+
+constexpr size_t SessionIdBytes = 20;
+
+}  // namespace
+
+std::string TCustomSession::GenerateSessionID() { return EncodeHex(RandomBytes(SessionIdBytes)); }
+
+bool TCustomSession::IsValidSessionID(std::string_view id) {
+  return id.size() == 2 * SessionIdBytes &&
+         std::ranges::all_of(id, [](char c) { return IsAsciiHexDigit(c) && !IsAsciiUpper(c); });
+}
+
+void TSessionFactory::DoneSession(std::unique_ptr<TCustomSession> session) {
+  DoDoneSession(std::move(session));
+  if (CleanupInterval > 0 && ++FDoneCount % CleanupInterval == 0) CleanupSessions();
+}
+
+TSessionFactoryClass& SessionFactoryClass() {
+  static TSessionFactoryClass Class;
+  return Class;
+}
+
+TSessionFactory& SessionFactory() {
+  static const std::unique_ptr<TSessionFactory> Factory = [] {
+    if (!SessionFactoryClass()) throw EWebSessionError("No class of session factory is set");
+    return SessionFactoryClass()();
+  }();
+  return *Factory;
+}
+
+}  // namespace kiv

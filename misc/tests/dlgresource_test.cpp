@@ -1,0 +1,32 @@
+#include <kiv/misc/dlgresource.h>
+
+#include <gtest/gtest.h>
+
+namespace kiv {
+namespace {
+
+TEST(DialogResource, TheFactoryMakesItForTypeFiveAndItsBytesStay) {
+  const auto dialog =
+      TKivResourceFactory::CreateResource(TKivResourceId(DialogResourceType), TKivResourceId("ABOUT"));
+  ASSERT_NE(dynamic_cast<TDlgResource*>(dialog.get()), nullptr);
+  EXPECT_EQ(dialog->GetName(), TKivResourceId("ABOUT"));
+
+  dialog->RawData = {1, 0, 0xFF};
+  dialog->NotifyResourcesLoaded();
+  dialog->UpdateRawData();
+  EXPECT_EQ(dialog->RawData, (TBytes{1, 0, 0xFF}));
+  EXPECT_THROW(TKivResourceFactory::CreateResource(TKivResourceId("OTHER"), TKivResourceId()),
+               EResourceError);
+}
+
+TEST(DialogResource, IgnoresAGivenTypeAndGuardsOnlyItsOwnDescriptors) {
+  TDlgResource dialog{TKivResourceId("OTHER"), TKivResourceId()};
+  EXPECT_EQ(dialog.GetType(), TKivResourceId(DialogResourceType));
+  dialog.GetName().SetValue("ABOUT");
+
+  TKivResourceId stranger(uint16_t{1}, &dialog);
+  EXPECT_THROW(stranger.SetValue("TEXT"), EResourceError);
+}
+
+}  // namespace
+}  // namespace kiv
