@@ -164,7 +164,7 @@ TEST_F(QuicEndpoint, StrangersLeaveNothingBehindAndDisturbNobody) {
   const auto initial = [] {
     TSimulation stranger;
     stranger.Start();
-    return stranger.Client.Forge(Hex("01"), qelInitial);
+    return Forge(*stranger.Client.Conn, Hex("01"), qelInitial);
   };
   TBytes tooShort = initial();
   tooShort.pop_back();
@@ -177,6 +177,34 @@ TEST_F(QuicEndpoint, StrangersLeaveNothingBehindAndDisturbNobody) {
   EXPECT_EQ(Server->ConnectionCount(), 2u);
   Outgoing->OpenStream()->WriteText("still here");
   EXPECT_EQ(kiv::AsText(Incoming->AcceptStream(Patience)->ReadBytes(10)), "still here");
+}
+
+TEST_F(QuicEndpoint, FloodsLeaveOtherConnectionsWorking) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const TQuicAddress address("127.0.0.1", Server->Port());
+  TQuicClient challenger(ClientTls());
+  ASSERT_TRUE(challenger.Connect("127.0.0.1", address.Port(), Patience));
+  const std::jthread flooder([&] {
+    TQuicSocket socket(TQuicAddress("127.0.0.1", 0));
+    TSimulation stranger;
+    stranger.Start();
+    for (TBytes hello; stranger.Client->NextDatagram(stranger.Now, hello);)
+      socket.SendDatagram(address, hello);
+    for (const TBytes& datagram : ForgeCryptoFlood(*stranger.Client.Conn))
+      socket.SendDatagram(address, datagram);
+
+    const TBytes challenges(9 * 120, qftPathChallenge);
+    for (int i = 0; i < 200; ++i) {
+      challenger.ClientConnection()->Access(
+          [&](TQuicConnection& connection) { socket.SendDatagram(address, Forge(connection, challenges)); });
+    }
+  });
+
+  const std::string text = Noise(MiB);
+  const auto stream = Outgoing->OpenStream();
+  stream->WriteText(text);
+  stream->Finish();
+  EXPECT_TRUE(Incoming->AcceptStream(Patience)->ReadToEnd() == text);
 }
 
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {

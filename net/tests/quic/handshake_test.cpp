@@ -18,6 +18,14 @@ void ObtainTicket(TSimulation& sim) {
   sim.Server.Context = earlier.Server.Context;
 }
 
+// From memory, and more than a server may send before it has validated the client's address.
+void UseLongChain(TQuicTLSConfig& tls) {
+  for (int i = 0; i < 12; ++i)
+    kiv::Append(tls.CertificatePem, kiv::AsBytes(kiv::ReadFile(tls.CertificateFile)));
+  tls.PrivateKeyPem = kiv::ToBytes(kiv::ReadFile(tls.PrivateKeyFile));
+  tls.CertificateFile = tls.PrivateKeyFile = "/absent";
+}
+
 TEST(QuicTls, SettingsThatCannotWorkFailAtOnce) {
   const std::tuple<bool, TQuicTLSConfig, const char*> cases[] = {
       {false, {}, "VerifyPeer needs a ServerName"},
@@ -53,12 +61,8 @@ TEST(QuicTls, TheClientVerifiesTheServerAndBothAgreeOnAProtocol) {
 
 TEST(QuicTls, ALongChainFromMemoryWaitsForTheAddressToBeValidated) {
   TSimulation sim;
-  TQuicTLSConfig& tls = sim.Server.Tls;
-  for (int i = 0; i < 12; ++i)
-    kiv::Append(tls.CertificatePem, kiv::AsBytes(kiv::ReadFile(tls.CertificateFile)));
-  tls.PrivateKeyPem = kiv::ToBytes(kiv::ReadFile(tls.PrivateKeyFile));
-  tls.CertificateFile = tls.PrivateKeyFile = "/absent";
-  tls.Alpn = {"best", "h3"};
+  UseLongChain(sim.Server.Tls);
+  sim.Server.Tls.Alpn = {"best", "h3"};
   sim.Client.Tls.Alpn = {"h3", "best"};
 
   ASSERT_TRUE(sim.Connect());
@@ -143,6 +147,34 @@ TEST(QuicEarlyData, WhenRejectedItIsDeliveredOnceWithinTheSmallerLimits) {
   EXPECT_FALSE(sim.Client->EarlyAccepted());
   EXPECT_TRUE(sim.Server.Early.empty());
   EXPECT_TRUE(sim.Server.Received == sent);
+}
+
+TEST(QuicEarlyData, DoesNotHoldUpTheHandshakeWhenItFillsTheWindow) {
+  TSimulation sim;
+  ObtainTicket(sim);
+  sim.Start();
+  sim.RunFor(Ms);
+  sim.LossPercent = 100;
+  sim.Client.Send(Noise(50'000));
+  sim.RunFor(Ms);
+  sim.LossPercent = 0;
+  sim.RunFor(3 * sim.Delay);
+  EXPECT_TRUE(sim.Server->HandshakeComplete());
+}
+
+TEST(QuicEarlyData, DoesNotKeepTheClientFromProbingAServerThatMayNotSend) {
+  TSimulation sim;
+  ObtainTicket(sim);
+  sim.Server.Context.reset();
+  UseLongChain(sim.Server.Tls);
+  sim.Start();
+  sim.RunFor(15 * Ms);  // The server has sent all that it may.
+
+  sim.LossPercent = 100;
+  const uint64_t id = sim.Client.Send(Noise(50'000));
+  sim.RunFor(100 * Ms);
+  sim.LossPercent = 0;
+  EXPECT_TRUE(sim.RunUntil([&] { return sim.Server.Finished.contains(id); }));
 }
 
 TEST(QuicEarlyData, ADamagedTicketLeavesAFullHandshake) {

@@ -19,7 +19,7 @@ TBytes NewConnectionId(uint64_t sequence, uint64_t retirePriorTo) {
 }
 
 void SendToServer(TSimulation& sim, TByteSpan payload, TQuicEncryptionLevel level = qelApplication) {
-  sim.Server->ReceiveDatagram(sim.Client.Forge(payload, level), sim.Now);
+  sim.Server->ReceiveDatagram(Forge(*sim.Client.Conn, payload, level), sim.Now);
 }
 
 // Returns the number of bytes that the peer would have sent.
@@ -65,7 +65,7 @@ TEST(QuicHostile, AViolationClosesTheConnectionAndIsToldToThePeer) {
 TEST(QuicHostile, AnInitialPacketCarriesNoStreamsAndNeedsAFullDatagram) {
   TSimulation sim;
   StartHandshake(sim);
-  const TBytes datagram = sim.Client.Forge(Hex("08 00 61"), qelInitial);
+  const TBytes datagram = Forge(*sim.Client.Conn, Hex("08 00 61"), qelInitial);
   sim.Server->ReceiveDatagram(TByteSpan(datagram).first(QuicDatagramSize - 1), sim.Now);
   EXPECT_EQ(sim.Server->State(), qcsHandshake);
   sim.Server->ReceiveDatagram(datagram, sim.Now);
@@ -104,11 +104,8 @@ TEST(QuicHostile, ARetryWithAWrongTagIsIgnored) {
 TEST(QuicHostile, CryptoDataThatTlsNoLongerReadsIsBounded) {
   TSimulation sim;
   StartHandshake(sim);
-  const TBytes junk(1000);
-  const uint64_t start = sim.Client->GetSpace(qelInitial).CryptoSend.EndOffset();
-  for (uint64_t sent = 0; sent <= QuicMaxCryptoBuffer; sent += junk.size()) {
-    SendToServer(sim, Encode({.FrameType = qftCrypto, .Offset = start + sent, .Data = junk}), qelInitial);
-  }
+  for (const TBytes& datagram : ForgeCryptoFlood(*sim.Client.Conn))
+    sim.Server->ReceiveDatagram(datagram, sim.Now);
   EXPECT_EQ(sim.Server.Closure(), "d Too much unread CRYPTO data");
 }
 

@@ -52,6 +52,34 @@ bool Carries(TByteSpan datagram, TQuicPacketType type) {
 
 }  // namespace
 
+TBytes Forge(TQuicConnection& sender, TByteSpan payload, TQuicEncryptionLevel level) {
+  TQuicSpace& space = sender.GetSpace(level);
+  const uint64_t number = space.NextPn++;
+  TQuicWriter writer;
+  const size_t pnOffset =
+      level == qelApplication
+          ? QuicWriteShortHeader(writer, sender.PeerCid(), false, number, 4)
+          : QuicWriteLongHeader(writer, qptInitial, sender.PeerCid(), sender.LocalCids()[0].Cid, {}, number,
+                                4, payload.size() + QuicTagLength);
+  writer.WriteBytes(payload);
+  writer.WriteZeros(QuicTagLength);
+  QuicProtectPacket(*space.WriteKeys, number, writer.Buf, pnOffset, 4);
+  if (level == qelInitial) writer.Buf.resize(std::max(writer.Len(), QuicDatagramSize));
+  return writer.Buf;
+}
+
+std::vector<TBytes> ForgeCryptoFlood(TQuicConnection& client) {
+  const TBytes junk(1000);
+  const uint64_t start = client.GetSpace(qelInitial).CryptoSend.EndOffset();
+  std::vector<TBytes> datagrams;
+  for (uint64_t sent = 0; sent <= QuicMaxCryptoBuffer; sent += junk.size()) {
+    TQuicWriter payload;
+    QuicEncodeFrame(payload, {.FrameType = qftCrypto, .Offset = start + sent, .Data = junk});
+    datagrams.push_back(Forge(client, payload.Buf, qelInitial));
+  }
+  return datagrams;
+}
+
 TQuicConnectionConfig TSimulatedPeer::Config(bool isServer) {
   if (!Context) Context = std::make_shared<TQuicOpenSSLContext>(isServer, Tls);
   if (ChangePeerParams) {
@@ -66,22 +94,6 @@ uint64_t TSimulatedPeer::Send(std::string_view text, bool fin) {
   uint64_t id = 0;
   EXPECT_TRUE(Conn->OpenStream(true, id) && Conn->WriteStream(id, kiv::AsBytes(text), fin));
   return id;
-}
-
-TBytes TSimulatedPeer::Forge(TByteSpan payload, TQuicEncryptionLevel level) {
-  TQuicSpace& space = Conn->GetSpace(level);
-  const uint64_t number = space.NextPn++;
-  TQuicWriter writer;
-  const size_t pnOffset =
-      level == qelApplication
-          ? QuicWriteShortHeader(writer, Conn->PeerCid(), false, number, 4)
-          : QuicWriteLongHeader(writer, qptInitial, Conn->PeerCid(), Conn->LocalCids()[0].Cid, {}, number, 4,
-                                payload.size() + QuicTagLength);
-  writer.WriteBytes(payload);
-  writer.WriteZeros(QuicTagLength);
-  QuicProtectPacket(*space.WriteKeys, number, writer.Buf, pnOffset, 4);
-  if (level == qelInitial) writer.Buf.resize(std::max(writer.Len(), QuicDatagramSize));
-  return writer.Buf;
 }
 
 void TSimulatedPeer::QuicStreamData(TQuicConnection& connection, uint64_t streamId) {

@@ -17,6 +17,13 @@ namespace kivquic {
 inline constexpr uint64_t Ms = 1000;
 inline constexpr uint64_t Seconds = 1000 * Ms;
 
+// A datagram that the sender's peer will take: a 1-RTT or Initial packet with any payload, under the next
+// number.
+TBytes Forge(TQuicConnection& sender, TByteSpan payload, TQuicEncryptionLevel level = qelApplication);
+
+// Initial datagrams with more CRYPTO data after the ClientHello than a server holds.
+std::vector<TBytes> ForgeCryptoFlood(TQuicConnection& client);
+
 // One side, with an application that reads whatever arrives.
 class TSimulatedPeer final : private IQuicConnectionEvents {
  public:
@@ -29,9 +36,6 @@ class TSimulatedPeer final : private IQuicConnectionEvents {
 
   // Opens a stream and writes the text to it.
   uint64_t Send(std::string_view text, bool fin = true);
-
-  // A 1-RTT or Initial packet with any payload, under the next number, that the connection knows nothing of.
-  TBytes Forge(TByteSpan payload, TQuicEncryptionLevel level = qelApplication);
 
   std::string Closure() const { return Describe(Conn->CloseCode(), Conn->CloseReason()); }
 

@@ -49,7 +49,10 @@ bool TQuicConnection::BuildPayload(TQuicPacketBuilder& packet) {
   const bool probing = space.ProbeCount > 0;
   if (probing && level != qelApplication && !space.CryptoSend.HasPending()) RequeueForProbe(level);
 
-  const bool maySendData = probing || (FCongestion.CanSend(QuicDatagramSize) && LevelHasData(level));
+  // Early data can fill the window, and is not known to be delivered or lost until the handshake has gone on.
+  const bool handshakeStands = level != qelApplication && !FRecovery.AckElicitingInFlight(level);
+  const bool windowAllows = handshakeStands || FCongestion.CanSend(QuicDatagramSize);
+  const bool maySendData = probing || (windowAllows && LevelHasData(level));
   if (!maySendData && !space.Acks.AckDue(FNow)) return false;
 
   const bool hasAck = space.Acks.HasNewPackets() && !IsEarly(level) &&

@@ -165,8 +165,11 @@ TQuicLossDetector::TTimer TQuicLossDetector::EarliestLossTime() const {
 }
 
 TQuicLossDetector::TTimer TQuicLossDetector::PtoTime(uint64_t now) const {
-  // A client keeps probing, since a server that has not validated its address may be unable to send.
-  if (!AnyAckElicitingInFlight()) return {now + PtoDuration(), HasHandshakeKeys ? qelHandshake : qelInitial};
+  // A client keeps probing, since a server that has not validated its address may be unable to send
+  // (RFC 9002, section 6.2.2.1). Early data in flight is no help, as it sets no timer.
+  const bool handshakeInFlight = AckElicitingInFlight(qelInitial) || AckElicitingInFlight(qelHandshake);
+  if (!PeerAddressValidated && !handshakeInFlight)
+    return {now + PtoDuration(), HasHandshakeKeys ? qelHandshake : qelInitial};
 
   TTimer earliest;
   for (const TQuicEncryptionLevel level : QuicLevels) {
