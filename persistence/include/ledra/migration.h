@@ -88,8 +88,8 @@ struct TOPMigrationResult {
 enum TMigrateOption : uint8_t {
   moLogSQL,
   moDryRun,           // Only plans.
-  moAllowDropColumn,  // Without these two, columns and tables that no class maps stay.
-  moAllowDropTable,   //
+  moAllowDropColumn,  // Without it, columns that no class maps stay.
+  moAllowDropTable,   // The same for tables.
   moAllowNarrowing,   // Allows changes of type that can lose data.
   moKeepIndexes,      // Without it, indexes that no class maps are dropped. Such foreign keys always are.
 };

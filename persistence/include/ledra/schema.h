@@ -93,12 +93,12 @@ bool IsNarrowingTypeChange(std::string_view expected, const TOPColumnInfo& colum
 enum TSchemaDiffKind : uint8_t {
   sdkAddTable,
   sdkDropTable,
-  sdkAddColumn,            // ObjectName is the column, as for the next three.
-  sdkDropColumn,           //
-  sdkAlterColumnType,      // Detail is "expected=... actual=...".
-  sdkAlterColumnNullable,  // Detail is "NULL" or "NOT NULL", whichever is wanted.
-  sdkAddIndex,             // Detail is the index, as for the next.
-  sdkDropIndex,            //
+  sdkAddColumn,            // ObjectName is the column.
+  sdkDropColumn,           // ObjectName is the column.
+  sdkAlterColumnType,      // The same, and Detail is "expected=... actual=...".
+  sdkAlterColumnNullable,  // The same, and Detail is the wanted "NULL" or "NOT NULL".
+  sdkAddIndex,             // Detail is the index.
+  sdkDropIndex,            // Detail is the index.
   sdkAddForeignKey,        // ObjectName is the column, and Detail "parent=" and its table.
   sdkDropForeignKey,       // ObjectName is the column, and Detail the constraint.
   sdkAddJunctionTable,

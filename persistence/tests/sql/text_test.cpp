@@ -13,9 +13,8 @@ struct TGolden {
   std::vector<std::string> Lines;
 };
 
-// For each dialect: CREATE TABLE, INSERT, an INSERT without values, paging by both, limit and offset, a
-// sequence, and then adding, retyping, freeing and dropping a column, and dropping an index and a foreign
-// key.
+// For each dialect: CREATE TABLE; INSERT with and without values; paging by both, limit and offset; a
+// sequence; adding, retyping and freeing a column; and dropping a column, an index and a foreign key.
 // clang-format off
 const TGolden Goldens[] = {
   {dVanilla, {

@@ -15,6 +15,9 @@
 #include <kiv/db/sqlite.h>
 #include <kiv/test/process.h>
 
+// The Firebird client opens two character converters once, and never closes them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__gconv_"; }
+
 namespace kiv::test {
 namespace {
 

@@ -109,8 +109,9 @@ class TParam : public TDbValue {
   explicit TParam(std::string name = {}) : Name(std::move(name)) {}
 
   std::string Name;
-  bool IsOutput =
-      false;  // The statement sets it, to a value of the type that it holds. For RETURNING ... INTO.
+
+  // For RETURNING ... INTO: the statement sets it, to a value of the type that it holds.
+  bool IsOutput = false;
 };
 
 // Parameters in order. Names are compared ignoring ASCII case.
