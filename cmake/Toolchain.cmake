@@ -20,6 +20,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-semantic-interposition)
   # g++ 12 raises these inside its own standard library (GCC bugs 105329, 105562 and 105651).
   add_compile_options(-Wno-restrict $<$<CONFIG:Checked>:-Wno-maybe-uninitialized>)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang 19 raises this inside std::stable_sort of libstdc++ 12.
+  add_compile_options(-Wno-deprecated-declarations)
 endif()
 if(KIV_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
