@@ -12,10 +12,15 @@ fi
 
 folder=$(cd "$(dirname "$0")/../.." && pwd)/build/openssl
 
-# The mirror that the system takes Debian's main archive from.
+# The mirror that the system takes Debian's main archive from. Where apt's lists were removed, only the
+# release's name can tell.
+# shellcheck disable=SC2016
 mirror() {
-  # shellcheck disable=SC2016
-  apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' 'Label: Debian' | head -n 1
+  . /etc/os-release
+  {
+    apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' 'Label: Debian'
+    apt-get indextargets --format '$(REPO_URI)' --no-release-info "Release: $VERSION_CODENAME" 'Component: main'
+  } | sed -n 1p
 }
 
 # apt with a state of its own. It checks the index against the archive keys, and the packages against the index.
@@ -27,12 +32,12 @@ private_apt() {
 
 fetch() {
   echo "Fetching OpenSSL 3.5 into $folder" >&2
-  rm -rf "$folder/work"
-  mkdir -p "$folder/work/lists/partial" "$folder/work/cache/archives/partial"
-  cd "$folder/work"
+  rm -rf "$folder/download"
+  mkdir -p "$folder/download/lists/partial" "$folder/download/cache/archives/partial"
+  cd "$folder/download"
   address=$(mirror)
   if [ -z "$address" ]; then
-    echo "No Debian mirror is known: run apt-get update, or install OpenSSL 3.5" >&2
+    echo "No Debian mirror is known: install OpenSSL 3.5" >&2
     exit 1
   fi
   echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $address trixie main" >sources.list
@@ -42,7 +47,7 @@ fetch() {
     dpkg-deb -x "$package" root
   done
   mv "$(dirname root/usr/lib/*/libssl.so.3)" "$folder/lib"
-  rm -rf "$folder/work"
+  rm -rf "$folder/download"
 }
 
 if [ ! -d "$folder/lib" ]; then
