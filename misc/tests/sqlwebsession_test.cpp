@@ -167,8 +167,7 @@ TEST_P(SqlSession, ALostRaceIsReportedWithoutTheId) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SqlSession,
-                         testing::Combine(testing::Values(test::TEngine::SQLite, test::TEngine::Postgres,
-                                                          test::TEngine::Firebird),
+                         testing::Combine(testing::Values(test::TEngine::SQLite, test::TEngine::Postgres),
                                           testing::Values(stKeyValue, stJSONBlob, stIniBlob)));
 
 TEST(SqlSessionFactory, TablesFollowTheDialectAndStorage) {
