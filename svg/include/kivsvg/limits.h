@@ -19,4 +19,20 @@ inline constexpr size_t MaxDashes = 250'000;        // Of one path; with more, i
 inline constexpr int MaxArcSteps = 1024;            // Corners of one round cap or join.
 inline constexpr size_t MaxDiscPoints = 4'000'000;  // Of all those of one stroke, which get coarser to fit.
 
+// Rendering. What is beyond one of these is not drawn. A unit of effort is an element, a tile, a marker, a
+// character, or 256 bytes that are copied.
+inline constexpr size_t MaxRenderEffort = 10'000'000;  // Of one frame; see TSVGRenderer::EffortLimit.
+inline constexpr size_t MaxTextEffort = 500'000;       // Of one text element.
+inline constexpr size_t MaxRenderDepth = 256;          // Elements within each other, through references too.
+inline constexpr int MaxClipMaskDepth = 8;
+inline constexpr int MaxMarkerDepth = 2;
+inline constexpr int MaxExternalDepth = 3;
+inline constexpr int MaxPatternTiles = 4096;  // With more, the paint's fallback is used.
+inline constexpr int MaxOctaves = 32;         // Of feTurbulence.
+
+// Pixels, which take 8 bytes each. A frame beyond one of these raises ESVGSoft; an image is not read.
+inline constexpr int MaxFrameSide = 1 << 20;
+inline constexpr int MaxSurfacePixels = 1 << 27;            // Of one frame or image.
+inline constexpr size_t MaxSurfaceBytes = size_t{2} << 30;  // Of a backend's layers, or a resolver's images.
+
 }  // namespace kivsvg

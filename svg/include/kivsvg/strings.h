@@ -27,11 +27,9 @@ inline constexpr char SErrAnimationIndexOutOfRange[] = "The timeline has no anim
 // Fonts and text.
 inline constexpr char SErrFontIndexOutOfRange[] = "There is no font %d";
 inline constexpr char SErrRunIndexOutOfRange[] = "The layout has no glyph run %d";
-inline constexpr char SErrNoFontElement[] = "An SVG font needs a font element";
-inline constexpr char SErrNoFaceToDraw[] = "A font needs a face to draw with";
+inline constexpr char SErrBandIndexOutOfRange[] = "The layout has no decoration band %d";
 
 // Backends.
-inline constexpr char SErrNoBackendToRenderWith[] = "There is no backend to render with";
 inline constexpr char SErrNoDefaultBackend[] = "There is no default backend";
 inline constexpr char SErrBackendClassHasNoName[] = "The backend class %s has no name";
 inline constexpr char SErrNoBackendNamed[] = "There is no backend named \"%s\"";
@@ -40,6 +38,8 @@ inline constexpr char SErrNoImageToWrap[] = "An image source needs an image";
 
 // Frames and what nests in them.
 inline constexpr char SErrFrameHasNoExtent[] = "A frame of %d by %d pixels has no extent";
+inline constexpr char SErrFrameTooLarge[] = "A frame of %d by %d pixels is too large";
+inline constexpr char SErrTooManySurfaces[] = "The layers of the frame need more than %d bytes";
 inline constexpr char SErrBeginFrameInFrame[] = "BeginFrame was called inside a frame";
 inline constexpr char SErrEndFrameWithoutBegin[] = "EndFrame was called without BeginFrame";
 inline constexpr char SErrEndFrameLayersOpen[] = "EndFrame was called with %d layers open";
@@ -54,5 +54,12 @@ inline constexpr char SErrPopLayerAsMaskUnmatched[] = "PopLayerAsMask was called
 inline constexpr char SErrPopLayerAsFilterUnmatched[] = "PopLayerAsFilter was called without PushLayer";
 inline constexpr char SErrPopLayerAsFilterImageUnmatched[] =
     "PopLayerAsFilterImage was called without PushLayer";
+
+// The PDF backend.
+inline constexpr char SErrPDFNoFrame[] = "The PDF backend has no frame to %s in.";
+inline constexpr char SErrPDFNoClip[] = "The PDF backend has no clip to pop.";
+inline constexpr char SErrPDFNoLayer[] = "The PDF backend has no layer to %s.";
+inline constexpr char SErrPDFMaskWithoutParent[] = "A mask needs a layer under it.";
+inline constexpr char SErrPDFTargetInFrame[] = "The PDF backend cannot change its target inside a frame.";
 
 }  // namespace kivsvg

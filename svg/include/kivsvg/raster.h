@@ -1,0 +1,85 @@
+// The anti-aliasing scan converter behind the software backend.
+
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include <kivsvg/geom.h>
+
+namespace kivsvg {
+
+// A run of pixels in row `y` that starts at column `x`. A coverage of 255 is fully inside; some may be 0.
+using TSVGSpanEvent = std::function<void(int y, int x, std::span<const uint8_t> coverage)>;
+
+// Turns polygons into runs of coverage; what those mean is up to OnSpan. Each row is sampled on several
+// sub-scanlines, along which coverage is exact. It keeps its buffers between calls, and serves one thread.
+class TSVGRasterizer {
+ public:
+  TSVGSpanEvent OnSpan;
+
+  // Sub-scanlines to a row, held to 1 to 256.
+  int SubSamples() const { return FSubSamples; }
+  void SetSubSamples(int count);
+
+  // The pixels that may be reported; right and bottom are exclusive. It starts empty.
+  void SetClip(int left, int top, int right, int bottom);
+
+  // Reports the inside of the subpaths, each taken as closed, from top to bottom and from left to right.
+  void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule);
+
+ private:
+  struct TEdge {
+    double X0;  // The upper end.
+    double Y0;
+    double Y1;
+    double Slope;
+    int Winding;
+    int Order;  // Its place among the edges as they were added.
+  };
+
+  struct TCrossing {
+    double X;
+    const TEdge* Edge;
+  };
+
+  // The inside of one sub-scanline, from From to To, and the columns of those two.
+  struct TStretch {
+    double From;
+    double To;
+    int First;
+    int Last;
+  };
+
+  void BuildEdges(const TSVGPolyPath& poly);
+  void AddEdge(TSVGPoint from, TSVGPoint to);
+  void CollectCrossings(double y);
+  void SortCrossings();
+  void CollectStretches(TSVGFillRule rule);
+  void AddStretch(double from, double to);
+  void NumberCells();
+  void AccumulateRow();
+  void EmitRow(int row);
+
+  int FSubSamples = 16;
+  int FClipLeft = 0;
+  int FClipTop = 0;
+  int FClipRight = 0;
+  int FClipBottom = 0;
+
+  std::vector<TEdge> FEdges;
+  size_t FNextEdge = 0;
+  std::vector<TCrossing> FCrossings;
+
+  // Of the current row. Columns count from FClipLeft.
+  std::vector<TStretch> FStretches;
+  std::vector<uint64_t> FEndBits;  // A bit for each column in which a stretch ends.
+  std::vector<int> FEndColumns;    // The same columns, in order.
+  std::vector<int> FCellOfColumn;
+  std::vector<double> FCells;
+  std::vector<uint8_t> FCoverage;
+};
+
+}  // namespace kivsvg

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+
+#include <kivsvg/soft.h>
+
+#include "soft/plane.h"
+
+namespace kivsvg {
+
+// What was drawn for the feImage primitives of one chain, by primitive.
+using TFilterImages = std::map<int, TPlane>;
+
+// What a chain works from. All pixels are in sRGB.
+struct TFilterContext {
+  TPlane Source;
+  TFilterImages Images;
+  const TPlane& Background;
+  TPixelBox Frame;
+  TSVGPaintSample PaintSample;
+  TMemoryAccount& Account;
+};
+
+// The result of the last primitive, in sRGB; transparent if there is none.
+TPlane RunFilterChain(const TSVGFilterChain& chain, TFilterContext context);
+
+}  // namespace kivsvg

@@ -1,0 +1,79 @@
+// The pixels of the software backend: the target of a frame, and the layers and clips that are open on it.
+
+#pragma once
+
+#include <vector>
+
+#include <kiv/image/image.h>
+#include <kivsvg/raster.h>
+#include <kivsvg/soft.h>
+
+#include "filters/chain.h"
+#include "soft/brush.h"
+#include "soft/plane.h"
+
+namespace kivsvg {
+
+struct TSVGSoftLayer {
+  TPlane Plane;
+  double Opacity = 1;
+  TPixelBox Bounds;
+
+  // For the next chain whose result lands on this layer. A nested filter lands on another, so it cannot take
+  // them.
+  TFilterImages FilterImages;
+};
+
+struct TSVGClipMask {
+  TPixelBox Box;
+  TMemoryAccount::TBlock Coverage;  // A byte for each pixel of the box, or none if all are fully inside.
+
+  // The coverage from a place in the box to the end of its row; null if there is none.
+  uint8_t* At(int x, int y) const {
+    auto* const bytes = static_cast<uint8_t*>(Coverage.Data());
+    return bytes ? bytes + static_cast<size_t>(y - Box.Top) * Box.Width() + (x - Box.Left) : nullptr;
+  }
+};
+
+// Geometry is in pixels. The caller sees to it that a pop has something to pop.
+class TCanvas {
+ public:
+  TSVGRasterizer Rasterizer;
+  TSVGColorInterpolation Interpolation = ciSRGB;
+  TSVGPaintSample PaintSample = psMiddle;
+
+  void Open(kiv::TKivCustomImage& target);
+  void Close();
+  bool IsOpen() const { return !FLayers.empty(); }
+  size_t LayerCount() const { return IsOpen() ? FLayers.size() - 1 : 0; }
+  size_t ClipDepth() const { return IsOpen() ? FClips.size() - 1 : 0; }
+
+  void Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& brush, double opacity);
+  void DrawImage(const ISVGImageSource& image, const TSVGRect& destination, const TSVGMatrix& matrix,
+                 double opacity);
+
+  void PushClip(const TSVGPolyPath& poly, TSVGFillRule rule);
+  void PopClip() { FClips.pop_back(); }
+
+  void PushLayer(const TSVGRect& bounds, double opacity);
+  void PopLayer();
+  void PopLayerAsMask(TSVGMaskMode mode);
+  void PopLayerAsFilter(const TSVGFilterChain& chain);
+  void PopLayerAsFilterImage(int index);
+
+ private:
+  const TPixelBox& Frame() const { return FClips.front().Box; }
+  TPlane& Surface(const TPixelBox& box);
+  void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box, TSVGSpanEvent onSpan);
+  std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);
+  TSVGSoftLayer TakeLayer();
+  void Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip);
+
+  TMemoryAccount FAccount;
+  std::vector<TSVGSoftLayer> FLayers;  // The first is the target.
+  std::vector<TSVGClipMask> FClips;    // The first is the frame.
+  std::vector<uint8_t> FClipped;
+  TSVGColorArray FShaded;
+};
+
+}  // namespace kivsvg

@@ -1,0 +1,125 @@
+// The pictures that the software backend works on. A plane stores only a box of the frame; everything outside
+// that box is transparent. So a layer or a filter result costs what it covers, not what the frame does.
+
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include <kivsvg/types/geometry.h>
+
+#include "soft/pixel.h"
+
+namespace kivsvg {
+
+// Whole pixels; right and bottom are exclusive.
+struct TPixelBox {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  size_t Area() const { return IsEmpty() ? 0 : static_cast<size_t>(Width()) * Height(); }
+  bool HasRow(int64_t y) const { return y >= Top && y < Bottom; }
+  bool Contains(int64_t x, int64_t y) const { return x >= Left && x < Right && HasRow(y); }
+  bool operator==(const TPixelBox&) const = default;
+
+  // An empty result is always (0, 0, 0, 0).
+  TPixelBox Intersect(const TPixelBox& other) const;
+  TPixelBox Union(const TPixelBox& other) const;
+
+  // The pixels of this box that `rect` touches.
+  TPixelBox Touched(const TSVGRect& rect) const;
+
+  // The pixels of this box that lie within `dx` columns and `dy` rows of `other`.
+  TPixelBox Near(const TPixelBox& other, int64_t dx, int64_t dy) const;
+};
+
+// Counts the bytes that the planes and clip masks of one backend hold.
+class TMemoryAccount {
+ public:
+  // Zeroed bytes that are on the account for as long as they live.
+  class TBlock {
+   public:
+    TBlock() = default;
+    void* Data() const { return FData.get(); }
+
+   private:
+    friend class TMemoryAccount;
+
+    struct TRelease {
+      TMemoryAccount* Account;
+      size_t Size;
+      void operator()(void* data) const;
+    };
+
+    std::unique_ptr<void, TRelease> FData;
+  };
+
+  // Raises ESVGSoft if more than MaxSurfaceBytes would be in use.
+  TBlock Allocate(size_t size);
+
+ private:
+  size_t FUsed = 0;
+};
+
+class TPlane {
+ public:
+  // Transparent everywhere.
+  TPlane() = default;
+
+  // Transparent everywhere, with room for the pixels of `box`.
+  TPlane(const TPixelBox& box, TMemoryAccount& account);
+
+  // Borrows the rows of `box`, which follow each other without gaps.
+  TPlane(const TPixelBox& box, TPixel* pixels) : FBox(box), FRoom(box), FPixels(pixels) {}
+
+  const TPixelBox& Box() const { return FBox; }
+
+  // The pixel at a place inside the box, followed by the rest of its row.
+  TPixel* At(int x, int y) { return FPixels + Offset(x, y); }
+  const TPixel* At(int x, int y) const { return FPixels + Offset(x, y); }
+
+  // The same for any place.
+  TPixel Pixel(int64_t x, int64_t y) const {
+    return FBox.Contains(x, y) ? *At(static_cast<int>(x), static_cast<int>(y)) : TPixel{};
+  }
+
+  // Copies `count` pixels that start at any place.
+  void ReadRow(int64_t x, int64_t y, int count, TPixel* pixels) const;
+
+  // The part of this plane that lies in `box`, in a plane with just that box.
+  TPlane Copy(const TPixelBox& box, TMemoryAccount& account) const;
+
+  // Widens the box to include `box`, which lies in `frame`.
+  void Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account);
+
+  // Drops what lies outside `box`. The plane must not be widened afterwards.
+  void Crop(const TPixelBox& box) { FBox = FBox.Intersect(box); }
+
+  // Calls visit(pixel, x, y) for all of the box.
+  template <class TVisit>
+  void ForEach(TVisit visit) {
+    const TPixelBox box = FBox;
+    for (int y = box.Top; y < box.Bottom; ++y) {
+      TPixel* pixel = At(box.Left, y);
+      for (int x = box.Left; x < box.Right; ++x) visit(*pixel++, x, y);
+    }
+  }
+
+ private:
+  size_t Offset(int x, int y) const {
+    return static_cast<size_t>(y - FRoom.Top) * FRoom.Width() + (x - FRoom.Left);
+  }
+
+  TPixelBox FBox;
+  TPixelBox FRoom;  // What the storage has room for; it includes FBox.
+  TPixel* FPixels = nullptr;
+  TMemoryAccount::TBlock FStorage;
+};
+
+}  // namespace kivsvg

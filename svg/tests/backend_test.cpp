@@ -1,0 +1,205 @@
+// The registry, and the trace and software backends driven directly.
+
+#include <cmath>
+#include <random>
+
+#include <kiv/core/format.h>
+#include <kiv/test/tempfolder.h>
+#include <kivsvg/pdf.h>
+#include <kivsvg/raster.h>
+#include <kivsvg/trace.h>
+
+#include "pictures.h"
+
+namespace kivsvg::test {
+namespace {
+
+constexpr TSVGPaint Red = TSVGPaint::CreateColor(TSVGColor::FromBytes(255, 0, 0));
+
+TEST(BackendRegistry, HoldsTheIncludedBackendsWithSoftwareAsDefault) {
+  std::string listed;
+  for (const auto* entry : SVGBackends().Backends()) {
+    listed += kiv::Format("%s=%x ", entry->BackendName, entry->Capabilities.Bits());
+  }
+  EXPECT_EQ(listed, "pdf=17 software=57 trace=7f ");
+  EXPECT_EQ(SVGBackends().CreateDefaultBackend()->BackendName(), "software");
+  EXPECT_EQ(SVGBackends().CreateBackend("TRACE")->BackendName(), "trace");
+}
+
+TEST(BackendRegistry, RefusesBadNamesAndFollowsItsDefault) {
+  TSVGBackendRegistry registry;
+  registry.RegisterBackend(TSVGTraceBackend::Class);
+  EXPECT_THROW(registry.RegisterBackend({"TOther", "Trace"}), ESVGBackend);
+  EXPECT_THROW(registry.RegisterBackend({"TOther", ""}), ESVGBackend);
+  EXPECT_THROW(registry.SetDefaultBackend("pdf"), ESVGBackend);
+  EXPECT_EQ(registry.DefaultBackend(), "trace");
+  registry.UnregisterBackend(TSVGTraceBackend::Class);
+  EXPECT_THROW(registry.CreateDefaultBackend(), ESVGBackend);
+  registry.RegisterBackend(TSVGPDFBackend::Class);
+  EXPECT_EQ(registry.DefaultBackend(), "pdf");
+}
+
+TEST(TraceBackend, RefusesWhatDoesNotNestAndLogsNothingForIt) {
+  TSVGTraceBackend backend;
+  EXPECT_THROW(backend.EndFrame(), ESVGBackend);
+  backend.BeginFrame(2, 3);
+  EXPECT_THROW(backend.BeginFrame(1, 1), ESVGBackend);
+  EXPECT_THROW(backend.PopLayer(), ESVGBackend);
+  backend.PushClip({}, {}, frEvenOdd);
+  backend.PushLayer({}, 1, false);
+  EXPECT_EQ(MessageOf<ESVGBackend>([&] { backend.PopClip(); }), "PopClip does not match the latest push");
+  EXPECT_EQ(MessageOf<ESVGBackend>([&] { backend.EndFrame(); }), "EndFrame was called with 2 levels open");
+  backend.DrawGlyphRun(nullptr, {}, {}, {}, 1);
+  EXPECT_EQ(backend.Text(), R"(begin-frame 2 3
+push-clip rule=evenodd ctm=identity
+  push-layer bounds=empty opacity=1 isolate=false
+    draw-glyphs font="nil" paint=none opacity=1 ctm=identity
+)");
+}
+
+std::string Spans(std::string_view data, TSVGFillRule rule) {
+  TSVGPolyPath poly;
+  poly.Flatten(PathOf(data), {}, 0);
+  std::string text;
+  TSVGRasterizer rasterizer;
+  rasterizer.SetClip(0, 0, 6, 3);
+  rasterizer.OnSpan = [&](int y, int x, std::span<const uint8_t> coverage) {
+    text += kiv::Format("(%d,%d)", x, y);
+    for (const int level : coverage) text += kiv::Format("%02x", level);
+  };
+  rasterizer.Rasterize(poly, rule);
+  return text;
+}
+
+TEST(Rasterizer, ReportsExactRuns) {
+  EXPECT_EQ(Spans("M1 1H3V3H1z", frNonZero), "(1,1)ffff(1,2)ffff");
+  EXPECT_EQ(Spans("M.5 0h1v1h-1z", frNonZero), "(0,0)8080");
+  EXPECT_EQ(Spans("M0 0h3v1H0z M2 0h3v1H2z", frNonZero), "(0,0)ffffffffff");
+  EXPECT_EQ(Spans("M0 0h3v1H0z M2 0h3v1H2z", frEvenOdd), "(0,0)ffff(3,0)ffff");
+  EXPECT_EQ(Spans("M-1e300 -1e300H1e300V1H-1e300z", frNonZero), "(0,0)ffffffffffff");
+  EXPECT_EQ(Spans("M0 1H5 M7 0h2v2z", frNonZero), "");
+}
+
+// The plain way: every pixel of every sub-scanline by itself.
+double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
+  const TSVGSubPath polygon = poly.SubPath(0);
+  double sum = 0;
+  for (int line = 0; line < 16; ++line) {
+    const double y = row + (line + 0.5) / 16;
+    std::vector<std::pair<double, int>> crossings;
+    for (size_t i = 0; i < polygon.Points.size(); ++i) {
+      const TSVGPoint a = polygon.Points[i], b = polygon.EdgeEnd(i);
+      if ((a.Y <= y) == (b.Y <= y)) continue;
+      crossings.emplace_back(a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y), a.Y < b.Y ? 1 : -1);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+      winding += crossings[i].second;
+      const auto inPixel = [&](size_t k) {
+        return std::clamp<double>(crossings[k].first, column, column + 1);
+      };
+      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / 16;
+    }
+  }
+  return sum;
+}
+
+TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> x(-20, 100), y(-3, 6);
+  TSVGRasterizer rasterizer;
+  rasterizer.SetClip(-5, -1, 75, 4);
+  for (const int corners : {3, 7, 150}) {
+    TSVGPolyPath poly;
+    for (int i = 0; i < corners; ++i) poly.LineTo({x(random), y(random)});
+    int levels[5][80] = {};
+    rasterizer.OnSpan = [&](int row, int column, std::span<const uint8_t> coverage) {
+      std::copy(coverage.begin(), coverage.end(), &levels[row + 1][column + 5]);
+    };
+    rasterizer.Rasterize(poly, frNonZero);
+    for (int row = 0; row < 5; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1) * 255, 0.5001) << corners;
+      }
+    }
+  }
+}
+
+TEST(SoftBackend, CompositesExactly) {
+  const TSVGPath all = PathOf("M0 0H4V1H0z");
+  const TSVGPath halves = PathOf("M.5 0h1v1h-1z");
+  kiv::TKivCustomImage image(9, 9);
+  TSVGSoftBackend backend;
+  backend.SetTarget(&image);
+  const auto firstPixelAfter = [&](const auto& draw) {
+    backend.BeginFrame(4, 1);
+    draw();
+    backend.EndFrame();
+    const kiv::TKivColor pixel = image.GetColor(0, 0);
+    return std::vector<int>{pixel.Red, pixel.Green, pixel.Blue, pixel.Alpha};
+  };
+  const auto halfRedOverBlack = [&] {
+    backend.FillPath(all, {}, TSVGPaint::CreateColor(TSVGColor::Black()), frNonZero, 1);
+    backend.FillPath(all, {}, Red, frNonZero, 0.5);
+  };
+  const auto clippedHalf = [&] {
+    backend.PushClip(halves, {}, frNonZero);
+    backend.FillPath(halves, {}, Red, frNonZero, 1);
+    backend.PopClip();
+  };
+  EXPECT_EQ(firstPixelAfter([&] { backend.FillPath(all, {}, Red, frNonZero, 0.5); }),
+            (std::vector{65535, 0, 0, 32768}));
+  EXPECT_EQ(firstPixelAfter(clippedHalf), (std::vector{65535, 0, 0, 64 * 257}));
+  EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{32768, 0, 0, 65535}));
+  backend.SetColorInterpolation(ciLinearRGB);
+  EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{48192, 0, 0, 65535}));
+}
+
+TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
+  TSVGSoftBackend backend;
+  EXPECT_EQ(MessageOf<ESVGSoft>([&] { backend.PushLayer({}, 1, true); }),
+            "PushLayer was called outside a frame");
+  EXPECT_THROW(backend.BeginFrame(0, 1), ESVGSoft);
+  EXPECT_THROW(backend.BeginFrame(65536, 65536), ESVGSoft);
+  backend.BeginFrame(8192, 8192);
+  EXPECT_THROW(backend.BeginFrame(1, 1), ESVGSoft);
+  EXPECT_THROW(backend.PopClip(), ESVGSoft);
+  EXPECT_THROW(backend.PopLayerAsFilter({}), ESVGSoft);
+
+  // A layer takes only the box that is drawn on, and two dots in opposite corners make that the frame.
+  const auto drawInLayers = [&](int count, std::string_view data) {
+    for (int i = 0; i < count; ++i) {
+      backend.PushLayer({}, 1, true);
+      backend.FillPath(PathOf(data), {}, Red, frNonZero, 1);
+    }
+  };
+  drawInLayers(100, "M0 0h9v9z");
+  EXPECT_EQ(MessageOf<ESVGSoft>([&] { backend.EndFrame(); }), "EndFrame was called with 100 layers open");
+  EXPECT_THROW(drawInLayers(5, "M0 0h1v1z M8191 8191h1v1z"), ESVGSoft);
+}
+
+TEST(ImageResolver, ReadsFilesAndDataOnceAndCorrectsGamma) {
+  const std::string grey = Png({kiv::ColorFromBytes(64, 64, 64)});
+  const std::string gammaOne("\0\0\0\4gAMA\0\1\x86\xa0\x31\xe8\x96\x5f", 16);
+  const kiv::test::TTempFolder folder;
+  const std::string path = folder.Write("sub/a.png", grey);
+  folder.Write("linear.png", std::string(grey).insert(33, gammaOne));
+  folder.Write("cut.png", grey.substr(0, 45));
+
+  TSVGFileImageResolver resolver(folder.Path());
+  const ISVGImageSource* const image = resolver.ResolveImage(" sub/a.png ", "");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->GetPixel(0, 0).ToString(), "#404040ff");
+  EXPECT_EQ(resolver.ResolveImage("a.png", folder.PathOf("sub/doc.svg")), image);
+  EXPECT_EQ(resolver.ResolveImage("file://" + path, "/elsewhere/doc.svg"), image);
+  EXPECT_EQ(resolver.ResolveImage(DataURI("image/png", grey), "")->GetWidth(), 1);
+  EXPECT_NEAR(resolver.ResolveImage("linear.png", "")->GetPixel(0, 0).Red,
+              std::pow(64 / 255.0, 0.45455) * 65535, 1);
+  for (const char* bad : {"", "none.png", "cut.png", "sub", "/dev/zero", "data:image/png,abc"}) {
+    EXPECT_FALSE(resolver.ResolveImage(bad, "")) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace kivsvg::test
