@@ -86,7 +86,7 @@ struct OPSize : TCustomAttribute {
 
 struct OPUnique : TCustomAttribute {};
 
-// The column's default, as text. For signed and narrower integers, floats, strings and Booleans.
+// The column's default, as text. For integers other than uint64_t, floats, strings and Booleans.
 struct OPDefault : TCustomAttribute {
   explicit OPDefault(std::string_view value) : Value(value) {}
   std::string Value;
