@@ -10,7 +10,18 @@ namespace kivsvg {
 inline constexpr size_t MaxDocumentBytes = size_t{256}
                                            << 20;  // As stored, inflated, or with entities expanded.
 inline constexpr size_t MaxElementDepth = 1024;
+inline constexpr size_t MaxAttributes = 1024;  // Of one element.
 inline constexpr size_t MaxEntityDeclarations = 1000;
+
+// Styling. What is beyond one of these is left out.
+inline constexpr int MaxImportDepth = 8;
+inline constexpr size_t MaxImports = 1024;                  // External sheets of one load, imported or not.
+inline constexpr size_t MaxImportBytes = size_t{16} << 20;  // Of all those.
+inline constexpr size_t MaxSelectorCompounds = 128;
+inline constexpr int MaxHrefSteps = 8;  // From one gradient or pattern to the next.
+inline constexpr size_t MaxPaintServerBytes = size_t{128}
+                                              << 20;  // Of the stops and pattern copies of one load.
+inline constexpr size_t MaxExpansionBytes = size_t{128} << 20;  // Of the copies that one `use` expands to.
 
 // Geometry.
 inline constexpr size_t MaxFlattenedPoints =

@@ -15,9 +15,19 @@ inline constexpr char SErrAppendNilNode[] = "There is no node to append";
 inline constexpr char SErrNodeNotAChild[] = "The node is not a child of this element";
 inline constexpr char SErrReplaceWithNothing[] = "A child cannot be replaced with nothing";
 inline constexpr char SErrElementClassHasNoTag[] = "The element class %s has no tag";
+inline constexpr char SErrNodeContainsParent[] =
+    "An element cannot become a child of itself or of a descendant";
+inline constexpr char SErrTagAlreadyRegistered[] = "The tag \"%s\" is already registered";
+inline constexpr char SErrTagIndexOutOfRange[] = "The registry has no tag %d";
 
 // Reading.
-inline constexpr char SErrNoRootElement[] = "The document has no root element";
+inline constexpr char SErrMalformedXML[] = "Malformed XML in line %d, column %d: %s";
+inline constexpr char SErrUnknownEncoding[] = "The encoding \"%s\" is unknown";
+inline constexpr char SErrNotInEncoding[] = "The document is not valid in the encoding \"%s\"";
+inline constexpr char SErrDocumentTooLarge[] = "The document is too large";
+inline constexpr char SErrNestedTooDeeply[] = "Elements are nested more than %d deep";
+inline constexpr char SErrTooManyAttributes[] = "An element has more than %d attributes";
+inline constexpr char SErrTooManyEntities[] = "The document declares more than %d entities";
 inline constexpr char SErrRootNotSVG[] = "The root element is not an SVG element";
 inline constexpr char SErrExternalEntity[] = "The document declares an external entity";
 

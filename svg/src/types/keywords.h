@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -33,6 +34,17 @@ inline bool IsKeyword(std::string_view text, std::string_view keyword) {
 inline std::string_view Unquoted(std::string_view text) {
   const bool quoted = text.size() >= 2 && text.front() == text.back() && (text[0] == '"' || text[0] == '\'');
   return quoted ? text.substr(1, text.size() - 2) : text;
+}
+
+inline constexpr std::string_view WhiteSpace = " \t\n\r";
+inline constexpr std::string_view WhiteSpaceOrComma = " \t\n\r,";
+
+// Takes the next run of characters other than `separators` off `text`; empty if there is none.
+inline std::string_view NextWord(std::string_view& text, std::string_view separators) {
+  text.remove_prefix(std::min(text.find_first_not_of(separators), text.size()));
+  const std::string_view word = text.substr(0, text.find_first_of(separators));
+  text.remove_prefix(word.size());
+  return word;
 }
 
 }  // namespace kivsvg
