@@ -1,0 +1,87 @@
+// A gradient takes each attribute, and its stops, from the nearest element along its hrefs that has them.
+
+#include <kivsvg/style/resolver.h>
+
+#include <kivsvg/dom/references.h>
+#include <kivsvg/limits.h>
+#include <kivsvg/read/values.h>
+
+#include "types/keywords.h"
+
+namespace kivsvg {
+namespace {
+
+template <class TPredicate>
+const TSVGElement* FindAlongHrefs(const TSVGElement& start, TPredicate wanted) {
+  const TSVGElement* element = &start;
+  for (int step = 0; element && step <= MaxHrefSteps; ++step, element = SVGHrefTarget(*element)) {
+    if (wanted(*element)) return element;
+  }
+  return nullptr;
+}
+
+std::string_view GradientAttribute(const TSVGElement& gradient, std::string_view name) {
+  const TSVGElement* source =
+      FindAlongHrefs(gradient, [&](const TSVGElement& element) { return element.HasAttribute(name); });
+  return source ? source->GetAttribute(name) : std::string_view();
+}
+
+bool HasStops(const TSVGElement& element) {
+  for (const TSVGElement& child : element.ChildElements()) {
+    if (child.Kind() == ekStop) return true;
+  }
+  return false;
+}
+
+double AsFraction(TSVGLength length) {
+  return length.LengthUnit == luPercent ? length.Value / 100 : length.Value;
+}
+
+TSVGGradient GeometryOf(const TSVGElement& element, TSVGGradientUnits units,
+                        const TSVGLengthContext& context) {
+  const auto coordinate = [&](std::string_view name, TSVGLengthAxis axis, double fallback) {
+    TSVGLength length{fallback};
+    TSVGLengthReadHelper::ParseDef(length, GradientAttribute(element, name));
+    return units == guUserSpaceOnUse ? context.Resolve(length, axis) : AsFraction(length);
+  };
+  const auto point = [&](std::string_view x, std::string_view y, TSVGPoint fallback) {
+    return TSVGPoint{coordinate(x, laHorizontal, fallback.X), coordinate(y, laVertical, fallback.Y)};
+  };
+  if (element.Kind() == ekLinearGradient) {
+    return TSVGGradient::CreateLinear(point("x1", "y1", {0, 0}), point("x2", "y2", {1, 0}));
+  }
+  const TSVGPoint center = point("cx", "cy", {0.5, 0.5});
+  return TSVGGradient::CreateRadial(center, coordinate("r", laDiagonal, 0.5), point("fx", "fy", center));
+}
+
+}  // namespace
+
+bool TSVGStyleResolver::BuildGradient(const TSVGElement& element, TSVGGradient& gradient) {
+  if (element.Kind() != ekLinearGradient && element.Kind() != ekRadialGradient) return false;
+  TSVGGradientUnits units = guObjectBoundingBox;
+  TryKeyword(GradientAttribute(element, "gradientUnits"), SVGGradientUnitsNames, units);
+
+  gradient = GeometryOf(element, units, LengthContext);
+  gradient.Units = units;
+  TryKeyword(GradientAttribute(element, "spreadMethod"), SVGSpreadMethodNames, gradient.Spread);
+  TSVGMatrixReadHelper::TryParse(gradient.Transform, GradientAttribute(element, "gradientTransform"));
+  gradient.Interpolation = ComputeFromRoot(element, TPaints::Skip).ColorInterpolation;
+  if (const TSVGElement* owner = FindAlongHrefs(element, HasStops)) ReadGradientStops(*owner, gradient);
+  gradient.ClampFocus();
+  return true;
+}
+
+void TSVGStyleResolver::ReadGradientStops(const TSVGElement& element, TSVGGradient& gradient) {
+  const TSVGComputedStyle parent = ComputeFromRoot(element, TPaints::Skip);
+  double offset = 0;
+  for (const TSVGElement& stop : element.ChildElements()) {
+    if (stop.Kind() != ekStop) continue;
+    TSVGLength written;
+    TSVGLengthReadHelper::ReadAttribute(written, stop, "offset");
+    offset = SVGClamp(AsFraction(written), offset, 1);
+    const TSVGComputedStyle style = Compute(stop, parent, TPaints::Skip);
+    gradient.AddStop({offset, style.StopColor, style.StopOpacity});
+  }
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,113 @@
+// From the text of a paint to its server.
+
+#include <kivsvg/style/resolver.h>
+
+#include <kivsvg/dom/references.h>
+#include <kivsvg/limits.h>
+
+#include "types/keywords.h"
+
+namespace kivsvg {
+namespace {
+
+bool TryParsePlainPaint(TSVGPaint& paint, std::string_view text, TSVGColor color) {
+  const bool none = IsKeyword(text, "none");
+  if (!none && !IsKeyword(text, "currentColor") && !color.TryParse(text)) return false;
+  paint = none ? TSVGPaint::None() : TSVGPaint::CreateColor(color);
+  return true;
+}
+
+// Up to and including the first ")".
+std::string_view ReferenceIn(std::string_view paint) { return paint.substr(0, paint.find(')') + 1); }
+
+void TakeFromPattern(TSVGElement& target, const TSVGElement& source) {
+  for (const auto& [name, value] : source.Attributes()) {
+    if (name != "id" && name != "href" && !target.HasAttribute(name)) target.SetAttribute(name, value);
+  }
+  if (target.FirstElementChild() || !source.FirstElementChild()) return;
+  for (const auto& child : source.Children()) target.AppendChild(child->Clone());
+}
+
+// A copy that has taken over what it lacks from the patterns that its href leads to; null if there are none.
+std::unique_ptr<TSVGElement> MergedPattern(const TSVGElement& pattern) {
+  std::unique_ptr<TSVGElement> merged;
+  const TSVGElement* source = &pattern;
+  for (int step = 0; step < MaxHrefSteps; ++step) {
+    source = SVGHrefTarget(*source);
+    if (!source || source == &pattern || source->Kind() != ekPattern) break;
+    if (!merged) merged = pattern.Clone();
+    TakeFromPattern(*merged, *source);
+  }
+  return merged;
+}
+
+}  // namespace
+
+bool TSVGPaintStyleHelper::TryParse(TSVGPaint& paint, std::string_view text, TSVGColor currentColor,
+                                    const TSVGDocument* document) {
+  if (!kiv::StartsWithText(kiv::TrimLeft(text), "url(")) return TryParsePlainPaint(paint, text, currentColor);
+  if (!document) return false;
+
+  const std::string_view reference = ReferenceIn(text);
+  TSVGPaint parsed = TSVGPaint::CreateServer(nullptr);
+  if (TSVGPaint fallback; TryParsePlainPaint(fallback, text.substr(reference.size()), currentColor)) {
+    parsed.Fallback = fallback.Kind == spNone ? pfNone : pfColor;
+    parsed.Color = fallback.Color;
+  }
+  const bool found = !SVGReferencePath(reference).empty() || document->ResolveReference(reference);
+  if (!found && parsed.Fallback == pfAbsent) return false;
+  paint = found ? parsed : parsed.Resolved();
+  return true;
+}
+
+void TSVGStyleResolver::ApplyPaint(TSVGPaint& paint, std::string_view text, TSVGColor currentColor) {
+  TSVGPaint parsed;
+  if (!TSVGPaintStyleHelper::TryParse(parsed, text, currentColor, FDocument)) return;
+  if (parsed.Kind == spServer) parsed.Server = PaintServerOf(PaintTargetOf(ReferenceIn(text)));
+  if (!parsed.Server) parsed = parsed.Resolved();
+  if (parsed.Server || parsed.Kind != spServer) paint = parsed;
+}
+
+const TSVGElement* TSVGStyleResolver::PaintTargetOf(std::string_view reference) {
+  if (!FDocument) return nullptr;
+  const std::string_view path = SVGReferencePath(reference);
+  if (path.empty()) return FDocument->ResolveReference(reference);
+  const TSVGDocument* other =
+      DocumentResolver ? DocumentResolver->ResolveDocument(path, FDocument->BaseURI) : nullptr;
+  return other ? other->ElementByID(SVGReferenceFragment(reference)) : nullptr;
+}
+
+const ISVGPaintServer* TSVGStyleResolver::PaintServerOf(const TSVGElement* element) {
+  if (!element || !FDocument || element->GetID().empty()) return nullptr;
+  const TSVGDocument* home = element->Document();
+  const std::string key = home && home != FDocument ? kiv::Concat(home->BaseURI, "#", element->GetID())
+                                                    : std::string(element->GetID());
+  if (const auto* known = kiv::FindValue(FPaintServers, key)) return known->get();
+
+  auto server = FPaintServerBytes <= MaxPaintServerBytes ? CreateServer(key, *element) : nullptr;
+  return server ? (FPaintServers[key] = std::move(server)).get() : nullptr;
+}
+
+std::unique_ptr<TSVGPaintServerObject> TSVGStyleResolver::CreateServer(const std::string& key,
+                                                                       const TSVGElement& element) {
+  if (element.Kind() == ekPattern) {
+    std::unique_ptr<TSVGElement> copy = MergedPattern(element);
+    if (!copy && element.Document() != FDocument) copy = element.Clone();
+    if (copy) {
+      copy->AdoptInto(FDocument);
+      FPaintServerBytes += copy->MemorySize();
+    }
+    return std::make_unique<TSVGPatternServer>(key, element, std::move(copy));
+  }
+  TSVGGradient gradient;
+  if (!BuildGradient(element, gradient)) return nullptr;
+  FPaintServerBytes += gradient.Stops.size() * sizeof(TSVGGradientStop);
+  return std::make_unique<TSVGGradientServer>(key, element, std::move(gradient));
+}
+
+const TSVGElement* TSVGStyleResolver::ServerElementOf(const ISVGPaintServer* server) const {
+  const auto* known = server ? kiv::FindValue(FPaintServers, server->GetPaintServerID()) : nullptr;
+  return known && known->get() == server ? &(*known)->Element() : nullptr;
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,163 @@
+// Each property is a row that names its field in the computed style and the function that reads its values.
+
+#include <kivsvg/style/properties.h>
+
+#include <unordered_map>
+
+#include <kivsvg/read/values.h>
+
+#include "read/inlinestyle.h"
+#include "style/propertytable.h"
+#include "types/keywords.h"
+
+namespace kivsvg {
+namespace {
+
+using TStyle = TSVGComputedStyle;
+
+struct TPropertyRow {
+  std::string_view Name;
+  bool Inherits;
+  void (*Apply)(TStyle& style, std::string_view text, const TStyle& parent);
+};
+
+// `Path` leads from the style to the field. `Read` is a parser, an applier, or one that also takes the
+// parent's value.
+template <auto Read, auto... Path>
+void Field(TStyle& style, std::string_view text, const TStyle& parent) {
+  auto& value = (style.*....*Path);
+  const auto& parentValue = (parent.*....*Path);
+  if (kiv::SameText(text, "inherit")) {
+    value = parentValue;
+  } else if constexpr (requires { Read(text, value); }) {
+    Read(text, value);
+  } else if constexpr (requires { Read(value, text); }) {
+    Read(value, text);
+  } else {
+    Read(value, text, parentValue);
+  }
+}
+
+template <auto Read, auto Member>
+constexpr auto PenField = Field<Read, &TStyle::Pen, Member>;
+
+void LeavePaint(TSVGPaint&, std::string_view) {}
+
+void ApplyStrokeWidth(double& width, std::string_view text) {
+  double parsed = -1;
+  ApplyLengthNumber(parsed, text);
+  if (parsed >= 0) width = parsed;
+}
+
+void ApplyFontSize(TSVGLength& size, std::string_view text) {
+  if (TSVGLength parsed; TSVGLengthReadHelper::TryParse(parsed, text) && parsed.Value >= 0) size = parsed;
+}
+
+void ApplyColor(TSVGColor& color, std::string_view text, TSVGColor currentColor) {
+  if (!color.TryParse(text) && IsKeyword(text, "currentColor")) color = currentColor;
+}
+
+void StopColorField(TStyle& style, std::string_view text, const TStyle& parent) {
+  if (kiv::SameText(text, "inherit")) style.StopColor = parent.StopColor;
+  ApplyColor(style.StopColor, text, style.Color);
+}
+
+void ApplyDisplay(TSVGDisplay& display, std::string_view text) {
+  display = IsKeyword(text, "none") ? sdNone : sdInline;
+}
+void ApplyFamily(std::string& family, std::string_view text) { family.assign(text); }
+void ApplyReference(std::string& reference, std::string_view text) { reference = SVGReferenceOf(text); }
+void ApplyDecorations(TSVGTextDecorations& set, std::string_view text) { set = SVGDecorationsOf(text); }
+void ApplyVariant(TSVGFontVariant& variant, std::string_view text) {
+  TryKeyword(text, SVGFontVariantNames, variant);
+}
+
+constexpr TPropertyRow Properties[] = {
+    {"fill", true, Field<LeavePaint, &TStyle::Fill>},
+    {"fill-opacity", true, Field<ApplyOpacity, &TStyle::FillOpacity>},
+    {"fill-rule", true, Field<TryStrToSVGFillRule, &TStyle::FillRule>},
+    {"stroke", true, Field<LeavePaint, &TStyle::Stroke>},
+    {"stroke-opacity", true, Field<ApplyOpacity, &TStyle::StrokeOpacity>},
+    {"stroke-width", true, PenField<ApplyStrokeWidth, &TSVGPen::Width>},
+    {"stroke-linecap", true, PenField<TryStrToSVGLineCap, &TSVGPen::Cap>},
+    {"stroke-linejoin", true, PenField<TryStrToSVGLineJoin, &TSVGPen::Join>},
+    {"stroke-miterlimit", true, PenField<ApplyNumber, &TSVGPen::MiterLimit>},
+    {"stroke-dasharray", true, PenField<ApplyDashes, &TSVGPen::Dashes>},
+    {"stroke-dashoffset", true, PenField<ApplyLengthNumber, &TSVGPen::DashOffset>},
+    {"opacity", false, Field<ApplyOpacity, &TStyle::Opacity>},
+    {"color", true, Field<ApplyColor, &TStyle::Color>},
+    {"display", false, Field<ApplyDisplay, &TStyle::Display>},
+    {"visibility", true, Field<TryStrToSVGVisibility, &TStyle::Visibility>},
+    {"font-family", true, Field<ApplyFamily, &TStyle::FontFamily>},
+    {"font-size", true, Field<ApplyFontSize, &TStyle::FontSize>},
+    {"clip-rule", true, Field<TryStrToSVGFillRule, &TStyle::ClipRule>},
+    {"overflow", false, Field<TryStrToSVGOverflow, &TStyle::Overflow>},
+    {"clip-path", false, Field<ApplyReference, &TStyle::ClipPath>},
+    {"mask", false, Field<ApplyReference, &TStyle::Mask>},
+    {"filter", false, Field<ApplyReference, &TStyle::Filter>},
+    {"text-anchor", true, Field<TryStrToSVGTextAnchor, &TStyle::TextAnchor>},
+    {"font-weight", true, Field<ApplyFontWeight, &TStyle::FontWeight>},
+    {"font-style", true, Field<TryStrToSVGFontStyle, &TStyle::FontStyle>},
+    {"letter-spacing", true, Field<ApplySpacing, &TStyle::LetterSpacing>},
+    {"word-spacing", true, Field<ApplySpacing, &TStyle::WordSpacing>},
+    {"color-interpolation", true, Field<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolation>},
+    {"color-interpolation-filters", true,
+     Field<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolationFilters>},
+    {"marker-start", true, Field<ApplyReference, &TStyle::MarkerStart>},
+    {"marker-mid", true, Field<ApplyReference, &TStyle::MarkerMid>},
+    {"marker-end", true, Field<ApplyReference, &TStyle::MarkerEnd>},
+    {"dominant-baseline", false, Field<TryStrToSVGBaseline, &TStyle::Baseline>},
+    {"alignment-baseline", false, Field<TryStrToSVGBaseline, &TStyle::Baseline>},
+    {"text-decoration", true, Field<ApplyDecorations, &TStyle::TextDecoration>},
+    {"baseline-shift", false, Field<TryStrToSVGBaselineShift, &TStyle::BaselineShift>},
+    {"font-stretch", true, Field<ApplyFontStretch, &TStyle::FontStretch>},
+    {"font-variant", true, Field<ApplyVariant, &TStyle::FontVariant>},
+    {"stop-color", false, StopColorField},
+    {"stop-opacity", false, Field<ApplyOpacity, &TStyle::StopOpacity>},
+    {"clip", false, Field<TryStrToSVGClipShape, &TStyle::Clip>},
+    {"writing-mode", true, Field<TryStrToSVGWritingMode, &TStyle::WritingMode>},
+    {"glyph-orientation-vertical", true,
+     Field<TryStrToSVGGlyphOrientation, &TStyle::GlyphOrientationVertical>},
+};
+static_assert(std::size(Properties) == SVGPropertyCount);
+
+}  // namespace
+
+std::string_view SVGPropertyName(TSVGProperty property) { return Properties[property].Name; }
+
+bool SVGPropertyInherits(TSVGProperty property) { return Properties[property].Inherits; }
+
+std::optional<TSVGProperty> FindProperty(std::string_view name) {
+  static const auto byName = [] {
+    std::unordered_map<std::string_view, TSVGProperty> map;
+    for (size_t i = 0; i < SVGPropertyCount; ++i)
+      map.emplace(Properties[i].Name, static_cast<TSVGProperty>(i));
+    return map;
+  }();
+  const auto found = byName.find(name);
+  return found != byName.end() ? std::optional(found->second) : std::nullopt;
+}
+
+bool TryStrToSVGProperty(std::string_view text, TSVGProperty& property) {
+  const auto found = FindProperty(kiv::LowerCase(kiv::Trim(text)));
+  property = found.value_or(prFill);
+  return found.has_value();
+}
+
+void ApplyProperty(TStyle& style, TSVGProperty property, std::string_view text, const TStyle& parent) {
+  Properties[property].Apply(style, kiv::Trim(text), parent);
+}
+
+std::string_view SVGInlineDeclaration(const TSVGElement& element, std::string_view name) {
+  for (const std::string_view value : InlineValues(element, name)) {
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+std::string_view SVGDeclaredValue(const TSVGElement& element, std::string_view name) {
+  const std::string_view value = SVGInlineDeclaration(element, name);
+  return value.empty() ? element.GetAttribute(name) : value;
+}
+
+}  // namespace kivsvg
