@@ -77,10 +77,16 @@ const TSVGElement* TSVGStyleResolver::PaintTargetOf(std::string_view reference) 
   return other ? other->ElementByID(SVGReferenceFragment(reference)) : nullptr;
 }
 
+// Documents from data URIs have no base URI, and must not share their servers.
+std::string TSVGStyleResolver::NameOf(const TSVGDocument& document) {
+  if (!document.BaseURI.empty()) return document.BaseURI;
+  return "data:" + std::to_string(FUnnamed.emplace(&document, FUnnamed.size()).first->second);
+}
+
 const ISVGPaintServer* TSVGStyleResolver::PaintServerOf(const TSVGElement* element) {
   if (!element || !FDocument || element->GetID().empty()) return nullptr;
   const TSVGDocument* home = element->Document();
-  const std::string key = home && home != FDocument ? kiv::Concat(home->BaseURI, "#", element->GetID())
+  const std::string key = home && home != FDocument ? kiv::Concat(NameOf(*home), "#", element->GetID())
                                                     : std::string(element->GetID());
   if (const auto* known = kiv::FindValue(FPaintServers, key)) return known->get();
 

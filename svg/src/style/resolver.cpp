@@ -32,6 +32,7 @@ void TSVGStyleResolver::Unload() {
   FDocument = nullptr;
   FSheets.clear();
   FPaintServers.clear();
+  FUnnamed.clear();
   FPaintServerBytes = 0;
 }
 

@@ -71,6 +71,7 @@ class TSVGStyleResolver {
   TSheetResolver& CSSFor(TSVGDocument* document);
   TSVGComputedStyle Compute(const TSVGElement& element, const TSVGComputedStyle& parent, TPaints paints);
   TSVGComputedStyle ComputeFromRoot(const TSVGElement& element, TPaints paints);
+  std::string NameOf(const TSVGDocument& document);
   void ReadGradientStops(const TSVGElement& element, TSVGGradient& gradient);
   std::unique_ptr<TSVGPaintServerObject> CreateServer(const std::string& key, const TSVGElement& element);
 
@@ -79,6 +80,7 @@ class TSVGStyleResolver {
   std::unordered_map<TSVGDocument*, std::unique_ptr<TSheetResolver>> FSheets;
   kiv::TStringMap<std::unique_ptr<TSVGPaintServerObject>> FPaintServers;
   size_t FPaintServerBytes = 0;
+  std::unordered_map<const TSVGDocument*, size_t> FUnnamed;  // Numbers for documents without a base URI.
 };
 
 }  // namespace kivsvg

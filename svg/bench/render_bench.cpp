@@ -1,0 +1,117 @@
+// From an SVG file to a PNG file, as a whole process, beside rsvg-convert at the same size.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include <kiv/core/format.h>
+#include <kiv/core/text.h>
+#include <kiv/test/process.h>
+
+namespace {
+
+using kiv::Format;
+
+constexpr char IconFolder[] = "/usr/share/icons/Adwaita/scalable";
+
+std::string Page(std::string_view content) {
+  return kiv::Concat("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'>", content, "</svg>");
+}
+
+// Small curved shapes, half of them translucent and a third of them stroked.
+std::string Paths() {
+  std::mt19937 random(1);
+  const auto step = [&] { return static_cast<int>(random() % 400) / 10.0 - 20; };
+  std::string content;
+  for (int i = 0; i < 20000; ++i) {
+    content +=
+        Format("<path fill='#%06x' fill-opacity='%s' stroke='%s' d='M%d %d", random() % 0x1000000,
+               i % 2 == 0 ? "1" : ".6", i % 3 == 0 ? "black" : "none", random() % 1000, random() % 1000);
+    for (int curve = 0; curve < 3; ++curve) {
+      content += Format("c%.1f %.1f %.1f %.1f %.1f %.1f", step(), step(), step(), step(), step(), step());
+    }
+    content += "z'/>";
+  }
+  return Page(content);
+}
+
+std::string Text() {
+  constexpr char Line[] =
+      "Pack my box with five dozen liquor jugs; <tspan font-weight='bold'>how vexingly quick</tspan> daft "
+      "zebras jump! "
+      "Sphinx of black quartz, judge my vow. The five boxing wizards jump quickly over the lazy dog. ";
+  std::string content = "<g font-family='DejaVu Serif' font-size='5'>";
+  for (int y = 8; y < 1000; y += 6) content += Format("<text x='10' y='%d'>%s%s</text>", y, Line, Line);
+  return Page(content + "</g>");
+}
+
+std::string Filters() {
+  std::string content = R"(
+      <filter id='glow'><feGaussianBlur stdDeviation='12'/></filter>
+      <filter id='bevel'><feGaussianBlur in='SourceAlpha' stdDeviation='5' result='blur'/>
+        <feOffset dx='6' dy='6' result='shadow'/>
+        <feSpecularLighting in='blur' surfaceScale='6' specularExponent='20'>
+          <fePointLight x='-500' y='-900' z='1500'/></feSpecularLighting>
+        <feComposite in2='SourceAlpha' operator='in'/>
+        <feComposite in2='SourceGraphic' operator='arithmetic' k2='1' k3='1' result='lit'/>
+        <feMerge><feMergeNode in='shadow'/><feMergeNode in='lit'/></feMerge></filter>
+      <g filter='url(#glow)'><rect x='50' y='50' width='900' height='900' fill='#9cf'/>
+        <circle cx='500' cy='500' r='350' fill='#fc6'/></g>)";
+  for (int i = 0; i < 9; ++i) {
+    content += Format("<circle cx='%d' cy='%d' r='120' fill='#c%d3' filter='url(#bevel)'/>",
+                      200 + i % 3 * 300, 200 + i / 3 * 300, i);
+  }
+  return Page(content);
+}
+
+// The time of an iteration is the geometric mean over the files.
+void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
+  const kiv::test::TTempFolder folder;
+  const std::string output = folder.PathOf("out.png");
+  for (auto _ : state) {
+    double logSum = 0;
+    for (const std::string& file : files) {
+      const auto start = std::chrono::steady_clock::now();
+      kiv::test::OutputOf(
+          ours ? kiv::test::TCommand{kiv::test::ProgramPath("svg_render"), file, output, "--width", width}
+               : kiv::test::TCommand{"rsvg-convert", file, "-o", output, "--width", width});
+      logSum += std::log(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetIterationTime(std::exp(logSum / static_cast<double>(files.size())));
+  }
+}
+
+void Icons(benchmark::State& state, bool ours) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(IconFolder)) {
+    if (entry.path().extension() == ".svg") files.push_back(entry.path());
+  }
+  Convert(state, files, "512", ours);
+}
+
+void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
+  const kiv::test::TTempFolder folder;
+  Convert(state, {folder.Write("in.svg", make())}, "2000", ours);
+}
+
+[[maybe_unused]] const bool Registered = [] {
+  const auto add = [](const std::string& name, int iterations, auto... call) {
+    benchmark::RegisterBenchmark(name.c_str(), call...)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+  };
+  for (const bool ours : {true, false}) {
+    const std::string who = ours ? "/kiv" : "/rsvg-convert";
+    add("Icons" + who, 1, Icons, ours);
+    add("Paths" + who, 3, Drawing, Paths, ours);
+    add("Text" + who, 3, Drawing, Text, ours);
+    add("Filters" + who, 3, Drawing, Filters, ours);
+  }
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Clip paths and masks. A clip path of one plain shape becomes a clip of the backend. Any other is drawn as
+// white silhouettes into a layer, which is then used as an alpha mask.
+
+#include <algorithm>
+
+#include "render/conditions.h"
+#include "render/frame.h"
+
+namespace kivsvg {
+namespace {
+
+constexpr TSVGPaint White = TSVGPaint::CreateColor(TSVGColor::FromBytes(255, 255, 255));
+
+}  // namespace
+
+// The element with its clip, mask and filter.
+void TFrame::RenderShielded(const TSVGElement& element, const TSVGRenderState& state) {
+  const auto* const clip =
+      Can(bcClipPath) ? ReferencedElement(element, state.Style.ClipPath, ekClipPath) : nullptr;
+  const auto* const mask = Can(bcMask) ? ReferencedElement(element, state.Style.Mask, ekMask) : nullptr;
+  if (!clip && !mask) return RenderFiltered(element, state);
+  if (std::ranges::count(FActiveEffects, mask) > 0) return;
+
+  const TLazyBox box([&] { return BoundsOf(element, state); });
+  const TSVGElement* const single = clip ? SingleClipShape(*clip) : nullptr;
+  InLayer(mask || !single, {}, 1, [&] {
+    if (single) {
+      const TSVGRenderState shape = StateOf(*single, ContentState(*clip, "clipPathUnits", state, box));
+      const TScratchPath path(FPaths);
+      if (!BuildShape(*single, shape, *path)) path->Clear();
+      InClip(*path, shape.Matrix, shape.Style.ClipRule, [&] { RenderFiltered(element, state); });
+    } else {
+      RenderFiltered(element, state);
+      if (clip) RenderClipAsMask(*clip, state, box);
+    }
+    if (mask) RenderMaskContent(*mask, state, box);
+  });
+}
+
+const TSVGElement* TFrame::SingleClipShape(const TSVGElement& clipPath) {
+  const TSVGElement* const shape = clipPath.FirstElementChild();
+  const bool isSingle = shape && !shape->NextElementSibling() && IsSVGShapeElement(*shape) &&
+                        !clipPath.HasAttribute("clip-path") && !shape->HasAttribute("clip-path") &&
+                        SVGDrawsSilhouette(StyleOf(*shape));
+  return isSingle ? shape : nullptr;
+}
+
+// The state of a clip path or a mask, which inherits from the element that uses it.
+TSVGRenderState TFrame::ContentState(const TSVGElement& owner, std::string_view unitsName,
+                                     const TSVGRenderState& user, const TLazyBox& box) {
+  return {IsBoxUnits(owner, unitsName) ? box().UnitSquareTransform().Compose(user.Matrix) : user.Matrix,
+          user.Viewport, FStyles.ComputeStyle(owner, user.Style), user.OpacityFactor};
+}
+
+void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box) {
+  if (FClipMaskDepth >= MaxClipMaskDepth) return;
+  const TOverride deeper(FClipMaskDepth, FClipMaskDepth + 1);
+  const TSVGRenderState state = ContentState(clipPath, "clipPathUnits", user, box);
+  const TSVGElement* const further = ReferencedElement(clipPath, state.Style.ClipPath, ekClipPath);
+  const auto draw = [&] {
+    FillClipShapes(clipPath, state);
+    if (further && further != &clipPath) RenderClipAsMask(*further, user, box);
+  };
+  FBackend.PushLayer({}, 1, true);
+  RunAll(draw, [this] { FBackend.PopLayerAsMask(mmAlpha); });
+}
+
+void TFrame::FillClipShapes(const TSVGElement& container, const TSVGRenderState& state) {
+  const TOverride deeper(FDepth, FDepth + 1);
+  for (const TSVGElement& child : container.ChildElements()) {
+    if (!Spend() || FDepth > MaxRenderDepth) break;
+    if (!ConditionsPass(child, FRenderer.Language)) continue;
+    if (child.Kind() == ekUse) {
+      WithExpansion(child, state, [&](const TSVGElement& group) { FillSilhouette(group, state); });
+    } else if (child.Kind() == ekText || IsSVGShapeElement(child)) {
+      FillSilhouette(child, state);
+    }
+  }
+}
+
+// Of a shape, of text or of the group that a `use` expanded to.
+void TFrame::FillSilhouette(const TSVGElement& element, const TSVGRenderState& parent) {
+  const TSVGRenderState state = StateOf(element, parent);
+  if (!SVGDrawsSilhouette(state.Style)) return;
+  const bool isGroup = element.Kind() == ekGroup;
+  const TScratchPath path(FPaths);
+  if (!isGroup && !(element.Kind() == ekText ? BuildTextPath(element, state, *path)
+                                             : BuildShape(element, state, *path))) {
+    return;
+  }
+
+  const TSVGElement* const clip = ReferencedElement(element, state.Style.ClipPath, ekClipPath);
+  InLayer(clip != nullptr, {}, 1, [&] {
+    isGroup ? FillClipShapes(element, state)
+            : FBackend.FillPath(*path, state.Matrix, White, state.Style.ClipRule, 1);
+    if (!clip) return;
+    RenderClipAsMask(*clip, state,
+                     TLazyBox([&] { return isGroup ? BoundsOf(element, state) : PathBounds(*path); }));
+  });
+}
+
+void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& user, const TLazyBox& box) {
+  const TPushed active(FActiveEffects, &mask);
+  const TSVGRenderState state = ContentState(mask, "maskContentUnits", user, box);
+  const TSVGRect region = EffectRegionOf(mask, "maskUnits", box(), ContextOf(user));
+  const auto interpolateAs = [&](const TSVGRenderState& which) {
+    if (state.Style.ColorInterpolation == user.Style.ColorInterpolation) return;
+    FBackend.SetColorInterpolation(which.Style.ColorInterpolation);
+  };
+  FBackend.PushLayer({}, 1, true);
+  RunAll([&] { InRectangle(!region.IsEmpty(), region, user.Matrix, [&] { RenderChildren(mask, state); }); },
+         [&] { interpolateAs(state); }, [&] { FBackend.PopLayerAsMask(mmLuminance); },
+         [&] { interpolateAs(user); });
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,80 @@
+// A pattern is drawn as its content, once for each tile, inside a clip of what it paints.
+
+#include <cmath>
+
+#include "render/frame.h"
+
+namespace kivsvg {
+namespace {
+
+struct TTiling {
+  TSVGRect First;  // The top left tile.
+  int Columns;
+  int Rows;
+  TSVGMatrix Content;    // From the content to a tile at the origin.
+  TSVGMatrix Transform;  // From the tiles to user space.
+};
+
+// The tiles that touch `cover`; nothing if there are none or too many.
+std::optional<TTiling> TilingOf(const TSVGElement& pattern, const TSVGRect& box, const TSVGRect& cover,
+                                const TSVGLengthContext& context) {
+  const TSVGMatrix toBox{box.Width(), 0, 0, box.Height(), box.Left, box.Top};
+  const TSVGRect tile = IsBoxUnits(pattern, "patternUnits", true) ? BoxRectOf(pattern).Transform(toBox)
+                                                                  : RectOf(pattern, context);
+  const TSVGMatrix transform = TSVGMatrixReadHelper::ReadAttributeNamed(pattern, "patternTransform");
+  TSVGMatrix inverse;
+  if (cover.IsEmpty() || tile.IsEmpty() || !transform.Invert(inverse)) return std::nullopt;
+
+  const TSVGRect area = cover.Transform(inverse);
+  const double width = tile.Width();
+  const double height = tile.Height();
+  const double column = std::floor((area.Left - tile.Left) / width);
+  const double row = std::floor((area.Top - tile.Top) / height);
+  const double columns = std::ceil((area.Right - tile.Left) / width) - column;
+  const double rows = std::ceil((area.Bottom - tile.Top) / height) - row;
+  if (!(columns >= 1 && rows >= 1 && columns * rows <= MaxPatternTiles)) return std::nullopt;
+
+  TSVGMatrix content;
+  if (const TSVGRect viewBox = ViewBoxOf(pattern); !viewBox.IsEmpty()) {
+    content = TSVGPreserveAspectRatioReadHelper::ReadAttribute(pattern).ViewBoxTransform(
+        viewBox, {0, 0, width, height});
+  } else if (IsBoxUnits(pattern, "patternContentUnits")) {
+    content = TSVGMatrix::Scaling(box.Width(), box.Height());
+  }
+  return TTiling{TSVGRect::CreateSize(tile.Left + column * width, tile.Top + row * height, width, height),
+                 static_cast<int>(columns), static_cast<int>(rows), content, transform};
+}
+
+}  // namespace
+
+// Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
+// or else the paint itself.
+TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
+                                 const TSVGPen* pen, const TSVGRenderState& state, double opacity) {
+  if (!IsPatternPaint(paint)) return paint;
+  const TSVGElement* const pattern = FStyles.ServerElementOf(paint.Server);
+  if (!pattern || FInPattern || !Can(bcClipPath)) return paint.Resolved();
+  const TSVGRect box = PathBounds(path);
+  const std::optional<TTiling> tiling =
+      TilingOf(*pattern, box, Enlarged(box, pen ? pen->Width : 0), ContextOf(state));
+  if (!tiling) return paint.Resolved();
+
+  const TSVGRect& first = tiling->First;
+  TSVGRenderState tile{{}, {0, 0, first.Width(), first.Height()}, StyleOf(*pattern), opacity};
+  const auto drawTiles = [&] {
+    for (int row = 0; row < tiling->Rows; ++row) {
+      for (int column = 0; column < tiling->Columns && Spend(); ++column) {
+        const auto place =
+            TSVGMatrix::Translation(first.Left + column * first.Width(), first.Top + row * first.Height());
+        tile.Matrix = tiling->Content.Compose(place).Compose(tiling->Transform).Compose(state.Matrix);
+        RenderChildren(*pattern, tile);
+      }
+    }
+  };
+  const TOverride inPattern(FInPattern, true);
+  pen ? FBackend.PushStrokeClip(path, state.Matrix, *pen) : FBackend.PushClip(path, state.Matrix, rule);
+  RunAll(drawTiles, [this] { FBackend.PopClip(); });
+  return TSVGPaint::None();
+}
+
+}  // namespace kivsvg

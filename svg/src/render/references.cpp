@@ -1,0 +1,156 @@
+// References, `use` elements and other documents.
+//
+// What is drawn from another document is a copy. Each of its elements still knows its
+// origin, and so the document and the base URI that its references belong to. Paints are bound by the style
+// resolver, which knows only the frame's document; so the url() references of a copy get its document's name.
+
+#include <algorithm>
+
+#include "render/frame.h"
+
+namespace kivsvg {
+namespace {
+
+constexpr std::string_view ReferenceAttributes[] = {"fill",       "stroke", "clip-path",    "mask",
+                                                    "filter",     "marker", "marker-start", "marker-mid",
+                                                    "marker-end", "style"};
+
+// The places of the "#" in each url(#id) of a text.
+std::vector<size_t> LocalReferencesIn(std::string_view text) {
+  std::vector<size_t> places;
+  for (size_t at = 0; (at = kiv::FindText(text, "url(", at)) != text.npos;) {
+    at = std::min(text.find_first_not_of(" \t", at + 4), text.size());
+    if (text.substr(at).starts_with('"') || text.substr(at).starts_with('\'')) ++at;
+    if (text.substr(at).starts_with('#')) places.push_back(at);
+  }
+  return places;
+}
+
+std::string WithPrefixAt(std::string_view text, std::span<const size_t> places, std::string_view prefix) {
+  std::string result;
+  size_t done = 0;
+  for (const size_t place : places) {
+    result.append(text.substr(done, place - done)).append(prefix);
+    done = place;
+  }
+  return result.append(text.substr(done));
+}
+
+// Selectors go on seeing the symbol and its content where they came from.
+TSVGElement& SymbolAsViewport(TSVGElement& parent, const TSVGElement& symbol) {
+  std::unique_ptr<TSVGElement> svg = CreateSVGElement("svg");
+  for (const auto& [name, value] : symbol.Attributes()) svg->SetAttribute(name, value);
+  for (const TSVGElement& child : symbol.ChildElements()) svg->AppendChild(child.Clone());
+  TSVGElementRange source = symbol.Subtree();
+  for (TSVGElement& element : svg->Subtree()) {
+    element.Origin = (*source).Origin;
+    ++source;
+  }
+  return parent.ReplaceChild(symbol, std::move(svg));
+}
+
+// A symbol is drawn as an `svg`, and either takes the size that the `use` gives.
+void FitToUse(const TSVGElement& use, TSVGElement& group) {
+  TSVGElement* target = group.FirstElementChild();
+  if (target && target->Kind() == ekSymbol) target = &SymbolAsViewport(group, *target);
+  if (!target || target->Kind() != ekSVG) return;
+  for (const char* name : {"width", "height"}) {
+    if (const std::string* value = use.FindAttribute(name)) target->SetAttribute(name, *value);
+  }
+}
+
+}  // namespace
+
+const TSVGDocument& TFrame::SourceDocument(const TSVGElement& element) const {
+  const TSVGDocument* const document = (element.Origin ? *element.Origin : element).Document();
+  return document ? *document : FDocument;
+}
+
+std::string TFrame::BaseOf(const TSVGElement& element) const {
+  return SVGElementBase(element, SourceDocument(element).BaseURI);
+}
+
+const TSVGElement* TFrame::ReferencedElement(const TSVGElement& from, std::string_view reference) {
+  if (reference.empty()) return nullptr;
+  if (const std::string_view path = SVGReferencePath(reference); !path.empty()) {
+    const TSVGDocument* const document = ExternalDocumentOf(from, path);
+    return document ? document->ElementByID(SVGReferenceFragment(reference)) : nullptr;
+  }
+  // A copy from another document may have inherited the reference from this one.
+  const TSVGElement* const element = SourceDocument(from).ResolveReference(reference);
+  return element ? element : FDocument.ResolveReference(reference);
+}
+
+const TSVGElement* TFrame::ReferencedElement(const TSVGElement& from, std::string_view reference,
+                                             TSVGElementKind kind) {
+  const TSVGElement* const element = ReferencedElement(from, reference);
+  return element && element->Kind() == kind ? element : nullptr;
+}
+
+const TSVGDocument* TFrame::ExternalDocumentOf(const TSVGElement& element, std::string_view path) {
+  if (!FRenderer.Documents || FExternalDepth > MaxExternalDepth || !SpendOnBytes(path.size())) return nullptr;
+  const TSVGDocument* const document = FRenderer.Documents->ResolveDocument(path, BaseOf(element));
+  if (document && !FDocumentNames.contains(document)) {
+    const std::string name(document->BaseURI.empty() ? kiv::Trim(path) : document->BaseURI);
+    FDocumentNames[document] = {name, SVGIsDataURI(name) ? name : SVGDocumentKey(name)};
+  }
+  return document;
+}
+
+// By name, since a resolver reads the frame's own file as a new document.
+bool TFrame::IsBeingDrawn(const TSVGDocument& document) {
+  return std::ranges::any_of(FActiveDocuments, [&](const TSVGDocument* active) {
+    return FDocumentNames[active].Key == FDocumentNames[&document].Key;
+  });
+}
+
+// Makes the url() references in a copy keep to the document that it came from.
+void TFrame::Import(TSVGElement& copy, const TSVGDocument& source) {
+  if (&source == &FDocument) return;
+  const auto* const names = kiv::FindValue(FDocumentNames, &source);
+  const std::string& prefix = names ? names->Reference : source.BaseURI;
+  for (TSVGElement& element : copy.Subtree()) {
+    for (const std::string_view name : ReferenceAttributes) {
+      const std::string_view text = element.GetAttribute(name);
+      const std::vector<size_t> places = LocalReferencesIn(text);
+      if (places.empty() || !SpendOnBytes(places.size() * prefix.size())) continue;
+      element.SetAttribute(name, WithPrefixAt(text, places, prefix));
+    }
+  }
+}
+
+// Calls `action` with the group that a `use` stands for, unless there is none.
+void TFrame::WithExpansion(const TSVGElement& use, const TSVGRenderState& parent,
+                           const TGroupAction& action) {
+  if (!SVGReferencePath(SVGHrefOf(use)).empty()) return WithExternalExpansion(use, parent, action);
+  const TSVGDocument& source = SourceDocument(use);
+  TSVGUseExpander expander(source);
+  expander.MaxDepth = FRenderer.UseDepth;
+  expander.LengthContext = ContextOf(parent);
+  expander.OnExpanded = FitToUse;
+  std::unique_ptr<TSVGElement> group;
+  expander.Expand(use, group);
+  if (!SpendOnBytes(expander.CopiedBytes()) || !group) return;
+  Import(*group, source);
+  action(*group);
+}
+
+// The `use` elements inside the copy are expanded as they are met.
+void TFrame::WithExternalExpansion(const TSVGElement& use, const TSVGRenderState& parent,
+                                   const TGroupAction& action) {
+  const TOverride deeper(FExternalDepth, FExternalDepth + 1);
+  if (FExternalDepth >= MaxExternalDepth) return;  // Fetching the document counts as a level too.
+  const TSVGDocument* const source = ExternalDocumentOf(use, SVGReferencePath(SVGHrefOf(use)));
+  if (!source || IsBeingDrawn(*source)) return;
+  const std::string_view id = SVGReferenceFragment(SVGHrefOf(use));
+  const TSVGElement* const target = id.empty() ? source->Root() : source->ElementByID(id);
+  if (!target || !SpendOnBytes(target->MemorySize())) return;
+
+  const std::unique_ptr<TSVGElement> group = CreateUseGroup(use, *target, ContextOf(parent));
+  Import(*group->FirstElementChild(), *source);
+  FitToUse(use, *group);
+  const TPushed active(FActiveDocuments, source);
+  action(*group);
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,59 @@
+#include <kivsvg/render/resolvers.h>
+
+#include <kiv/core/files.h>
+#include <kivsvg/limits.h>
+#include <kivsvg/read.h>
+
+#include "localfiles.h"
+
+namespace kivsvg {
+
+std::string SVGDocumentKey(std::string_view reference) {
+  return kiv::Trim(reference).empty() ? "" : ExpandFileName(LocalPathOf(reference, {}, {}));
+}
+
+std::string TSVGFileStyleSheetResolver::ResolveStyleSheet(std::string_view href, std::string_view baseURI) {
+  const std::string path = LocalPathOf(href, baseURI, BaseDirectory);
+  if (!IsRegularFile(path)) return {};
+  ++FLoadCount;
+  try {
+    return kiv::ReadFile(path, MaxImportBytes);
+  } catch (const kiv::EError&) {
+    return {};
+  }
+}
+
+TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view reference,
+                                                        std::string_view baseURI) {
+  reference = kiv::Trim(reference);
+  const bool isData = SVGIsDataURI(reference);
+  const std::string path = isData ? "" : ExpandFileName(LocalPathOf(reference, baseURI, BaseDirectory));
+  if (const auto* known = kiv::FindValue(FCache, isData ? reference : path)) return known->get();
+  if (isData) return FCache.emplace(reference, ReadSVGDataURI(reference)).first->second.get();
+  if (!IsRegularFile(path)) return nullptr;
+
+  ++FLoadCount;
+  std::unique_ptr<TSVGDocument>& document = FCache[path];
+  try {
+    document = ReadSVGFile(path);
+  } catch (const kiv::EError&) {
+    return nullptr;
+  }
+  return document.get();
+}
+
+std::string TSVGFileFontResolver::ResolveFontFile(std::string_view url, std::string_view baseURI) {
+  if (kiv::Trim(url).empty()) return {};
+  ++FRequestCount;
+  std::string path = ExpandFileName(LocalPathOf(url, baseURI, BaseDirectory));
+  if (!IsRegularFile(path) && !FontDirectory.empty()) {
+    path = kiv::JoinPath(FontDirectory, kiv::ExtractFileName(kiv::Trim(url)));
+  }
+  if (!IsRegularFile(path) && OnFontFileNeeded) {
+    path.clear();
+    OnFontFileNeeded(*this, url, baseURI, path);
+  }
+  return IsRegularFile(path) ? path : "";
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,85 @@
+// Shapes and their markers.
+
+#include "attributes.h"
+#include "render/frame.h"
+
+namespace kivsvg {
+namespace {
+
+bool TakesMarkers(const TSVGElement& shape) {
+  return shape.Kind() == ekPath || shape.Kind() == ekLine || shape.Kind() == ekPolyline ||
+         shape.Kind() == ekPolygon;
+}
+
+}  // namespace
+
+bool TFrame::BuildShape(const TSVGElement& shape, const TSVGRenderState& state, TSVGPath& path) {
+  return BuildSVGShapePath(shape, path, ContextOf(state)) && !path.IsEmpty() &&
+         SpendOnBytes(path.Segments().size_bytes());
+}
+
+void TFrame::RenderShape(const TSVGElement& shape, const TSVGRenderState& state) {
+  const TSVGComputedStyle& style = state.Style;
+  const TScratchPath path(FPaths);
+  if ((!HasFill(style) && !HasStroke(style)) || !BuildShape(shape, state, *path)) return;
+
+  // Only where the stroke covers the fill does opacity need a layer.
+  const bool layered = HasFill(style) && HasStroke(style) && LayerNeeded(style);
+  const double reach = std::max(1.0, style.Pen.MiterLimit) * style.Pen.Width * 0.5;
+  const TSVGRect bounds = layered ? Enlarged(PathBounds(*path), reach).Transform(state.Matrix) : TSVGRect();
+  const double factor = state.OpacityFactor * (layered ? 1 : style.Opacity);
+  InLayer(layered, bounds, style.Opacity, [&] {
+    const double opacity = style.FillOpacity * factor;
+    const TSVGPaint fill = PaintIfPattern(*path, style.Fill, style.FillRule, nullptr, state, opacity);
+    if (fill.Kind != spNone) FBackend.FillPath(*path, state.Matrix, fill, style.FillRule, opacity);
+    StrokeOutline(*path, style, state, factor);
+  });
+  RenderMarkers(shape, *path, state);
+}
+
+void TFrame::StrokeOutline(const TSVGPath& path, const TSVGComputedStyle& style, const TSVGRenderState& state,
+                           double factor) {
+  if (!HasStroke(style)) return;
+  const double opacity = style.StrokeOpacity * factor;
+  const TSVGPaint paint = PaintIfPattern(path, style.Stroke, frNonZero, &style.Pen, state, opacity);
+  if (paint.Kind != spNone && !IsPatternPaint(paint))
+    FBackend.StrokePath(path, state.Matrix, paint, style.Pen, opacity);
+}
+
+void TFrame::RenderMarkers(const TSVGElement& shape, const TSVGPath& path, const TSVGRenderState& state) {
+  if (!TakesMarkers(shape) || FMarkerDepth >= MaxMarkerDepth) return;
+  // In the order of TSVGVertexKind.
+  const TSVGElement* const markers[] = {ReferencedElement(shape, state.Style.MarkerStart, ekMarker),
+                                        ReferencedElement(shape, state.Style.MarkerMid, ekMarker),
+                                        ReferencedElement(shape, state.Style.MarkerEnd, ekMarker)};
+  if (!markers[vkStart] && !markers[vkMid] && !markers[vkEnd]) return;
+  const TOverride deeper(FMarkerDepth, FMarkerDepth + 1);
+  for (const TSVGPathVertex& vertex : SVGPathVertices(path)) {
+    if (markers[vertex.Kind] && Spend()) RenderMarkerAt(*markers[vertex.Kind], vertex, state);
+  }
+}
+
+void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& vertex,
+                            const TSVGRenderState& state) {
+  const TSVGLengthContext context = ContextOf(state);
+  const TSVGRect rect{0, 0, ShapeLength(marker, "markerWidth", context, laHorizontal, 3),
+                      ShapeLength(marker, "markerHeight", context, laVertical, 3)};
+  const double scale = AttributeIs(marker, "markerUnits", "userSpaceOnUse") ? 1 : state.Style.Pen.Width;
+  const TSVGComputedStyle& style = StyleOf(marker);
+  if (rect.IsEmpty() || !(scale > 0) || !style.IsDisplayed()) return;
+
+  const TViewBoxFit fit =
+      FitViewBox(ViewBoxOf(marker), TSVGPreserveAspectRatioReadHelper::ReadAttribute(marker), rect);
+  const TSVGPoint reference = fit.Matrix.Transform(
+      {ShapeLength(marker, "refX", context, laHorizontal), ShapeLength(marker, "refY", context, laVertical)});
+  const double angle =
+      AttributeIs(marker, "orient", "auto") ? vertex.AutoAngle() : SVGNumberOf(marker, "orient");
+  const TSVGMatrix placement = TSVGMatrix::Translation(-reference.X, -reference.Y)
+                                   .Compose(TSVGMatrix::Scaling(scale, scale))
+                                   .Compose(TSVGMatrix::Rotation(angle))
+                                   .Compose(TSVGMatrix::Translation(vertex.Position.X, vertex.Position.Y))
+                                   .Compose(state.Matrix);
+  RenderViewportContent(marker, {placement, state.Viewport, style, state.OpacityFactor}, {rect, fit});
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,90 @@
+// Text between the steps of its layout: first collected from the tree, then placed, then grouped into runs.
+
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include <kivsvg/geom.h>
+#include <kivsvg/text.h>
+
+namespace kivsvg {
+
+// The path of a textPath. One that is unusable has no length, so that no character finds a place on it.
+struct TSVGTextPathRun {
+  TSVGPathMetrics Metrics;
+  double StartOffset = 0;
+};
+
+// The text element or one of its descendants.
+struct TSVGTextSpan {
+  const TSVGElement* Element;
+  TSVGComputedStyle Style;
+  TSVGFontRequest Request;
+  const ISVGFont* Font = nullptr;
+  const ISVGFont* SmallFont = nullptr;  // For small capitals that the font lacks.
+  const TSVGTextPathRun* Path = nullptr;
+  double Shift = 0;  // Of the baseline, downwards.
+};
+
+struct TSVGTextChar {
+  char32_t CodePoint = 0;  // 0 for an alternate glyph.
+  const TSVGTextSpan* Span = nullptr;
+  const ISVGFont* Font = nullptr;
+  uint32_t Glyph = 0;
+
+  // What the position lists say.
+  std::optional<double> X, Y, DX, DY;
+  double Rotate = 0;
+
+  // What placing finds.
+  TSVGPoint Origin;
+  double Advance = 0;
+  double Turn = 0;      // The glyph's orientation in vertical text.
+  bool Merged = false;  // Into the ligature of an earlier character.
+  bool Hidden = false;  // Its path has no place for it.
+
+  bool IsSideways() const { return Turn == 90 || Turn == 270; }
+};
+
+// A band with the characters from First up to but without End.
+struct TDecoratedRange {
+  TSVGTextBand Band;
+  size_t First;
+  size_t End;
+};
+
+struct TTextContent {
+  std::deque<TSVGTextSpan> Spans;  // The first is the text element's.
+  std::deque<TSVGTextPathRun> Paths;
+  std::vector<TSVGTextChar> Chars;
+  std::vector<TDecoratedRange> Decorated;
+  bool Vertical = false;
+  double Stretch = 1;  // Of all glyphs.
+  size_t Effort = 0;
+
+  // The coordinate in the direction of writing, and the other.
+  double TSVGPoint::*Along() const { return Vertical ? &TSVGPoint::Y : &TSVGPoint::X; }
+  double TSVGPoint::*Across() const { return Vertical ? &TSVGPoint::X : &TSVGPoint::Y; }
+};
+
+// Gives each character its span, font, glyph and list items.
+void CollectText(TTextContent& content, const TSVGElement& text, TSVGStyleResolver& styles,
+                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context);
+
+// Gives each character, of which there is at least one, its origin, advance and rotation.
+void PlaceText(TTextContent& content, const TSVGLengthContext& context);
+
+// The glyphs that an altGlyph names; none unless all of them are found.
+struct TAlternateGlyph {
+  const ISVGFont* Font;
+  uint32_t Glyph;
+};
+std::vector<TAlternateGlyph> AlternateGlyphsOf(const TSVGElement& altGlyph, ISVGFontProvider& fonts,
+                                               double size, size_t& effort);
+
+// The element that an href names. A copy looks in the document that it was copied from.
+const TSVGElement* TextReferenceOf(const TSVGElement& element);
+
+}  // namespace kivsvg

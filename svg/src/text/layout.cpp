@@ -1,0 +1,110 @@
+// The steps of a layout, and the last of them: placed characters become runs and bands.
+
+#include <kivsvg/text.h>
+
+#include <kiv/core/format.h>
+#include <kivsvg/strings.h>
+
+#include "text/content.h"
+
+namespace kivsvg {
+namespace {
+
+struct TGlyphPlace {
+  TSVGPoint Origin;
+  TSVGRect Box;
+};
+
+// In vertical text, the origin of a character lies on the middle line of its column.
+TGlyphPlace PlaceOf(const TSVGTextChar& c, bool vertical) {
+  const auto [x, y] = c.Origin;
+  const double ascent = c.Font->GetAscent();
+  const double descent = c.Font->GetDescent();
+  if (!vertical) return {c.Origin, {x, y - ascent, x + c.Advance, y + descent}};
+  if (c.IsSideways()) {
+    const double baseline = x - (ascent - descent) * 0.5;
+    return {{baseline, y}, {baseline - descent, y, baseline + ascent, y + c.Advance}};
+  }
+  const TSVGPoint origin = c.Origin + c.Font->GetGlyphVerticalOrigin(c.Glyph);
+  return {origin, {origin.X, y, origin.X + c.Font->GetGlyphAdvance(c.Glyph), y + c.Advance}};
+}
+
+// The characters share their span and their font.
+TSVGTextRun RunOf(std::span<const TSVGTextChar> chars, const TTextContent& content, TSVGRect& bounds) {
+  const TSVGTextChar& first = chars.front();
+  TSVGTextRun run{.Element = first.Span->Element,
+                  .Font = first.Font,
+                  .Style = first.Span->Style,
+                  .Left = first.Origin.X,
+                  .Right = first.Origin.X,
+                  .Baseline = first.Origin.Y,
+                  .OnPath = first.Span->Path != nullptr};
+  for (const TSVGTextChar& c : chars) {
+    if (c.Hidden || c.Merged) continue;
+    const auto [origin, box] = PlaceOf(c, content.Vertical);
+    run.Glyphs.push_back({c.Glyph, origin.X, origin.Y, c.Rotate, content.Stretch});
+    run.Left = std::min(run.Left, box.Left);
+    run.Right = std::max(run.Right, box.Right);
+    bounds = bounds.Union(box);
+  }
+  return run;
+}
+
+TSVGTextBand BandOf(const TDecoratedRange& range, const TTextContent& content) {
+  TSVGTextBand band = range.Band;
+  band.Vertical = content.Vertical;
+  bool started = false;
+  for (size_t i = range.First; i < range.End; ++i) {
+    const TSVGTextChar& c = content.Chars[i];
+    if (c.Hidden) continue;
+    const double along = c.Origin.*content.Along();
+    if (!std::exchange(started, true)) {
+      band.Start = band.End = along;
+      band.Across = c.Origin.*content.Across();
+    }
+    band.Start = std::min(band.Start, along);
+    band.End = std::max(band.End, along + c.Advance);
+    band.OnPath |= c.Span->Path != nullptr;
+  }
+  return band;
+}
+
+}  // namespace
+
+bool TSVGTextLayout::Layout(const TSVGElement& text, TSVGStyleResolver& styles, ISVGFontProvider* fonts,
+                            const TSVGComputedStyle& style, const TSVGLengthContext& context) {
+  Reset();
+  if (!fonts) return false;
+  TTextContent content;
+  CollectText(content, text, styles, *fonts, style, context);
+  FEffort = content.Effort;
+  if (content.Chars.empty()) return false;
+  PlaceText(content, context);
+
+  for (const TDecoratedRange& range : content.Decorated) FBands.push_back(BandOf(range, content));
+  for (auto first = content.Chars.begin(); first != content.Chars.end();) {
+    const auto end = std::find_if(first, content.Chars.end(), [&](const TSVGTextChar& c) {
+      return c.Span != first->Span || c.Font != first->Font;
+    });
+    if (first->Font) {
+      TSVGTextRun run = RunOf({first, end}, content, FBounds);
+      if (!run.Glyphs.empty()) FRuns.push_back(std::move(run));
+    }
+    first = end;
+  }
+  return !FRuns.empty();
+}
+
+void TSVGTextLayout::Reset() { *this = {}; }
+
+const TSVGTextRun& TSVGTextLayout::GetRun(int index) const {
+  if (index < 0 || index >= RunCount()) throw ESVGText(kiv::Format(SErrRunIndexOutOfRange, index));
+  return FRuns[index];
+}
+
+const TSVGTextBand& TSVGTextLayout::GetBand(int index) const {
+  if (index < 0 || index >= BandCount()) throw ESVGText(kiv::Format(SErrBandIndexOutOfRange, index));
+  return FBands[index];
+}
+
+}  // namespace kivsvg

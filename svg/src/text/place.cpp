@@ -1,0 +1,169 @@
+// Places collected characters: ligatures, the pen, textLength, anchors and paths, in that order.
+
+#include <algorithm>
+#include <cmath>
+
+#include "attributes.h"
+#include "text/content.h"
+
+namespace kivsvg {
+namespace {
+
+constexpr std::pair<char32_t, char32_t> UprightRanges[] = {
+    {0x1100, 0x11FF}, {0x2E80, 0x303E}, {0x3041, 0x33FF},  {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF},  {0xFE10, 0xFE1F}, {0xFE30, 0xFE4F},
+    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD}};
+
+// A ligature ends with its element, and at a character that has a position of its own.
+void MergeRuns(std::span<TSVGTextChar> chars) {
+  TSVGCodePointArray codePoints;
+  for (const TSVGTextChar& c : chars) codePoints.push_back(c.CodePoint);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    TSVGTextChar& first = chars[i];
+    if (!first.Font || first.CodePoint == 0 || first.Merged) continue;
+    size_t length = 1;
+    const uint32_t glyph = first.Font->GetGlyphForRun(codePoints, i, length);
+    if (glyph == 0 || length < 2 || length > chars.size() - i) continue;
+    const std::span rest = chars.subspan(i + 1, length - 1);
+    const auto joins = [&](const TSVGTextChar& c) {
+      return c.Span == first.Span && c.CodePoint != 0 && !c.X && !c.Y && !c.DX && !c.DY;
+    };
+    if (!std::ranges::all_of(rest, joins)) continue;
+    first.Glyph = glyph;
+    for (TSVGTextChar& c : rest) c.Merged = true;
+  }
+}
+
+double TurnOf(const TSVGTextChar& c) {
+  const TSVGGlyphOrientation orientation = c.Span->Style.GlyphOrientationVertical;
+  if (orientation == goAuto) return SVGStandsUpright(c.CodePoint) ? 0 : 90;
+  return 90 * (orientation - go0);
+}
+
+// How far the dominant baseline moves a glyph down.
+double BaselineOffset(const TSVGTextChar& c, const TSVGLengthContext& context) {
+  if (!c.Font) return 0;
+  switch (c.Span->Style.Baseline) {
+    case dbAuto:
+      return 0;
+    case dbMiddle:
+      return context.XHeight * 0.5;
+    case dbCentral:
+      return (c.Font->GetAscent() - c.Font->GetDescent()) * 0.5;
+    case dbHanging:
+      return c.Font->GetAscent() * 0.8;
+    case dbMathematical:
+      return c.Font->GetAscent() * 0.5;
+    case dbBeforeEdge:
+      return c.Font->GetAscent();
+    default:
+      return -c.Font->GetDescent();
+  }
+}
+
+double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool vertical) {
+  if (!c.Font || c.Font != previous.Font || c.IsSideways() != previous.IsSideways()) return 0;
+  return vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalKerning(previous.Glyph, c.Glyph)
+                                     : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
+}
+
+double AdvanceOf(const TSVGTextChar& c, bool vertical) {
+  double advance = 0;
+  if (c.Font) {
+    advance = vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalAdvance(c.Glyph)
+                                          : c.Font->GetGlyphAdvance(c.Glyph);
+  }
+  return advance + c.Span->Style.LetterSpacing + (c.CodePoint == ' ' ? c.Span->Style.WordSpacing : 0);
+}
+
+void RunPen(TTextContent& content, const TSVGLengthContext& context) {
+  const bool vertical = content.Vertical;
+  TSVGPoint pen;
+  const TSVGTextChar* previous = nullptr;
+  for (TSVGTextChar& c : content.Chars) {
+    c.Origin = pen;
+    if (c.Merged) continue;
+    if (vertical) c.Turn = TurnOf(c);
+    if (previous) pen.*content.Along() -= KerningBetween(*previous, c, vertical);
+    pen = {c.X.value_or(pen.X) + c.DX.value_or(0), c.Y.value_or(pen.Y) + c.DY.value_or(0)};
+
+    const double shift = c.Span->Shift + BaselineOffset(c, context);
+    c.Origin = pen + (vertical ? TSVGPoint{-shift, 0} : TSVGPoint{0, shift});
+    c.Rotate += c.Turn;
+    c.Advance = AdvanceOf(c, vertical);
+    pen.*content.Along() += c.Advance;
+    previous = &c;
+  }
+}
+
+double ExtentOf(std::span<const TSVGTextChar> chars, double TSVGPoint::*along) {
+  return chars.back().Origin.*along + chars.back().Advance - chars.front().Origin.*along;
+}
+
+// Only the attributes of the text element itself count.
+void FitTextLength(TTextContent& content, const TSVGLengthContext& context) {
+  const TSVGElement& text = *content.Spans.front().Element;
+  std::vector<TSVGTextChar>& chars = content.Chars;
+  TSVGLength length{-1};
+  TSVGLengthReadHelper::ReadAttribute(length, text, "textLength");
+  if (length.Value < 0 || chars.size() < 2) return;
+  const double target = context.Resolve(length, content.Vertical ? laVertical : laHorizontal);
+  const double natural = ExtentOf(chars, content.Along());
+
+  if (content.Vertical || !AttributeIs(text, "lengthAdjust", "spacingAndGlyphs")) {
+    const auto gaps = static_cast<double>(chars.size() - 1);
+    double index = 0;
+    for (TSVGTextChar& c : chars) c.Origin.*content.Along() += index++ * (target - natural) / gaps;
+  } else if (natural > 0) {
+    content.Stretch = target / natural;
+    const double start = chars.front().Origin.X;
+    for (TSVGTextChar& c : chars) {
+      c.Origin.X = (c.Origin.X - start) * content.Stretch + start;
+      c.Advance *= content.Stretch;
+    }
+  }
+}
+
+// A character with an absolute position in the direction of writing starts a chunk.
+void AnchorChunks(TTextContent& content) {
+  const auto opensChunk = [&](const TSVGTextChar& c) { return (content.Vertical ? c.Y : c.X).has_value(); };
+  for (auto first = content.Chars.begin(); first != content.Chars.end();) {
+    const std::span chunk(first, std::find_if(first + 1, content.Chars.end(), opensChunk));
+    const TSVGTextAnchor anchor = first->Span->Style.TextAnchor;
+    if (anchor != taStart) {
+      const double shift = ExtentOf(chunk, content.Along()) * (anchor == taMiddle ? 0.5 : 1);
+      for (TSVGTextChar& c : chunk) c.Origin.*content.Along() -= shift;
+    }
+    first += std::ssize(chunk);
+  }
+}
+
+// The middle of the glyph goes onto the path; its y becomes a distance from the path.
+void MapOntoPath(TSVGTextChar& c, const TSVGTextPathRun& path) {
+  TSVGPoint point;
+  TSVGPoint direction;
+  c.Hidden = !path.Metrics.PlaceAt(path.StartOffset + c.Origin.X + c.Advance * 0.5, point, direction);
+  if (c.Hidden) return;
+  c.Rotate += std::atan2(direction.Y, direction.X) / RadiansPerDegree;
+  c.Origin = point - direction * (c.Advance * 0.5) + LeftNormal(direction) * c.Origin.Y;
+}
+
+}  // namespace
+
+bool SVGStandsUpright(char32_t codePoint) {
+  return std::ranges::any_of(UprightRanges, [=](const auto& range) {
+    return codePoint >= range.first && codePoint <= range.second;
+  });
+}
+
+void PlaceText(TTextContent& content, const TSVGLengthContext& context) {
+  MergeRuns(content.Chars);
+  RunPen(content, context);
+  FitTextLength(content, context);
+  AnchorChunks(content);
+  for (TSVGTextChar& c : content.Chars) {
+    if (c.Span->Path) MapOntoPath(c, *c.Span->Path);
+  }
+}
+
+}  // namespace kivsvg

@@ -1,0 +1,165 @@
+// Other files, and documents that try to do harm.
+
+#include <sys/stat.h>
+
+#include <kiv/test/tempfolder.h>
+#include <kivsvg/freetype.h>
+
+#include "rendering.h"
+
+namespace kivsvg::test {
+namespace {
+
+struct References : testing::Test {
+  References() {
+    Renderer.Images = &Images;
+    Renderer.Documents = &Documents;
+    Renderer.StyleSheets = &StyleSheets;
+    Renderer.FontFiles = &FontFiles;
+    Renderer.Fonts = &Fonts;
+  }
+
+  std::string DrawFile(std::string_view svg) {
+    TSVGSoftBackend backend;
+    Renderer.Render(*ReadSVGFile(Folder.Write("main.svg", svg)), backend);
+    return Letters(backend.Target());
+  }
+
+  kiv::test::TTempFolder Folder;
+  TSVGFileImageResolver Images;
+  TSVGFileDocumentResolver Documents;
+  TSVGFileStyleSheetResolver StyleSheets;
+  TSVGFileFontResolver FontFiles;
+  TSVGFreeTypeProvider Fonts;
+  TSVGRenderer Renderer;
+};
+
+TEST_F(References, EachDocumentKeepsItsOwnIdsSheetsAndDirectory) {
+  Folder.Write("A.svg", "<?xml-stylesheet href='a.css'?><svg><rect id='r' width='1' height='1'/></svg>");
+  Folder.Write("a.css", "rect {fill: red}");
+  Folder.Write("a.svg", R"svg(<svg><linearGradient id='g'><stop stop-color='lime'/></linearGradient>
+      <rect id='r' width='1' height='1' fill='url(#g)'/><use id='u' href='#r'/></svg>)svg");
+  Folder.Write("sub/white.png", Png({kiv::colWhite}));
+  Folder.Write("sub/b.svg", R"svg(<svg>
+      <clipPath id='c'><rect width='1' height='1'/></clipPath>
+      <symbol id='s' viewBox='0 0 1 1' preserveAspectRatio='none'><rect width='1' height='1' fill='blue'/></symbol>
+      <defs><g id='r'><use href='#s' width='2' height='1'/></g></defs>
+      <use href='#r' clip-path='url(#c)'/>
+      <image id='i' x='2' width='1' height='1' href='white.png'/>
+      <use href='../main.svg#r'/><image width='9' height='1' href='b.svg'/></svg>)svg");
+  EXPECT_EQ(DrawFile(Svg(8, 1, R"svg(
+      <defs><rect id='r' width='8' height='1'/><clipPath id='c'/><linearGradient id='g'/></defs>
+      <use href='A.svg#r'/><use href='a.svg#u' x='1px'/><use href='sub/b.svg#i'/>
+      <image x='4' width='4' height='1' href='sub/b.svg' opacity='.5'/>)svg")),
+            "RGW.b.w.");
+  EXPECT_EQ(Documents.LoadCount(), 4);
+}
+
+TEST_F(References, EmbeddedDocumentsKeepTheirGradientsApart) {
+  const auto image = [](int x, const char* color) {
+    const std::string svg =
+        kiv::Format(R"svg(<svg><linearGradient id='g'><stop stop-color='%s'/></linearGradient>
+        <rect width='1' height='1' fill='url(#g)'/></svg>)svg",
+                    color);
+    return kiv::Format("<image x='%d' width='1' height='1' href='%s'/>", x, DataURI("image/svg+xml", svg));
+  };
+  EXPECT_EQ(DrawFile(Svg(2, 1, image(0, "red") + image(1, "blue"))), "RB");
+}
+
+TEST_F(References, AChainOfUsesEndsAfterTwoDocuments) {
+  for (int i = 0; i < 4; ++i) {
+    Folder.Write(
+        kiv::Format("%d.svg", i),
+        kiv::Format("<svg><g id='g'><rect width='1' height='1'/><use x='1' href='%d.svg#g'/></g></svg>",
+                    i + 1));
+  }
+  EXPECT_EQ(DrawFile(Svg(4, 1, "<use href='0.svg#g'/>")), "KK..");
+}
+
+TEST_F(References, FontsComeFromOtherDocuments) {
+  Folder.Write("font.svg",
+               "<svg><font id='f' horiz-adv-x='1000'><glyph unicode='a' d='M0 0H1000V1000H0z'/>"
+               "<glyph unicode='b' d='M0 0H1000V1000H0z'/></font></svg>");
+  EXPECT_EQ(DrawFile(Svg(3, 1, R"svg(<font-face font-family='Far' unicode-range='U+61'>
+      <font-face-src><font-face-uri href='font.svg#f'/></font-face-src></font-face>
+      <text x='0 1 2' y='1' font-size='1' font-family='Far'>aba</text>)svg")),
+            "K.K");
+}
+
+TEST_F(References, ResolversRememberFailuresButNotAbsences) {
+  const std::string base = Folder.PathOf("main.svg");
+  Folder.Write("bad.svg", "<svg");
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(Documents.ResolveDocument("bad.svg", base));
+  EXPECT_EQ(Documents.LoadCount(), 1);
+  EXPECT_FALSE(Documents.ResolveDocument("late.svg", base));
+  EXPECT_TRUE(Documents.ResolveDocument("file://" + Folder.Write("late.svg", "<svg/>"), ""));
+
+  const std::string spare = Folder.Write("spare/a.ttf", "");
+  FontFiles.FontDirectory = Folder.PathOf("spare");
+  FontFiles.OnFontFileNeeded = [&](auto&, std::string_view url, auto, std::string& file) {
+    file = url == "known" ? spare : "absent";
+  };
+  EXPECT_EQ(FontFiles.ResolveFontFile("fonts/a.ttf", base), spare);
+  EXPECT_EQ(FontFiles.ResolveFontFile("known", base), spare);
+  EXPECT_EQ(FontFiles.ResolveFontFile("other", base) + FontFiles.ResolveFontFile(" ", base), "");
+  EXPECT_EQ(FontFiles.RequestCount(), 3);
+}
+
+std::string Repeated(std::string_view text, int count) {
+  std::string result;
+  while (count-- > 0) result += text;
+  return result;
+}
+
+// Thirty levels, each of which refers to the next ten times. The first is l0.
+std::string Bomb(std::string_view levelPattern, std::string_view referencePattern) {
+  std::string svg;
+  for (int i = 0; i < 30; ++i)
+    svg += kiv::Format(levelPattern, i, Repeated(kiv::Format(referencePattern, i + 1), 10));
+  return svg;
+}
+
+TEST_F(References, HostileDocumentsEndAndSpareWhatWasDrawnBefore) {
+  ASSERT_EQ(mkfifo(Folder.PathOf("pipe.svg").c_str(), 0600), 0);
+  const auto filtered = [](std::string_view primitive) {
+    return kiv::Concat("<filter id='f'>", primitive,
+                       "<feFlood flood-opacity='0'/></filter><BOX filter='url(#f)'/>");
+  };
+  const std::string cases[] = {
+      "<mask id='m'><BOX fill='white' mask='url(#m)'/></mask><BOX mask='url(#m)'/>",
+      "<filter id='f'><feImage href='#g'/></filter><g id='g'><BOX filter='url(#f)'/></g>",
+      "<clipPath id='c'>" + Repeated("<BOX clip-path='url(#c)' y='9'/>", 20) +
+          "</clipPath><BOX clip-path='url(#c)'/>",
+      Bomb("<mask id='l%d'>%s</mask>", "<BOX mask='url(#l%d)'/>") + "<BOX mask='url(#l0)'/>",
+      "<defs>" + Bomb("<g id='l%d'>%s</g>", "<use href='#l%d'/>") + "<g id='l30'/></defs>" +
+          Repeated("<use href='#l27'/>", 10000),
+      Repeated("<g opacity='.9' filter='url(#f)'>", 1000) + "<BOX/>" + Repeated("</g>", 1000) +
+          "<filter id='f'><feOffset/></filter>",
+      "<text id='t' y='-9'>" + Repeated("text ", 1000) + "</text><text y='-9'>" + Repeated("<tspan>", 1000) +
+          "x" + Repeated("</tspan>", 1000) + "</text>" +
+          Repeated("<text y='-9'><tref href='#t'/></text>", 1000),
+      "<path d='M1e300 1e300C-1e300 1e308 1e308 1e308 1e308 1e300z' stroke='red' stroke-dasharray='1'/>"
+      "<BOX transform='scale(1e300) scale(1e300)' opacity='.5' stroke='red' stroke-linejoin='round'/>",
+      "<pattern id='p' width='1e-300' height='1e-300'><BOX/></pattern><BOX fill='url(#p)'/>",
+      filtered(
+          "<feConvolveMatrix order='65536'/><feConvolveMatrix order='1' kernelMatrix='1' targetX='-1e300'/>"),
+      filtered("<feGaussianBlur stdDeviation='1e300'/><feMorphology operator='dilate' radius='1e300'/>"),
+      filtered(
+          "<feTurbulence numOctaves='1e300' baseFrequency='1e300' seed='-1e300'/><feOffset dx='1e300'/>"),
+      filtered("<feOffset x='-1e300' width='2e300'/><feTile/><feDisplacementMap scale='1e300'/>"),
+      "<style>@import '/dev/zero'; @import 'pipe.svg'; @font-face {font-family: x; src: "
+      "url(pipe.svg)}</style>"
+      "<image width='1' height='1' href='/dev/zero'/><image width='1' height='1' href='pipe.svg'/>"
+      "<use href='/dev/zero#a'/>",
+  };
+  Renderer.EffortLimit = 20'000;
+  Fonts.AddSystemFonts();
+  for (const std::string& content : cases) {
+    const std::string svg =
+        "<rect width='1' height='1'/>" + kiv::ReplaceAll(content, "<BOX", "<rect x='1' width='2' height='1'");
+    EXPECT_EQ(DrawFile(Svg(3, 1, svg)), "K..") << content.substr(0, 200);
+  }
+}
+
+}  // namespace
+}  // namespace kivsvg::test

@@ -1,0 +1,268 @@
+// The renderer: sizes, the walk, clips, masks, markers, patterns and images.
+
+#include "rendering.h"
+
+namespace kivsvg::test {
+namespace {
+
+constexpr char Effects[] = R"svg(
+  <clipPath id='c'><path d='M0 0H9V9z'/></clipPath>
+  <mask id='m' color-interpolation='linearRGB'><path d='M0 0H5V5z' fill='white'/></mask>
+  <marker id='k' refX='1' orient='auto' overflow='visible'><path d='M0 0H1V1z'/></marker>
+  <pattern id='p' width='.5' height='1'><path d='M0 0H2V2z' fill='red'/></pattern>
+  <g opacity='.5' clip-path='url(#c)' mask='url(#m)' transform='scale(2)'>
+    <path d='M0 0H10V10' fill='url(#p)' fill-opacity='.25' stroke='blue' stroke-width='3' marker-end='url(#k)'/>
+  </g>)svg";
+
+TEST(Renderer, TracesClipMaskOpacityPatternAndMarker) {
+  EXPECT_EQ(Trace(Svg(20, 20, Effects)), R"(begin-frame 20 20
+push-layer bounds=empty opacity=1 isolate=true
+  push-clip rule=nonzero ctm=[2 0 0 2 0 0]
+    moveto 0 0
+    lineto 9 0
+    lineto 9 9
+    close
+    push-layer bounds=empty opacity=0.5 isolate=true
+      push-clip rule=nonzero ctm=[2 0 0 2 0 0]
+        moveto 0 0
+        lineto 10 0
+        lineto 10 10
+        fill-path rule=nonzero paint=color(#ff0000ff) opacity=0.25 ctm=[2 0 0 2 0 0]
+          moveto 0 0
+          lineto 2 0
+          lineto 2 2
+          close
+        fill-path rule=nonzero paint=color(#ff0000ff) opacity=0.25 ctm=[2 0 0 2 10 0]
+          moveto 0 0
+          lineto 2 0
+          lineto 2 2
+          close
+      pop-clip
+      stroke-path width=3 cap=butt join=miter miter-limit=4 paint=color(#0000ffff) opacity=1 ctm=[2 0 0 2 0 0]
+        moveto 0 0
+        lineto 10 0
+        lineto 10 10
+      fill-path rule=nonzero paint=color(#000000ff) opacity=1 ctm=[0 6 -6 0 20 14]
+        moveto 0 0
+        lineto 1 0
+        lineto 1 1
+        close
+    pop-layer
+  pop-clip
+  push-layer bounds=empty opacity=1 isolate=true
+    push-clip rule=nonzero ctm=[2 0 0 2 0 0]
+      moveto -1 -1
+      lineto 11 -1
+      lineto 11 11
+      lineto -1 11
+      close
+      fill-path rule=nonzero paint=color(#ffffffff) opacity=1 ctm=[2 0 0 2 0 0]
+        moveto 0 0
+        lineto 5 0
+        lineto 5 5
+        close
+    pop-clip
+    color-interpolation linearRGB
+  pop-layer-as-mask mode=luminance
+  color-interpolation sRGB
+pop-layer
+end-frame
+)");
+}
+
+TEST(Renderer, TracesAFilterChain) {
+  const std::string trace = Trace(Svg(9, 9, R"svg(
+      <filter id='f' primitiveUnits='objectBoundingBox'><desc/>
+        <feOffset dx='.5' result='A'/><feFlood result='a' x='25%'/><feComposite in='a' in2='later' k2='3'/>
+        <feMerge result='later'><feMergeNode/><feMergeNode in='FillPaint'/></feMerge></filter>
+      <rect x='10' width='20' height='10' opacity='.5' filter='url(#f)'/>)svg"));
+  EXPECT_EQ(LinesOf(trace, "push-layer "), "bounds=[8 -1 32 11] opacity=0.5 isolate=true");
+  EXPECT_EQ(trace.substr(trace.find("pop-layer")),
+            R"(pop-layer-as-filter region=[8 -1 32 11] linear=True count=4
+  0 offset in=source 10 0
+  1 flood in=none at [15 -1 39 11]
+  2 composite in=0,source 0 3 0 0
+  3 merge in=2,fill
+end-frame
+)");
+}
+
+TEST(Renderer, FindsTheSizeOfADocument) {
+  const std::pair<const char*, const char*> cases[] = {{"<svg/>", "300x150"},
+                                                       {"<svg width='10.2' height='1in'/>", "11x96"},
+                                                       {"<svg viewBox='5 5 40 20' width='50%'/>", "20x20"},
+                                                       {"<svg width='0'/>", "none"},
+                                                       {"<svg width='3e9'/>", "none"},
+                                                       {"<g/>", "none"}};
+  for (const auto& [text, expected] : cases) {
+    int width = 1, height = 1;
+    const bool found = TSVGRenderer().DocumentSize(*ReadSVGString(text), width, height);
+    EXPECT_EQ(found ? kiv::Format("%dx%d", width, height) : "none", expected) << text;
+  }
+}
+
+TEST(Renderer, StretchesFitsAndTakesAView) {
+  const auto sized = ReadSVGString("<svg width='100' height='50' overflow='visible'><path d='M0 0'/></svg>");
+  const auto fluid = ReadSVGString("<svg width='100%' overflow='visible'><path d='M0 0'/></svg>");
+  TSVGTraceBackend backend;
+  TSVGRenderer renderer;
+  EXPECT_THROW(renderer.RenderToSize(*sized, backend, 0, 100), ESVGRender);
+  renderer.RenderToSize(*sized, backend, 300, 300);
+  renderer.RenderToFit(*sized, backend, 300, 300);
+  renderer.RenderToFit(*fluid, backend, 300, 300);
+  ASSERT_TRUE(
+      SVGViewOfFragment(*fluid, "svgView(viewBox(0,0,30,30);transform(translate(1)))", renderer.View));
+  renderer.RenderToFit(*fluid, backend, 300, 300);
+  EXPECT_EQ(LinesOf(backend.Text(), "fill-path rule=nonzero paint=color(#000000ff) opacity=1 ctm="),
+            "[3 0 0 6 0 0]|[3 0 0 3 0 75]|identity|[10 0 0 10 10 0]");
+  EXPECT_EQ(renderer.RenderedElements(), 2);
+}
+
+// Each case is drawn on one row of four pixels. ALL is a black rectangle over that, and DOT one over the
+// first.
+TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"<path d='M0 0H3V1H0z M1 0H4V1H1z' fill-rule='evenodd'/>", "K..K"},
+      {"<path d='M0 .5H4' stroke='red' stroke-dasharray='1 2'/>", "R..R"},
+      {"<g opacity='.5'><ALL fill='red'/><DOT/></g>", "krrr"},
+      {"<path d='M0 0H4' fill='red' stroke='blue' stroke-width='2' opacity='.5'/>", "bbbb"},
+      {"<ALL visibility='hidden'/><g display='none'><ALL/></g><defs><ALL/></defs>", "...."},
+      {"<linearGradient id='g' x2='.5' spreadMethod='reflect'><stop offset='.5' stop-color='red'/>"
+       "<stop offset='.5' stop-color='blue' stop-opacity='.5'/></linearGradient><ALL fill='url(#g)'/>",
+       "RbbR"},
+
+      {"<switch><ALL requiredExtensions='x'/><ALL requiredFeatures=''/><ALL systemLanguage='fr, eng'/>"
+       "<ALL requiredFeatures='http://www.w3.org/TR/SVG11/feature#Filter'/>"
+       "<DOT systemLanguage='fr, EN-GB' "
+       "requiredFeatures='http://www.w3.org/TR/SVG11/feature#Clip'/><ALL/></switch>",
+       "K..."},
+
+      {"<svg x='1' width='2' viewBox='0 0 1 1' preserveAspectRatio='none'><ALL/></svg>", ".KK."},
+      {"<svg width='0' overflow='visible'><ALL/></svg><svg clip='rect(auto,1,auto,2)'><ALL/></svg>", "..K."},
+
+      {"<clipPath id='c'><DOT/><DOT x='2'/><ALL display='none'/></clipPath><ALL clip-path='url(#c)'/>",
+       "K.K."},
+      {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect x='.5' width='1' height='1'/></clipPath>"
+       "<ALL clip-path='url(#c)'/>",
+       "..KK"},
+      {"<clipPath id='d'><rect x='1' width='2' height='1'/></clipPath>"
+       "<clipPath id='c' clip-path='url(#d)'><DOT id='s' x='2'/><use href='#s' x='1'/></clipPath>"
+       "<ALL clip-path='url(#c)'/>",
+       "..K."},
+      {"<clipPath id='c'/><ALL clip-path='url(#c)'/><DOT clip-path='url(#none)' mask='url(#c)'/>", "K..."},
+      {"<mask id='m'><DOT fill='white'/><DOT x='1' fill='black'/><DOT x='2' fill='white' "
+       "opacity='.5'/></mask>"
+       "<ALL fill='red' mask='url(#m)'/>",
+       "R.r."},
+      {"<filter id='f'/><ALL filter='url(#f)'/><ALL filter='url(#none)'/>", "...."},
+
+      // The box of a group has its `use` children where they are drawn.
+      {"<mask id='m'><ALL fill='white'/></mask><defs><DOT id='s'/></defs>"
+       "<g mask='url(#m)'><use href='#s' x='3'/></g>",
+       "...K"},
+      {"<mask id='m'><ALL fill='white'/></mask><symbol id='s' viewBox='7 0 1 1'><DOT x='7'/></symbol>"
+       "<use href='#s' x='2' width='1' height='1' mask='url(#m)'/><g mask='url(#m)'><use href='#s' "
+       "width='1'/></g>",
+       "K.K."},
+      {"<style>symbol > rect {fill: red}</style><symbol id='s' viewBox='0 0 1 1' "
+       "preserveAspectRatio='none'><DOT/>"
+       "</symbol><defs><g id='g'><use href='#s' width='2' height='1'/></g></defs><use href='#g' x='1px'/>",
+       ".RR."},
+
+      {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' patternTransform='translate(1)'>"
+       "<DOT fill='url(#p) red'/></pattern><path d='M0 .5H4' stroke='url(#p)'/>",
+       ".R.R"},
+      {"<pattern id='p' width='.001' height='.1'><ALL/></pattern><ALL fill='url(#p) blue'/>", "BBBB"},
+      {"<marker id='k' markerWidth='1' markerUnits='userSpaceOnUse'><ALL fill='red'/></marker>"
+       "<path d='M0 0H1H3' stroke-width='9' marker-mid='url(#k)' marker-end='url(#k)'/>"
+       "<path d='M0 0H2' fill='none' marker-start='url(#k)'/>",
+       ".R.R"},
+
+      {"<image x='1' width='3' height='1' opacity='.5' href='" +
+           DataURI("image/png", Png({kiv::colWhite, kiv::colTransparent, kiv::colBlack})) + "'/>",
+       ".w.k"},
+      {"<image width='3' height='1' preserveAspectRatio='xMaxYMin' href='" +
+           DataURI("image/png", Png({kiv::colWhite})) + "'/>",
+       "..W."},
+  };
+  for (const auto& [content, expected] : cases) {
+    const std::string svg = kiv::ReplaceAll(kiv::ReplaceAll(content, "<ALL", "<rect width='4' height='1'"),
+                                            "<DOT", "<rect width='1' height='1'");
+    TSVGFileImageResolver images;
+    TSVGRenderer renderer;
+    renderer.Images = &images;
+    EXPECT_EQ(Letters(Draw(Svg(4, 1, svg), std::move(renderer))), expected) << content;
+  }
+}
+
+TEST(Renderer, LeavesOutWhatABackendCannotDo) {
+  struct TPlainBackend : TSVGTraceBackend {
+    const TSVGRenderBackendClass& BackendClass() const override {
+      static constexpr TSVGRenderBackendClass plain{"TPlainBackend", "plain"};
+      return plain;
+    }
+  } backend;
+  RenderSVGDocument(*ReadSVGString(Svg(9, 9, R"svg(<clipPath id='c'/><mask id='m'/>
+      <g opacity='.5' clip-path='url(#c)' mask='url(#m)' filter='url(#none)'><path d='M0 0' opacity='.5'/></g>)svg")),
+                    backend);
+  EXPECT_EQ(backend.Text(), R"(begin-frame 9 9
+fill-path rule=nonzero paint=color(#000000ff) opacity=0.25 ctm=identity
+  moveto 0 0
+end-frame
+)");
+}
+
+// A call fails before it has any effect, except that a pop still pops.
+class TFailingBackend : public TSVGTraceBackend {
+ public:
+  int CallsLeft = 0;
+
+  void FillPath(const TSVGPath&, const TSVGMatrix&, const TSVGPaint&, TSVGFillRule, double) override {
+    Call();
+  }
+  void SetColorInterpolation(TSVGColorInterpolation) override { Call(); }
+  void PushClip(const TSVGPath& path, const TSVGMatrix& matrix, TSVGFillRule rule) override {
+    Call();
+    TSVGTraceBackend::PushClip(path, matrix, rule);
+  }
+  void PushLayer(const TSVGRect& bounds, double opacity, bool isolate) override {
+    Call();
+    TSVGTraceBackend::PushLayer(bounds, opacity, isolate);
+  }
+  void PopClip() override {
+    TSVGTraceBackend::PopClip();
+    Call();
+  }
+  void PopLayer() override {
+    TSVGTraceBackend::PopLayer();
+    Call();
+  }
+
+ private:
+  void Call() {
+    if (--CallsLeft < 0) throw std::runtime_error(std::to_string(CallsLeft));
+  }
+};
+
+TEST(Renderer, ClosesEverythingAndRaisesTheFirstErrorWhenTheBackendFails) {
+  const std::string svg = Svg(20, 20, Effects + std::string(R"svg(
+      <filter id='f'><feImage href='#r'/></filter><clipPath id='two'><rect id='r' width='1' height='1'/><g/></clipPath>
+      <use href='#r' filter='url(#f)' clip-path='url(#two)' color-interpolation='linearRGB'/>)svg"));
+  const auto document = ReadSVGString(svg);
+  TSVGRenderer renderer;
+  int calls = 0;
+  for (;; ++calls) {
+    TFailingBackend backend;
+    backend.CallsLeft = calls;
+    const std::string message = MessageOf<std::runtime_error>([&] { renderer.Render(*document, backend); });
+    ASSERT_EQ(backend.Log().back(), "end-frame")
+        << calls;  // Which the backend refuses while anything is open.
+    if (message.empty()) break;
+    ASSERT_EQ(message, "-1");
+  }
+  EXPECT_GT(calls, 25);
+  EXPECT_EQ(Trace(svg, std::move(renderer)), Trace(svg));
+}
+
+}  // namespace
+}  // namespace kivsvg::test

@@ -1,0 +1,143 @@
+// Text in SVG fonts, whose metrics make every position exact.
+
+#include <kivsvg/freetype.h>
+#include <kivsvg/svgfont.h>
+
+#include "rendering.h"
+
+namespace kivsvg::test {
+namespace {
+
+// At size 10 a glyph advances by 10 and reaches from 8 above the baseline to 2 below. The glyphs are numbered
+// a 1, b 2, f 3, i 4, fi 5, blank 6, A 7, the ideograph 8, star 9, and missing 10.
+constexpr char Font[] = R"svg(
+  <font horiz-adv-x='100'><font-face font-family='T' units-per-em='100'/>
+    <missing-glyph horiz-adv-x='30'/>
+    <glyph unicode='a' d='M0 0H100V100H0z'/><glyph unicode='b' glyph-name='bee'/><glyph unicode='f'/>
+    <glyph unicode='i'/><glyph unicode='fi' horiz-adv-x='150'/><glyph unicode=' ' horiz-adv-x='50'/>
+    <glyph unicode='A'/><glyph unicode='中' vert-adv-y='120'/><glyph id='star'/>
+    <hkern u1='U+4?' g2='x, bee' k='20'/><hkern u1='A' u2='a,b' k='40'/><vkern u1='中' u2='U+4E00-9FFF' k='10'/>
+  </font>
+  <defs><path id='p' d='M0 0H20V20'/><g id='words'><text>a</text><text> b</text></g>
+    <altGlyphDef id='alt'><altGlyphItem><glyphRef href='#star'/><glyphRef href='#none'/></altGlyphItem>
+      <altGlyphItem><glyphRef href='#star'/><glyphRef href='#star'/></altGlyphItem></altGlyphDef></defs>)svg";
+
+std::string WithFont(std::string_view content) {
+  return kiv::Concat(Font, "<g font-family='T' font-size='10'>", content, "</g>");
+}
+
+TEST(Text, PlacesEachGlyphExactly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<text x='1' y='2'>  a \n b? </text>", "1 1 2|6 11 2|2 16 2|10 26 2"},
+      {"<text xml:space='preserve'> a\n</text>", "6 0 0|1 5 0|6 15 0"},
+      {"<text>fia</text>", "5 0 0|1 15 0"},
+      {"<text dx='0 1'>fi<tspan>f</tspan>i</text>", "3 0 0|4 11 0|3 21 0|4 31 0"},
+      {"<text>AbAa<tspan>A</tspan>b</text>", "7 0 0|2 8 0|7 18 0|1 24 0|7 34 0|2 44 0"},
+      {"<text x='0 5 7 9 11'>ab<tspan x='10 20'>ab</tspan>a</text>", "1 0 0|2 5 0|1 10 0|2 20 0|1 11 0"},
+      {"<text rotate='10 20'>a <tspan x='50'>b</tspan></text>", "1 0 0 10|6 10 0 20|2 50 0 20"},
+      {"<text letter-spacing='2' word-spacing='3'>a b</text>", "1 0 0|6 12 0|2 22 0"},
+      {"<text x='100' text-anchor='middle'>ab<tspan x='50' text-anchor='end'>a</tspan></text>",
+       "1 90 0|2 100 0|1 40 0"},
+      {"<text textLength='50'>aba</text>", "1 0 0|2 20 0|1 40 0"},
+      {"<text x='10' textLength='50' lengthAdjust='spacingAndGlyphs'>ab</text>",
+       "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},
+      {"<text dy='-1'><textPath href='#p' startOffset='25%'>abab</textPath></text>",
+       "1 10 -1|2 21 0 90|1 21 10 90"},
+      {"<text><textPath href='#none'>a</textPath>b</text>", "2 10 0"},
+      {"<text font-size='150%'>a<tspan>a<tspan font-size='50%'>a<tspan "
+       "font-size='2em'>a</tspan></tspan></tspan>a</text>",
+       "1 0 0|1 24 0|1 48 0|1 60 0|1 84 0"},
+      {"<text font-size='2em'>ab</text>", "1 0 0|2 32 0"},
+      {"<text font-variant='small-caps'>aAa</text>", "7 0 0|7 8 0|7 18 0"},
+      {"<text dominant-baseline='hanging'>a<tspan baseline-shift='super'>b</tspan></text>",
+       "1 0 6.4|2 10 1.4"},
+      {"<text writing-mode='tb' x='20'>a中中</text>", "1 17 0 90|8 15 18|8 15 29"},
+      {"<text><tref href='#words'/><tspan display='none'>a</tspan></text>", "1 0 0|6 10 0|2 15 0"},
+      {"<text><altGlyph href='#alt'>a</altGlyph><altGlyph href='#none'>b</altGlyph></text>",
+       "9 0 0|9 10 0|2 20 0"},
+      {"<text font-family='Other'>a</text><text> </text>", ""},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(LinesOf(Trace(Svg(9, 9, WithFont(text))), "glyph "), expected) << text;
+}
+
+TEST(Text, DecoratesWithoutThePrecedingBlank) {
+  const std::string trace = Trace(Svg(
+      9, 9, WithFont("<text y='20'>a <tspan text-decoration='line-through underline'>ab</tspan></text>")));
+  EXPECT_EQ(LinesOf(trace, "moveto "), "15 20.405|15 17.275");
+  EXPECT_EQ(LinesOf(trace, "lineto 35 "), "20.405|20.855|17.275|17.725");
+}
+
+TEST(Text, IsMeasuredClipsAndTakesPatternsThatHoldText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<mask id='m' y='-1' height='3'><rect width='4' height='1' fill='white'/></mask><text x='2' y='1' "
+       "mask='url(#m)'>a</text>",
+       "..K."},
+      {"<clipPath id='c'><text x='1 3' y='1'>aa</text></clipPath><rect width='4' height='1' "
+       "clip-path='url(#c)'/>",
+       ".K.K"},
+      {"<pattern id='t' width='1' height='1'><text y='1' fill='red'>a</text></pattern>"
+       "<text y='1' fill='url(#t)'>a<tspan x='2'>a</tspan><tspan fill='blue'>a</tspan></text>",
+       "R.RB"},
+  };
+  for (const auto& [content, expected] : cases) {
+    EXPECT_EQ(Letters(Draw(Svg(4, 1, WithFont(kiv::Concat("<g font-size='1'>", content, "</g>"))))), expected)
+        << content;
+  }
+}
+
+TEST(Text, InTheFontOfAFontFaceRuleLooksAsInAnotherRenderer) {
+  constexpr char Page[] =
+      R"svg(<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'><style>%s</style>
+      <text y='45' font-size='50' font-family='%s'>g</text><text x='50' y='45' font-size='50'
+      font-family='%s'>@</text></svg>)svg";
+  TSVGFreeTypeProvider fonts;
+  TSVGFileFontResolver files;
+  TSVGRenderer renderer;
+  renderer.Fonts = &fonts;
+  renderer.FontFiles = &files;
+  const std::string rule =
+      kiv::Format("@font-face {font-family: F; src: url(none.ttf), url(%s)}", FileOf("DejaVuSerif.ttf"));
+  EXPECT_LT(MeanDifference(Draw(kiv::Format(Page, rule, "F", "F"), std::move(renderer)),
+                           DrawnByPeer(kiv::Format(Page, "", "DejaVu Serif", "DejaVu Serif"))),
+            2);
+  EXPECT_EQ(renderer.LoadedFontFaces(), 1);
+}
+
+TEST(SVGFonts, ChooseByFamilySlantAndWeight) {
+  const auto fontsOf = [](std::initializer_list<const char*> descriptors, int& number) {
+    std::string fonts;
+    for (const char* text : descriptors) {
+      fonts +=
+          kiv::Format("<font><font-face units-per-em='%d' %s/><glyph unicode='a'/></font>", ++number, text);
+    }
+    return ReadSVGString(Svg(1, 1, fonts));
+  };
+  int number = 0;
+  TSVGDocumentFontProvider fallback;
+  TSVGDocumentFontProvider provider(&fallback);
+  provider.AddDocument(
+      *fontsOf({"font-family='A'", "font-family='a'", "font-family='A' font-weight='bold 100'",
+                "font-family='A' font-style='oblique'", "font-family='B' font-style='italic'"},
+               number));
+  fallback.AddDocument(*fontsOf({"font-family='System'"}, number));
+
+  const std::pair<TSVGFontRequest, int> cases[] = {
+      {{"'a'", 1}, 1},       {{"None, A", 1, 600}, 3}, {{"A", 1, 700, fnItalic}, 4},
+      {{"System, A", 1}, 6}, {{"B, System", 1}, 6},    {{"B", 1}, 5},
+      {{"None", 1}, 0}};
+  for (const auto& [request, expected] : cases) {
+    const ISVGFont* const font = provider.ResolveFont(request);
+    EXPECT_EQ(font ? font->GetUnitsPerEm() : 0, expected) << request.ToString();
+  }
+}
+
+TEST(SVGFonts, KerningOfAllGlyphsWithAllTakesNoRoom) {
+  std::string font = "<font>";
+  for (int i = 0; i < 20000; ++i) font += kiv::Format("<glyph unicode='&#%d;'/>", 0x4E00 + i);
+  const auto document = ReadSVGString(font + "<hkern u1='U+0-FFFF' u2='U+?000-FFFF' k='7'/></font>");
+  EXPECT_EQ(TSVGFontFace(*document->Root()).Kerning(20000, 1), 7);
+}
+
+}  // namespace
+}  // namespace kivsvg::test
