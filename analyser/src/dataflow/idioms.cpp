@@ -1,0 +1,156 @@
+#include "dataflow/idioms.h"
+
+#include <kiv/core/stringmap.h>
+
+#include "resolver/typeinfo.h"
+#include "words.h"
+
+namespace kivsonar {
+namespace {
+
+struct TLockVerb {
+  TStepKind Kind;
+  bool TakesLock;  // As its first argument; otherwise it is a method of the lock.
+};
+
+const TLockVerb* FindLockVerb(std::string_view name) {
+  static const auto verbs = [] {
+    kiv::TTextMap<TLockVerb> table;
+    const auto add = [&](std::string_view words, TLockVerb verb) {
+      for (const std::string_view word : kiv::Split(words, ' ')) table.emplace(word, verb);
+    };
+    add("EnterCriticalSection", {skLock, true});
+    add("TryEnterCriticalSection", {skMayLock, true});
+    add("LeaveCriticalSection", {skUnlock, true});
+    add("DoneCriticalSection DeleteCriticalSection", {skPass, true});
+    add("Enter Acquire", {skLock, false});
+    add("TryEnter TryAcquire Lock TryLock LockList BeginWrite", {skMayLock, false});
+    add("Leave Release Exit Unlock UnlockList EndWrite", {skUnlock, false});
+    return table;
+  }();
+  return kiv::FindValue(verbs, name);
+}
+
+const TNode* FirstArgument(const TNode& callee) {
+  return callee.Role == rOperand && callee.Parent->Is(nkCall, tkOpenParen) ? callee.Parent->Child(rArgument)
+                                                                           : nullptr;
+}
+
+bool IsNamedLikeFailure(std::string_view name) {
+  return kiv::StartsWithText(name, "Raise") || kiv::EndsWithText(name, "Error") ||
+         kiv::EndsWithText(name, "ErrorFmt") || IsOneOf(name, "Abort Fail");
+}
+
+bool IsConstantName(const TNode& name) {
+  const TNode* target = name.Target;
+  return target && (target->Kind == nkConstant || target->Kind == nkEnumValue || target->Kind == nkTypeDecl);
+}
+
+}  // namespace
+
+std::optional<TLockCall> AsLockCall(const TNode& name) {
+  const bool mayBeRoutine = !name.Target || name.Target->Kind == nkRoutine || name.Target->Kind == nkOpaque;
+  const TLockVerb* verb = mayBeRoutine ? FindLockVerb(name.Name) : nullptr;
+  if (!verb) return std::nullopt;
+
+  const TNode* qualifier = IsMemberName(name) ? name.Parent->FirstChild : nullptr;
+  const TNode* qualifierName = qualifier ? FinalName(*qualifier) : nullptr;
+  if (verb->TakesLock || (qualifierName && kiv::SameText(qualifierName->Name, "TMonitor"))) {
+    const TNode* lock = FirstArgument(qualifier ? *name.Parent : name);
+    return lock ? std::optional(TLockCall{verb->Kind, lock}) : std::nullopt;
+  }
+  if (kiv::SameText(name.Name, "Exit")) return std::nullopt;
+
+  // Of a method of some other known class it is only a guess that it locks.
+  const TNode* owner = name.Target ? OwnerOf(*name.Target) : nullptr;
+  const bool isSure = qualifier && (!owner || DescendsFrom(owner, "TCriticalSection"));
+  return TLockCall{verb->Kind == skLock && !isSure ? skMayLock : verb->Kind, qualifier};
+}
+
+bool IsSynchronize(const TNode& name) {
+  return kiv::SameText(name.Name, "Synchronize") &&
+         (!name.Target || DescendsFrom(OwnerOf(*name.Target), "TThread"));
+}
+
+bool SeldomReturns(const TNode& name) {
+  const TNode* routine = name.Target;
+  if (!routine || routine->Kind == nkOpaque) return IsNamedLikeFailure(name.Name);
+  if (routine->Kind != nkRoutine) return false;
+  if (routine->Has(nfNoReturn)) return true;
+
+  // Whether the body of another unit's routine is known depends on the order of the files, so it is not used.
+  if (&RootOf(*routine) != &RootOf(name)) return IsNamedLikeFailure(name.Name);
+  return routine->Target && routine->Target->Has(nfNoReturn);
+}
+
+std::string LockIdentity(const TNode* lock) {
+  std::string identity;
+  if (!lock) return identity;
+  Walk(*lock, [&](const TNode& node) {
+    if (!node.Name.empty() && !kiv::SameText(node.Name, "Self")) identity.append(node.Name).append(" ");
+    return true;
+  });
+  return identity;
+}
+
+bool IsCriticalSection(const TNode& variable) {
+  const TNode* type = variable.Target ? FinalName(*variable.Target) : nullptr;
+  if (!type || !IsOneOf(type->Name, "TRTLCriticalSection TCriticalSection")) return false;
+  // A record of that name with methods may well need no initialisation.
+  const TNode* definition = TypeOfValue(variable);
+  return !definition || definition->Token == tkClass || kiv::SameText(type->Name, "TRTLCriticalSection");
+}
+
+bool IsThreadBody(const TNode& routine) {
+  return routine.Kind == nkRoutine && routine.Target &&
+         kiv::SameText(LastNamePart(routine.Name), "Execute") &&
+         DescendsFrom(OwnerOf(*routine.Target), "TThread");
+}
+
+bool IsShared(const TNode& declaration) {
+  return declaration.Kind == nkVariable && !declaration.Has(nfThreadVar) &&
+         !declaration.Parent->Parent->Parent;
+}
+
+bool MayRaise(const TNode& node) {
+  if (node.Kind == nkIdentifier) return !IsConstantName(node) && !(node.Target && node.Target->IsVariable());
+  return node.Kind == nkCall || node.Kind == nkInherited || node.Token == tkDot || node.Token == tkCaret ||
+         node.Token == tkDiv || node.Token == tkMod || node.Token == tkSlash || node.Token == tkAs;
+}
+
+bool HasFixedBounds(const TNode& loop) {
+  bool fixed = true;
+  for (const TNode& bound : loop.Children(rValue)) {
+    Walk(bound, [&](const TNode& node) {
+      if (node.Kind == nkCall && IsSystemName(*node.FirstChild, "Low High")) return false;
+      if (node.Kind == nkIdentifier && !IsConstantName(node)) fixed = false;
+      return fixed;
+    });
+  }
+  return fixed;
+}
+
+bool MayBeExhaustive(const TNode& statement) {
+  size_t named = 0;
+  size_t needed = 0;
+  for (const TNode& branch : statement.Children(rItem)) {
+    for (const TNode& label : branch.Children(rValue)) {
+      const TNode* name = FinalName(label);
+      if (label.Is(nkBinary, tkDotDot) || (name && (!name->Target || IsSystemName(*name, "True False"))))
+        return true;
+      if (name && name->Target->Kind == nkEnumValue && needed == 0)
+        needed = name->Target->Parent->Children().Count();
+      ++named;
+    }
+  }
+  if (needed > 0) return named >= needed;
+
+  // Numbers can cover a subrange, or whatever an expression such as "x mod 3" can be.
+  const TNode* selector = FinalName(*statement.FirstChild);
+  const TNode* type = selector && selector->Target && selector->Target->IsVariable()
+                          ? TypeOfValue(*selector->Target)
+                          : nullptr;
+  return !type || type->Kind != nkScalarType;
+}
+
+}  // namespace kivsonar

@@ -1,0 +1,103 @@
+// A routine as a graph of steps, each of which does one thing to one variable or lock.
+
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <kivsonar/syntax.h>
+
+namespace kivsonar {
+
+enum TStepKind : uint8_t {
+  skPass,
+  skEntry,
+  skReturn,
+  skAbort,  // The end of a path that raises or halts.
+
+  // The subject is a variable.
+  skRead,
+  skMayReadAndWrite,
+  skMayWrite,
+  skOverwrite,  // A write that is never itself reported.
+  skStore,
+  skSelfStore,
+
+  // The subject is a lock.
+  skLock,
+  skMayLock,
+  skUnlock,
+
+  skSharedWrite,
+  skSynchronize,
+};
+
+using TStepId = uint32_t;
+
+struct TStep {
+  TStepKind Kind = skPass;
+  uint32_t Subject = 0;
+  const TNode* Site = nullptr;  // Steps of a finally part are repeated, and then share their site.
+};
+
+struct TEdge {
+  TStepId From;
+  TStepId To;
+  bool Doubtful;  // Probably never taken. It can prevent a finding, but does not cause one.
+};
+
+struct TVariable {
+  const TNode* Declaration;
+  bool StartsDefined = false;
+  bool IsGlobal = false;
+  bool IsLock = false;  // A critical section, which a lock operation reads and then any mention may write.
+};
+
+// Step 0 is the entry.
+struct TStepGraph {
+  std::vector<TStep> Steps;
+  std::vector<TEdge> Edges;
+  std::vector<TVariable> Variables;
+  std::vector<std::string_view> Locks;
+};
+
+// `routine` is null for the blocks of a module. There is no graph if it would be too large.
+std::optional<TStepGraph> BuildStepGraph(const TNode* routine, const TNode& body);
+
+// Finds which facts, up to 64 at a time, hold on some path to or from each step.
+class TSolver {
+ public:
+  struct TEffect {
+    uint64_t Adds = 0;
+    uint64_t Removes = 0;
+  };
+  using TTransfer = std::function<TEffect(const TStep&)>;
+  using TFacts = std::vector<uint64_t>;
+
+  explicit TSolver(const TStepGraph& graph);
+
+  bool Reachable(TStepId step) const { return FReachable[step] != 0; }
+
+  // The facts before each step, and those after it.
+  TFacts Forward(const TTransfer& transfer, bool followDoubtful = true) const;
+  TFacts Backward(const TTransfer& transfer) const;
+
+ private:
+  struct TLinks {
+    std::vector<uint32_t> Starts;  // Where each step's edges start.
+    std::vector<TEdge> Edges;
+  };
+
+  TLinks Index(bool reversed) const;
+  TFacts Solve(const TLinks& links, std::vector<TStepId> pending, const TTransfer& transfer,
+               bool followDoubtful) const;
+
+  const TStepGraph& FGraph;
+  TLinks FSuccessors;
+  TLinks FPredecessors;
+  TFacts FReachable;
+  std::vector<TStepId> FOrder;  // The reachable steps.
+};
+
+}  // namespace kivsonar

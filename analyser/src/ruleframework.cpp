@@ -1,0 +1,86 @@
+#include <kivsonar/ruleframework.h>
+
+#include <algorithm>
+
+#include <kiv/core/format.h>
+
+namespace kivsonar {
+
+TRuleMetadata TRuleMetadata::Make(std::string_view id, TRuleLevel level, TRuleLevel input,
+                                  TKivSonarSeverity severity, TKivSonarIssueType issueType,
+                                  TKivSonarTier tier, bool isCosmetic, std::string_view messageKey) {
+  return {
+      std::string(id), level, input,      severity,
+      issueType,       tier,  isCosmetic, messageKey.empty() ? MessageKeyOf(id) : std::string(messageKey)};
+}
+
+TRuleMetadata& TRuleMetadata::WithDescription(std::string_view text) {
+  Description = text;
+  return *this;
+}
+
+TRuleMetadata& TRuleMetadata::AddParam(std::string_view name, TRuleParamKind kind,
+                                       std::optional<int> fallback) {
+  Params.push_back({std::string(name), kind, fallback});
+  return *this;
+}
+
+void TRuleBase::EmitAt(const TRuleContext& context, TKivSonarIssueCollector& collector, int32_t line,
+                       int32_t column, TKivSonarStringArray args, std::string_view snippet) const {
+  collector.AddIssue(FMetadata.Id, context.File, line, column, line, column, FMetadata.Severity,
+                     FMetadata.IssueType, FMetadata.Tier, FMetadata.MessageKey, std::move(args), snippet);
+}
+
+void TRuleBase::EmitNamed(const TRuleContext& context, TKivSonarIssueCollector& collector,
+                          const TNode& element, std::string_view name, TKivSonarStringArray moreArgs) const {
+  moreArgs.emplace(moreArgs.begin(), name);
+  EmitAt(context, collector, element.Line, 1, std::move(moreArgs), name);
+}
+
+TRuleRegistry& TRuleRegistry::Default() {
+  static TRuleRegistry registry;
+  return registry;
+}
+
+void TRuleRegistry::Add(std::unique_ptr<TRuleBase> rule) {
+  const std::string id = rule->Metadata().Id;
+  if (!FRules.try_emplace(id, std::move(rule)).second)
+    throw EKivSonar(kiv::Format("Rule \"%s\" is already registered", id));
+}
+
+void RegisterRule(std::unique_ptr<TRuleBase> rule, std::string_view message) {
+  const std::string key = rule->Metadata().MessageKey;
+  TRuleRegistry::Default().Add(std::move(rule));
+  if (!message.empty()) RegisterMessage(key, message);
+}
+
+void TKivSonarRuleEngine::Analyze(const std::string& file, const TSourceOptions& options,
+                                  TKivSonarIssueCollector& collector) const {
+  std::optional<TKivSonarProjectIndex> ownIndex;
+  TKivSonarProjectIndex& index =
+      ProjectIndex && ProjectIndex->Options() == options ? *ProjectIndex : ownIndex.emplace(options);
+  const TKivSonarSourceFile& source = index.Load(file);
+  if (SuppressionMap) SuppressionMap->AddFile(file, source.Tokens());
+
+  const TKivSonarResolver resolver(index, file);
+  if (std::optional<TKivSonarDiagnostic> diagnostic = resolver.Diagnostic()) {
+    diagnostic->File = file;  // The index may know it by another spelling.
+    collector.CollectDiagnostic(*diagnostic);
+  }
+  TKivSonarDataFlow dataFlow(resolver);
+  const bool resolved = resolver.GetResolvedModule() != nullptr;
+  ApplyRules({file, source.Tokens(), source.Module(), resolved ? &resolver : nullptr,
+              resolved ? &dataFlow : nullptr, Config},
+             collector);
+}
+
+void TKivSonarRuleEngine::ApplyRules(const TRuleContext& context, TKivSonarIssueCollector& collector) const {
+  const TRuleLevel reached = context.Resolver ? rlResolver : context.Module ? rlTree : rlTokens;
+  for (const auto& [id, rule] : FRegistry.Rules()) {
+    const TRuleMetadata& metadata = rule->Metadata();
+    const bool wanted = GlobMatch(ForwardedText, id) && !(ForwardedFlag && metadata.IsCosmetic);
+    if (wanted && std::max(metadata.Level, metadata.Input) <= reached) rule->Apply(context, collector);
+  }
+}
+
+}  // namespace kivsonar

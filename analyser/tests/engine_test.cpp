@@ -1,0 +1,114 @@
+#include <kivsonar/engine.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <kiv/core/files.h>
+#include <kiv/json/json.h>
+#include <kiv/test/tempfolder.h>
+#include <kivsonar/output/sarif.h>
+#include <kivsonar/output/sonarjson.h>
+#include <kivsonar/output/text.h>
+#include <kivsonar/rules/all.h>
+
+namespace kivsonar {
+namespace {
+
+TKivSonarIssueArray Analyse(TKivSonarStringArray files, TKivSonarSuppressionMap* markers = nullptr) {
+  TKivSonarEngine engine;
+  engine.SuppressionMap = markers;
+  TKivSonarIssueCollector collector;
+  engine.Run({.Files = std::move(files)}, collector);
+  return collector.Issues();
+}
+
+std::string RulesOf(const TKivSonarIssueArray& issues) {
+  TKivSonarStringArray rules;
+  for (const TKivSonarIssue& issue : issues) rules.push_back(issue.RuleId);
+  return kiv::Join(rules, " ");
+}
+
+std::string InRoutine(std::string_view body) {
+  return kiv::Concat("uses Lib; procedure P(c: Boolean); var x: Integer; begin\n", body, "\nend; begin end.");
+}
+
+TEST(Engine, EachRuleFindsItsHitAndSparesItsNearMiss) {
+  const std::string file = KIV_TEST_DIR "/project/Sample.pas";
+  const std::string text = kiv::ReadFile(file);
+  std::multiset<std::pair<int, std::string>> marked, found;
+  for (int number = 1; const std::string_view line : kiv::SplitLines(text)) {
+    if (const size_t mark = line.find("//! "); mark != line.npos)
+      marked.emplace(number, line.substr(mark + 4));
+    ++number;
+  }
+  const TKivSonarIssueArray issues = Analyse({file});
+  for (const TKivSonarIssue& issue : issues) found.emplace(issue.Line, issue.RuleId);
+  EXPECT_EQ(found, marked);
+  EXPECT_TRUE(FormatText(issues).ends_with("\n18 issue(s)."));
+  EXPECT_EQ(kiv::ParseJson(FormatSarif(issues))->at_pointer("/runs/0/results").as_array().size(), 18u);
+  EXPECT_EQ(kiv::ParseJson(FormatSonarJson(issues))->at("issues").as_array().size(), 18u);
+}
+
+TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x := 1; try x := F except WriteLn(x) end", ""},
+      {"try x := 1; if c then Exit; x := 2 finally if c then Log(x) end", ""},
+      {"try x := F finally Done end; WriteLn(x)", ""},
+      {"try x := F finally WriteLn(x) end", "UninitializedVariableStrict"},
+      {"while True do begin x := F; if c then Break end; WriteLn(x)", ""},
+      {"x := 1; with Unknown do x := 2; x := 3", ""},
+      {"x := 1; Keep(@x); x := 2; x := 3", ""},
+      {"x := 1; ReadLn(x); WriteLn(x)", "DeadStore"},
+  };
+  for (const auto& [body, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", InRoutine(body))})), rules) << body;
+  }
+}
+
+TEST(Engine, BrokenFilesGiveDiagnosticsAndTheOthersAreAnalysed) {
+  const kiv::test::TTempFolder folder;
+  const TKivSonarIssueArray issues = Analyse({
+      folder.Write("g.pas", InRoutine("WriteLn(x)")),
+      folder.PathOf("a.pas"),
+      folder.Write("b.pas", "begin { open"),
+      folder.Write("c.pas", "{$I c.pas}"),
+      folder.Write("d.pas", InRoutine("x := " + std::string(100'000, '('))),
+      folder.Write("e.pas", "begin Undeclared := 1 end."),
+      folder.Write("f.pas", "unit f; interface uses f; implementation end."),
+  });
+  EXPECT_EQ(RulesOf(issues),
+            "FileNotFound ScanError ParseError ParseError ResolveError ResolveError UninitializedVariable");
+}
+
+TEST(Suppressions, BaselineSurvivesMovedLinesAndYieldsToGlobsAndMarkers) {
+  EXPECT_EQ(ComputeFingerprint("DeadStore", "src/a.pas", " x  := 1; "), "deb5b15e8d4e537b");
+  EXPECT_TRUE(GlobMatch("*", "*a"));
+
+  const kiv::test::TTempFolder folder;
+  const std::string file = folder.Write("p.pas", InRoutine("WriteLn(x)"));
+  TKivSonarBaseline baseline;
+  std::string error;
+  ASSERT_TRUE(baseline.LoadFromJSON(TKivSonarBaseline::FromIssues(Analyse({file})).ToJSON(), error));
+
+  TKivSonarSuppressionMap markers;
+  const auto issues = Analyse({folder.Write("p.pas", InRoutine("\n\nWriteLn(x) {NOSONAR}"))}, &markers);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_TRUE(baseline.FilterNewCode(issues).empty());
+  const TKivSonarSuppressionGlobArray globs{{"Unin*", "*.pas"}};
+  EXPECT_EQ(ClassifySuppressions(issues, &markers, globs, baseline)[0].Suppression, ssNoSonar);
+  EXPECT_EQ(ClassifySuppressions(issues, nullptr, globs, baseline)[0].Suppression, ssConfig);
+  EXPECT_EQ(ClassifySuppressions(issues, nullptr, {}, baseline)[0].Suppression, ssBaseline);
+}
+
+TEST(Reports, ColumnsFollowEachFormatsConvention) {
+  const TKivSonarIssue issue{"R", "a.pas", 5, 3, 5, 7};
+  EXPECT_EQ(kiv::JsonText(BuildPhysicalLocation(issue).at("region")),
+            R"({"startLine":5,"startColumn":3,"endLine":5,"endColumn":8})");
+  EXPECT_EQ(kiv::JsonText(BuildPrimaryLocation(issue).at("textRange")),
+            R"({"startLine":5,"endLine":5,"startColumn":2,"endColumn":7})");
+}
+
+}  // namespace
+}  // namespace kivsonar
