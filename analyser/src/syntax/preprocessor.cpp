@@ -46,12 +46,13 @@ TPreprocessor::TPreprocessor(const TSourceOptions& options, TModule& module,
 }
 
 TTokenStream TPreprocessor::Run(const std::string& file, std::string_view text) {
+  FTokens.reserve(text.size() / 3);  // Enough for most code, which spares copying them as they grow.
   ScanText(file, text);
   if (!FConditionals.empty() && !FFinished) {
     const TKivSonarToken& start = FConditionals.back().Start;
     throw ESourceError(dkScan, "The conditional is not closed", start.Line, start.Column);
   }
-  FTokens.shrink_to_fit();
+  if (FTokens.size() < FTokens.capacity() / 2) FTokens.shrink_to_fit();
   if (!FTokens.empty()) FEnd = {.Line = FTokens.back().Line, .Column = FTokens.back().Column};
   return BuildStream();
 }
