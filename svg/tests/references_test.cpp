@@ -138,6 +138,8 @@ TEST_F(References, HostileDocumentsEndAndSpareWhatWasDrawnBefore) {
       "<text id='t' y='-9'>" + Repeated("text ", 1000) + "</text><text y='-9'>" + Repeated("<tspan>", 1000) +
           "x" + Repeated("</tspan>", 1000) + "</text>" +
           Repeated("<text y='-9'><tref href='#t'/></text>", 1000),
+      "<font><font-face font-family='x'/><glyph unicode='a' d='M0 0" + Repeated("h1v1", 5000) +
+          "'/></font><text font-family='x'>" + Repeated("a", 10000) + "</text>",
       "<path d='M1e300 1e300C-1e300 1e308 1e308 1e308 1e308 1e300z' stroke='red' stroke-dasharray='1'/>"
       "<BOX transform='scale(1e300) scale(1e300)' opacity='.5' stroke='red' stroke-linejoin='round'/>",
       "<pattern id='p' width='1e-300' height='1e-300'><BOX/></pattern><BOX fill='url(#p)'/>",

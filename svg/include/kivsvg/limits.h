@@ -32,9 +32,10 @@ inline constexpr size_t MaxDiscPoints = 4'000'000;  // Of all those of one strok
 
 // Rendering. What is beyond one of these is not drawn. A unit of effort is an element, a tile, a marker, a
 // character, or 256 bytes that are copied.
-inline constexpr size_t MaxRenderEffort = 10'000'000;  // Of one frame; see TSVGRenderer::EffortLimit.
-inline constexpr size_t MaxTextEffort = 500'000;       // Of one text element.
-inline constexpr size_t MaxRenderDepth = 256;          // Elements within each other, through references too.
+inline constexpr size_t MaxRenderEffort = 4'000'000;  // Of one frame; see TSVGRenderer::EffortLimit.
+inline constexpr size_t MaxTextEffort = 500'000;      // Of one text element.
+inline constexpr size_t MaxTextSegments = 4'000'000;  // In the glyph outlines of one text element.
+inline constexpr size_t MaxRenderDepth = 256;         // Elements within each other, through references too.
 inline constexpr int MaxClipMaskDepth = 8;
 inline constexpr int MaxMarkerDepth = 2;
 inline constexpr int MaxExternalDepth = 3;

@@ -15,6 +15,7 @@
 #include <kivsvg/svgfont.h>
 #include <kivsvg/text.h>
 
+#include "effort.h"
 #include "render/scopes.h"
 #include "render/units.h"
 
@@ -119,6 +120,7 @@ class TFrame {
   void LoadDocumentFonts();
   void LoadNamedFont(const TSVGElement& fontFace);
   TSVGTextLayout LayoutOf(const TSVGElement& text, const TSVGRenderState& state);
+  bool SpendOnOutlines(const TSVGTextLayout& layout);
   void RenderText(const TSVGElement& text, const TSVGRenderState& state);
   void RenderRun(const TSVGTextRun& run, const TSVGRenderState& state, double factor);
   void RenderDecoration(const TSVGTextBand& band, const TSVGRenderState& state, double factor);
@@ -175,8 +177,6 @@ class TFrame {
   }
 
   static void AddRectangle(TSVGPath& path, const TSVGRect& rect);
-
-  static constexpr size_t BytesPerEffort = 256;
 
   TSVGRenderer& FRenderer;
   TSVGDocument& FDocument;

@@ -66,7 +66,7 @@ void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& ver
                       ShapeLength(marker, "markerHeight", context, laVertical, 3)};
   const double scale = AttributeIs(marker, "markerUnits", "userSpaceOnUse") ? 1 : state.Style.Pen.Width;
   const TSVGComputedStyle& style = StyleOf(marker);
-  if (rect.IsEmpty() || !(scale > 0) || !style.IsDisplayed()) return;
+  if (!Spend(EffortOf(marker, style)) || rect.IsEmpty() || !(scale > 0) || !style.IsDisplayed()) return;
 
   const TViewBoxFit fit =
       FitViewBox(ViewBoxOf(marker), TSVGPreserveAspectRatioReadHelper::ReadAttribute(marker), rect);

@@ -61,9 +61,24 @@ TSVGTextLayout TFrame::LayoutOf(const TSVGElement& text, const TSVGRenderState& 
   return layout;
 }
 
+// A short text can repeat an enormous glyph many times. False if its outlines are too many to be drawn.
+bool TFrame::SpendOnOutlines(const TSVGTextLayout& layout) {
+  const TScratchPath outline(FPaths);
+  size_t segments = 0;
+  for (const TSVGTextRun& run : layout.Runs()) {
+    for (const TSVGGlyph& glyph : run.Glyphs) {
+      if (segments > MaxTextSegments) break;
+      outline->Clear();
+      run.Font->GetGlyphOutline(glyph.Index, *outline);
+      segments += outline->Count();
+    }
+  }
+  return SpendOnBytes(segments * sizeof(TSVGPathSegment)) && segments <= MaxTextSegments;
+}
+
 void TFrame::RenderText(const TSVGElement& text, const TSVGRenderState& state) {
   const TSVGTextLayout layout = LayoutOf(text, state);
-  if (layout.Runs().empty()) return;
+  if (layout.Runs().empty() || !SpendOnOutlines(layout)) return;
   const double factor = state.OpacityFactor * state.Style.Opacity;
   for (const TSVGTextRun& run : layout.Runs()) {
     if (run.Style.Visibility != svVisible) continue;
@@ -104,6 +119,7 @@ void TFrame::RenderDecoration(const TSVGTextBand& band, const TSVGRenderState& s
 
 bool TFrame::BuildTextPath(const TSVGElement& text, const TSVGRenderState& state, TSVGPath& path) {
   const TSVGTextLayout layout = LayoutOf(text, state);
+  if (!SpendOnOutlines(layout)) return false;
   for (const TSVGTextRun& run : layout.Runs()) SVGAppendGlyphRun(run.Font, run.Glyphs, path);
   return !path.IsEmpty();
 }

@@ -51,6 +51,7 @@ TSVGLengthContext TFrame::ContextOf(const TSVGRenderState& state) const {
 
 TSVGRenderState TFrame::StateOf(const TSVGElement& element, const TSVGRenderState& parent) {
   const bool inPlace = element.Parent() ? element.Parent() == parent.InPlace : FDepth == 0;
+  Spend(EffortOf(element, parent.Style));
   return {.Matrix = TSVGMatrixReadHelper::ReadAttribute(element).Compose(parent.Matrix),
           .Viewport = parent.Viewport,
           .Style = FStyles.ComputeStyle(element, parent.Style),

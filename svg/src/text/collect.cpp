@@ -3,6 +3,7 @@
 #include <kivsvg/limits.h>
 
 #include "attributes.h"
+#include "effort.h"
 #include "text/content.h"
 
 namespace kivsvg {
@@ -74,6 +75,7 @@ class TCollector {
   const TSVGTextSpan& AddSpan(const TSVGElement& element, const TSVGComputedStyle& style, double size,
                               const TSVGTextSpan* parent) {
     TSVGTextSpan& span = FContent.Spans.emplace_back(TSVGTextSpan{&element, style});
+    FContent.Effort += EffortOf(element, style);
     span.Style.FontSize = {size};  // So that a child which inherits it does not apply a relative size again.
     span.Request = {style.FontFamily, size, style.FontWeight, style.FontStyle, style.FontVariant,
                     style.FontStretch};
@@ -188,6 +190,7 @@ class TCollector {
     c.Glyph = c.Font->GetGlyphIndex(c.CodePoint);
     if (c.Glyph != 0 || IsTextSpace(c.CodePoint)) return c;
     if (const ISVGFont* cover = FFonts.ResolveCover(c.CodePoint, span.Request)) {
+      FContent.Effort += EffortOf(*span.Element, span.Style);  // It starts a run, which copies the style.
       c.Font = cover;
       c.Glyph = cover->GetGlyphIndex(c.CodePoint);
     }

@@ -1,0 +1,19 @@
+// How the renderer and text layout count their work. See MaxRenderEffort.
+
+#pragma once
+
+#include <kivsvg/style.h>
+
+namespace kivsvg {
+
+inline constexpr size_t BytesPerEffort = 256;
+
+// Of reading an element's attributes and copying its style, beyond what every element takes.
+inline size_t EffortOf(const TSVGElement& element, const TSVGComputedStyle& style) {
+  size_t bytes = style.FontFamily.size() + style.MarkerStart.size() + style.MarkerMid.size() +
+                 style.MarkerEnd.size() + style.Pen.Dashes.size() * sizeof(double);
+  for (const TSVGAttribute& attribute : element.Attributes()) bytes += attribute.Value.size();
+  return bytes / BytesPerEffort;
+}
+
+}  // namespace kivsvg
