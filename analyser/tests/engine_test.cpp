@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include <kiv/core/files.h>
@@ -80,6 +81,58 @@ TEST(Engine, BrokenFilesGiveDiagnosticsAndTheOthersAreAnalysed) {
   });
   EXPECT_EQ(RulesOf(issues),
             "FileNotFound ScanError ParseError ParseError ResolveError ResolveError UninitializedVariable");
+}
+
+TEST(Engine, ReportsIncludedTextAtItsDirectiveAndStopsWhenAsked) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("inc/body.inc", "\n\n\nWriteLn(x)");
+  const std::string text = InRoutine("{$I body}");
+  TKivSonarEngine engine;
+  engine.OnProgress = [](const std::string&, int32_t index, int32_t total, bool& proceed) {
+    proceed = index < total;
+  };
+  TKivSonarIssueCollector collector;
+  engine.Run({.Files = {folder.Write("a.pas", text), folder.Write("B.pas", text)},
+              .IncludeDirs = {folder.PathOf("inc")}},
+             collector);
+  ASSERT_EQ(RulesOf(collector.Issues()), "UninitializedVariable");
+  EXPECT_EQ(PositionPrefix(collector.Issues()[0]), folder.PathOf("B.pas:2:1"));
+}
+
+TEST(Engine, ReadsTheRunTimeLibraryOnlyWhenAsked) {
+  const kiv::test::TTempFolder tree;
+  tree.Write("rtl/inc/system.inc",
+             "{$IF (SizeOf(Pointer) = 4) and not Defined(objext)} var Special: Byte; {$IFEND}");
+  tree.Write("rtl/freebsd/system.pp", "unit System; interface {$I system.inc} implementation end.");
+  setenv("ORVDIR", tree.PathOf("rtl").c_str(), 1);
+  setenv("orvsrcdir", tree.Path().c_str(), 1);
+  for (const bool useRtlSource : {false, true}) {
+    TKivSonarEngine engine;
+    engine.UseRtlSource = useRtlSource;
+    TKivSonarIssueCollector collector;
+    engine.Run({.Files = {tree.Write("p.pas", "begin Special := 1 end.")}, .Cpu = "i386"}, collector);
+    EXPECT_EQ(RulesOf(collector.Issues()), useRtlSource ? "" : "ResolveError");
+  }
+}
+
+TEST(Parentheses, RulesSurviveAParseErrorAndReportAStackOnce) {
+  const kiv::test::TTempFolder folder;
+  const auto issues =
+      Analyse({folder.Write("p.pas", "x := (((a + b))) + (''); F((a.b)); if (a) then not F(a) = b")});
+  EXPECT_EQ(RulesOf(issues),
+            "ParseError RemoveRedundantParentheses RemoveRedundantParentheses RemoveRedundantParentheses");
+}
+
+TEST(Baseline, SkipsOddEntriesAndExplainsFailures) {
+  TKivSonarBaseline baseline;
+  std::string error;
+  EXPECT_TRUE(baseline.LoadFromJSON(
+      R"({"issues": [1, {"fingerprint": 2}, {"fingerprint": "f", "ruleId": 3}]})", error));
+  EXPECT_EQ(baseline.Entries, (TKivSonarBaselineEntryArray{{"f", "", ""}}));
+  EXPECT_FALSE(baseline.LoadFromJSON("[]", error));
+  EXPECT_EQ(error, "baseline root must be a JSON object");
+  EXPECT_FALSE(baseline.LoadFromJSON("{", error));
+  EXPECT_TRUE(error.starts_with("invalid baseline JSON: "));
 }
 
 TEST(Suppressions, BaselineSurvivesMovedLinesAndYieldsToGlobsAndMarkers) {
