@@ -7,8 +7,7 @@
 namespace kivsvg {
 
 // Reading. A document beyond one of these is refused with ESVGRead.
-inline constexpr size_t MaxDocumentBytes = size_t{256}
-                                           << 20;  // As stored, inflated, or with entities expanded.
+inline constexpr size_t MaxDocumentBytes = size_t{256} << 20;  // As stored, inflated or expanded.
 inline constexpr size_t MaxElementDepth = 1024;
 inline constexpr size_t MaxAttributes = 1024;  // Of one element.
 inline constexpr size_t MaxEntityDeclarations = 1000;
@@ -18,17 +17,20 @@ inline constexpr int MaxImportDepth = 8;
 inline constexpr size_t MaxImports = 1024;                  // External sheets of one load, imported or not.
 inline constexpr size_t MaxImportBytes = size_t{16} << 20;  // Of all those.
 inline constexpr size_t MaxSelectorCompounds = 128;
-inline constexpr int MaxHrefSteps = 8;  // From one gradient or pattern to the next.
-inline constexpr size_t MaxPaintServerBytes = size_t{128}
-                                              << 20;  // Of the stops and pattern copies of one load.
-inline constexpr size_t MaxExpansionBytes = size_t{128} << 20;  // Of the copies that one `use` expands to.
+inline constexpr int MaxHrefSteps = 8;                            // From one gradient or pattern to the next.
+inline constexpr size_t MaxPaintServerBytes = size_t{128} << 20;  // Stops and pattern copies of one load.
+inline constexpr size_t MaxExpansionBytes = size_t{128} << 20;    // Of the copies that one `use` expands to.
 
 // Geometry.
-inline constexpr size_t MaxFlattenedPoints =
-    1'000'000;                                      // Of one path; its further curves become four lines each.
-inline constexpr size_t MaxDashes = 250'000;        // Of one path; with more, it is stroked solid.
-inline constexpr int MaxArcSteps = 1024;            // Corners of one round cap or join.
+inline constexpr size_t MaxFlattenedPoints = 1'000'000;  // Of one path; further curves get four lines each.
+inline constexpr size_t MaxDashes = 250'000;             // Of one path; with more, it is stroked solid.
+inline constexpr int MaxArcSteps = 1024;                 // Corners of one round cap or join.
 inline constexpr size_t MaxDiscPoints = 4'000'000;  // Of all those of one stroke, which get coarser to fit.
+
+// Animation.
+inline constexpr size_t MaxTimelineBytes = size_t{256} << 20;  // Further animations are left out.
+inline constexpr size_t MaxTimingEffort = 2'000'000;  // Begin and end values that are resolved over again.
+inline constexpr size_t MaxChangeTimes = 4096;        // From there on, discrete steps are not listed.
 
 // Rendering. What is beyond one of these is not drawn. A unit of effort is an element, a tile, a marker, a
 // character, or 256 bytes that are copied.

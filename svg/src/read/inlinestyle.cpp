@@ -4,8 +4,7 @@
 
 namespace kivsvg {
 
-std::vector<std::string_view> InlineValues(const TSVGElement& element, std::string_view name) {
-  const std::string_view style = element.GetAttribute("style");
+std::vector<std::string_view> InlineValues(std::string_view style, std::string_view name) {
   std::vector<std::string_view> values;
   for (size_t start = 0, end = 0; start < style.size(); start = ++end) {
     for (int depth = 0; end < style.size() && (depth > 0 || style[end] != ';'); ++end) {

@@ -49,11 +49,6 @@ std::optional<TSVGMatrix> BuildTransform(std::string_view name, const TSVGDouble
   return std::nullopt;
 }
 
-template <class TEnum>
-bool TryExactKeyword(std::string_view word, TKeywords keywords, TEnum& value) {
-  return TryKeyword(word, keywords, value) && keywords[value] == word;
-}
-
 }  // namespace
 
 bool TryStrToSVGNumber(std::string_view text, double& value) {

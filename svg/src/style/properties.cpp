@@ -149,7 +149,7 @@ void ApplyProperty(TStyle& style, TSVGProperty property, std::string_view text, 
 }
 
 std::string_view SVGInlineDeclaration(const TSVGElement& element, std::string_view name) {
-  for (const std::string_view value : InlineValues(element, name)) {
+  for (const std::string_view value : InlineValues(element.GetAttribute("style"), name)) {
     if (!value.empty()) return value;
   }
   return {};

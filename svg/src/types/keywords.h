@@ -25,6 +25,15 @@ bool TryKeyword(std::string_view text, TKeywords keywords, TEnum& value) {
   return false;
 }
 
+// The same for exactly that word.
+template <class TEnum>
+bool TryExactKeyword(std::string_view word, TKeywords keywords, TEnum& value) {
+  const auto found = std::find(keywords.begin(), keywords.end(), word);
+  if (found == keywords.end()) return false;
+  value = static_cast<TEnum>(found - keywords.begin());
+  return true;
+}
+
 // Whether `text`, trimmed and ignoring case, is `keyword`.
 inline bool IsKeyword(std::string_view text, std::string_view keyword) {
   return kiv::SameText(kiv::Trim(text), keyword);
