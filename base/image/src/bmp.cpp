@@ -66,7 +66,7 @@ bool IsSupported(uint32_t compression, int bits) {
 }
 
 void Validate(const THeader& header) {
-  if (header.Width < 1 || header.Height < 1 || header.Width * header.Height > MaxImagePixels) {
+  if (header.Width < 1 || header.Height < 1) {
     throw KivImageException(Format("Invalid BMP size: %dx%d", header.Width, header.Height));
   }
   if (!IsSupported(header.Compression, header.Bits)) {
@@ -116,7 +116,6 @@ void ReadRows(TStream& stream, const THeader& header, TKivCustomImage& image, co
 // The data is pairs of bytes: a count and the indexes to repeat, or 0 and an escape.
 void ReadRuns(TStream& stream, const THeader& header, const TPalette& palette, TKivCustomImage& image) {
   enum : uint8_t { EndOfLine, EndOfImage, Move };
-  image.Fill(palette[0]);
   int64_t x = 0;
   int64_t y = 0;
   std::array<uint8_t, 256> indexes;
@@ -169,9 +168,13 @@ void ReadDirect(TStream& stream, const THeader& header, const TChannelMasks& mas
 // Goes to the pixels, and gives the image its size if the stream can hold that many.
 void BeginPixels(TStream& stream, int64_t start, const THeader& header, TKivCustomImage& image) {
   if (header.PixelOffset != 0) stream.SetPosition(start + header.PixelOffset);
-  if (stream.Remaining() < (header.HasRuns() ? 2 : header.Stride() * header.Height)) {
+  if (stream.Remaining() < 2 || (!header.HasRuns() && stream.Remaining() / header.Stride() < header.Height)) {
     throw EReadError(Format("The stream is too short for a BMP image of %dx%d", header.Width, header.Height));
   }
+  if (header.Width * header.Height > MaxImagePixels) {
+    throw KivImageException(Format("A BMP image of %dx%d is too large", header.Width, header.Height));
+  }
+  if (header.HasRuns()) image.SetSize(0, 0);  // What runs leave out is then transparent, at no cost.
   image.SetSize(static_cast<int>(header.Width), static_cast<int>(header.Height));
   image.SetUsePalette(header.Bits <= 8);
   image.Resolution = header.Resolution;

@@ -17,7 +17,7 @@ enum TBMPCompression : uint32_t { bmpNone, bmpRLE8, bmpRLE4, bmpBitFields };
 constexpr int64_t BMPStride(int64_t width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
 // Reads 1 to 32 bits to a pixel, plain, with bit fields or run-length encoded. The fourth byte of plain
-// 32-bit pixels is alpha, unless it is 0 in all of them. Pixels that runs leave out take the first colour.
+// 32-bit pixels is alpha, unless it is 0 in all of them. Pixels that runs leave out are transparent.
 class TKivReaderBMP : public TKivCustomImageReader {
  public:
   TKivReaderBMP() : TKivCustomImageReader("Not a BMP image") {}
