@@ -1,0 +1,109 @@
+// WebP against libwebp, on a made-up photograph of 12 megapixels, or on the image file that the variable
+// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel.
+
+#include <benchmark/benchmark.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include <kiv/core/handle.h>
+#include <kiv/image/png.h>
+#include <kiv/imaging/kivreadwebp.h>
+#include <kiv/imaging/kivwritewebp.h>
+
+namespace kiv {
+namespace {
+
+using TPeerBuffer = THandle<uint8_t, WebPFree>;
+
+// Smooth light, texture of several sizes in patches with sharp borders, and the noise of a sensor.
+TKivMemoryImage MakePhotograph() {
+  TKivMemoryImage image(4000, 3000);
+  std::minstd_rand random;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      const float patch = std::sin(x * 0.011f + 2 * std::sin(y * 0.007f)) + std::sin(y * 0.013f);
+      const float texture = std::sin(x * 0.4f + 9 * patch) * std::sin(y * 0.3f + 5 * std::sin(x * 0.05f));
+      const float light = 120 + 30 * patch + (patch > 0.3f ? 25 * texture - 40 : 4 * texture) + random() % 7;
+      const auto channel = [&](float tint) { return static_cast<uint8_t>(light + tint + random() % 3); };
+      image.Row(y)[x] = ColorFromBytes(channel(x * 0.01f), channel(0), channel(12 * patch - y * 0.005f));
+    }
+  }
+  return image;
+}
+
+const TKivMemoryImage& Photograph() {
+  static const TKivMemoryImage photograph = [] {
+    const char* path = std::getenv("KIV_BENCH_IMAGE");
+    if (path == nullptr) return MakePhotograph();
+    TKivMemoryImage image;
+    image.LoadFromFile(path);
+    return image;
+  }();
+  return photograph;
+}
+
+TBytes PeerEncode(bool lossless) {
+  const TKivMemoryImage& image = Photograph();
+  TBytes rgb;
+  for (const TKivColor color : image.Pixels()) {
+    rgb.insert(rgb.end(), {NarrowChannel(color.Red), NarrowChannel(color.Green), NarrowChannel(color.Blue)});
+  }
+  const int stride = 3 * image.Width();
+  uint8_t* file = nullptr;
+  const size_t size = lossless
+                          ? WebPEncodeLosslessRGB(rgb.data(), image.Width(), image.Height(), stride, &file)
+                          : WebPEncodeRGB(rgb.data(), image.Width(), image.Height(), stride, 80, &file);
+  const TPeerBuffer owner(file);
+  return TBytes(file, file + size);
+}
+
+const TBytes& PeerFile(bool lossless) {
+  static TBytes files[2];
+  if (files[lossless].empty()) files[lossless] = PeerEncode(lossless);
+  return files[lossless];
+}
+
+void Decode(benchmark::State& state, bool lossless) {
+  const TBytes& file = PeerFile(lossless);
+  for (auto _ : state) {
+    TViewStream stream(file);
+    TKivMemoryImage image;
+    TKivReaderWebP().ImageRead(stream, image);
+  }
+}
+
+void PeerDecode(benchmark::State& state, bool lossless) {
+  const TBytes& file = PeerFile(lossless);
+  for (auto _ : state) {
+    if (!TPeerBuffer(WebPDecodeRGBA(file.data(), file.size(), nullptr, nullptr)))
+      state.SkipWithError("Not decoded");
+  }
+}
+
+void Encode(benchmark::State& state) {
+  const TKivMemoryImage& image = Photograph();
+  for (auto _ : state) {
+    TMemoryStream stream;
+    TKivWriterWebP().ImageWrite(stream, image);
+    state.counters["bytes"] = static_cast<double>(stream.Size());
+  }
+}
+
+void PeerEncodeLossless(benchmark::State& state) {
+  Photograph();
+  for (auto _ : state) state.counters["bytes"] = static_cast<double>(PeerEncode(true).size());
+}
+
+BENCHMARK_CAPTURE(Decode, , true)->Name("LosslessDecode/kiv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeerDecode, , true)->Name("LosslessDecode/libwebp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, , false)->Name("LossyDecode/kiv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeerDecode, , false)->Name("LossyDecode/libwebp")->Unit(benchmark::kMillisecond);
+BENCHMARK(Encode)->Name("LosslessEncode/kiv")->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerEncodeLossless)->Name("LosslessEncode/libwebp")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kiv

@@ -1,0 +1,117 @@
+#include <kiv/imaging/kivreadhdr.h>
+
+#include <optional>
+
+#include <kiv/core/numbertext.h>
+#include <kiv/core/text.h>
+#include <kiv/image/handlers.h>
+
+#include "hdr/format.h"
+#include "hdr/scanlinereader.h"
+
+namespace kiv {
+namespace {
+
+constexpr size_t MaxShortLine = 64;
+constexpr size_t MaxVariableLine = 4096;
+
+// Two words of the resolution line, such as "-Y 480".
+struct TAxis {
+  bool IsY = false;
+  bool IsReversed = false;  // Against the image's own direction, which is downwards and to the right.
+  int Count = 0;
+
+  int Position(int step) const { return IsReversed ? Count - 1 - step : step; }
+};
+
+struct TResolution {
+  TAxis Major;  // From scanline to scanline.
+  TAxis Minor;
+
+  TKivImageSize Size() const {
+    return Major.IsY ? TKivImageSize{Minor.Count, Major.Count} : TKivImageSize{Major.Count, Minor.Count};
+  }
+};
+
+// Nothing if the line is too long, or has no end.
+std::optional<std::string> ReadHeaderLine(TStream& stream, size_t maxLength) {
+  std::string line;
+  for (uint8_t byte = 0; line.size() <= maxLength && stream.Read({&byte, 1}) == 1;
+       line += static_cast<char>(byte)) {
+    if (byte == '\n') return line;
+  }
+  return std::nullopt;
+}
+
+bool ReadSignature(TStream& stream) {
+  const std::optional<std::string> line = ReadHeaderLine(stream, MaxShortLine);
+  return line == "#?RADIANCE" || line == "#?RGBE";
+}
+
+void ReadVariables(TStream& stream) {
+  constexpr std::string_view FormatKey = "FORMAT=";
+  std::string format(hdr::PixelFormat);
+  for (;;) {
+    const std::optional<std::string> line = ReadHeaderLine(stream, MaxVariableLine);
+    if (!line) throw KivImageException("Invalid HDR header");
+    if (line->empty()) break;
+    if (line->starts_with(FormatKey)) format = Trim(std::string_view(*line).substr(FormatKey.size()));
+  }
+  if (format != hdr::PixelFormat) throw KivImageException(Concat("Unsupported HDR format: ", format));
+}
+
+bool TryParseAxis(std::string_view name, std::string_view count, TAxis& axis) {
+  if (name.size() != 2 || !Contains("+-", name[0]) || !Contains("XY", name[1])) return false;
+  axis = {name[1] == 'Y', name == "+Y" || name == "-X", ParseIntOr(count, -1)};
+  return axis.Count >= 1;
+}
+
+TResolution ReadResolution(TStream& stream) {
+  const std::optional<std::string> line = ReadHeaderLine(stream, MaxShortLine);
+  if (!line) throw KivImageException("Invalid HDR resolution");
+  std::vector<std::string_view> words = Split(*line, ' ');
+  std::erase(words, "");
+  TAxis major;
+  TAxis minor;
+  if (words.size() != 4 || !TryParseAxis(words[0], words[1], major) ||
+      !TryParseAxis(words[2], words[3], minor) || major.IsY == minor.IsY ||
+      int64_t{major.Count} * minor.Count > MaxImagePixels) {
+    throw KivImageException(Concat("Invalid HDR resolution: ", *line));
+  }
+  return {major, minor};
+}
+
+}  // namespace
+
+bool TKivReaderHDR::InternalCheck(TStream& stream) { return ReadSignature(stream); }
+
+TKivImageSize TKivReaderHDR::InternalSize(TStream& stream) try {
+  if (!ReadSignature(stream)) return {};
+  ReadVariables(stream);
+  return ReadResolution(stream).Size();
+} catch (const KivImageException&) {
+  return {};
+}
+
+void TKivReaderHDR::InternalRead(TStream& stream, TKivCustomImage& image) {
+  ReadSignature(stream);
+  ReadVariables(stream);
+  const TResolution resolution = ReadResolution(stream);
+  const auto& [major, minor] = resolution;
+  const auto [width, height] = resolution.Size();
+  const size_t majorStride = major.IsY ? width : 1;
+  const size_t minorStride = major.IsY ? 1 : width;
+
+  hdr::TScanlineReader reader(stream, major.Count, minor.Count);
+  for (int i = 0; i < major.Count; ++i) {
+    const std::span<const TRGBE> scanline = reader.ReadScanline();
+    if (i == 0) image.SetSize(width, height);
+    const std::span<TKivColor> pixels = image.Pixels().subspan(major.Position(i) * majorStride);
+    for (int j = 0; j < minor.Count; ++j) pixels[minor.Position(j) * minorStride] = RGBEToColor(scanline[j]);
+  }
+  reader.Finish();
+}
+
+bool RegisterHDRReader() { return ImageHandlers().RegisterImageReader<TKivReaderHDR>(hdr::TypeName, "hdr"); }
+
+}  // namespace kiv

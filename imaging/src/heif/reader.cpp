@@ -1,0 +1,163 @@
+#include <kiv/imaging/kivreadheif.h>
+
+#include <algorithm>
+
+#include <kiv/image/handlers.h>
+#include <kiv/imaging/kivimgexif.h>
+
+#include "heif/library.h"
+
+namespace kiv {
+namespace {
+
+using heif::Api;
+
+// Rows of RGB or RGBA, with samples of one byte or of two little-endian ones.
+struct TSampleLayout {
+  bool HasAlpha;
+  bool IsDeep;
+
+  heif_chroma Chroma() const {
+    if (IsDeep) return HasAlpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE;
+    return HasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+  }
+
+  void Unpack(const uint8_t* bytes, uint32_t deepMax, std::span<TKivColor> row) const {
+    const auto next = [&] {
+      return IsDeep ? ScaleChannel(LoadLE<uint16_t>(std::exchange(bytes, bytes + 2)), deepMax)
+                    : WidenChannel(*bytes++);
+    };
+    for (TKivColor& color : row) color = {next(), next(), next(), HasAlpha ? next() : AlphaOpaque};
+  }
+};
+
+void Unpremultiply(TKivCustomImage& image) {
+  for (TKivColor& color : image.Pixels()) {
+    if (color.Alpha == 0) continue;
+    for (uint16_t* channel : {&color.Red, &color.Green, &color.Blue})
+      *channel = ScaleChannel(*channel, color.Alpha);
+  }
+}
+
+void ReadPixels(const heif_image_handle& handle, bool applyTransformations, TKivCustomImage& image) {
+  const TSampleLayout layout{Api().image_handle_has_alpha_channel(&handle) != 0,
+                             Api().image_handle_get_luma_bits_per_pixel(&handle) > 8};
+  const heif::TImage decoded = heif::Decode(handle, layout.Chroma(), applyTransformations);
+  const auto [width, height] = heif::SizeOf(*decoded);
+  int stride = 0;
+  const uint8_t* plane = Api().image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  if (width < 1 || height < 1 || plane == nullptr) throw KivImageException("libheif decoded no pixels");
+
+  const int bits =
+      std::clamp(Api().image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved), 1, 16);
+  image.SetSize(width, height);
+  for (int y = 0; y < height; ++y)
+    layout.Unpack(plane + ptrdiff_t{y} * stride, (1u << bits) - 1, image.Row(y));
+  const auto isPremultiplied = Api().image_is_premultiplied_alpha;
+  if (layout.HasAlpha && isPremultiplied != nullptr && isPremultiplied(decoded.get())) Unpremultiply(image);
+}
+
+TBytes BlockData(const heif_image_handle& handle, heif_item_id id) {
+  TBytes data(Api().image_handle_get_metadata_size(&handle, id));
+  if (!data.empty()) CheckHEIF(Api().image_handle_get_metadata(&handle, id, data.data()));
+  return data;
+}
+
+// The block starts with the number of bytes to pass over. Empty if it is too short for that.
+TBytes ExifOfBlock(TByteSpan block, bool isUpright) {
+  if (block.size() < 4 || LoadBE<uint32_t>(block.data()) > block.size() - 4) return {};
+  TBytes exif = ToBytes(ExifWithoutHeader(block.subspan(4).subspan(LoadBE<uint32_t>(block.data()))));
+  if (isUpright) ExifSetOrientation(exif, 1);
+  return exif;
+}
+
+std::string_view TextOf(const char* text) { return text == nullptr ? "" : text; }
+
+// Of several blocks of one kind, the first counts.
+void ReadMetadata(const heif_image_handle& handle, bool isUpright, TKivCustomImage& image) {
+  const int count = Api().image_handle_get_number_of_metadata_blocks(&handle, nullptr);
+  std::vector<heif_item_id> ids(count);
+  ids.resize(Api().image_handle_get_list_of_metadata_block_IDs(&handle, nullptr, ids.data(), count));
+  for (const heif_item_id id : ids) {
+    const std::string_view type = TextOf(Api().image_handle_get_metadata_type(&handle, id));
+    const std::string_view content = TextOf(Api().image_handle_get_metadata_content_type(&handle, id));
+    if (type == "Exif" && image.GetMetadata(MetadataExif).empty()) {
+      image.SetMetadata(MetadataExif, ExifOfBlock(BlockData(handle, id), isUpright));
+    } else if (type == "mime" && content == "application/rdf+xml" && image.GetMetadata(MetadataXMP).empty()) {
+      image.SetMetadata(MetadataXMP, BlockData(handle, id));
+    }
+  }
+}
+
+void ReadProfile(const heif_image_handle& handle, TKivCustomImage& image) {
+  const heif_color_profile_type type = Api().image_handle_get_color_profile_type(&handle);
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+  TBytes profile(Api().image_handle_get_raw_color_profile_size(&handle));
+  if (!profile.empty()) CheckHEIF(Api().image_handle_get_raw_color_profile(&handle, profile.data()));
+  image.SetMetadata(MetadataICC, std::move(profile));
+}
+
+void ReadHandle(const heif_image_handle& handle, bool applyTransformations, TKivCustomImage& image) {
+  ReadPixels(handle, applyTransformations, image);
+  ReadMetadata(handle, applyTransformations, image);
+  ReadProfile(handle, image);
+}
+
+}  // namespace
+
+struct TKivReaderHEIF::TSequence {
+  explicit TSequence(TStream& stream) : File(stream.ReadBytes(stream.Remaining())), IDs(File.TopLevelIDs()) {}
+
+  heif::TInputFile File;
+  std::vector<heif_item_id> IDs;
+  size_t Next = 0;
+};
+
+TKivReaderHEIF::TKivReaderHEIF() : TKivCustomImageReader("Not a HEIF file that libheif can read") {}
+
+TKivReaderHEIF::~TKivReaderHEIF() = default;
+
+bool TKivReaderHEIF::InternalCheck(TStream& stream) {
+  std::array<uint8_t, 64> start;
+  const auto size = static_cast<int>(stream.ReadUpTo(start));
+  return size >= 12 && heif::IsAvailable() &&
+         Api().check_filetype(start.data(), size) == heif_filetype_yes_supported;
+}
+
+void TKivReaderHEIF::InternalRead(TStream& stream, TKivCustomImage& image) {
+  const heif::TLibraryGuard guard;
+  ReadHandle(*TSequence(stream).File.Primary(), ApplyTransformations, image);
+}
+
+TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
+  const heif::TLibraryGuard guard;
+  FSequence = std::make_unique<TSequence>(stream);
+  const heif::TImageHandle primary = FSequence->File.Primary();
+  return {.Width = Api().image_handle_get_width(primary.get()),
+          .Height = Api().image_handle_get_height(primary.get()),
+          .FrameCount = static_cast<int>(FSequence->IDs.size())};
+}
+
+bool TKivReaderHEIF::InternalReadFrame(TStream&, TKivCustomImage& image, TKivFrameInfo& info) {
+  if (FSequence == nullptr || FSequence->Next == FSequence->IDs.size()) return false;
+  const heif::TLibraryGuard guard;
+  const heif::TImageHandle handle = FSequence->File.Handle(FSequence->IDs[FSequence->Next]);
+  ReadHandle(*handle, ApplyTransformations, image);
+  info.Kind = fkImage;
+  if (Api().image_handle_is_primary_image(handle.get())) info.Name = "primary";
+  ++FSequence->Next;
+  return true;
+}
+
+void TKivReaderHEIF::InternalEndFrames(TStream&) { FSequence.reset(); }
+
+bool RegisterHEIFReaders() {
+  const auto add = [](heif::TFormatName name) {
+    ImageHandlers().RegisterImageReader<TKivReaderHEIF>(name.TypeName, name.Extensions);
+  };
+  if (heif::IsAvailable()) add(heif::HEIFName);
+  if (HEIFCanDecode(hcAV1)) add(heif::AVIFName);
+  return true;
+}
+
+}  // namespace kiv

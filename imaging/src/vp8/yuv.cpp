@@ -1,0 +1,71 @@
+// Chroma has half the resolution. Each pixel weights its four nearest chroma samples 9 : 3 : 3 : 1, and is
+// then converted by ITU-R BT.601 in fixed point with 6 fractional bits.
+
+#include "vp8/yuv.h"
+
+#include <bit>
+
+#include "lanes.h"
+
+namespace kiv::vp8 {
+namespace {
+
+// The chroma of 16 pixels, from 8 samples in the nearer and in the farther row.
+std::array<TLanes, 2> Upsample(const uint8_t* near, const uint8_t* far) {
+  const auto blendRows = [=](int offset) { return 3 * LoadLanes(near + offset) + LoadLanes(far + offset); };
+  const TLanes centre = 3 * blendRows(0) + 8;
+  const TLanes even = (centre + blendRows(-1)) >> 4;
+  const TLanes odd = (centre + blendRows(1)) >> 4;
+  return {ZipLow(even, odd), ZipHigh(even, odd)};
+}
+
+void YuvToPixels(TLanes y, TLanes u, TLanes v, uint32_t* pixels) {
+  const TLanes luma = MultHi(y, 19077);
+  const TLanes red = Clamp((luma - 14234 + MultHi(v, 26149)) >> 6, 0, 255);
+  const TLanes green = Clamp((luma + 8708 - MultHi(u, 6419) - MultHi(v, 13320)) >> 6, 0, 255);
+  // The factor 33050 is split, and 64 levels are lent, so that everything fits a lane.
+  const TLanes blue =
+      Clamp(((luma - (17685 + (64 << 6)) + 128 * u + MultHi(u, 33050 - 32768)) >> 6) + 64, 0, 255);
+
+  TLanes first = green << 8 | blue;
+  TLanes second = red | Splat(0xFF00);
+  if constexpr (std::endian::native == std::endian::big) std::swap(first, second);
+  const TLanes words[] = {ZipLow(first, second), ZipHigh(first, second)};
+  std::memcpy(pixels, words, sizeof(words));
+}
+
+// Repeats the outermost samples of each row, so that the edges need no rule of their own.
+void ExtendRows(const TPlane& plane, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = plane.At(0, y);
+    row[-1] = row[0];
+    row[width] = row[width - 1];
+  }
+}
+
+}  // namespace
+
+void ConvertToPixels(const TPlanes& planes, int width, int height, const TWebPRowSink& sink) {
+  const int chromaHeight = (height + 1) / 2;
+  ExtendRows(planes.U, (width + 1) / 2, chromaHeight);
+  ExtendRows(planes.V, (width + 1) / 2, chromaHeight);
+
+  TWebPPixels pixels(planes.Y.Width());
+  for (int y = 0; y < height; ++y) {
+    const int near = y / 2;
+    const int far = std::clamp(y % 2 == 0 ? near - 1 : near + 1, 0, chromaHeight - 1);
+    const uint8_t* rows[] = {planes.Y.At(0, y), planes.U.At(0, near), planes.U.At(0, far),
+                             planes.V.At(0, near), planes.V.At(0, far)};
+    const auto [luma, nearU, farU, nearV, farV] = rows;
+    uint32_t* const out = pixels.data();
+    for (int x = 0; x < width; x += 2 * LaneCount) {
+      const auto u = Upsample(nearU + x / 2, farU + x / 2);
+      const auto v = Upsample(nearV + x / 2, farV + x / 2);
+      YuvToPixels(LoadLanes(luma + x), u[0], v[0], out + x);
+      YuvToPixels(LoadLanes(luma + x + LaneCount), u[1], v[1], out + x + LaneCount);
+    }
+    sink(y, std::span(pixels).first(width));
+  }
+}
+
+}  // namespace kiv::vp8

@@ -1,0 +1,226 @@
+#include <kiv/imaging/kivreadwebp.h>
+
+#include <algorithm>
+
+#include <kiv/core/text.h>
+#include <kiv/image/handlers.h>
+#include <kiv/imaging/kivimgexif.h>
+#include <kiv/imaging/kivwebpvp8.h>
+
+#include "lanes.h"
+#include "webp/layout.h"
+
+namespace kiv {
+namespace {
+
+using namespace webp;
+
+constexpr const char* NotWebP = "Not a WebP file";
+constexpr size_t BitstreamHeaderSize = 10;  // Enough for both kinds.
+
+bool Holds(const uint8_t* bytes, TWebPFourCC fourCC) {
+  return std::equal(fourCC.begin(), fourCC.end(), bytes);
+}
+bool IsFileHeader(const uint8_t* bytes) { return Holds(bytes, WebPRIFF) && Holds(bytes + 8, WebPWEBP); }
+bool IsBitstream(const TWebPChunk& chunk) { return chunk.FourCC == WebPVP8 || chunk.FourCC == WebPVP8L; }
+
+// Listing the chunks has shown that the stream holds the payload.
+TBytes ReadPayload(TStream& stream, const TWebPChunk& chunk, size_t limit = NoSizeLimit) {
+  TBytes payload(std::min<size_t>(chunk.Size, limit));
+  stream.SetPosition(chunk.Offset);
+  stream.ReadBuffer(payload);
+  return payload;
+}
+
+template <class TAction>
+void ReportingTruncation(const TAction& action) try {
+  action();
+} catch (const EReadError& error) {
+  throw EWebPError(Concat("Truncated WebP file: ", error.what()));
+}
+
+std::optional<TKivImageSize> BitstreamSize(TWebPFourCC fourCC, TByteSpan payload) {
+  TVP8LInfo info;
+  const bool valid =
+      fourCC == WebPVP8L ? VP8LReadInfo(payload, info) : VP8ReadInfo(payload, info.Width, info.Height);
+  return valid ? std::optional(TKivImageSize{info.Width, info.Height}) : std::nullopt;
+}
+
+// Decodes the first bitstream among the chunks, with the last alpha chunk before it.
+void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required,
+                  TKivCustomImage& image) {
+  const auto bitstream = std::ranges::find_if(chunks, IsBitstream);
+  if (bitstream == chunks.end()) throw EWebPError("WebP frame without an image");
+  const bool lossless = bitstream->FourCC == WebPVP8L;
+  const TBytes payload = ReadPayload(stream, *bitstream);
+  const std::optional<TKivImageSize> size = BitstreamSize(bitstream->FourCC, payload);
+  if (!size) throw EWebPError(lossless ? "Invalid VP8L chunk" : "Invalid VP8 chunk");
+  if (size != required) throw EWebPError("WebP image of another size than its frame or canvas");
+
+  const TWebPRowSink store = [&](int y, std::span<const uint32_t> row) {
+    if (y == 0) image.SetSize(required.Width, required.Height);
+    PixelsToColors(row, image.Row(y).data());
+  };
+  if (lossless) return VP8LDecode(payload, store);
+
+  VP8Decode(payload, store);
+  const auto alpha =
+      std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
+  if (alpha != chunks.rend() && alpha->Size != 0) WebPApplyAlpha(ReadPayload(stream, *alpha), image);
+}
+
+void AttachMetadata(TStream& stream, const TWebPChunks& chunks, TKivCustomImage& image) {
+  for (const TWebPChunk& chunk : chunks) {
+    if (chunk.FourCC == WebPICCP) {
+      image.SetMetadata(MetadataICC, ReadPayload(stream, chunk));
+    } else if (chunk.FourCC == WebPEXIF) {
+      image.SetMetadata(MetadataExif, ToBytes(ExifWithoutHeader(ReadPayload(stream, chunk))));
+    } else if (chunk.FourCC == WebPXMP) {
+      image.SetMetadata(MetadataXMP, ReadPayload(stream, chunk));
+    }
+  }
+}
+
+int Read24(const TBytes& bytes, size_t offset) { return static_cast<int>(WebPRead24(&bytes[offset])); }
+
+}  // namespace
+
+TKivReaderWebP::TKivReaderWebP() : TKivCustomImageReader(NotWebP) {}
+
+bool TKivReaderWebP::InternalCheck(TStream& stream) {
+  std::array<uint8_t, FileHeaderSize + 4> start;
+  if (stream.ReadUpTo(start) < start.size() || !IsFileHeader(start.data())) return false;
+  const uint8_t* first = &start[FileHeaderSize];
+  return Holds(first, WebPVP8) || Holds(first, WebPVP8L) || Holds(first, WebPVP8X);
+}
+
+TKivImageSize TKivReaderWebP::InternalSize(TStream& stream) try {
+  TKivReaderWebP reader;
+  reader.ReadStructure(stream);
+  return {reader.FInfo.Width, reader.FInfo.Height};
+} catch (const EError&) {
+  return {};
+}
+
+void TKivReaderWebP::ReadStructure(TStream& stream) {
+  std::array<uint8_t, FileHeaderSize> header;
+  stream.ReadBuffer(header);
+  if (!IsFileHeader(header.data())) throw EWebPError(NotWebP);
+  const int64_t start = stream.Position();
+  const int64_t size = std::min(int64_t{LoadLE<uint32_t>(&header[4])} - 4, stream.Remaining());
+  FEnd = start + size;
+  FChunks = WebPReadChunks(stream, start, size);
+  if (FChunks.empty()) throw EWebPError("WebP file without chunks");
+
+  FInfo = {};
+  FFrames.clear();
+  FAnimated = false;
+  if (FChunks[0].FourCC == WebPVP8X) ReadExtendedHeader(stream);
+  if (FAnimated) {
+    ListAnimation(stream);
+  } else {
+    ListStill(stream);
+  }
+  FInfo.FrameCount = static_cast<int>(FFrames.size());
+}
+
+void TKivReaderWebP::ReadExtendedHeader(TStream& stream) {
+  if (FChunks[0].Size < ExtendedHeaderSize) throw EWebPError("Invalid VP8X chunk");
+  const TBytes header = ReadPayload(stream, FChunks[0], ExtendedHeaderSize);
+  FAnimated = header[0] & ffAnimation;
+  FInfo.Width = Read24(header, 4) + 1;
+  FInfo.Height = Read24(header, 7) + 1;
+  if (int64_t{FInfo.Width} * FInfo.Height > MaxImagePixels) throw EWebPError("WebP canvas too large");
+}
+
+void TKivReaderWebP::ListAnimation(TStream& stream) {
+  for (const TWebPChunk& chunk : FChunks) {
+    if (chunk.FourCC == WebPANMF) {
+      FFrames.push_back(chunk);
+    } else if (chunk.FourCC == WebPANIM && chunk.Size >= AnimationHeaderSize) {
+      const TBytes header = ReadPayload(stream, chunk, AnimationHeaderSize);
+      FInfo.Background = WebPPixelToColor(LoadLE<uint32_t>(&header[0]));
+      FInfo.LoopCount = LoadLE<uint16_t>(&header[4]);
+    }
+  }
+}
+
+void TKivReaderWebP::ListStill(TStream& stream) {
+  const auto bitstream = std::ranges::find_if(FChunks, IsBitstream);
+  if (bitstream == FChunks.end()) return;
+  FFrames.push_back(*bitstream);
+  if (FInfo.Width != 0) return;
+  if (const auto size =
+          BitstreamSize(bitstream->FourCC, ReadPayload(stream, *bitstream, BitstreamHeaderSize))) {
+    FInfo.Width = size->Width;
+    FInfo.Height = size->Height;
+  }
+}
+
+TKivFramesInfo TKivReaderWebP::InternalBeginFrames(TStream& stream) {
+  FCompositor.reset();
+  FNextFrame = 0;
+  ReportingTruncation([&] { ReadStructure(stream); });
+  return FInfo;
+}
+
+void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk, TKivCustomImage& image,
+                                        TKivFrameInfo& info) {
+  if (chunk.Size < FrameHeaderSize) throw EWebPError("Invalid ANMF chunk");
+  const TBytes header = ReadPayload(stream, chunk, FrameHeaderSize);
+  const TKivImageSize size{Read24(header, 6) + 1, Read24(header, 9) + 1};
+  info = {.Kind = fkAnimation,
+          .Left = 2 * Read24(header, 0),
+          .Top = 2 * Read24(header, 3),
+          .Duration = WebPRead24(&header[12]),
+          .Disposal = header[15] & ffDispose ? fdBackground : fdNone,
+          .Blend = header[15] & ffNoBlending ? fbReplace : fbAlphaOver};
+  if (info.Left + size.Width > FInfo.Width || info.Top + size.Height > FInfo.Height) {
+    throw EWebPError("WebP frame outside the canvas");
+  }
+  DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
+               image);
+  if (CompositeFrames) Composite(image, info);
+}
+
+void TKivReaderWebP::Composite(TKivCustomImage& image, TKivFrameInfo& info) {
+  if (!FCompositor) FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent);
+  FCompositor->Add(image, info, &image);
+  info = {.Kind = info.Kind, .Duration = info.Duration};
+}
+
+bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info) {
+  if (FNextFrame == FFrames.size()) return false;
+  ReportingTruncation([&] {
+    if (FAnimated) {
+      ReadAnimationFrame(stream, FFrames[FNextFrame], image, info);
+    } else {
+      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, image);
+    }
+    if (FNextFrame == 0) AttachMetadata(stream, FChunks, image);
+  });
+  if (ApplyOrientation && !FAnimated) ExifApplyImageOrientation(image);
+  ++FNextFrame;
+  return true;
+}
+
+void TKivReaderWebP::InternalEndFrames(TStream& stream) {
+  FCompositor.reset();
+  stream.SetPosition(FEnd);
+}
+
+void TKivReaderWebP::InternalRead(TStream& stream, TKivCustomImage& image) {
+  InternalBeginFrames(stream);
+  try {
+    TKivFrameInfo info;
+    if (!InternalReadFrame(stream, image, info)) throw EWebPError("WebP file without an image");
+  } catch (...) {
+    InternalEndFrames(stream);
+    throw;
+  }
+  InternalEndFrames(stream);
+}
+
+bool RegisterWebPReader() { return ImageHandlers().RegisterImageReader<TKivReaderWebP>(TypeName, "webp"); }
+
+}  // namespace kiv

@@ -1,0 +1,102 @@
+#include "gif/colortable.h"
+#include "helpers.h"
+
+namespace kiv::test {
+namespace {
+
+// Walks the codes of a still without a control block as a decoder would, and tells whether they end in a
+// whole end code. Most decoders stop at the last pixel, and never find out.
+bool EndsInWholeEndCode(const std::string& file) {
+  TViewStream stream(file);
+  stream.SetPosition(13 + (6 << (file[10] & 7)) + 10);
+  const int minSize = stream.ReadBytes(1)[0];
+  TBytes data;
+  while (const size_t size = stream.ReadBytes(1)[0]) Append(data, stream.ReadBytes(size));
+
+  const int clear = 1 << minSize;
+  int width = minSize + 1;
+  int next = 0;
+  for (size_t position = 0; position + width <= 8 * data.size();) {
+    int code = 0;
+    for (int bit = 0; bit < width; ++bit, ++position) code |= (data[position / 8] >> position % 8 & 1) << bit;
+    if (code == clear + 1) return (position + 7) / 8 == data.size();
+    next = code == clear ? clear + 1 : next + 1;
+    width = std::clamp<int>(std::bit_width(static_cast<unsigned>(next)), minSize + 1, 12);
+  }
+  return false;
+}
+
+TEST(GIFWriter, WidensTheEndCodeWhenADecoderDoes) {
+  for (int width = 1; width < 300; ++width) {
+    for (const int colors : {1, 5}) {
+      EXPECT_TRUE(EndsInWholeEndCode(WriteImage(PictureWithColors(width, 1, colors), TKivWriterGIF())))
+          << width;
+    }
+  }
+}
+
+TEST(GIFWriter, KeepsUpTo256ColoursAcrossTableResets) {
+  for (const int colors : {1, 2, 5, 129, 256}) {
+    const TKivMemoryImage picture = PictureWithColors(301, 200, colors);
+    const std::string file = WriteImage(picture, TKivWriterGIF());
+    EXPECT_EQ(Distance(MagickRead(file, "gif"), picture), 0) << colors;
+    EXPECT_TRUE(EndsInWholeEndCode(file));
+    EXPECT_THAT(OutputOf({"giftext"}, file), HasSubstr("terminated normally"));
+  }
+}
+
+TEST(GIFWriter, QuantisesMoreColoursBesideATransparentOne) {
+  TKivMemoryImage picture = SamplePicture(64, 64);
+  picture.Row(0)[0].Alpha = 32766;
+  picture.Row(0)[1].Alpha = 32767;
+  const TKivMemoryImage read = PillowFrames(WriteImage(picture, TKivWriterGIF())).at(0);
+  picture.Row(0)[0] = colTransparent;
+  picture.Row(0)[1].Alpha = AlphaOpaque;
+  EXPECT_LE(Distance(read, picture), 24);
+}
+
+TEST(GIFWriter, FindsTheFirstOfTheNearestColours) {
+  TGIFColorTable table;
+  for (uint32_t i = 0; i < 200; ++i)
+    table.Add(i * 0x9E3779B1 >> 8 & 0xE0E0E0, 256);  // A grid, for many ties.
+  for (uint32_t i = 0; i < 2000; ++i) {
+    const uint32_t color = i * 0x85EBCA6B >> 8 & 0xF0F0F0;
+    const auto distance = [&](int index) {
+      int sum = 0;
+      for (const int shift : {0, 8, 16}) {
+        const int difference =
+            static_cast<int>((color >> shift & 255) - (table.GetColor(index) >> shift & 255));
+        sum += difference * difference;
+      }
+      return sum;
+    };
+    int best = 0;
+    for (int index = 1; index < 256; ++index) best = distance(index) < distance(best) ? index : best;
+    ASSERT_EQ(table.Nearest(color), best);
+  }
+}
+
+TEST(GIFWriter, CarriesDelaysAndLoopCounts) {
+  TKivImageList list;
+  AddFrame(list, PictureWithColors(10, 10, 3), {.Duration = 104});
+  AddFrame(list, PictureWithColors(20, 5, 9), {.Duration = 105});
+  AddFrame(list, PictureWithColors(20, 10, 7), {.Duration = 0xFFFFFFFF});
+  for (const auto& [plays, repeats] : {std::pair(0, "0"), {1, "None"}, {3, "2"}, {70000, "65535"}}) {
+    list.FramesInfo.LoopCount = plays;
+    EXPECT_EQ(OutputOf({Python, "-c", R"(
+import io, sys
+from PIL import Image, ImageSequence
+image = Image.open(io.BytesIO(sys.stdin.buffer.read()))
+print(image.info.get('loop'), image.size, [frame.info['duration'] for frame in ImageSequence.Iterator(image)]))"},
+                       WriteFrames(list, TKivWriterGIF())),
+              repeats + " (20, 10) [100, 110, 655350]\n"s);
+  }
+  EXPECT_EQ(Distance(PillowFrames(WriteFrames(list, TKivWriterGIF())).at(2), list.GetImage(2)), 0);
+
+  AddFrame(list, TKivMemoryImage(65536, 1));
+  EXPECT_EQ(ErrorOf([&] { WriteFrames(list, TKivWriterGIF()); }),
+            "KivImageException: Image 3 is 65536 by 1, larger than a GIF holds");
+}
+
+}  // namespace
+}  // namespace kiv::test

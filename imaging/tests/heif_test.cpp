@@ -1,0 +1,99 @@
+#include <kiv/imaging/kivimgexif.h>
+
+#include "helpers.h"
+
+namespace kiv::test {
+namespace {
+
+TKivMemoryImage HeifConvert(const std::string& path) {
+  OutputOf({"heif-convert", path, path + ".png"});
+  return MagickRead(ReadFile(path + ".png"), "png");
+}
+
+TEST(HEIF, ReadsWhatHeifEncWrites) {
+  const TTempFolder folder;
+  const std::string shallow = folder.Write("8.png", MagickWrite(SamplePicture(64, 64, true), "png32"));
+  const std::string deep = folder.Write("16.png", MagickWrite(SamplePicture(64, 64), "png48"));
+  for (TCommand command : {TCommand{shallow}, {"--avif", shallow}, {"-b", "10", deep}}) {
+    const std::string path = folder.PathOf(command[0] == "--avif" ? "a.avif" : "a.heic");
+    command.insert(command.begin(), {"heif-enc", "-o", path});
+    OutputOf(command);
+    TKivMemoryImage image;
+    image.LoadFromFile(path);
+    EXPECT_LE(Distance(image, HeifConvert(path)), 1) << testing::PrintToString(command);
+  }
+}
+
+TEST(HEIF, WritesPixelsAndMetadataThatOthersRead) {
+  const TTempFolder folder;
+  TKivMemoryImage picture = SamplePicture(64, 64, true);
+  picture.SetMetadata("exif", ExifWithOrientation(6));
+  picture.SetMetadata("xmp", ToBytes("<x/>"));
+  for (const THEIFCompression compression : {hcHEVC, hcAV1}) {
+    TKivWriterHEIF writer;
+    writer.Compression = compression;
+    writer.Lossless = true;
+    picture.SetMetadata("icc", {});
+    EXPECT_LE(Distance(HeifConvert(folder.Write("a.heif", WriteImage(picture, std::move(writer)))), picture),
+              3);
+
+    picture.SetMetadata("icc", {1, 2, 3, 4});
+    const std::string file = WriteImage(picture, std::move(writer));
+    EXPECT_EQ(ExifOrientation(ReadImage(file, TKivReaderHEIF()).GetMetadata("exif")), 1);
+    TKivReaderHEIF reader;
+    reader.ApplyTransformations = false;
+    EXPECT_EQ(ReadImage(file, std::move(reader)).Metadata(), picture.Metadata());
+  }
+}
+
+TEST(HEIF, HoldsSeveralImages) {
+  TKivImageList list;
+  AddFrame(list, Filled(64, 64, colWhite));
+  AddFrame(list, Filled(96, 64, colBlack));
+  const TKivImageList read = ReadFrames(WriteFrames(list, TKivWriterHEIF()), TKivReaderHEIF());
+  EXPECT_EQ(read.FramesInfo, (TKivFramesInfo{64, 64, 2}));
+  EXPECT_EQ(read.GetFrame(0).Info, (TKivFrameInfo{.Kind = fkImage, .Name = "primary"}));
+  EXPECT_EQ(read.GetFrame(1).Info, TKivFrameInfo{.Kind = fkImage});
+  EXPECT_LE(Distance(read.GetImage(1), list.GetImage(1)), 1);
+}
+
+// Which of the two happens depends on the version of libheif.
+TEST(HEIF, WritesASmallAV1ImageAtItsSizeOrNotAtAll) {
+  TStringStream stream;
+  const std::string error = ErrorOf([&] { TKivWriterAVIF().ImageWrite(stream, SamplePicture(12, 12)); });
+  if (error.empty()) {
+    EXPECT_EQ(ReadImage(stream.Text(), TKivReaderHEIF()).Size(), (TKivImageSize{12, 12}));
+  } else {
+    EXPECT_THAT(error, HasSubstr("writes an AV1 image of 12x12 pixels that decodes as"));
+    EXPECT_EQ(stream.Size(), 0);
+  }
+}
+
+TEST(HEIF, ReportsTheLibrarysErrorsAndTheStreams) {
+  const TKivMemoryImage picture = SamplePicture(64, 64);
+  EXPECT_THAT(Refusal(WriteImage(picture, TKivWriterAVIF()).substr(0, 100), TKivReaderHEIF()),
+              StartsWith("EHEIFError"));
+  TViewStream readOnly("");
+  EXPECT_EQ(ErrorOf([&] { TKivWriterAVIF().ImageWrite(readOnly, picture); }),
+            "EHEIFError: Cannot write the HEIF data to the stream");
+}
+
+TEST(HEIF, RegistersNothingWithoutTheLibrary) {
+  const TTempFolder folder;
+  for (const char* name : {"lib/libheif.so.1", "lib/libheif.so"}) folder.Write(name, "not a library");
+  for (const char* name : {"in.png", "in.heic", "in.avif"})
+    SamplePicture(64, 64).SaveToFile(folder.PathOf(name));
+  const auto convert = [&](const char* from, const char* to) {
+    return RunProgram({"env", "LD_LIBRARY_PATH=" + folder.PathOf("lib"), ProgramPath("image_convert"),
+                       folder.PathOf(from), folder.PathOf(to)})
+        .Errors;
+  };
+  EXPECT_EQ(convert("in.png", "out.webp"), "");
+  for (const char* name : {"in.heic", "in.avif"}) {
+    EXPECT_THAT(convert(name, "out.gif"), StartsWith("No reader found"));
+    EXPECT_THAT(convert("in.png", name), StartsWith("No writer found"));
+  }
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,107 @@
+#include <kiv/imaging/jpegshared.h>
+#include <kiv/imaging/kivimgexif.h>
+#include <kiv/imaging/pngshared.h>
+#include <kiv/imaging/psdshared.h>
+#include <kiv/imaging/qoishared.h>
+
+#include <climits>
+
+#include "helpers.h"
+
+namespace kiv::test {
+namespace {
+
+TEST(Compositor, ClipsBlendsAndDisposes) {
+  constexpr TKivColor Red = ColorFromBytes(255, 0, 0);
+  TKivFrameCompositor compositor(5, 1, colWhite);
+  const auto add = [&](int width, TKivColor color, const TKivFrameInfo& info) {
+    TKivMemoryImage frame = Filled(width, 3, color);
+    compositor.Add(frame, info, &frame);
+    std::string picture;
+    for (const TKivColor c : frame.Pixels())
+      picture += c == Red ? 'r' : c == colBlack ? 'b' : c == colWhite ? 'w' : '.';
+    return picture;
+  };
+  EXPECT_EQ(add(4, Red, {.Left = -1, .Top = -1}), "rrrww");
+  EXPECT_EQ(add(9, colBlack, {.Left = 2, .Disposal = fdPrevious}), "rrbbb");
+  EXPECT_EQ(add(1, colTransparent, {.Left = 1, .Disposal = fdBackground}), "r.rww");
+  EXPECT_EQ(add(5, colTransparent, {.Blend = fbAlphaOver}), "rwrww");
+  EXPECT_EQ(add(5, colBlack, {.Left = INT_MAX, .Top = INT_MIN, .Disposal = fdPrevious}), "rwrww");
+}
+
+TEST(ImageList, AFailedSaveLeavesTheFileAlone) {
+  const TTempFolder folder;
+  const std::string path = folder.Write("kept.png", "precious");
+  TKivImageList list;
+  EXPECT_EQ(ErrorOf([&] { list.SaveToFile(path); }), "KivImageException: No frames to write");
+  TKivMemoryImage borrowed = SamplePicture(4, 4);
+  list.Add(borrowed);
+  list.Add(borrowed);
+  EXPECT_THROW(list.SaveToFile(path), KivImageException);
+  EXPECT_EQ(ReadFile(path), "precious");
+
+  EXPECT_FALSE(list.LoadFromFile(path));
+  EXPECT_FALSE(list.SaveToFile(folder.PathOf("a.unknown")));
+  EXPECT_EQ(ErrorOf([&] { list.Delete(2); }), "KivImageException: Frame index 2 out of range");
+  list.Delete(0);
+  ASSERT_TRUE(list.SaveToFile(path) && list.LoadFromFile(path));
+  EXPECT_EQ(list.FramesInfo, (TKivFramesInfo{4, 4, 1}));
+  EXPECT_EQ(Distance(list.GetImage(0), borrowed), 0);
+}
+
+TEST(Exif, FindsTheOrientationOnlyWhereItIsWhole) {
+  const std::string wrongType = LE(2, {274, 4, 1, 0, 3, 0});
+  const std::string entry = LE(2, {274, 3, 1, 0, 6, 0});
+  const std::pair<std::string, int> cases[] = {
+      {"MM" + Bytes({0, 42, 0, 0, 0, 8, 0, 1, 1, 18, 0, 3, 0, 0, 0, 1, 0, 5, 0, 0}), 5},
+      {"II" + LE(2, {42, 8, 0, 900}) + wrongType + entry, 6},
+      {"II" + LE(2, {42, 8, 0, 1}) + wrongType + entry, 0},
+      {"II" + LE(2, {42, 8, 0, 1}) + entry.substr(0, 11), 0},
+      {"II" + LE(2, {42, -1, -1, 1}) + entry, 0},
+      {std::string(AsText(ExifWithOrientation(9))), 0},
+      {"", 0}};
+  for (const auto& [blob, orientation] : cases) EXPECT_EQ(ExifOrientation(ToBytes(blob)), orientation);
+}
+
+TEST(SharedHelpers, FormatJPEGErrorsWithoutTrustingThePattern) {
+  const char* const table[] = {"none", "Bad %s, 100%s", "Marker 0x%02x, length %u", "Count %n of %q"};
+  const auto message = [&](int code) {
+    return ErrorOf([&] { RaiseJPEGError({code, table, "file", {10, 7}}); });
+  };
+  EXPECT_EQ(message(1), "KivImageException: JPEG error 1: Bad file, 100%s");
+  EXPECT_EQ(message(2), "KivImageException: JPEG error 2: Marker 0x0a, length 7");
+  EXPECT_EQ(message(3), "KivImageException: JPEG error 3: Count %n of %q");
+  EXPECT_EQ(message(42), "KivImageException: JPEG error 42: ");
+
+  static_assert(QoiPixelIndex({255, 255, 255, 255}) == 38 && ChunkTypes[cteXIf] == "eXIf");
+  static_assert(PSDResolutionUnitToResolutionUnit(257) == ruNone && JPEGXMPHeader.ends_with({"1.0/", 5}));
+}
+
+// Run under the sanitizers, this is a short and repeatable round of fuzzing.
+TEST(Readers, RaiseOnlyTheirOwnErrorsForDamagedFiles) {
+  const TKivMemoryImage picture = SamplePicture(24, 18, true);
+  TKivImageList frames;
+  AddFrame(frames, picture);
+  AddFrame(frames, PictureWithColors(8, 8, 5));
+  for (const std::string& file : {WriteFrames(frames, TKivWriterWebP()), MagickWrite(picture, "webp"),
+                                  WriteFrames(frames, TKivWriterICO()), WriteImage(picture, TKivWriterHDR()),
+                                  MagickWrite(picture, "dds")}) {
+    const auto read = [](std::string_view damaged) {
+      TViewStream stream(damaged);
+      const std::string error = ErrorOf([&] { TKivImageList().LoadFromStream(stream); });
+      EXPECT_THAT(error.substr(0, error.find(':')),
+                  testing::AnyOf("", "KivImageException", "EWebPError", "EReadError"));
+      return error;
+    };
+    ASSERT_EQ(read(file), "");
+    for (size_t i = 0; i < file.size(); i += 1 + i / 100) {
+      std::string damaged = file;
+      damaged[i] = static_cast<char>(damaged[i] ^ 1 << i % 7);
+      read(damaged);
+      read(file.substr(0, i));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,227 @@
+#include <kiv/core/text.h>
+#include <kiv/imaging/kivimgexif.h>
+#include <kiv/imaging/kivwebpvp8.h>
+
+#include "helpers.h"
+#include "vp8l/bitwriter.h"
+
+namespace kiv::test {
+namespace {
+
+std::string Cwebp(const TKivCustomImage& image, std::string_view options) {
+  const TTempFolder folder;
+  TCommand command{"cwebp", "-quiet", folder.Write("in.pam", ToPAM(image)), "-o", "-"};
+  for (const std::string_view option : Split(options, ' ')) command.emplace_back(option);
+  return OutputOf(command);
+}
+
+TKivMemoryImage Dwebp(std::string_view file) {
+  return FromPAM(OutputOf({"dwebp", "-pam", "-o", "-", "--", "-"}, file));
+}
+
+// Raises unless the file is valid.
+std::string Webpinfo(std::string_view file) {
+  const TTempFolder folder;
+  return OutputOf({"webpinfo", folder.Write("a.webp", file)});
+}
+
+std::string Chunk(const std::string& fourCC, const std::string& payload) {
+  return fourCC + LE(4, {std::ssize(payload)}) + payload + std::string(payload.size() % 2, 0);
+}
+
+std::string Riff(const std::string& chunks) { return Chunk("RIFF", "WEBP" + chunks); }
+
+std::string Canvas(int flags, int width, int height) {
+  return Chunk("VP8X", LE(4, {flags}) + LE(3, {width - 1, height - 1}));
+}
+
+// A lossless chunk of 2 by 1 pixels, from pairs of a value and its number of bits.
+std::string Lossless(const std::vector<std::vector<std::pair<int, int>>>& parts) {
+  vp8l::TBitWriter bits;
+  bits.WriteBits(0x2F, 8);
+  bits.WriteBits(1, 32);
+  for (const auto& part : parts) {
+    for (const auto& [value, count] : part) bits.WriteBits(value, count);
+  }
+  return Chunk("VP8L", std::string(AsText(std::move(bits).Flush())));
+}
+
+TEST(WebPReader, DecodesBitForBitAsLibwebpDoes) {
+  const char* const lossy[] = {"-q 0", "-q 30 -segments 1 -f 100 -sharpness 7",
+                               "-q 60 -nostrong -f 60 -sharpness 3", "-q 100 -f 0 -alpha_method 0",
+                               "-q 80 -m 6 -sns 100 -alpha_filter best -alpha_q 60"};
+  const char* const lossless[] = {"-lossless -z 0", "-lossless -z 5 -exact", "-lossless -z 8",
+                                  "-near_lossless 40"};
+  const TKivMemoryImage pictures[] = {SamplePicture(161, 99, true), SamplePicture(48, 32),
+                                      SamplePicture(1, 17), PictureWithColors(37, 20, 3),
+                                      PictureWithColors(37, 20, 40)};
+  for (const TKivMemoryImage& picture : pictures) {
+    for (const std::span<const char* const> group : {std::span<const char* const>(lossy), {lossless}}) {
+      for (const char* options : group) {
+        const std::string file = Cwebp(picture, options);
+        EXPECT_EQ(Distance(ReadImage(file, TKivReaderWebP()), Dwebp(file)), 0)
+            << picture.Width() << ' ' << options;
+      }
+    }
+  }
+}
+
+TEST(WebPReader, UndoesEveryAlphaFilter) {
+  const std::string bitstream = Cwebp(SamplePicture(9, 7), "-q 50").substr(12);
+  const std::string plane = ToPAM(SamplePicture(9, 7, true)).substr(100, 9 * 7);
+  for (int filter = 0; filter < 4; ++filter) {
+    const std::string alpha = Bytes({filter << 2}) + plane;
+    const std::string file = Riff(Canvas(16, 9, 7) + Chunk("ALPH", alpha) + bitstream);
+    const TKivMemoryImage expected = Dwebp(file);
+    EXPECT_EQ(Distance(ReadImage(file, TKivReaderWebP()), expected), 0) << filter;
+
+    int width = 0;
+    int height = 0;
+    TWebPPixels pixels = VP8Decode(AsBytes(bitstream).subspan(8), width, height);
+    WebPApplyAlpha(AsBytes(alpha), width, height, pixels);
+    EXPECT_TRUE(std::ranges::equal(pixels, expected.Pixels(), {}, WebPPixelToColor));
+  }
+}
+
+TEST(WebPReader, NamesWhatIsWrong) {
+  const std::string lossy = Cwebp(SamplePicture(64, 64), "-q 90").substr(20);
+  const std::string lossless = Cwebp(SamplePicture(64, 64), "-lossless").substr(20);
+  const std::vector<std::pair<int, int>> zero{{1, 1}, {0, 3}};  // A simple code of the symbol 0.
+  const std::vector<std::pair<int, int>> white{{1, 1}, {0, 1}, {1, 1}, {255, 8}};
+  const std::string animation = Canvas(2, 11, 10);
+  const std::pair<std::string, std::string> cases[] = {
+      {Riff(Chunk("VP8 ", lossy)).substr(0, 100),
+       "Truncated WebP file: WebP chunk beyond the end of the file"},
+      {"RIFF" + LE(4, {0}) + "WEBPVP8L", "WebP file without chunks"},
+      {Riff(Canvas(0, 16384, 16384)), "WebP file without an image"},
+      {Riff(Canvas(0, 16385, 16384)), "WebP canvas too large"},
+      {Riff(animation + Chunk("ANMF", LE(3, {1, 0, 9, 9, 0}) + "\0"s)), "WebP frame outside the canvas"},
+      {Riff(animation + Chunk("ANMF", LE(3, {0, 0, 9, 9, 0}) + "\0"s)), "WebP frame without an image"},
+      {Riff(Canvas(0, 64, 65) + Chunk("VP8L", lossless.substr(0, 5))),
+       "WebP image of another size than its frame or canvas"},
+      {Riff(Chunk("VP8 ", "\x01" + lossy.substr(1))), "Invalid VP8 chunk"},
+      {Riff(Chunk("VP8 ", lossy.substr(0, 20))), "Truncated VP8 header"},
+      {Riff(Chunk("VP8 ", lossy.substr(0, lossy.size() - 20))), "Truncated VP8 token partition"},
+      {Riff(Chunk("VP8L", lossless.substr(0, lossless.size() - 20))), "Truncated WebP data"},
+      {Riff(Lossless({{{1, 1}, {2, 2}, {1, 1}, {2, 2}}})), "A VP8L transform is used twice"},
+      {Riff(Lossless({{{0, 1}, {1, 1}, {12, 4}}})), "Invalid colour cache size in WebP data"},
+      {Riff(Lossless({{{0, 3}, {0, 5}, {1, 3}, {1, 3}, {1, 3}}})),
+       "Over-subscribed prefix code in WebP data"},
+      {Riff(Lossless({{{0, 3}, {0, 5}, {1, 3}, {2, 3}}})), "Incomplete prefix code in WebP data"},
+      {Riff(Lossless({{{0, 3}}, zero, zero, zero, zero, white})), "Invalid simple prefix code in WebP data"},
+      // One tile that names group 65535, and no groups.
+      {Riff(Lossless({{{0, 2}, {1, 1}, {0, 4}}, white, white, zero, zero, zero})),
+       "Empty prefix code in WebP data"},
+  };
+  for (const auto& [file, message] : cases)
+    EXPECT_EQ(Refusal(file, TKivReaderWebP()), "EWebPError: " + message);
+
+  TWebPPixels pixels(4);
+  EXPECT_EQ(ErrorOf([&] { WebPApplyAlpha(TBytes{0x40}, 2, 2, pixels); }), "EWebPError: Invalid ALPH chunk");
+  EXPECT_EQ(ErrorOf([&] { WebPApplyAlpha(TBytes(4), 2, 2, pixels); }), "EWebPError: Truncated ALPH chunk");
+}
+
+TEST(WebPReader, TurnsAStillUprightAsImageMagickDoes) {
+  const char* const names[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
+                               "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+  TKivMemoryImage picture = SamplePicture(7, 4);
+  const std::string plain = WriteImage(picture, TKivWriterWebP());
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    picture.SetMetadata("exif", ToBytes(Concat(ExifMarkerHeader, AsText(ExifWithOrientation(orientation)))));
+    const TKivMemoryImage read = ReadImage(WriteImage(picture, TKivWriterWebP()), TKivReaderWebP());
+    EXPECT_EQ(Distance(read, MagickRead(ToPAM(picture), "pam",
+                                        {"-orient", names[orientation - 1], "-auto-orient"})),
+              0);
+    EXPECT_EQ(ToBytes(read.GetMetadata("exif")), ExifWithOrientation(1));
+  }
+
+  // Two files in one stream, into one image: the second must not be turned by the first one's blob.
+  TStringStream both(WriteImage(picture, TKivWriterWebP()) + plain);
+  TKivReaderWebP reader;
+  TKivMemoryImage reused;
+  for (const bool apply : {false, true}) {
+    reader.ApplyOrientation = apply;
+    reader.ImageRead(both, reused);
+    EXPECT_EQ(Distance(reused, picture), 0);
+  }
+}
+
+TEST(WebPWriter, WritesStillsThatLibwebpDecodesExactly) {
+  std::vector<TKivMemoryImage> pictures{SamplePicture(150, 97, true), SamplePicture(1, 300),
+                                        Filled(1, 1, colBlack), Filled(200, 100, colWhite)};
+  for (const int colors : {2, 4, 16, 17, 256, 257}) pictures.push_back(PictureWithColors(33, 19, colors));
+  for (const TKivMemoryImage& picture : pictures) {
+    const std::string file = WriteImage(picture, TKivWriterWebP());
+    EXPECT_THAT(Webpinfo(file), HasSubstr(picture.HasTranslucentPixel() ? "Alpha: 1" : "Alpha: 0"));
+    EXPECT_EQ(file.substr(12, 4), "VP8L");
+    EXPECT_EQ(Distance(Dwebp(file), picture), 0);
+    EXPECT_EQ(Distance(ReadImage(file, TKivReaderWebP()), picture), 0);
+  }
+  EXPECT_LT(WriteImage(pictures[0], TKivWriterWebP()).size(), Cwebp(pictures[0], "-lossless").size() * 5 / 4);
+}
+
+TEST(WebPWriter, KeepsMetadataAndMakesOneFrameAStill) {
+  TKivMemoryImage picture = SamplePicture(10, 10, true);
+  picture.SetMetadata("icc", {1, 2, 3});
+  picture.SetMetadata("exif", ExifWithOrientation(1));
+  picture.SetMetadata("xmp", ToBytes("<odd>"));
+  TKivImageList list;
+  list.Add(picture, {.Left = 1, .Duration = 5});
+  const std::string file = WriteFrames(list, TKivWriterWebP());
+  EXPECT_THAT(Webpinfo(file), Not(HasSubstr("ANMF")));
+  EXPECT_EQ(file[20], 32 | 16 | 8 | 4);
+  EXPECT_EQ(Distance(Dwebp(file), picture), 0);
+  EXPECT_EQ(ReadImage(file, TKivReaderWebP()).Metadata(), picture.Metadata());
+}
+
+TEST(WebPWriter, WritesAnimationsThatComposeAsInLibwebp) {
+  TKivImageList list;
+  list.FramesInfo = {40, 30, 3, 70000, ColorFromBytes(1, 2, 3, 4)};
+  AddFrame(list, SamplePicture(36, 30), {.Duration = 20'000'000});
+  AddFrame(list, SamplePicture(20, 20, true),
+           {.Left = 10, .Top = 6, .Duration = 40, .Disposal = fdBackground, .Blend = fbAlphaOver});
+  AddFrame(list, SamplePicture(9, 9, true), {.Left = 28, .Top = 2, .Duration = 50});
+  const std::string file = WriteFrames(list, TKivWriterWebP());
+  Webpinfo(file);
+
+  const std::vector<TKivMemoryImage> expected = PillowFrames(file);
+  const TKivImageList composed = ReadFrames(file, TKivReaderWebP());
+  TKivReaderWebP reader;
+  reader.CompositeFrames = false;
+  const TKivImageList stored = ReadFrames(file, std::move(reader));
+  list.FramesInfo.LoopCount = 65535;
+  list.GetFrame(0).Info.Duration = 0xFFFFFF;
+  EXPECT_EQ(composed.FramesInfo, list.FramesInfo);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_LE(Distance(composed.GetImage(i), expected.at(i)),
+              i == 1 ? 2 : 0);  // It truncates twice in blending.
+    EXPECT_EQ(composed.GetFrame(i).Info, TKivFrameInfo{.Duration = list.GetFrame(i).Info.Duration});
+    EXPECT_EQ(Distance(stored.GetImage(i), list.GetImage(i)), 0);
+    EXPECT_EQ(stored.GetFrame(i).Info, list.GetFrame(i).Info);
+  }
+}
+
+TEST(WebPWriter, RefusesFramesThatTheFormatLacksAndGrowsAnOpenCanvas) {
+  const TKivMemoryImage frame = SamplePicture(20, 20);
+  TStringStream stream;
+  TKivWriterWebP writer;
+  const auto errorOf = [&](const TKivCustomImage& image, const TKivFrameInfo& info) {
+    return ErrorOf([&] { writer.WriteNextFrame(image, info); });
+  };
+  writer.BeginFrames(stream, {20, 20});
+  EXPECT_EQ(errorOf(frame, {.Top = 2}), "EWebPError: WebP frame outside the canvas");
+
+  writer.BeginFrames(stream, {});
+  EXPECT_EQ(errorOf(frame, {.Left = 1}), "EWebPError: A WebP frame is placed at even offsets");
+  EXPECT_EQ(errorOf(frame, {.Disposal = fdPrevious}),
+            "EWebPError: WebP has no disposal to the previous frame");
+  EXPECT_EQ(errorOf(TKivMemoryImage(16385, 1), {}),
+            "EWebPError: A WebP image is 1 to 16384 pixels wide and high");
+  writer.WriteNextFrame(frame);
+  writer.WriteNextFrame(frame, {.Left = 10, .Top = 6});
+  writer.EndFrames();
+  EXPECT_EQ(ReadFrames(stream.Text(), TKivReaderWebP()).FramesInfo, (TKivFramesInfo{30, 26, 2}));
+}
+
+}  // namespace
+}  // namespace kiv::test
