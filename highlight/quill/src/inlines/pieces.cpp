@@ -1,0 +1,127 @@
+#include "inlines/pieces.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quill {
+namespace {
+
+// A run of delimiters, and what has become of it.
+struct TRun {
+  const TPiece* Piece;
+  size_t Length;
+  size_t Unused;
+  std::string Closes;  // The width, 1 or 2, of each emphasis that it ends and starts, innermost first.
+  std::string Opens;
+
+  char Sign() const { return Piece->Node.Text[0]; }
+};
+
+bool CanPair(const TRun& opener, const TRun& closer) {
+  const bool ambiguous = opener.Piece->CanClose || closer.Piece->CanOpen;
+  return opener.Sign() == closer.Sign() &&
+         !(ambiguous && closer.Length % 3 != 0 && (opener.Length + closer.Length) % 3 == 0);
+}
+
+// Each closer takes the nearest opener that fits. Where none does, the place is remembered for closers of its
+// sort, so that no stretch of the stack is searched twice.
+void PairRuns(std::span<TRun> runs) {
+  std::vector<TRun*> openers;
+  std::array<size_t, 12> floors{};
+  for (TRun& run : runs) {
+    size_t& floor = floors[(run.Sign() == '*' ? 6 : 0) + (run.Piece->CanOpen ? 3 : 0) + run.Length % 3];
+    while (run.Piece->CanClose && run.Unused > 0) {
+      size_t depth = openers.size();
+      while (depth > floor && !CanPair(*openers[depth - 1], run)) --depth;
+      if (depth == floor) {
+        floor = openers.size();
+        break;
+      }
+      TRun& opener = *openers[depth - 1];
+      const char width = opener.Unused >= 2 && run.Unused >= 2 ? 2 : 1;
+      opener.Opens += width;
+      opener.Unused -= width;
+      run.Closes += width;
+      run.Unused -= width;
+      openers.resize(opener.Unused > 0 ? depth : depth - 1);
+      for (size_t& other : floors) other = std::min(other, openers.size());
+    }
+    if (run.Piece->CanOpen && run.Unused > 0) openers.push_back(&run);
+  }
+}
+
+class TTreeBuilder {
+ public:
+  void Add(TMarkdownTextNode&& node, size_t height) {
+    FHeight = std::max(FHeight, FOpen.size() + height);
+    TMarkdownTextNodeList& siblings = FOpen.empty() ? FNodes : FOpen.back().Children;
+    if (node.Kind == nkText && !siblings.empty() && siblings.back().Kind == nkText) {
+      siblings.back().Text += node.Text;
+    } else if (node.Kind != nkText || !node.Text.empty()) {
+      siblings.push_back(std::move(node));
+    }
+  }
+
+  void Add(const TRun& run) {
+    for (const char width : run.Closes) Close(run, width);
+    AddSigns(run, run.Unused);
+    for (auto width = run.Opens.rbegin(); width != run.Opens.rend(); ++width) Open(run, *width);
+  }
+
+  TMarkdownTextNodeList Finish(size_t& height) {
+    height = FHeight;
+    return std::move(FNodes);
+  }
+
+ private:
+  void AddSigns(const TRun& run, size_t count) {
+    Add({.Line = run.Piece->Node.Line, .Text = std::string(count, run.Sign())}, 0);
+  }
+
+  void Open(const TRun& run, char width) {
+    if (FOpen.size() < MaxNesting)
+      return FOpen.push_back({width == 2 ? nkStrong : nkEmphasis, run.Piece->Node.Line});
+    ++FTooDeep;
+    AddSigns(run, width);
+  }
+
+  void Close(const TRun& run, char width) {
+    if (FTooDeep > 0) {
+      --FTooDeep;
+      return AddSigns(run, width);
+    }
+    TMarkdownTextNode node = std::move(FOpen.back());
+    FOpen.pop_back();
+    Add(std::move(node), 1);
+  }
+
+  TMarkdownTextNodeList FNodes;
+  TMarkdownTextNodeList FOpen;
+  size_t FTooDeep = 0;  // How many open pairs stay text.
+  size_t FHeight = 0;
+};
+
+bool IsRun(const TPiece& piece) { return piece.CanOpen || piece.CanClose; }
+
+}  // namespace
+
+TMarkdownTextNodeList BuildNodes(std::span<TPiece> pieces, size_t& height) {
+  std::vector<TRun> runs;
+  for (const TPiece& piece : pieces) {
+    if (IsRun(piece)) runs.push_back({&piece, piece.Node.Text.size(), piece.Node.Text.size()});
+  }
+  PairRuns(runs);
+
+  TTreeBuilder builder;
+  auto run = runs.begin();
+  for (TPiece& piece : pieces) {
+    if (IsRun(piece)) {
+      builder.Add(*run++);
+    } else {
+      builder.Add(std::move(piece.Node), piece.Height);
+    }
+  }
+  return builder.Finish(height);
+}
+
+}  // namespace quill
