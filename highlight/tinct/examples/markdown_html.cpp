@@ -1,0 +1,31 @@
+// Prints a Markdown file as HTML, with every extension and highlighted code; with --plain, as bare
+// CommonMark.
+//
+//   markdown_html FILE [--plain]
+
+#include <iostream>
+
+#include <kiv/core/files.h>
+#include <quill/emoji.h>
+#include <quill/htmlrender.h>
+#include <quill/transforms.h>
+#include <tinct/all.h>
+#include <tinct/mdhighlighter.h>
+
+int main(int argc, char** argv) try {
+  const bool plain = argc == 3 && std::string_view(argv[2]) == "--plain";
+  if (argc != 2 && !plain) throw std::invalid_argument("Usage: markdown_html FILE [--plain]");
+  if (plain) quill::TQuillCodeHighlighter::SetDefaultHighlighter(nullptr);
+  quill::TEmojiRegistry::RegisterDefaults();
+
+  quill::TQuillParser parser(plain ? quill::TMarkdownOptions() : quill::AllMarkdownOptions);
+  parser.OnMessage = [&](quill::TMessageSeverity, int line, const std::string& message) {
+    std::cerr << argv[1] << ':' << line << ": " << message << '\n';
+  };
+  const auto document = parser.Parse(kiv::ReadFile(argv[1]));
+  if (!(std::cout << quill::RenderHtml(*document) << std::flush))
+    throw std::runtime_error("Cannot write the output");
+} catch (const std::exception& error) {
+  std::cerr << error.what() << '\n';
+  return 1;
+}

@@ -1,0 +1,42 @@
+// Registers every language.
+
+#pragma once
+
+#include <tinct/ada.h>
+#include <tinct/assembly.h>
+#include <tinct/bash.h>
+#include <tinct/basic.h>
+#include <tinct/batch.h>
+#include <tinct/csharp.h>
+#include <tinct/css.h>
+#include <tinct/d.h>
+#include <tinct/diff.h>
+#include <tinct/dockerfile.h>
+#include <tinct/form.h>
+#include <tinct/fortran.h>
+#include <tinct/go.h>
+#include <tinct/html.h>
+#include <tinct/ini.h>
+#include <tinct/java.h>
+#include <tinct/javascript.h>
+#include <tinct/json.h>
+#include <tinct/kotlin.h>
+#include <tinct/lua.h>
+#include <tinct/makefile.h>
+#include <tinct/markdown.h>
+#include <tinct/oberon.h>
+#include <tinct/pascal.h>
+#include <tinct/perl.h>
+#include <tinct/php.h>
+#include <tinct/powershell.h>
+#include <tinct/python.h>
+#include <tinct/rst.h>
+#include <tinct/ruby.h>
+#include <tinct/rust.h>
+#include <tinct/sql.h>
+#include <tinct/tolve.h>
+#include <tinct/toml.h>
+#include <tinct/typescript.h>
+#include <tinct/xml.h>
+#include <tinct/yaml.h>
+#include <tinct/zig.h>

@@ -1,0 +1,36 @@
+// The strings and comments of single languages that a description cannot express.
+
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <tinct/table.h>
+
+namespace tinct {
+
+// The bytes with which a flavour's forms can start.
+std::string_view FirstBytesOf(TLanguageFlavor flavor);
+
+// Serves one run.
+class TFlavorScanner {
+ public:
+  explicit TFlavorScanner(const TLanguageDescription& language) : FLanguage(language) {}
+
+  // Passes the form at the cursor, which stands on one of the flavour's first bytes, and returns its kind. If
+  // there is none, the cursor stays.
+  std::optional<TSyntaxHighlightKind> Scan(TByteScanner& in);
+
+ private:
+  bool SkipHeredoc(TByteScanner& in, std::string_view opener);
+  void IndexLines(const TByteScanner& in);
+
+  const TLanguageDescription& FLanguage;
+
+  // Where each word that is the first of a line ends, so that a here-document without an end costs no search.
+  std::optional<std::unordered_map<std::string_view, std::vector<size_t>>> FLeadingWords;
+};
+
+}  // namespace tinct

@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include <tinct/all.h>
+#include <tinct/htmlrender.h>
+
+#include "samples.h"
+
+namespace tinct {
+namespace {
+
+using testing::ElementsAre;
+
+std::unique_ptr<TSyntaxHighlighter> HighlighterOf(std::string_view language) {
+  return TSyntaxHighlighterRegistry::Instance().FindSyntaxHighlighterClass(language)->Create();
+}
+
+// The tokens in the notation of the samples.
+std::string Marked(const TSyntaxTokenArray& tokens) {
+  std::string text;
+  for (const TSyntaxToken& token : tokens) {
+    text += token.Kind == shkDefault
+                ? token.Text
+                : kiv::Concat("«", TSyntaxHighlightKindHelper::ToString(token.Kind), " ", token.Text, "»");
+  }
+  return text;
+}
+
+std::string Joined(const TSyntaxTokenArray& tokens) {
+  std::string text;
+  for (const TSyntaxToken& token : tokens) text += token.Text;
+  return text;
+}
+
+class Lexer : public testing::TestWithParam<TSample> {};
+
+TEST_P(Lexer, MarksItsSample) {
+  EXPECT_EQ(Marked(HighlighterOf(GetParam().Language)->Execute(GetParam().Source())), GetParam().Marked);
+}
+
+TEST_P(Lexer, TokensRejoinToAnyInput) {
+  const std::string_view language = GetParam().Language;
+  const bool marksInvalid = WordsContain("pascal css js html go json sql bash", language);
+  const auto highlighter = HighlighterOf(language);
+  const auto check = [&](std::string_view source) {
+    const TSyntaxTokenArray tokens = highlighter->Execute(source);
+    ASSERT_EQ(Joined(tokens), source);
+    ASSERT_TRUE(marksInvalid || std::ranges::count(tokens, shkInvalid, &TSyntaxToken::Kind) == 0) << source;
+  };
+
+  const std::string sample = GetParam().Source();
+  std::mt19937 random(1);
+  for (size_t size = 0; size <= sample.size(); ++size) {
+    std::string mutant = sample.substr(size);
+    for (char& byte : mutant) {
+      if (random() % 4 == 0)
+        byte = random() % 2 == 0 ? static_cast<char>(random()) : sample[random() % sample.size()];
+    }
+    check(std::string_view(sample).substr(0, size));
+    check(mutant);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Lexer, testing::ValuesIn(Samples),
+                         [](const auto& info) { return std::string(info.param.Language); });
+
+TEST(Lexers, SearchesThatFailAreNotRepeated) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"ruby", "<<a\n"}, {"markdown", "[<a "}, {"rst", " *a `b"}, {"tolve", "/**/"}};
+  for (const auto& [language, piece] : cases) {
+    const std::string source = kiv::Join(std::vector(100'000, piece), "");
+    EXPECT_EQ(Joined(HighlighterOf(language)->Execute(source)).size(), source.size());
+  }
+}
+
+TEST(Lexers, FlavoursWithoutALanguageWorkFromADescription) {
+  const std::pair<TLanguageFlavor, TSample> cases[] = {
+      {lfCpp, {"", R"-(«RawString u8R"x(a)")x"» R"«Number 12345678901234567»«Symbol (»)-"}},
+      {lfSwift, {"", R"(«RawString ##"a"#"##» «Symbol ##»b)"}}};
+  for (const auto& [flavor, sample] : cases) {
+    const TCompiledLanguage language({.Flavor = flavor});
+    EXPECT_EQ(Marked(TTableSyntaxHighlighter(language).Execute(sample.Source())), sample.Marked);
+  }
+}
+
+TEST(Lexers, AnOpenPascalStringIsInvalidUnlessItHoldsOneCharacter) {
+  EXPECT_EQ(Marked(DoPascalHighlighting("'ab")), "«Invalid 'ab»");
+  EXPECT_EQ(Marked(DoPascalHighlighting("'a")), "«Character 'a»");
+}
+
+TEST(Lexers, SqlStringsCanUseBackslashes) {
+  EXPECT_EQ(Marked(DoSQLHighlighting(R"('it\'s''')", semBackslash)), R"(«String 'it\'s'»«String ''»)");
+}
+
+TEST(HtmlRenderer, NamesEmbeddedCodeByItsCategoryAndEscapesEverything) {
+  THtmlSyntaxRenderer renderer;
+  renderer.ExtraClass = "hl";
+  const std::string html = renderer.RenderTokensToString(
+      DoHTMLHighlighting("<b style='x'>\"<script>a<1</script><style>top</style>"));
+  for (const char* piece :
+       {R"(<span class="default default-htmlstyleattr hl">style</span>)", R"(default-embeddedcss hl">x<)",
+        R"(symbol-html hl">&#39;<)", R"(default-html hl">&quot;<)", R"(operator-embeddedjs hl">&lt;<)",
+        R"(keyword-embeddedcss hl">top<)"}) {
+    EXPECT_THAT(html, testing::HasSubstr(piece));
+  }
+}
+
+TEST(HtmlRenderer, CutsLinesWithoutReopeningSpans) {
+  THtmlSyntaxRenderer renderer;
+  renderer.Options = {hroNoDefaultSpan, hroPreserveLineStructure};
+  std::vector<std::string> lines;
+  renderer.RenderTokens(DoGoHighlighting("nil /* a\r\nb */"), lines);
+  EXPECT_THAT(
+      lines,
+      ElementsAre(R"(<span class="keyword keyword-builtin">nil</span> <span class="comment comment-go">/* a)",
+                  "b */</span>"));
+}
+
+}  // namespace
+}  // namespace tinct
