@@ -1,8 +1,8 @@
 // References, `use` elements and other documents.
 //
-// What is drawn from another document is a copy. Each of its elements still knows its
-// origin, and so the document and the base URI that its references belong to. Paints are bound by the style
-// resolver, which knows only the frame's document; so the url() references of a copy get its document's name.
+// What is drawn from another document is a copy. Each of its elements still knows its origin, and so the
+// document and the base URI that its references belong to. Paints are bound by the style resolver, which
+// knows only the frame's document; so the url() references of a copy get its document's name.
 
 #include <algorithm>
 
