@@ -115,8 +115,9 @@ class TOPSchemaMigrator : public TComponent {
   std::optional<TSQLDialect> SQLDialect;  // Unless set, it is detected from the connection.
   TOPMigrationTransactionPolicy TransactionPolicy = mtpRaise;
   TReservedWordStrategy ReservedWordStrategy = rwsNone;
-  TSQLCreateOptions
-      CreateOptions;  // Added to those of CreateSchema; coForceQuotes also holds for migrations.
+
+  // Added to those of CreateSchema; coForceQuotes also holds for migrations.
+  TSQLCreateOptions CreateOptions;
 
   // Steps between the same two versions run in the order of registering, in one transaction. Version 1 is the
   // schema as the mappings make it, so steps usually start there.

@@ -179,8 +179,8 @@ void TMappingDocument::ApplyClasses(TOPRegistry& registry, TOPPersisterClass per
     } else if (persisterClass != nullptr) {
       const TClass type = FindClass(key);
       if (type == nullptr) entry.Raise(SErrMappingClassNotFound, key);
-      registry.RegisterPersister(type, persisterClass).FromMapping =
-          true;  // This comes back to ApplyEntryOf.
+      // The registration comes back to ApplyEntryOf.
+      registry.RegisterPersister(type, persisterClass).FromMapping = true;
     }
   }
 }

@@ -98,7 +98,11 @@ TOPSchemaDiffArray TOPSchemaMigrator::FilterDiffs(const TOPSchemaDiffArray& diff
           "MigrateSchema: skipped narrowing change of column %s of table %s (%s): use moAllowNarrowing",
           item.ObjectName, item.TableName, item.Detail);
     }
-    warning.empty() ? kept.push_back(item) : OPLogger().LogWarning(this, warning);
+    if (warning.empty()) {
+      kept.push_back(item);
+    } else {
+      OPLogger().LogWarning(this, warning);
+    }
   }
   return kept;
 }

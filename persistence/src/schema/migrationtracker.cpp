@@ -41,11 +41,9 @@ bool TOPMigrationTracker::HasMigrationTable() const {
 
 std::string TOPMigrationTracker::GetCreateTableSQL() const {
   TOPFieldMapList fields;
-  fields.AddField("Version", "Version", {foInKey, foInSelect, foInInsert, foRequired}, tkInteger);
-  fields.AddField("AppliedAt", "AppliedAt", {foInSelect, foInInsert, foRequired}, tkString).MaxSize =
-      TimeLength;
-  fields.AddField("Description", "Description", {foInSelect, foInInsert}, tkString).MaxSize =
-      DescriptionLength;
+  fields.AddField("", "Version", {foInKey, foInSelect, foInInsert, foRequired}, tkInteger);
+  fields.AddField("", "AppliedAt", {foInSelect, foInInsert, foRequired}, tkString).MaxSize = TimeLength;
+  fields.AddField("", "Description", {foInSelect, foInInsert}, tkString).MaxSize = DescriptionLength;
   return FBuilder.GetCreateSQL(FTableName, fields.AsArray());
 }
 

@@ -27,7 +27,11 @@ inline std::optional<std::string> RollbackQuietly(TDbTransaction& transaction) {
 class TPrivateTransaction final : public TLedraTransaction {
  public:
   explicit TPrivateTransaction(TDbConnection& connection) : FPrevious(connection.Transaction()) {
-    TransactionActive(connection) ? SetDataBase(&connection) : connection.SetTransaction(this);
+    if (TransactionActive(connection)) {
+      SetDataBase(&connection);
+    } else {
+      connection.SetTransaction(this);
+    }
   }
 
   ~TPrivateTransaction() override {

@@ -17,7 +17,11 @@ void WriteParams(TIniFile& ini, const std::string& section, const TStrings& para
     const size_t equals = line.find('=');
     const std::string_view key = line.substr(0, equals);
     if (ini.HasKey(section, key)) throw EIniError(Format("The parameter \"%s\" occurs twice", key));
-    equals == line.npos ? ini.WriteKey(section, key) : ini.WriteString(section, key, line.substr(equals + 1));
+    if (equals == line.npos) {
+      ini.WriteKey(section, key);
+    } else {
+      ini.WriteString(section, key, line.substr(equals + 1));
+    }
   }
 }
 

@@ -59,7 +59,8 @@ class TOPExecutor::TCall {
     const TOPAutoIncRetrieval style = FBuilder.GetDriver().AutoIncRetrieval();
     try {
       if (FBuilder.SupportsReturningClause() || style == airSameBatch) return ReadReturnedRow(object);
-      style == airReturningInto ? ReadOutputParam(object) : ReadByPostQuery(object, style);
+      if (style == airReturningInto) return ReadOutputParam(object);
+      ReadByPostQuery(object, style);
     } catch (const ELedraExecutor&) {
       throw;
     } catch (const EDatabaseError& error) {

@@ -9,9 +9,8 @@
 //                      "minSize": 0, "maxSize": 100, "default": "none" },
 //           "Draft": { "skip": true } },
 //         "indexes": [ { "name": "ix_title", "fields": ["Title"] } ],
-//         "relations": [ { "parent": "shop.TCustomer", "foreignKey": "CustomerId", "constraint":
-//         "fk_customer",
-//                          "dbCascade": true, "listProperty": "Orders" } ] } },
+//         "relations": [ { "parent": "shop.TCustomer", "foreignKey": "CustomerId",
+//                          "constraint": "fk_customer", "dbCascade": true, "listProperty": "Orders" } ] } },
 //     "manyToMany": [ { "classA": "TOrder", "classB": "TTag", "junctionTable": "order_tags",
 //                       "foreignKeyA": "order_id", "foreignKeyB": "tag_id", "dbCascade": true,
 //                       "listPropertyA": "Tags", "listPropertyB": "Orders" } ] }
