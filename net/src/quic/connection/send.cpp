@@ -60,7 +60,11 @@ bool TQuicConnection::NextDatagram(uint64_t now, TBytes& datagram) {
   datagram.clear();
   if (FState > qcsClosing || FPeerCids.IsEmpty()) return false;
   CheckConfidentialityLimit();
-  FState == qcsClosing ? BuildClosePackets(datagram) : BuildPackets(datagram);
+  if (FState == qcsClosing) {
+    BuildClosePackets(datagram);
+  } else {
+    BuildPackets(datagram);
+  }
   if (datagram.empty()) return false;
 
   FBytesSent += datagram.size();

@@ -9,8 +9,8 @@
 namespace kivquic {
 namespace {
 
-constexpr std::string_view InitialSalt =
-    "38762cf7f55934b34d179ae6a4c80cadccbb7f0a";  // RFC 9001, section 5.2.
+// RFC 9001, section 5.2.
+constexpr std::string_view InitialSalt = "38762cf7f55934b34d179ae6a4c80cadccbb7f0a";
 
 TBytes Hmac(TQuicCipherSuite suite, TByteSpan key, TByteSpan message) {
   return suite == qcsAes256Gcm ? kiv::HmacSha384(key, message) : kiv::HmacSha256(key, message);

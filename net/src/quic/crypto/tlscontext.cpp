@@ -41,7 +41,11 @@ TQuicOpenSSLContext::TQuicOpenSSLContext(bool isServer, TQuicTLSConfig config)
     CheckSSL(quic.SSL_CTX_set_ciphersuites(Handle(), FConfig.CipherSuites.c_str()), "Invalid cipher suites");
   }
   if (!FConfig.KeyLogFile.empty()) quic.SSL_CTX_set_keylog_callback(Handle(), TQuicTlsCallbacks::LogKey);
-  isServer ? SetUpServer() : SetUpClient();
+  if (isServer) {
+    SetUpServer();
+  } else {
+    SetUpClient();
+  }
 }
 
 TQuicOpenSSLContext::~TQuicOpenSSLContext() { QuicWipe(FConfig.PrivateKeyPem); }

@@ -27,7 +27,8 @@ void TQuicEndpointCore::Admit(const TQuicPacketHeader& header, TByteSpan datagra
     return;
 
   const bool busy = FLimits.RetryThreshold >= 0 && FHandshakeCount >= FLimits.RetryThreshold;
-  busy&& header.Token.empty() ? SendRetry(header, sender) : AcceptInitial(header, datagram, sender);
+  if (busy && header.Token.empty()) return SendRetry(header, sender);
+  AcceptInitial(header, datagram, sender);
 }
 
 void TQuicEndpointCore::SendRetry(const TQuicPacketHeader& header, const TQuicAddress& sender) {

@@ -6,7 +6,11 @@ uint64_t TQuicStream::OnData(uint64_t offset, TByteSpan bytes, bool fin) {
   const uint64_t end = offset + bytes.size();
   if (end > RecvMax) throw EQuicError(qecFlowControl, "Stream data beyond MAX_STREAM_DATA");
   const uint64_t before = Recv.HighestOffset();
-  PeerReset ? Recv.CheckFinalSize(end, fin) : Recv.Insert(offset, bytes, fin);
+  if (PeerReset) {
+    Recv.CheckFinalSize(end, fin);
+  } else {
+    Recv.Insert(offset, bytes, fin);
+  }
   return Recv.HighestOffset() - before;
 }
 
