@@ -38,8 +38,8 @@ class TDbResult {
  private:
   void AddCell(TFieldType type, int64_t bits);
 
-  std::string
-      FCells;  // For each value its type and eight bytes; those of a text give the length of what follows.
+  // For each value its type and eight bytes; those of a text give the length of what follows.
+  std::string FCells;
   size_t FPosition = 0;
 };
 

@@ -59,8 +59,8 @@ class TMemberType {
 
   // Says whether the property has a value worth storing: a bool data member, or a function of the object.
   template <class TGetter>
-  requires std::same_as < detail::TMemberValue<T, TGetter>,
-  bool > TMemberType& Stored(TGetter getter) {
+  TMemberType& Stored(TGetter getter) {
+    static_assert(std::same_as<detail::TMemberValue<T, TGetter>, bool>, "Stored needs a bool");
     FMember.FStored.reset(new detail::TAccessor<T, TGetter>(getter));
     return *this;
   }
