@@ -262,4 +262,86 @@ inline constexpr TMessageText SErrMigrationStepGap =
 
 // ---- The manager and its criteria ----
 
+// Settings and connections.
+inline constexpr TMessageText SErrManagerCreated = "The shared manager already exists";
+inline constexpr TMessageText SErrNoDefaultConnection = "No connection is marked as the default";
+inline constexpr TMessageText SErrDefaultConnectionNil =
+    "The default connection definition has no connection";
+inline constexpr TMessageText SErrNoStateSupport = "Class \"%s\" does not implement IOPPersistenceState";
+inline constexpr TMessageText SErrNoPersisterForClass = "Class \"%s\" is not registered";
+inline constexpr TMessageText SErrNoPersisterClassForClass =
+    "The persister definition of class \"%s\" has no persister class";
+
+// Loading.
+inline constexpr TMessageText SErrLoadNilClass = "No class was given to load";
+inline constexpr TMessageText SErrLoadNoManipulator = "The list class \"%s\" has no manipulator";
+inline constexpr TMessageText SErrLoadNoKeyFields = "Class \"%s\" has no key column";
+inline constexpr TMessageText SErrLoadNotFound = "No row was found for the object of class \"%s\"";
+inline constexpr TMessageText SErrUnsafeCriteria = "The where text must not hold \"%s\": use a TOPCriteria";
+inline constexpr TMessageText SErrLoadSQLEmptySQL = "The SQL text is empty";
+inline constexpr TMessageText SErrLoadSQLOddParamCount = "Arguments must come in pairs of a name and a value";
+inline constexpr TMessageText SErrLoadSQLParamNameNotString = "The name of a parameter must be text";
+inline constexpr TMessageText SErrLazyManagerFreed =
+    "Cannot lazy load for an object of class \"%s\": the manager that loaded it was freed";
+
+// Saving and deleting.
+inline constexpr TMessageText SErrUnsupportedPersistenceState =
+    "An object in state %d cannot be saved: it must be opsNew or opsUpdate";
+inline constexpr TMessageText SErrConcurrencyConflict =
+    "The row of the \"%s\" was changed or deleted by someone else";
+inline constexpr TMessageText SErrAuditUserNotSet = "The property \"%s\" has %s, but no audit user is set";
+inline constexpr TMessageText SErrAuditUserConversion = "The audit user does not fit the property \"%s\": %s";
+inline constexpr TMessageText SErrAuditUserNoPrimaryKey =
+    "An object of class \"%s\" has no integer or text key, so it cannot be the audit user";
+inline constexpr TMessageText SErrDeleteNotFound = "There is no row to delete for the object of class \"%s\"";
+inline constexpr TMessageText SErrCascadeCompositeKey =
+    "A delete cannot cascade from class \"%s\", whose key has several columns";
+inline constexpr TMessageText SErrCascadeCycleDetected = "The relations below class \"%s\" lead back to it";
+inline constexpr TMessageText SErrCascadeChildNoPK =
+    "The child class \"%s\" has children of its own, but no key column";
+inline constexpr TMessageText SErrCascadeDeleteFailed =
+    "Cannot delete the children of class \"%s\" of a \"%s\": %s";
+
+// Children and associations.
+inline constexpr TMessageText SErrLoadChildrenNoRelations = "Class \"%s\" has no child relation";
+inline constexpr TMessageText SErrLoadChildrenAmbiguous =
+    "Class \"%s\" has several child relations: name the child class";
+inline constexpr TMessageText SErrLoadChildrenNoMatchingProperty =
+    "No child relation of class \"%s\" has the list property \"%s\"";
+inline constexpr TMessageText SErrLoadChildrenPropertyNotFound =
+    "The property \"%s\" of class \"%s\" does not exist or holds no list";
+inline constexpr TMessageText SErrLoadChildrenRelationNotFound =
+    "Class \"%s\" has no relation to the child class \"%s\"";
+inline constexpr TMessageText SErrM2MListIsAssociation =
+    "List property \"%s\" of class \"%s\" holds many-to-many associations, not children";
+inline constexpr TMessageText SErrM2MRelationNotFound = "The classes \"%s\" and \"%s\" are not linked";
+inline constexpr TMessageText SErrM2MPropertyNotFound =
+    "\"%s\" is no many-to-many list property of class \"%s\"";
+inline constexpr TMessageText SErrM2MAmbiguousProperty =
+    "The list property \"%s\" of class \"%s\" belongs to several links";
+inline constexpr TMessageText SErrM2MDuplicateAssociation =
+    "%s (PK=%s) and %s (PK=%s) are already associated in junction table \"%s\"";
+inline constexpr TMessageText SErrM2MAddFailed =
+    "Cannot add the association between %s (PK=%s) and %s (PK=%s) in junction table \"%s\": %s";
+
+// Criteria.
+inline constexpr TMessageText SErrCriteriaLikeNeedsText = "A LIKE condition on \"%s\" needs text";
+inline constexpr TMessageText SErrCriteriaBetweenCount = "BETWEEN needs 2 values, not %d";
+inline constexpr TMessageText SErrCriteriaRawParamCount =
+    "The condition \"%s\" has %d placeholders, but %d values were given";
+inline constexpr TMessageText SErrCriteriaSelf = "A criteria cannot be added to itself";
+inline constexpr TMessageText SErrCriteriaAlreadyOwned = "Sub-criteria was already added to this criteria";
+inline constexpr TMessageText SErrCriteriaOwnedElsewhere =
+    "Sub-criteria is already owned by another criteria: use AddAndCopy or AddOrCopy";
+inline constexpr TMessageText SErrCriteriaOwnerCycle =
+    "Sub-criteria owns this criteria: adding it would create an ownership cycle";
+inline constexpr TMessageText SErrCriteriaConflictingPaging =
+    "The sub-criteria's %s %d conflicts with the %s %d";
+inline constexpr TMessageText SErrCriteriaInvalidOrderBy =
+    "\"%s\" is not a name with an optional ASC or DESC";
+inline constexpr TMessageText SErrCriteriaInvalidPaging = "Invalid %s %d: use -1 for no %s";
+inline constexpr TMessageText SErrCriteriaUnknownField = "\"%s\" is no mapped property or column";
+inline constexpr TMessageText SErrCriteriaInvalidField = "\"%s\" is not a plain identifier";
+inline constexpr TMessageText SErrLinqEmptyExpression = "The query expression is empty";
+
 }  // namespace ledra
