@@ -43,8 +43,8 @@ std::optional<TJsonValue> ParseJson(std::string_view text);
 
 struct TJsonStyle {
   int Indent = 0;  // Blanks for each level; 0 gives one line without any.
-  bool ScientificDoubles =
-      false;  // "1.5e+00" instead of "1.5". Either way a double never looks like an integer.
+  // "1.5e+00" instead of "1.5". Either way a double never looks like an integer.
+  bool ScientificDoubles = false;
 };
 
 // The text of a value, with no line break after it. Bytes of a string that are not UTF-8 become U+FFFD.
