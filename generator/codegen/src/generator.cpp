@@ -60,8 +60,8 @@ std::unique_ptr<TApiModel> TUnitGenerator::PrepareApiData(const TOpenAPI& api) c
   return model;
 }
 
-void TUnitGenerator::Execute(const TOpenAPI& api) {
-  const std::unique_ptr<const TApiModel> model = PrepareApiData(api);
+std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api) {
+  std::unique_ptr<TApiModel> model = PrepareApiData(api);
   const std::vector<kiv::TGuid> guids = AssignGuids(*model, Settings.UUIDMap);
 
   const std::string_view base = kiv::ExtractFileName(Settings.BaseOutputFileName);
@@ -79,6 +79,7 @@ void TUnitGenerator::Execute(const TOpenAPI& api) {
     WriteUnit(Settings, ClientRole, ClientUnit(*model));
   }
   if (Settings.GenerateServer) WriteUnit(Settings, ServerRole, ServerUnit(*model));
+  return model;
 }
 
 }  // namespace kivcodegen

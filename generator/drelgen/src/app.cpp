@@ -81,8 +81,8 @@ void TDrelgenApp::RunGenerator() {
   kiv::ForceDirectories(kiv::ExtractFileDir(FOptions.Output));
   if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi);
   const kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
-  GeneratePascal(api, serviceMap);
-  if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(api);
+  const std::unique_ptr<kivcodegen::TApiModel> model = GeneratePascal(api, serviceMap);
+  if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(*model);
   Info("Done.");
 }
 
@@ -169,7 +169,8 @@ void TDrelgenApp::WriteOpenAPIFile(const TJsonObject& openApi) {
   kiv::WriteFile(fileName, kiv::JsonText(openApi, {.Indent = 2}));
 }
 
-void TDrelgenApp::GeneratePascal(const kivcodegen::TOpenAPI& api, const kiv::TStrings& serviceMap) {
+std::unique_ptr<kivcodegen::TApiModel> TDrelgenApp::GeneratePascal(const kivcodegen::TOpenAPI& api,
+                                                                   const kiv::TStrings& serviceMap) {
   kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
   Info("Generating Pascal code...");
   if (kiv::FileExists(FOptions.UUIDMapFile)) {
@@ -184,23 +185,23 @@ void TDrelgenApp::GeneratePascal(const kivcodegen::TOpenAPI& api, const kiv::TSt
     Info("Generated %d type aliases for long schema names", count);
   }
 
-  FGenerator.Execute(api);
+  std::unique_ptr<kivcodegen::TApiModel> model = FGenerator.Execute(api);
 
   if (!FOptions.UUIDMapFile.empty()) {
     Info("Saving UUID map to: %s", FOptions.UUIDMapFile);
     settings.UUIDMap.SaveToFile(FOptions.UUIDMapFile);
   }
   Info("Pascal code generation complete");
+  return model;
 }
 
-void TDrelgenApp::GenerateCompatUnit(const kivcodegen::TOpenAPI& api) {
+// The model is that of the other units, so that the names match.
+void TDrelgenApp::GenerateCompatUnit(const kivcodegen::TApiModel& model) {
   const kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
   Info("Generating compatibility unit: %s", FOptions.CompatUnitFile);
 
-  // The model must be prepared exactly as for the other units, or the names would not match.
-  const std::unique_ptr<kivcodegen::TApiModel> model = FGenerator.PrepareApiData(api);
   trevix::TCompatibilityUnitGenerator generator(
-      *model, FOptions.Service.empty() ? kiv::ExtractFileName(FOptions.Output) : FOptions.Service);
+      model, FOptions.Service.empty() ? kiv::ExtractFileName(FOptions.Output) : FOptions.Service);
   generator.SetNewUnits(settings.UnitName(kivcodegen::DtoRole), settings.UnitName(kivcodegen::InterfaceRole),
                         settings.UnitName(kivcodegen::ClientRole));
   generator.OnLog = settings.OnLog;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -34,8 +35,9 @@ class TDrelgenApp {
   trevi::TJsonObject ConvertToOpenAPI(const trevi::TJsonObject& discovery);
   kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
   void WriteOpenAPIFile(const trevi::TJsonObject& openApi);
-  void GeneratePascal(const kivcodegen::TOpenAPI& api, const kiv::TStrings& serviceMap);
-  void GenerateCompatUnit(const kivcodegen::TOpenAPI& api);
+  std::unique_ptr<kivcodegen::TApiModel> GeneratePascal(const kivcodegen::TOpenAPI& api,
+                                                        const kiv::TStrings& serviceMap);
+  void GenerateCompatUnit(const kivcodegen::TApiModel& model);
 
   void WriteLogLine(kivcodegen::TEventType type, std::string_view message);
   void Info(const auto&... message);

@@ -22,9 +22,9 @@ class TUnitGenerator {
   std::unique_ptr<TApiModel> CreateApiData(const TOpenAPI& api) const;
   std::unique_ptr<TApiModel> PrepareApiData(const TOpenAPI& api) const;
 
-  // Writes all units, and creates their directory. Raises ECodeGen, before anything is written, for a
-  // dangling reference or a malformed entry of the UUID map.
-  void Execute(const TOpenAPI& api);
+  // Writes all units, creates their directory, and returns the model behind them. Raises ECodeGen, before
+  // anything is written, for a dangling reference or a malformed entry of the UUID map.
+  std::unique_ptr<TApiModel> Execute(const TOpenAPI& api);
 };
 
 }  // namespace kivcodegen
