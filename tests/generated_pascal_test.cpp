@@ -19,10 +19,13 @@ const kiv::TTextSet RunTimeNames = {"Exception",      "Create",        "Message"
                                     "StrToIntDef",    "StringReplace", "Trim",        "TryEncodeDate",
                                     "TryStrToInt",    "UpperCase",     "rfReplaceAll"};
 
+// What the compatibility unit takes from its own imports.
+const kiv::TTextSet CompatNames = {"EApiError", "TApiClass", "TApiResource", "TComponent"};
+
 void CollectUnbound(const TNode& module, std::set<std::string>& names) {
   Walk(module, [&](const TNode& node) {
-    if (node.Kind == nkIdentifier && !node.Target && !RunTimeNames.contains(node.Name))
-      names.emplace(node.Name);
+    const bool imported = RunTimeNames.contains(node.Name) || CompatNames.contains(node.Name);
+    if (node.Kind == nkIdentifier && !node.Target && !imported) names.emplace(node.Name);
     return node.Kind != nkAttributes;
   });
 }
@@ -36,6 +39,8 @@ TEST(GeneratedPascal, ResolvesUnderEverySwitch) {
       test::TCommand command{test::ProgramPath("drelgen"), "-f",
                              kiv::Concat(KIV_TEST_DIR "/../generator/drelgen/", document), "-o",
                              folder.PathOf("api")};
+      const bool hasClient = switches != test::TCommand{"-r"};
+      if (hasClient) command.push_back("-b" + folder.PathOf("googleapi.pas"));
       command.insert(command.end(), switches.begin(), switches.end());
       SCOPED_TRACE(kiv::Join(command, " "));
       test::OutputOf(command);
