@@ -8,13 +8,10 @@ namespace {
 // The reserved words of both dialects.
 constexpr std::string_view Keywords =
     "and array as asm begin bitpacked case class const constref constructor destructor dispinterface div do "
-    "downto else end "
-    "except exports file finalization finally for function generic goto if implementation in inherited "
-    "initialization inline "
-    "interface is label library mod nil not object of on operator or out packed procedure program property "
-    "raise record "
-    "repeat resourcestring set shl shr specialize string then threadvar to try type unit until uses var "
-    "while with xor";
+    "downto else end except exports file finalization finally for function generic goto if implementation "
+    "in inherited initialization inline interface is label library mod nil not object of on operator or out "
+    "packed procedure program property raise record repeat resourcestring set shl shr specialize string "
+    "then threadvar to try type unit until uses var while with xor";
 
 // What is left of a long wish, so that a number still fits behind it.
 constexpr size_t CutLength = MaxIdentifierLength - 7;

@@ -89,8 +89,10 @@ std::string ReadRequestLine(kiv::TStream& connection) {
 void SendResponse(kiv::TStream& connection, int status, std::string_view message) {
   const std::string body = kiv::Concat("<!DOCTYPE html><html><body><p>", message, "</p></body></html>");
   connection.WriteText(
-      kiv::Format("HTTP/1.1 %d %s\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                  "%u\r\nConnection: close\r\n\r\n%s",
+      kiv::Format("HTTP/1.1 %d %s\r\n"
+                  "Content-Type: text/html; charset=utf-8\r\n"
+                  "Content-Length: %u\r\n"
+                  "Connection: close\r\n\r\n%s",
                   status, status == 200 ? "OK" : "Not Found", body.size(), body));
 }
 

@@ -99,8 +99,7 @@ struct TModelServiceMethod {
   std::string AsyncName;  // With AsyncCalls.
   std::string Verb;
   std::vector<TPathPiece> Path;
-  std::vector<TModelServiceMethodParam>
-      Params;  // The path's variables, then the required, then the optional ones.
+  std::vector<TModelServiceMethodParam> Params;  // Those of the path, the required, then the optional.
   const TTypeEntry* RequestBodyType = nullptr;
   const TTypeEntry* ResultType = nullptr;
 
@@ -148,8 +147,8 @@ class TApiModel : public TTypeTable {
   const TNameScope& GlobalNames() const { return FGlobals; }
 
  private:
-  using TOperationList =
-      std::vector<std::pair<const TOperation*, std::string>>;  // Each with its method's name.
+  // Each operation with its method's name.
+  using TOperationList = std::vector<std::pair<const TOperation*, std::string>>;
 
   TTypeEntry& DeclareSchema(const TSchema& schema, std::string_view name, const TNameScope& reserved);
   std::vector<TModelField> BuildFields(const TSchema& schema, const TTypeEntry& owner, bool serverCode);

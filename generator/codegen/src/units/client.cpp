@@ -43,10 +43,9 @@ class TClientWriter : TUnitWriter {
 
   std::string WriteInterfaces(std::span<const kiv::TGuid> guids) {
     BeginUnit(InterfaceRole,
-              "The services of the API. The caller owns the Value of a result and keeps the request. A "
-              "method without a\n"
-              "  result raises EServiceError when it fails. An optional argument is sent only if it differs "
-              "from its default.",
+              "The services of the API. The caller owns the Value of a result and keeps the request.\n"
+              "  A method without a result raises EServiceError when it fails.\n"
+              "  An optional argument is sent only if it differs from its default.",
               {RuntimeRole, DtoRole});
     if (!FModel.Services().empty()) Line("type");
     for (const TTypeEntry* result : FResults) DeclareResult(*result);

@@ -23,10 +23,9 @@ class TServerWriter : TUnitWriter {
 
   std::string Write() {
     BeginUnit(ServerRole,
-              "The server side of the API. Override the abstract methods of a handler, register it with a "
-              "TRouter, and pass\n"
-              "  each request to Route. The router frees the request object and the result; raise "
-              "EServiceError to refuse a call.",
+              "The server side of the API. Override the abstract methods of a handler, register it with\n"
+              "  a TRouter, and pass each request to Route. The router frees the request object and the\n"
+              "  result; raise EServiceError to refuse a call.",
               {RuntimeRole, DtoRole});
     if (!FModel.Services().empty()) Line("type");
     for (const TModelService& service : FModel.Services()) DeclareHandler(service);

@@ -12,9 +12,10 @@ namespace kivcodegen {
 
 std::string RuntimeUnit(const TGeneratorSettings& settings);
 std::string DtoUnit(const TApiModel& model);
-std::string InterfaceUnit(const TApiModel& model,
-                          std::span<const kiv::TGuid> guids);  // One for each service.
 std::string ClientUnit(const TApiModel& model);
 std::string ServerUnit(const TApiModel& model);
+
+// Takes one GUID for each service.
+std::string InterfaceUnit(const TApiModel& model, std::span<const kiv::TGuid> guids);
 
 }  // namespace kivcodegen
