@@ -134,6 +134,19 @@ TEST_P(SqlSession, ALineFeedInjectsNothing) {
   EXPECT_TRUE(later->SessionVariableExists("after"));
 }
 
+class JsonSqlSession : public SqlSession {};
+
+TEST_P(JsonSqlSession, BytesThatAreNotUtf8AreRefusedAndTheSessionStaysReadable) {
+  const TSession session = Begin(A);
+  EXPECT_THROW(session->SetSessionVariable("\xFE", "1"), EWebSessionError);
+  EXPECT_THROW(session->SetSessionVariable("\xFF", "2"), EWebSessionError);
+  EXPECT_THROW(session->SetSessionVariable("a", "\xFF"), EWebSessionError);
+  session->SetSessionVariable("a", "é");
+  EXPECT_EQ(Begin(B, session->GetSessionID())->GetSessionVariable("a"), "é");
+}
+
+INSTANTIATE_TEST_SUITE_P(, JsonSqlSession, testing::Values(std::tuple(test::TEngine::SQLite, stJSONBlob)));
+
 TEST_P(SqlSession, ThreadsShareAFactory) {
   const std::string id = NewSessionWith({});
   A.CleanupInterval = 5;
@@ -179,11 +192,22 @@ TEST(SqlSessionFactory, TablesFollowTheDialectAndStorage) {
   EXPECT_THAT(
       factory.GetCreateTablesSQL(),
       ElementsAre(
-          "CREATE TABLE SessionsOfAnApplicationWithALongName (SessionID VARCHAR2(40) NOT NULL, Expires "
-          "TIMESTAMP NOT NULL, "
-          "SessionData CLOB, SessionVersion VARCHAR2(40), CONSTRAINT PK_SessionsOfAnApplicationWith PRIMARY "
-          "KEY (SessionID))",
+          "CREATE TABLE SessionsOfAnApplicationWithALongName (SessionID VARCHAR2(40) NOT NULL, "
+          "Expires TIMESTAMP NOT NULL, SessionData CLOB, SessionVersion VARCHAR2(40), "
+          "CONSTRAINT PK_SessionsOfAnApplicationWith PRIMARY KEY (SessionID))",
           "CREATE INDEX IDX_SessionsOfAnApplicationWit ON SessionsOfAnApplicationWithALongName (Expires)"));
+}
+
+TEST(SqlSessionFactory, AFailedRollbackDoesNotHideTheFirstError) {
+  test::TScriptedConnection connection;
+  connection.OnCall = [](const test::TScriptedConnection::TCall& call) {
+    if (call.Sql.starts_with("DELETE")) throw EDatabaseError("The server has gone");
+    if (call.Sql == "ROLLBACK") throw EDatabaseError("Not connected");
+  };
+  TDBSessionFactory factory;
+  factory.SetConnection(&connection);
+  EXPECT_THAT([&] { factory.CleanupSessions(); }, ThrowsMessage<EDatabaseError>(HasSubstr("has gone")));
+  EXPECT_FALSE(factory.GetTransaction().Active());
 }
 
 TEST(SqlSessionFactory, IsTheDefaultAndNeedsAConnection) {

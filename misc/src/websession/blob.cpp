@@ -1,6 +1,7 @@
 // The variables of a session as one text.
 
 #include <kiv/core/inifile.h>
+#include <kiv/core/unicode.h>
 #include <kiv/json/json.h>
 #include <kiv/misc/sqlwebsession.h>
 
@@ -19,7 +20,12 @@ std::string ToIniText(const TSessionVariables& variables) try {
 
 std::string ToJsonText(const TSessionVariables& variables) {
   TJsonObject object;
-  for (const auto& [name, value] : variables) object[name] = value;
+  for (const auto& [name, value] : variables) {
+    // Other bytes would become U+FFFD, and two names that fell together would make the text unreadable.
+    if (!IsValidUtf8(name) || !IsValidUtf8(value))
+      throw EWebSessionError("The session variable cannot be stored: it is not UTF-8");
+    object[name] = value;
+  }
   return JsonText(object);
 }
 

@@ -61,10 +61,11 @@ void TDBSessionFactory::EndWork(bool commit) {
   // If it stayed active after a failure, every later unit of work would join it and none would be committed.
   TDbTransaction& transaction = GetTransaction();
   const TScopeExit close([&] { transaction.MarkClosed(); });
-  if (commit) {
-    transaction.Commit();
-  } else {
+  if (commit) return transaction.Commit();
+  try {
     transaction.Rollback();
+  } catch (const EDatabaseError&) {
+    // On a broken connection this fails too, and must not hide the error that ended the work.
   }
 }
 

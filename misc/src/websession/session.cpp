@@ -65,8 +65,8 @@ bool TSqlWebSession::TryResume(std::string_view id) {
 void TSqlWebSession::InitResponse(TKivHTTPResponse& response) {
   TCookie& cookie = response.Cookie(SessionCookie);
   cookie.Value = FTerminated ? "" : GetSessionID();
-  cookie.Path =
-      SessionCookiePath;  // Also when it is emptied, or the browser would keep the old one beside it.
+  // An emptied cookie needs its path too, or the browser would keep the old one beside it.
+  cookie.Path = SessionCookiePath;
   cookie.HttpOnly = true;
   cookie.SameSite = SameSite;
   cookie.Secure = Secure;
@@ -98,7 +98,7 @@ bool TSqlWebSession::SessionVariableExists(std::string_view name) const {
 void TSqlWebSession::SetSessionVariable(std::string_view name, std::string_view value) {
   CheckSession();
   // Refuse now what cannot be stored: kept, it would make every later write fail.
-  if (FFactory.StorageType == stIniBlob) FFactory.DataToString({{std::string(name), std::string(value)}});
+  if (FFactory.StorageType != stKeyValue) FFactory.DataToString({{std::string(name), std::string(value)}});
   (*FData)[std::string(name)] = value;
   MarkChanged(name, false);
 }

@@ -27,9 +27,8 @@ inline constexpr const char* SErrConcurrentWrite =
 
 enum TDBSessionStorageType : uint8_t {
   stKeyValue,  // A row of the values table for each variable.
-  stJSONBlob,  // All variables in the data column, as a JSON object.
-  stIniBlob,   // The same as INI text, which cannot hold line breaks, nor names with "=" or a leading "[" or
-               // ";".
+  stJSONBlob,  // All variables in the data column, as a JSON object. It holds only UTF-8.
+  stIniBlob,   // The same as INI text. It holds no line breaks, nor names with "=" or a leading "[" or ";".
 };
 
 enum TDBSessionDialect : uint8_t {

@@ -85,8 +85,7 @@ class TSessionFactory : public TComponent {
   // These are handed to each session.
   std::string SessionCookie;
   std::string SessionCookiePath = "/";
-  bool DeferFlush =
-      false;  // Changes wait for Flush or the end of the request, instead of being written one by one.
+  bool DeferFlush = false;  // Changes wait for Flush or the end of the request.
 
   // Expired sessions are removed after every so many requests; 0 for never.
   int CleanupInterval = 1000;
