@@ -1,6 +1,16 @@
 #include <kiv/crypto/pem.h>
 
 namespace kiv {
+namespace {
+
+TEvpKey ReadKey(TByteSpan pem, decltype(PEM_read_bio_PUBKEY)* read) {
+  const TBio bio = MemoryBioOf(pem);
+  TEvpKey key(bio ? read(bio.get(), nullptr, RefusePemPassword, nullptr) : nullptr);
+  OpenSSL().ERR_clear_error();
+  return key;
+}
+
+}  // namespace
 
 int RefusePemPassword(char*, int, int, void*) { return -1; }
 
@@ -9,13 +19,9 @@ TBio MemoryBioOf(TByteSpan bytes) {
   return TBio(OpenSSL().BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
 }
 
-TEvpKey ReadPemPrivateKey(TByteSpan pem) {
-  const TOpenSSL& ssl = OpenSSL();
-  const TBio bio = MemoryBioOf(pem);
-  TEvpKey key(bio ? ssl.PEM_read_bio_PrivateKey(bio.get(), nullptr, RefusePemPassword, nullptr) : nullptr);
-  ssl.ERR_clear_error();
-  return key;
-}
+TEvpKey ReadPemPrivateKey(TByteSpan pem) { return ReadKey(pem, OpenSSL().PEM_read_bio_PrivateKey); }
+
+TEvpKey ReadPemPublicKey(TByteSpan pem) { return ReadKey(pem, OpenSSL().PEM_read_bio_PUBKEY); }
 
 std::vector<TCertificate> ReadPemCertificates(TByteSpan pem) {
   const TOpenSSL& ssl = OpenSSL();

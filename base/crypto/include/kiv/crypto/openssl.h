@@ -71,15 +71,38 @@ struct TOpenSSL : TOpenSSLTable {
   KIV_OPENSSL_FUNCTION(EVP_CipherFinal_ex);
   KIV_OPENSSL_FUNCTION(EVP_CipherInit_ex);
   KIV_OPENSSL_FUNCTION(EVP_CipherUpdate);
+  KIV_OPENSSL_FUNCTION(EVP_DigestSign);
+  KIV_OPENSSL_FUNCTION(EVP_DigestSignInit);
+  KIV_OPENSSL_FUNCTION(EVP_DigestVerify);
+  KIV_OPENSSL_FUNCTION(EVP_DigestVerifyInit);
+  KIV_OPENSSL_FUNCTION(EVP_MD_CTX_free);
+  KIV_OPENSSL_FUNCTION(EVP_MD_CTX_new);
   KIV_OPENSSL_FUNCTION(EVP_get_cipherbyname);
   KIV_OPENSSL_FUNCTION(EVP_sha256);
   KIV_OPENSSL_FUNCTION(EVP_sha384);
   KIV_OPENSSL_FUNCTION(HMAC);
 
-  // Keys and certificates.
+  // Sources and sinks of bytes.
+  KIV_OPENSSL_FUNCTION(BIO_clear_flags);
+  KIV_OPENSSL_FUNCTION(BIO_ctrl);
   KIV_OPENSSL_FUNCTION(BIO_free);
+  KIV_OPENSSL_FUNCTION(BIO_get_data);
+  KIV_OPENSSL_FUNCTION(BIO_meth_new);
+  KIV_OPENSSL_FUNCTION(BIO_meth_set_ctrl);
+  KIV_OPENSSL_FUNCTION(BIO_meth_set_write);
+  KIV_OPENSSL_FUNCTION(BIO_new);
   KIV_OPENSSL_FUNCTION(BIO_new_mem_buf);
+  KIV_OPENSSL_FUNCTION(BIO_new_socket);
+  KIV_OPENSSL_FUNCTION(BIO_read);
+  KIV_OPENSSL_FUNCTION(BIO_s_mem);
+  KIV_OPENSSL_FUNCTION(BIO_set_data);
+  KIV_OPENSSL_FUNCTION(BIO_set_flags);
+  KIV_OPENSSL_FUNCTION(BIO_set_init);
+
+  // Keys and certificates.
   KIV_OPENSSL_FUNCTION(EVP_PKEY_free);
+  KIV_OPENSSL_FUNCTION(EVP_PKEY_get_group_name);
+  KIV_OPENSSL_FUNCTION(PEM_read_bio_PUBKEY);
   KIV_OPENSSL_FUNCTION(PEM_read_bio_PrivateKey);
   KIV_OPENSSL_FUNCTION(PEM_read_bio_X509);
   KIV_OPENSSL_FUNCTION(X509_VERIFY_PARAM_set1_ip_asc);
@@ -109,12 +132,19 @@ struct TOpenSSL : TOpenSSLTable {
   KIV_OPENSSL_FUNCTION(SSL_free);
   KIV_OPENSSL_FUNCTION(SSL_get0_alpn_selected);
   KIV_OPENSSL_FUNCTION(SSL_get0_param);
+  KIV_OPENSSL_FUNCTION(SSL_get_error);
+  KIV_OPENSSL_FUNCTION(SSL_get_shutdown);
   KIV_OPENSSL_FUNCTION(SSL_new);
   KIV_OPENSSL_FUNCTION(SSL_read);
   KIV_OPENSSL_FUNCTION(SSL_select_next_proto);
+  KIV_OPENSSL_FUNCTION(SSL_set0_rbio);
+  KIV_OPENSSL_FUNCTION(SSL_set0_wbio);
   KIV_OPENSSL_FUNCTION(SSL_set1_host);
   KIV_OPENSSL_FUNCTION(SSL_set_accept_state);
   KIV_OPENSSL_FUNCTION(SSL_set_connect_state);
+  KIV_OPENSSL_FUNCTION(SSL_set_options);
+  KIV_OPENSSL_FUNCTION(SSL_shutdown);
+  KIV_OPENSSL_FUNCTION(SSL_write);
 };
 
 // Loads the two libraries, and answers whether OpenSSL can be used. The first pair that loads serves the
@@ -140,6 +170,7 @@ using TOpenSSLHandle = std::unique_ptr<T, TOpenSSLFree<Free>>;
 using TBio = TOpenSSLHandle<BIO, &TOpenSSL::BIO_free>;
 using TCertificate = TOpenSSLHandle<X509, &TOpenSSL::X509_free>;
 using TCipherContext = TOpenSSLHandle<EVP_CIPHER_CTX, &TOpenSSL::EVP_CIPHER_CTX_free>;
+using TDigestContext = TOpenSSLHandle<EVP_MD_CTX, &TOpenSSL::EVP_MD_CTX_free>;
 using TEvpKey = TOpenSSLHandle<EVP_PKEY, &TOpenSSL::EVP_PKEY_free>;
 using TSsl = TOpenSSLHandle<SSL, &TOpenSSL::SSL_free>;
 using TSslContext = TOpenSSLHandle<SSL_CTX, &TOpenSSL::SSL_CTX_free>;

@@ -18,6 +18,9 @@ TBio MemoryBioOf(TByteSpan bytes);
 // The first private key; null if there is none, or if it needs a password.
 TEvpKey ReadPemPrivateKey(TByteSpan pem);
 
+// The first public key; null if there is none.
+TEvpKey ReadPemPublicKey(TByteSpan pem);
+
 // The certificates in their order; none if one of them is damaged.
 std::vector<TCertificate> ReadPemCertificates(TByteSpan pem);
 
