@@ -71,4 +71,29 @@ TCookie& TKivHTTPResponse::Cookie(std::string_view name) {
   return found != Cookies.end() ? *found : Cookies.emplace_back(TCookie{.Name = std::string(name)});
 }
 
+void TKivHTTPResponse::SendContent() {
+  if (FContentSent) throw EError("The response has already been sent");
+  std::string streamed;
+  if (ContentStream) {
+    ContentStream->SetPosition(0);
+    streamed = ContentStream->ReadToEnd();
+  }
+  const std::string_view content = ContentStream ? streamed : Content;
+  const bool allowsContent = Code >= 200 && Code != 204 && Code != 304;
+
+  THttpFieldList fields(Headers.begin(), Headers.end());
+  for (const TCookie& cookie : Cookies) fields.push_back({"Set-Cookie", cookie.ToString()});
+  if (allowsContent && !Headers.Has("Content-Length")) {
+    fields.push_back({"Content-Length", std::to_string(content.size())});
+  }
+  DoSendHeaders(fields);
+  FContentSent = true;
+  DoSendContent(allowsContent ? content : "");
+}
+
+void TKivCustomHTTPServer::HandleRequest(TKivHTTPRequest& request, TKivHTTPResponse& response) {
+  if (OnRequest) return OnRequest(request, response);
+  response.Code = 404;
+}
+
 }  // namespace kiv

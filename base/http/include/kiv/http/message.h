@@ -5,9 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <kiv/core/stream.h>
 
 namespace kiv {
 
@@ -86,9 +90,33 @@ class TKivHTTPResponse {
   THttpHeaders Headers;
   std::deque<TCookie> Cookies;
   std::string Content;
+  std::shared_ptr<TStream> ContentStream;  // If there is one, all of it is sent in place of Content.
 
   // The cookie of that name, which is added if there is none.
   TCookie& Cookie(std::string_view name);
+
+  // Sends the fields, with the cookies and the length among them, and then the content, unless the code
+  // allows none. A second call raises EError.
+  void SendContent();
+  bool ContentSent() const { return FContentSent; }
+
+ protected:
+  virtual void DoSendHeaders(const THttpFieldList&) {}
+  virtual void DoSendContent(std::string_view) {}
+
+ private:
+  bool FContentSent = false;
+};
+
+// What answers requests. Connections on several threads may call it at once.
+class TKivCustomHTTPServer {
+ public:
+  virtual ~TKivCustomHTTPServer() = default;
+
+  std::function<void(TKivHTTPRequest& request, TKivHTTPResponse& response)> OnRequest;
+
+  // Calls OnRequest, or answers 404 if there is none.
+  virtual void HandleRequest(TKivHTTPRequest& request, TKivHTTPResponse& response);
 };
 
 }  // namespace kiv
