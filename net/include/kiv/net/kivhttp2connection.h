@@ -1,0 +1,102 @@
+// The server's side of one HTTP/2 connection (RFC 9113), for one thread.
+
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+
+#include <kiv/net/kivhpack.h>
+#include <kiv/net/kivhttp2frames.h>
+
+namespace kiv {
+
+class TBufferedTransport;
+
+class TH2Connection {
+ public:
+  // Borrows the transport, on which the client's preface is expected first.
+  explicit TH2Connection(TStream& transport, const TH2Limits& limits = {});
+  ~TH2Connection();
+
+  // Called with each whole request. An exception resets that stream alone: with its own code if it is an
+  // EH2StreamError, else with INTERNAL_ERROR.
+  std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers, TByteSpan body)>
+      OnRequestReady;
+
+  // Told why this side has reset a stream.
+  std::function<void(const EH2StreamError&)> OnStreamError;
+
+  // Serves until the client closes, or has sent GOAWAY and has no stream left. If the client breaks the
+  // protocol or a limit, this sends GOAWAY and raises EH2FrameError. The transport's errors pass through.
+  void Run();
+
+  // These two are for OnRequestReady, and do nothing on a stream that has been ended or reset. Of the flags,
+  // only H2_FLAG_END_STREAM counts.
+  void SendHeaders(uint32_t streamId, const THpackFieldList& fields, uint8_t flags = 0);
+
+  // Returns how many bytes flow control has let through at once. The others are copied, and follow when it
+  // does.
+  size_t SendData(uint32_t streamId, TByteSpan data, bool endStream);
+
+ private:
+  // A stream that is open or half closed.
+  struct TOpenStream {
+    THpackFieldList Headers;
+    TBytes Body;
+    uint32_t Uncredited = 0;  // Received, and not yet made up for by a WINDOW_UPDATE.
+    bool RequestEnded = false;
+
+    int64_t SendWindow = 0;
+    TBytes Backlog;
+    size_t BacklogSent = 0;
+    bool EndsWithBacklog = false;
+  };
+
+  // Receiving.
+  void ExchangePrefaces();
+  void HandleFrame(const TH2FrameHeader& header);
+  void HandleHeaders(const TH2FrameHeader& header);
+  void HandleData(const TH2FrameHeader& header);
+  void HandleRstStream(const TH2FrameHeader& header);
+  void HandleSettings(const TH2FrameHeader& header);
+  void HandlePing(const TH2FrameHeader& header);
+  void HandleGoaway(const TH2FrameHeader& header);
+  void HandleWindowUpdate(const TH2FrameHeader& header);
+  void ApplySetting(TH2SettingsPair setting);
+  void Credit(uint32_t streamId, uint32_t& uncredited, uint32_t received);
+  void EndRequest(uint32_t streamId, TOpenStream& stream);
+
+  // The states of streams.
+  TOpenStream* Find(uint32_t streamId);
+  bool IsIdle(uint32_t streamId) const { return streamId % 2 == 0 || streamId > FLastStreamId; }
+  bool WasResetHere(uint32_t streamId) const;
+  void Close(uint32_t streamId);
+  void Reset(const EH2StreamError& error);
+  void CountReset();
+
+  // Sending.
+  size_t WriteWithinWindows(uint32_t streamId, TOpenStream& stream, TByteSpan data, bool endStream);
+  void SendBacklog(uint32_t streamId, TOpenStream& stream);
+  void SendBacklogs();
+
+  const TH2Limits FLimits;
+  const std::unique_ptr<TBufferedTransport> FTransport;
+  THpackDecoder FDecoder;
+  THpackEncoder FEncoder;
+
+  std::map<uint32_t, TOpenStream> FStreams;
+  uint32_t FLastStreamId = 0;
+  size_t FBufferedBodyBytes = 0;
+  uint32_t FUncredited = 0;
+  bool FPeerIsLeaving = false;
+
+  int64_t FSendWindow = H2DefaultWindowSize;
+  int64_t FInitialSendWindow = H2DefaultWindowSize;
+
+  std::deque<uint32_t> FResetHere;  // The latest; frames for them may still be on their way.
+  uint32_t FResetCount = 0;
+  int64_t FResetPeriodEnd = 0;
+};
+
+}  // namespace kiv

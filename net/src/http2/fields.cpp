@@ -1,0 +1,105 @@
+// Which fields HTTP/2 allows. The section numbers in the messages are those of RFC 9113.
+
+#include "http2/fields.h"
+
+#include <algorithm>
+
+#include <kiv/core/encoding.h>
+#include <kiv/core/text.h>
+#include <kiv/net/kivhttp2request.h>
+
+namespace kiv {
+namespace {
+
+constexpr std::string_view ConnectionFields[] = {"connection", "keep-alive", "proxy-connection",
+                                                 "transfer-encoding", "upgrade"};
+
+class TRequestValidator {
+ public:
+  explicit TRequestValidator(uint32_t streamId) : FStreamId(streamId) {}
+
+  void Take(const THpackField& field) {
+    CheckFieldCharacters(field, H2_PROTOCOL_ERROR, FStreamId);
+    if (std::ranges::any_of(field.Name, IsAsciiUpper)) Fail("uppercase field name (§8.2.1): ", field.Name);
+    field.Name.starts_with(':') ? TakePseudoHeader(field) : TakeRegular(field);
+  }
+
+  void Finish() const {
+    if (!FMethod) Fail("missing :method (§8.3.1)");
+    if (!FScheme) Fail("missing :scheme (§8.3.1)");
+    if (!FPath) Fail("missing :path (§8.3.1)");
+    if (*FScheme != "http" && *FScheme != "https") Fail("bad :scheme (§8.3.1): ", *FScheme);
+    if (FPath->empty()) Fail("empty :path (§8.3.1)");
+    if (!FPath->starts_with('/') && *FPath != "*")
+      Fail("malformed :path, not origin-form (§8.3.1): ", *FPath);
+    if (FAuthority && Contains(*FAuthority, '@')) {
+      // What stands before the "@" may be a password.
+      Fail("malformed :authority, userinfo present (§8.3.1): ", FAuthority->substr(FAuthority->rfind('@')));
+    }
+  }
+
+ private:
+  using TValue = std::optional<std::string_view>;
+
+  [[noreturn]] void Fail(std::string_view message, std::string_view detail = {}) const {
+    throw EH2StreamError(H2_PROTOCOL_ERROR, FStreamId, Concat(message, detail));
+  }
+
+  void TakeRegular(const THpackField& field) {
+    FSeenRegular = true;
+    if (IsForbiddenRequestHeader(field.Name)) Fail("connection-specific header (§8.2.2): ", field.Name);
+    if (field.Name == "te" && field.Value != "trailers")
+      Fail("TE must be \"trailers\" (§8.2.2): ", field.Value);
+  }
+
+  void TakePseudoHeader(const THpackField& field) {
+    if (FSeenRegular) Fail("pseudo-header after regular header (§8.3.1): ", field.Name);
+    TValue& value = ValueOf(field.Name);
+    if (value) Fail(Concat("duplicate ", field.Name, " (§8.3.1)"));
+    value = field.Value;
+  }
+
+  TValue& ValueOf(std::string_view name) {
+    if (name == ":method") return FMethod;
+    if (name == ":scheme") return FScheme;
+    if (name == ":authority") return FAuthority;
+    if (name == ":path") return FPath;
+    Fail("unknown/undefined request pseudo-header (§8.3.1): ", name);
+  }
+
+  uint32_t FStreamId;
+  bool FSeenRegular = false;
+  TValue FMethod, FScheme, FAuthority, FPath;
+};
+
+}  // namespace
+
+bool IsForbiddenRequestHeader(std::string_view name) {
+  return std::ranges::find(ConnectionFields, name) != std::end(ConnectionFields);
+}
+
+bool IsForbiddenResponseHeader(std::string_view name) {
+  return IsForbiddenRequestHeader(name) || name == "status";
+}
+
+bool IsDroppedUpgradeHeader(std::string_view name) {
+  return IsForbiddenRequestHeader(name) || name == "http2-settings" || name == "host";
+}
+
+void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t streamId) {
+  const auto badInName = [](uint8_t c) { return c <= ' ' || c >= 0x7F || c == ':'; };
+  const auto badInValue = [](char c) { return c == '\0' || c == '\r' || c == '\n'; };
+  const std::string_view name = std::string_view(field.Name).substr(field.Name.starts_with(':'));
+  if (name.empty() || std::ranges::any_of(name, badInName) || std::ranges::any_of(field.Value, badInValue)) {
+    throw EH2StreamError(code, streamId,
+                         "invalid character in field (§8.2.1): " + EncodePercent(field.Name, ":"));
+  }
+}
+
+void ValidateH2RequestHeaders(const THpackFieldList& headers, uint32_t streamId) {
+  TRequestValidator validator(streamId);
+  for (const THpackField& field : headers) validator.Take(field);
+  validator.Finish();
+}
+
+}  // namespace kiv

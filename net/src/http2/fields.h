@@ -1,0 +1,11 @@
+#pragma once
+
+#include <kiv/net/kivhttp2connection.h>
+
+namespace kiv {
+
+// Raises EH2StreamError with `code` if the field has a character that RFC 9113, section 8.2.1 forbids, other
+// than a capital in its name.
+void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t streamId);
+
+}  // namespace kiv

@@ -1,0 +1,77 @@
+#include <kiv/net/kivhpack.h>
+
+#include <nghttp2/nghttp2.h>
+
+#include <kiv/core/text.h>
+#include <kiv/net/kivhttp2consts.h>
+
+namespace kiv {
+namespace {
+
+constexpr size_t TableSize = 4096;
+constexpr size_t FieldOverhead = 32;
+constexpr size_t UsualFieldCount = 16;
+
+size_t Checked(ssize_t result) {
+  if (result >= 0) return result;
+  throw EH2FrameError(H2_COMPRESSION_ERROR, Concat("HPACK: ", nghttp2_strerror(static_cast<int>(result))));
+}
+
+nghttp2_nv ViewOf(const THpackField& field) {
+  const auto bytes = [](const std::string& text) { return const_cast<uint8_t*>(AsBytes(text).data()); };
+  return {bytes(field.Name), bytes(field.Value), field.Name.size(), field.Value.size(),
+          static_cast<uint8_t>(field.Sensitive ? NGHTTP2_NV_FLAG_NO_INDEX : NGHTTP2_NV_FLAG_NONE)};
+}
+
+THpackField CopyOf(const nghttp2_nv& field) {
+  return {std::string(AsText({field.name, field.namelen})),
+          std::string(AsText({field.value, field.valuelen})), (field.flags & NGHTTP2_NV_FLAG_NO_INDEX) != 0};
+}
+
+}  // namespace
+
+THpackEncoder::THpackEncoder() : FDeflater(nullptr, nghttp2_hd_deflate_del) {
+  nghttp2_hd_deflater* deflater = nullptr;
+  Checked(nghttp2_hd_deflate_new(&deflater, TableSize));
+  FDeflater.reset(deflater);
+}
+
+void THpackEncoder::SetTableSize(size_t size) {
+  Checked(nghttp2_hd_deflate_change_table_size(FDeflater.get(), size));
+}
+
+TBytes THpackEncoder::Encode(const THpackFieldList& fields) {
+  std::vector<nghttp2_nv> views;
+  views.reserve(fields.size());
+  for (const THpackField& field : fields) views.push_back(ViewOf(field));
+  TBytes block(nghttp2_hd_deflate_bound(FDeflater.get(), views.data(), views.size()));
+  block.resize(Checked(
+      nghttp2_hd_deflate_hd(FDeflater.get(), block.data(), block.size(), views.data(), views.size())));
+  return block;
+}
+
+THpackDecoder::THpackDecoder() : FInflater(nullptr, nghttp2_hd_inflate_del) {
+  nghttp2_hd_inflater* inflater = nullptr;
+  Checked(nghttp2_hd_inflate_new(&inflater));
+  FInflater.reset(inflater);
+}
+
+std::optional<THpackFieldList> THpackDecoder::Decode(TByteSpan block, size_t maxListSize) {
+  THpackFieldList fields;
+  fields.reserve(UsualFieldCount);
+  size_t size = 0;
+  for (int state = 0; !(state & NGHTTP2_HD_INFLATE_FINAL);) {
+    nghttp2_nv field;
+    block = block.subspan(
+        Checked(nghttp2_hd_inflate_hd2(FInflater.get(), &field, &state, block.data(), block.size(), 1)));
+    if (state & NGHTTP2_HD_INFLATE_EMIT) {
+      size += field.namelen + field.valuelen + FieldOverhead;
+      if (size <= maxListSize) fields.push_back(CopyOf(field));
+    }
+  }
+  nghttp2_hd_inflate_end_headers(FInflater.get());
+  if (size > maxListSize) return std::nullopt;
+  return fields;
+}
+
+}  // namespace kiv

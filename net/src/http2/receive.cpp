@@ -1,0 +1,257 @@
+// What the client's frames do to a connection.
+//
+// Bodies are collected whole, so it is the limits that bound them and not flow control: each window is filled
+// up again when half of it is used. Frames are much smaller than that half, so no client can overrun one.
+
+#include <kiv/net/kivhttp2connection.h>
+
+#include <algorithm>
+
+#include <kiv/core/numbertext.h>
+
+#include "http2/bufferedtransport.h"
+
+namespace kiv {
+namespace {
+
+constexpr uint32_t ReceiveWindow = 1 << 20;
+constexpr uint32_t PriorityFrameSize = 5;
+
+[[noreturn]] void FailProtocol(const char* message) { throw EH2FrameError(H2_PROTOCOL_ERROR, message); }
+
+void CheckSizeAndScope(const TH2FrameHeader& header) {
+  if (header.Length > H2DefaultFrameSize) {
+    throw EH2FrameError(H2_FRAME_SIZE_ERROR, "frame length exceeds MaxFrameSize (§4.2)");
+  }
+  const uint8_t type = header.FrameType;
+  if (!IsKnownFrameType(type) || type == H2_FRAME_WINDOW_UPDATE) return;
+  const bool forConnection = type == H2_FRAME_SETTINGS || type == H2_FRAME_PING || type == H2_FRAME_GOAWAY;
+  if (forConnection && header.StreamId != 0) FailProtocol("connection frame with a stream id");
+  if (!forConnection && header.StreamId == 0) FailProtocol("stream frame without a stream id");
+}
+
+bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
+  return std::ranges::all_of(fields, [&](const THpackField& field) {
+    return field.Name != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
+  });
+}
+
+bool HasPseudoHeader(const THpackFieldList& fields) {
+  return std::ranges::any_of(fields, [](const THpackField& field) { return field.Name.starts_with(':'); });
+}
+
+}  // namespace
+
+void TH2Connection::Run() {
+  try {
+    if (!FTransport->HasInput()) return;
+    ExchangePrefaces();
+    while (!(FPeerIsLeaving && FStreams.empty()) && FTransport->HasInput()) {
+      try {
+        HandleFrame(ReadFrameHeader(*FTransport));
+      } catch (const EH2StreamError& error) {
+        Reset(error);
+      }
+    }
+  } catch (const EH2FrameError& error) {
+    WriteGoawayFrame(*FTransport, FLastStreamId, error.ErrorCode, AsBytes(error.what()));
+    FTransport->Flush();
+    throw;
+  }
+  FTransport->Flush();
+}
+
+void TH2Connection::ExchangePrefaces() {
+  WriteSettingsFrame(*FTransport, {{H2_SETTINGS_MAX_CONCURRENT_STREAMS, FLimits.MaxConcurrentStreams},
+                                   {H2_SETTINGS_INITIAL_WINDOW_SIZE, ReceiveWindow},
+                                   {H2_SETTINGS_MAX_HEADER_LIST_SIZE, FLimits.MaxHeaderListSize}});
+  WriteWindowUpdateFrame(*FTransport, 0, ReceiveWindow - H2DefaultWindowSize);
+
+  // Byte by byte, so that a short request in another protocol is not left waiting.
+  for (const char expected : H2ClientPreface) {
+    if (FTransport->ReadBytes(1)[0] != expected) FailProtocol("invalid connection preface (§3.4)");
+  }
+  const TH2FrameHeader header = ReadFrameHeader(*FTransport);
+  if (header.FrameType != H2_FRAME_SETTINGS || header.Has(H2_FLAG_ACK)) {
+    FailProtocol("first frame is not SETTINGS (§3.4)");
+  }
+  HandleFrame(header);
+}
+
+void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
+  CheckSizeAndScope(header);
+  switch (header.FrameType) {
+    case H2_FRAME_DATA:
+      return HandleData(header);
+    case H2_FRAME_HEADERS:
+      return HandleHeaders(header);
+    case H2_FRAME_RST_STREAM:
+      return HandleRstStream(header);
+    case H2_FRAME_SETTINGS:
+      return HandleSettings(header);
+    case H2_FRAME_PING:
+      return HandlePing(header);
+    case H2_FRAME_GOAWAY:
+      return HandleGoaway(header);
+    case H2_FRAME_WINDOW_UPDATE:
+      return HandleWindowUpdate(header);
+    case H2_FRAME_PUSH_PROMISE:
+      FailProtocol("PUSH_PROMISE from a client (§8.4)");
+    case H2_FRAME_CONTINUATION:
+      FailProtocol("CONTINUATION outside a header block (§6.10)");
+    case H2_FRAME_PRIORITY:
+      if (header.Length != PriorityFrameSize)
+        throw EH2FrameError(H2_FRAME_SIZE_ERROR, "PRIORITY length must be 5");
+      [[fallthrough]];
+    default:
+      return SkipBytes(*FTransport, header.Length);
+  }
+}
+
+void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
+  const uint32_t id = header.StreamId;
+  if (id % 2 == 0) FailProtocol("a client's stream id must be odd (§5.1.1)");
+
+  // Even a block that is refused is decoded, as it changes the compression table.
+  const TBytes block = AssembleHeaderBlock(*FTransport, header, ReadHeadersFrame(*FTransport, header),
+                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize);
+  std::optional<THpackFieldList> fields = FDecoder.Decode(block, FLimits.MaxHeaderListSize);
+
+  TOpenStream* stream = Find(id);
+  if (!stream && !IsIdle(id)) {
+    if (WasResetHere(id)) return;
+    FailProtocol("HEADERS on a closed stream (§5.1.1)");
+  }
+  FLastStreamId = std::max(FLastStreamId, id);
+  if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
+
+  if (!stream) {
+    if (FStreams.size() >= FLimits.MaxConcurrentStreams) {
+      throw EH2StreamError(H2_REFUSED_STREAM, id, "streams exceed MaxConcurrentStreams");
+    }
+    stream = &FStreams[id];
+    stream->Headers = std::move(*fields);
+    stream->SendWindow = FInitialSendWindow;
+  } else if (stream->RequestEnded) {
+    throw EH2StreamError(H2_STREAM_CLOSED, id, "HEADERS after the end of the request (§5.1)");
+  } else if (!header.Has(H2_FLAG_END_STREAM) || HasPseudoHeader(*fields)) {
+    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "malformed trailers (§8.1)");
+  }
+  if (header.Has(H2_FLAG_END_STREAM)) EndRequest(id, *stream);
+}
+
+void TH2Connection::HandleData(const TH2FrameHeader& header) {
+  const uint32_t id = header.StreamId;
+  const TBytes data = ReadDataFrame(*FTransport, header);
+  if (IsIdle(id)) FailProtocol("DATA on an idle stream (§5.1)");
+  Credit(0, FUncredited, header.Length);
+
+  TOpenStream* stream = Find(id);
+  if (!stream && WasResetHere(id)) return;
+  if (!stream || stream->RequestEnded) {
+    throw EH2StreamError(H2_STREAM_CLOSED, id, "DATA after the end of the request (§5.1)");
+  }
+  if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
+  }
+  if (FBufferedBodyBytes + data.size() > FLimits.MaxBufferedBodyBytes) {
+    throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
+  }
+  Append(stream->Body, data);
+  FBufferedBodyBytes += data.size();
+  if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
+  Credit(id, stream->Uncredited, header.Length);
+}
+
+void TH2Connection::Credit(uint32_t streamId, uint32_t& uncredited, uint32_t received) {
+  uncredited += received;
+  if (uncredited >= ReceiveWindow / 2)
+    WriteWindowUpdateFrame(*FTransport, streamId, std::exchange(uncredited, 0));
+}
+
+void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
+  // The response may close the stream while the handler still reads these.
+  const THpackFieldList headers = std::move(stream.Headers);
+  const TBytes body = std::exchange(stream.Body, {});
+  FBufferedBodyBytes -= body.size();
+  stream.RequestEnded = true;
+  if (!ContentLengthIs(headers, body.size())) {
+    throw EH2StreamError(H2_PROTOCOL_ERROR, streamId, "content-length differs from the body (§8.1.1)");
+  }
+  try {
+    OnRequestReady(*this, streamId, headers, body);
+  } catch (const EH2StreamError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw EH2StreamError(H2_INTERNAL_ERROR, streamId, error.what());
+  }
+}
+
+void TH2Connection::HandleRstStream(const TH2FrameHeader& header) {
+  ReadRstStreamFrame(*FTransport, header);
+  if (IsIdle(header.StreamId)) FailProtocol("RST_STREAM on an idle stream (§6.4)");
+  Close(header.StreamId);
+  CountReset();
+}
+
+void TH2Connection::HandleSettings(const TH2FrameHeader& header) {
+  for (const TH2SettingsPair setting : ReadSettingsFrame(*FTransport, header)) ApplySetting(setting);
+  if (header.Has(H2_FLAG_ACK)) return;
+  WriteSettingsFrame(*FTransport, {}, H2_FLAG_ACK);
+  SendBacklogs();
+}
+
+void TH2Connection::ApplySetting(TH2SettingsPair setting) {
+  const uint32_t value = setting.Value;
+  switch (setting.Identifier) {
+    case H2_SETTINGS_HEADER_TABLE_SIZE:
+      return FEncoder.SetTableSize(value);
+    case H2_SETTINGS_ENABLE_PUSH:
+      if (value > 1) FailProtocol("invalid ENABLE_PUSH (§6.5.2)");
+      return;
+    case H2_SETTINGS_MAX_FRAME_SIZE:  // Only checked: we never send more than the least that is allowed.
+      if (value < H2DefaultFrameSize || value > H2MaxFrameSize)
+        FailProtocol("invalid MAX_FRAME_SIZE (§6.5.2)");
+      return;
+    case H2_SETTINGS_INITIAL_WINDOW_SIZE: {
+      int64_t widest = value;
+      for (auto& [id, stream] : FStreams)
+        widest = std::max(widest, stream.SendWindow += value - FInitialSendWindow);
+      if (widest > H2MaxWindowSize)
+        throw EH2FrameError(H2_FLOW_CONTROL_ERROR, "window exceeds 2^31-1 (§6.9.2)");
+      FInitialSendWindow = value;
+    }
+  }
+}
+
+void TH2Connection::HandlePing(const TH2FrameHeader& header) {
+  const TBytes data = ReadPingFrame(*FTransport, header);
+  if (!header.Has(H2_FLAG_ACK)) WritePingFrame(*FTransport, data, H2_FLAG_ACK);
+}
+
+void TH2Connection::HandleGoaway(const TH2FrameHeader& header) {
+  uint32_t lastStreamId = 0;
+  TH2ErrorCode errorCode{};
+  ReadGoawayFrame(*FTransport, header, lastStreamId, errorCode);
+  FPeerIsLeaving = true;
+}
+
+void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
+  const uint32_t id = header.StreamId;
+  const uint32_t increment = ReadWindowUpdateFrame(*FTransport, header);
+  if (id != 0 && IsIdle(id)) FailProtocol("WINDOW_UPDATE on an idle stream (§5.1)");
+  TOpenStream* stream = Find(id);
+  if (id != 0 && !stream) return;
+
+  const auto fail = [&](TH2ErrorCode code, const char* message) {
+    if (stream) throw EH2StreamError(code, id, message);
+    throw EH2FrameError(code, message);
+  };
+  int64_t& window = stream ? stream->SendWindow : FSendWindow;
+  if (increment == 0) fail(H2_PROTOCOL_ERROR, "WINDOW_UPDATE of 0 (§6.9)");
+  if (window + increment > H2MaxWindowSize) fail(H2_FLOW_CONTROL_ERROR, "window exceeds 2^31-1 (§6.9.1)");
+  window += increment;
+  stream ? SendBacklog(id, *stream) : SendBacklogs();
+}
+
+}  // namespace kiv

@@ -1,0 +1,124 @@
+// The life of a connection's streams, and what is sent on them. Only open streams have a record: the others
+// are idle or closed, according to their id.
+
+#include <kiv/net/kivhttp2connection.h>
+
+#include <algorithm>
+
+#include <kiv/core/ticks.h>
+
+#include "http2/bufferedtransport.h"
+
+namespace kiv {
+namespace {
+
+// Takes as much off the front as a frame holds.
+TByteSpan TakeFrameful(TByteSpan& bytes) {
+  const TByteSpan piece = bytes.first(std::min<size_t>(bytes.size(), H2DefaultFrameSize));
+  bytes = bytes.subspan(piece.size());
+  return piece;
+}
+
+}  // namespace
+
+TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
+    : FLimits(limits), FTransport(std::make_unique<TBufferedTransport>(transport)) {}
+
+TH2Connection::~TH2Connection() = default;
+
+TH2Connection::TOpenStream* TH2Connection::Find(uint32_t streamId) {
+  const auto found = FStreams.find(streamId);
+  return found != FStreams.end() ? &found->second : nullptr;
+}
+
+bool TH2Connection::WasResetHere(uint32_t streamId) const {
+  return std::find(FResetHere.rbegin(), FResetHere.rend(), streamId) != FResetHere.rend();
+}
+
+void TH2Connection::Close(uint32_t streamId) {
+  if (const auto closed = FStreams.extract(streamId)) FBufferedBodyBytes -= closed.mapped().Body.size();
+}
+
+void TH2Connection::Reset(const EH2StreamError& error) {
+  // A handler that fails after its whole response has gone out takes nothing back.
+  if (error.ErrorCode != H2_INTERNAL_ERROR || Find(error.StreamId)) {
+    WriteRstStreamFrame(*FTransport, error.StreamId, error.ErrorCode);
+    Close(error.StreamId);
+    FResetHere.push_back(error.StreamId);
+    if (FResetHere.size() > FLimits.MaxResets) FResetHere.pop_front();
+    CountReset();
+  }
+  if (OnStreamError) OnStreamError(error);
+}
+
+void TH2Connection::CountReset() {
+  if (const int64_t now = TickMilliseconds(); now >= FResetPeriodEnd) {
+    FResetPeriodEnd = now + FLimits.ResetPeriod;
+    FResetCount = 0;
+  }
+  if (++FResetCount > FLimits.MaxResets) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, "resets exceed MaxResets");
+}
+
+void TH2Connection::SendHeaders(uint32_t streamId, const THpackFieldList& fields, uint8_t flags) {
+  const TOpenStream* stream = Find(streamId);
+  if (!stream || stream->EndsWithBacklog) return;
+  if (!stream->Backlog.empty())
+    throw EH2StreamError(H2_INTERNAL_ERROR, streamId, "HEADERS would overtake DATA");
+
+  const TBytes block = FEncoder.Encode(fields);
+  TByteSpan rest = block;
+  const auto endFlag = [&]() -> uint8_t { return rest.empty() ? H2_FLAG_END_HEADERS : 0; };
+  const TByteSpan first = TakeFrameful(rest);
+  WriteHeadersFrame(*FTransport, streamId, first, (flags & H2_FLAG_END_STREAM) | endFlag());
+  while (!rest.empty()) {
+    const TByteSpan fragment = TakeFrameful(rest);
+    WriteContinuationFrame(*FTransport, streamId, fragment, endFlag());
+  }
+  if (flags & H2_FLAG_END_STREAM) Close(streamId);
+}
+
+size_t TH2Connection::SendData(uint32_t streamId, TByteSpan data, bool endStream) {
+  TOpenStream* stream = Find(streamId);
+  if (!stream || stream->EndsWithBacklog) return 0;
+  const bool isFirstInLine = stream->Backlog.empty();
+  const size_t sent = isFirstInLine ? WriteWithinWindows(streamId, *stream, data, endStream) : 0;
+  Append(stream->Backlog, data.subspan(sent));
+  stream->EndsWithBacklog = endStream;
+  if (endStream && stream->Backlog.empty()) Close(streamId);
+  return sent;
+}
+
+size_t TH2Connection::WriteWithinWindows(uint32_t streamId, TOpenStream& stream, TByteSpan data,
+                                         bool endStream) {
+  const int64_t count = std::clamp<int64_t>(std::min(FSendWindow, stream.SendWindow), 0, std::ssize(data));
+  const bool ends = endStream && count == std::ssize(data);
+  if (count == 0 && !ends) return 0;
+  FSendWindow -= count;
+  stream.SendWindow -= count;
+
+  TByteSpan rest = data.first(count);
+  do {
+    const TByteSpan piece = TakeFrameful(rest);
+    WriteDataFrame(*FTransport, streamId, piece, ends && rest.empty() ? H2_FLAG_END_STREAM : 0);
+  } while (!rest.empty());
+  return count;
+}
+
+void TH2Connection::SendBacklog(uint32_t streamId, TOpenStream& stream) {
+  if (stream.Backlog.empty()) return;
+  const TByteSpan waiting = TByteSpan(stream.Backlog).subspan(stream.BacklogSent);
+  stream.BacklogSent += WriteWithinWindows(streamId, stream, waiting, stream.EndsWithBacklog);
+  if (stream.BacklogSent < stream.Backlog.size()) return;
+  if (stream.EndsWithBacklog) return Close(streamId);
+  stream.Backlog.clear();
+  stream.BacklogSent = 0;
+}
+
+void TH2Connection::SendBacklogs() {
+  for (auto next = FStreams.begin(); next != FStreams.end() && FSendWindow > 0;) {
+    auto& [id, stream] = *next++;  // Sending may close it.
+    SendBacklog(id, stream);
+  }
+}
+
+}  // namespace kiv

@@ -1,0 +1,178 @@
+#include <kiv/net/kivhttp2request.h>
+
+#include <gmock/gmock.h>
+
+#include <kiv/core/encoding.h>
+#include <kiv/core/format.h>
+#include <kiv/core/text.h>
+
+#include "http2/support.h"
+
+namespace kiv {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr uint8_t Open = 0;
+constexpr uint8_t End = H2_FLAG_END_STREAM;
+
+// Writes all that a client sends, then lets an echoing server answer it.
+struct TScript : TStream {
+  TScript() {
+    Sent.WriteText(H2ClientPreface);
+    WriteSettingsFrame(Sent, {});
+  }
+
+  size_t Write(TByteSpan bytes) override { return Sent.Write(bytes); }
+
+  void Headers(uint32_t id, uint8_t flags, const THpackFieldList& fields) {
+    WriteHeadersFrame(*this, id, Encoder.Encode(fields), flags | H2_FLAG_END_HEADERS);
+  }
+
+  void Request(uint32_t id, uint8_t flags, const std::string& path = "/", THpackFieldList fields = {}) {
+    fields.insert(fields.begin(), {{":method", "POST"}, {":scheme", "http"}, {":path", path}});
+    Headers(id, flags, fields);
+  }
+
+  void Data(uint32_t id, uint8_t flags, std::string_view text) {
+    WriteDataFrame(*this, id, AsBytes(text), flags);
+  }
+
+  // The server's DATA ("1:text", with "." at the end of the stream), RST_STREAM and GOAWAY frames.
+  std::vector<std::string> Run(const TH2Limits& limits = {}) {
+    TKivCustomHTTPServer server;
+    server.OnRequest = [](TKivHTTPRequest& request, TKivHTTPResponse& response) {
+      if (request.PathInfo == "/raise") throw EError("failed");
+      if (request.PathInfo == "/split") response.Headers.Set("a", "b\r\nc: d");
+      response.Content = request.Content;
+    };
+    TScriptedTransport transport(Sent.Bytes());
+    TH2Connection connection(transport, limits);
+    try {
+      TH2Dispatcher(server).Serve(connection);
+    } catch (const EH2FrameError&) {
+      Unread = transport.Input.Remaining();
+    }
+    return Describe(TViewStream(transport.Output.Bytes()));
+  }
+
+  static std::vector<std::string> Describe(TViewStream output) {
+    std::vector<std::string> frames;
+    while (output.Remaining() > 0) {
+      const TH2FrameHeader header = ReadFrameHeader(output);
+      const TBytes payload = output.ReadBytes(header.Length);
+      if (header.FrameType == H2_FRAME_DATA) {
+        frames.push_back(Format("%d:%s%s", header.StreamId, AsText(payload), header.Has(End) ? "." : ""));
+      }
+      if (header.FrameType == H2_FRAME_RST_STREAM)
+        frames.push_back(Format("%d reset %d", header.StreamId, +payload[3]));
+      if (header.FrameType == H2_FRAME_GOAWAY) frames.push_back(Format("goaway %d", +payload[7]));
+    }
+    return frames;
+  }
+
+  TMemoryStream Sent;
+  THpackEncoder Encoder;
+  int64_t Unread = 0;
+};
+
+TEST(H2Connection, ABadRequestOrHandlerResetsOnlyItsStream) {
+  TScript script;
+  script.Request(1, Open);
+  script.Request(3, End, "/", {{"Capital", "x"}});
+  script.Request(5, End, "/", {{"content-length", "1"}});
+  script.Request(7, End, "/raise");
+  script.Request(9, End, "/split");
+  script.Request(11, Open);
+  script.Headers(11, End, {{":path", "/"}});
+  script.Data(1, Open, "kept");
+  script.Headers(1, End, {{"trailer", "x"}});
+  script.Data(1, Open, "late");
+  EXPECT_THAT(script.Run(), ElementsAre("3 reset 1", "5 reset 1", "7 reset 2", "9 reset 2", "11 reset 1",
+                                        "1:kept.", "1 reset 5"));
+}
+
+TEST(H2Connection, LimitsResetStreamsAndKeepCompressionInStep) {
+  TScript script;
+  script.Request(1, End, "/", {{"big", std::string(200, 'x')}, {"indexed", "here"}});
+  script.Request(3, Open, "/", {{"indexed", "here"}});
+  script.Request(5, Open);
+  script.Request(7, Open);
+  script.Data(7, End, "on its way");
+  script.Data(3, Open, "1234");
+  script.Data(5, Open, "123");
+  script.Data(3, Open, "5");
+  script.Request(9, Open);
+  script.Data(9, End, "1234");
+  EXPECT_THAT(
+      script.Run(
+          {.MaxConcurrentStreams = 2, .MaxHeaderListSize = 200, .MaxBodySize = 4, .MaxBufferedBodyBytes = 6}),
+      ElementsAre("1 reset 11", "7 reset 7", "5 reset 7", "3 reset 11", "9:1234."));
+}
+
+TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
+  TScript script;
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 2}});
+  script.Request(1, Open);
+  script.Data(1, End, "abcdef");
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 0}});
+  script.Request(3, End);
+  WriteGoawayFrame(script, 0, H2_NO_ERROR);
+  WriteWindowUpdateFrame(script, 1, 3);
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 9}});
+  script.Request(5, End);
+  EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def."));
+}
+
+TEST(H2Connection, FloodsEndTheConnectionEarly) {
+  const std::pair<void (*)(TScript&, uint32_t), const char*> floods[] = {
+      {[](TScript& s, uint32_t id) {
+         id == 1 ? WriteHeadersFrame(s, 1, {}, 0) : WriteContinuationFrame(s, 1, {}, 0);
+       },
+       "goaway 11"},
+      {[](TScript& s, uint32_t id) {
+         id == 1 ? WriteHeadersFrame(s, 1, {}, 0) : WriteContinuationFrame(s, 1, TBytes(99), 0);
+       },
+       "goaway 9"},
+      {[](TScript& s, uint32_t id) { s.Request(id, End), WriteRstStreamFrame(s, id, H2_CANCEL); },
+       "goaway 11"},
+      {[](TScript& s, uint32_t id) { s.Request(id, Open), WriteWindowUpdateFrame(s, id, 0); }, "goaway 11"},
+  };
+  for (const auto& [send, expected] : floods) {
+    TScript script;
+    for (uint32_t id = 1; id < 20'000; id += 2) send(script, id);
+    EXPECT_EQ(script.Run().back(), expected);
+    EXPECT_GT(script.Unread, 0);
+  }
+}
+
+TEST(H2Connection, AProtocolViolationIsAnsweredWithGoaway) {
+  const std::pair<const char*, int> cases[] = {
+      {"004001 00 00 00000003", 6},                                   // Too long.
+      {"000001 00 08 00000003 01", 1},                                // Too much padding.
+      {"000000 00 00 00000005", 1},                                   // DATA on an idle stream.
+      {"000004 01 24 00000005 00000000", 1},                          // No room for the priority.
+      {"000000 01 04 00000004", 1},                                   // An even id.
+      {"000000 01 04 00000001", 1},                                   // An id that was passed over.
+      {"000001 01 04 00000005 ff", 9},                                // Bad compression.
+      {"000000 01 00 00000005 000005 02 00 00000005 0000000000", 1},  // PRIORITY within a block.
+      {"000000 01 00 00000005 000000 09 04 00000007", 1},             // CONTINUATION of another stream.
+      {"000003 03 00 00000003 000000", 6},                            // A short RST_STREAM.
+      {"000007 04 00 00000000 00000000000000", 6},                    // A setting and a byte.
+      {"000006 04 00 00000000 0004 80000000", 3},                     // Too wide a window.
+      {"000008 06 00 00000003 0000000000000000", 1},                  // PING on a stream.
+      {"000004 08 00 00000000 7fffffff", 3},                          // The window overflows.
+      {"000001 fa 00 00000000 00 000000 05 04 00000003", 1},          // PUSH_PROMISE, after an unknown type.
+  };
+  for (const auto& [hex, code] : cases) {
+    TScript script;
+    script.Request(3, Open);
+    TBytes frames;
+    ASSERT_TRUE(TryDecodeHex(ReplaceAll(hex, " ", ""), frames));
+    script.WriteBuffer(frames);
+    EXPECT_THAT(script.Run(), ElementsAre(Format("goaway %d", code))) << hex;
+  }
+}
+
+}  // namespace
+}  // namespace kiv

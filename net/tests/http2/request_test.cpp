@@ -1,0 +1,130 @@
+#include <kiv/net/kivhttp2request.h>
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include <kiv/core/format.h>
+#include <kiv/core/text.h>
+#include <kiv/socket/tcp.h>
+#include <kiv/test/process.h>
+
+namespace kiv {
+namespace {
+
+using namespace std::string_literals;
+using test::OutputOf;
+using testing::HasSubstr;
+using testing::Not;
+
+TEST(H2Request, AMalformedHeaderListIsRefusedWithItsReason) {
+  const THpackField method{":method", "GET"}, scheme{":scheme", "http"}, path{":path", "/"};
+  const std::pair<THpackFieldList, const char*> cases[] = {
+      {{{"Content-Type", ""}}, "uppercase field name (§8.2.1): Content-Type"},
+      {{{"a\nb", ""}}, "invalid character in field (§8.2.1): a%0Ab"},
+      {{{"a", "b\0"s}}, "invalid character in field (§8.2.1): a"},
+      {{{":path", "/\r"}}, "invalid character in field (§8.2.1): :path"},
+      {{{"upgrade", ""}}, "connection-specific header (§8.2.2): upgrade"},
+      {{{"te", "gzip"}}, "TE must be \"trailers\" (§8.2.2): gzip"},
+      {{{"te", "trailers"}, path}, "pseudo-header after regular header (§8.3.1): :path"},
+      {{path, path}, "duplicate :path (§8.3.1)"},
+      {{{":status", "200"}}, "unknown/undefined request pseudo-header (§8.3.1): :status"},
+      {{{":method", "CONNECT"}, {":authority", "a"}}, "missing :scheme (§8.3.1)"},
+      {{method, {":scheme", "ftp"}, path}, "bad :scheme (§8.3.1): ftp"},
+      {{method, scheme, {":path", "a"}}, "malformed :path, not origin-form (§8.3.1): a"},
+      {{method, scheme, {":path", "*"}, {":authority", "u:secret@h"}},
+       "malformed :authority, userinfo present (§8.3.1): @h"},
+  };
+  for (const auto& refused : cases) {
+    EXPECT_THAT([&] { ValidateH2RequestHeaders(refused.first, 1); },
+                testing::ThrowsMessage<EH2StreamError>(testing::StrEq(refused.second)));
+  }
+}
+
+TEST(H2Request, AnUpgradedRequestKeepsWhatHttp2Allows) {
+  TKivHTTPRequest original;
+  original.Method = "PUT";
+  original.URL = "/?q=1";
+  original.Content = "body";
+  for (const char* name : {"Host", "Connection", "HTTP2-Settings", "TE", "Accept", "Accept"})
+    original.Headers.Add(name, "x");
+  TBytes body;
+  const THpackFieldList list = H2HeadersFromHTTPRequest(original, body);
+  ValidateH2RequestHeaders(list, 1);
+
+  const TH2Request request(list, body);
+  EXPECT_THAT(THttpFieldList(request.Headers.begin(), request.Headers.end()),
+              testing::ElementsAre(THttpField{"accept", "x, x"}, THttpField{"host", "x"}));
+  EXPECT_EQ(request.Method, "PUT");
+  EXPECT_EQ(request.PathInfo, "");
+  EXPECT_EQ(FieldValue(request.QueryFields, "q"), "1");
+  EXPECT_EQ(request.Content, "body");
+}
+
+// A server for real clients. It answers with the path, two cookies and the content.
+class H2Clients : public testing::Test, TKivCustomHTTPServer {
+ protected:
+  std::string Url() const { return Format("http://127.0.0.1:%d/p?q", FListener.Port()); }
+
+ private:
+  void HandleRequest(TKivHTTPRequest& request, TKivHTTPResponse& response) override {
+    response.Headers.Set("Connection", "close");
+    response.Headers.Set("Large", std::string(2 * H2DefaultFrameSize, 'x'));
+    response.Cookie("c").Value = "3";
+    response.ContentStream =
+        std::make_shared<TStringStream>(Concat(request.PathInfo, FieldValue(request.CookieFields, "a"),
+                                               FieldValue(request.CookieFields, "b"), request.Content));
+    response.SendContent();
+  }
+
+  void ServeOne() try {
+    if (auto socket = FListener.Accept()) {
+      TH2Connection connection(*socket);
+      TH2Dispatcher(*this).Serve(connection);
+    }
+  } catch (const ESocketError&) {  // A client that has its answer need not close gently.
+  }
+
+  void SetUp() override {
+    FThread = std::jthread([this] { ServeOne(); });
+  }
+
+  void TearDown() override {
+    FListener.Stop();
+    FThread.join();
+  }
+
+  TTcpServer FListener{"127.0.0.1", 0};
+  std::jthread FThread;
+};
+
+std::string LargeBody() {
+  std::string body;
+  while (body.size() <= 1 << 20) body += std::to_string(body.size());
+  return body;
+}
+
+TEST_F(H2Clients, CurlMovesAMebibyteEachWay) {
+  const std::string body = LargeBody();
+  EXPECT_TRUE(
+      OutputOf({"curl", "-sS", "--noproxy", "*", "--http2-prior-knowledge", "--data-binary", "@-", Url()},
+               body) == "/p" + body);
+}
+
+TEST_F(H2Clients, NghttpMovesAMebibyteEachWayWithSplitCookiesAndSmallWindows) {
+  const std::string body = LargeBody();
+  const test::TTempFolder folder;
+  EXPECT_TRUE(OutputOf({"nghttp", "--window-bits=12", "--padding=99", "--header-table-size=0", "-H",
+                        "cookie: a=1", "-H", "cookie: b=2", "-d", folder.Write("body", body), Url()}) ==
+              "/p12" + body);
+}
+
+TEST_F(H2Clients, HeadGetsTheFieldsAlone) {
+  const std::string log = OutputOf({"nghttp", "-v", "-H", ":method: HEAD", Url()});
+  EXPECT_THAT(log, testing::AllOf(HasSubstr(":status: 200"), HasSubstr("content-length: 2"),
+                                  HasSubstr("set-cookie: c=3"), HasSubstr("DATA frame <length=0, flags=0x01"),
+                                  Not(HasSubstr("RST_STREAM"))));
+}
+
+}  // namespace
+}  // namespace kiv
