@@ -4,6 +4,8 @@
 #include <kiv/core/format.h>
 #include <kiv/core/unicode.h>
 #include <kiv/test/process.h>
+#include <kivsvg/limits.h>
+#include <kivsvg/path.h>
 #include <kivsvg/read.h>
 
 namespace kivsvg {
@@ -49,6 +51,70 @@ TEST(Reader, RefusesHostileDocuments) {
     EXPECT_THROW(ReadSVGString(data), ESVGRead);
   }
   EXPECT_EQ(TSVGReader{{roExternalEntities}}.ReadFromString(external)->DumpTree(), "<svg>\n");
+}
+
+TEST(Reader, RefusesDocumentsThatExpandWithoutBound) {
+  std::string laughs = "<!DOCTYPE svg [<!ENTITY e0 'ha'>";
+  for (int i = 0; i < 12; ++i) {
+    laughs +=
+        kiv::Format("<!ENTITY e%d '%s'>", i + 1, kiv::ReplaceAll("**********", "*", kiv::Format("&e%d;", i)));
+  }
+  EXPECT_THROW(ReadSVGString(laughs + "]><svg>&e12;</svg>"), ESVGRead);
+  const std::string zeros = kiv::Format("head -c %d /dev/zero | gzip -1", MaxDocumentBytes + 1);
+  EXPECT_THROW(SVGInflated(kiv::test::OutputOf({"sh", "-c", zeros})), ESVGRead);
+}
+
+TEST(Reader, NeverReadsWhatADocumentTypeNames) {
+  const kiv::test::TTempFolder folder;
+  const std::string types = folder.Write("types.dtd", "<!ATTLIST svg leaked CDATA 'yes'>");
+  const std::string text = kiv::Format("<!DOCTYPE svg SYSTEM '%s' [<!ENTITY x SYSTEM '%s'>]><svg>&x;</svg>",
+                                       types, folder.Write("secret.txt", "secret"));
+  EXPECT_EQ(TSVGReader{{roExternalEntities}}.ReadFromString(text)->DumpTree(), "<svg>\n");
+}
+
+TEST(Attributes, TransformListsApplyRightToLeft) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"translate(10) scale(2,3)", "[2 0 0 3 10 0]"}, {" scale (2),translate(10-5) ", "[2 0 0 2 20 -10]"},
+      {"rotate(90 1 0)", "[0 1 -1 0 1 -1]"},          {"matrix(1 0 0 1 0 7)skewX(45)", "[1 0 1 1 0 7]"},
+      {"scale(2) rotate(1 2)", "identity"},           {"translate(10px)", "identity"},
+  };
+  for (const auto& [text, expected] : cases) {
+    TSVGMatrix matrix;
+    TSVGMatrixReadHelper::TryParse(matrix, text);
+    EXPECT_EQ(matrix.ToString(), expected) << text;
+  }
+}
+
+TEST(Attributes, ShapesBecomeOutlines) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<rect x='1in' width='50%' height='2em' rx='99'/>", "[96 0 146 32]"},
+      {"<ellipse cx='5' rx='2' ry='3'/>", "[3 -3 7 3]"},
+      {"<polygon points='1,2 3,4 9'/>", "[1 2 3 4]"},
+      {"<path d='M1 1L4 5L9'/>", "[1 1 4 5]"},
+      {"<circle r='-1'/>", "nothing"},
+  };
+  for (const auto& [text, bounds] : cases) {
+    TSVGPath path;
+    const bool drawn = BuildSVGShapePath(*ReadSVGString(text)->Root(), path, {});
+    EXPECT_EQ(drawn ? path.ControlBounds().ToString() : "nothing", bounds) << text;
+  }
+}
+
+TEST(Views, AreSelectedByFragment) {
+  const auto document =
+      ReadSVGString("<svg><view id='v' viewBox='0 0 10 20' preserveAspectRatio='xMaxYMin'/></svg>");
+  const std::pair<const char*, const char*> cases[] = {
+      {"#v", "[5 0 0 5 50 0]"},
+      {"svgView(viewBox(0,0,10,20))", "[5 0 0 5 25 0]"},
+      {"#svgView(viewBox(0%200%2010%2020);preserveAspectRatio(xMinYMax slice))", "[10 0 0 10 0 -100]"},
+      {"#missing", "identity"},
+  };
+  for (const auto& [fragment, matrix] : cases) {
+    TSVGView view;
+    SVGViewOfFragment(*document, fragment, view);
+    EXPECT_EQ(view.AspectRatio.ViewBoxTransform(view.ViewBox, {0, 0, 100, 100}).ToString(), matrix)
+        << fragment;
+  }
 }
 
 TEST(Tree, IndexHoldsOnlyWhatIsInTheDocument) {

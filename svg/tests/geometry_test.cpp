@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <kiv/core/text.h>
 #include <kiv/test/process.h>
 #include <kivsvg/geom.h>
@@ -76,6 +78,83 @@ TEST(PolyPath, DashesTurnCornersAndAreBounded) {
   }
   result.BuildStroke(Flat("M0 0L0 0"), {2e15, lcRound}, 0);
   EXPECT_EQ(result.GetPointCount(0), MaxArcSteps);
+}
+
+// Every command; the lengths and points are those that the Python package svgelements gives.
+const struct {
+  const char* Data;
+  double Length;
+  TSVGPoint AtOneThird;
+  TSVGPoint AtNineTenths;
+} MeasuredPaths[] = {
+    {"M10 10L50 20H70V50l-10 10h-20v-15zl5 30", 216.88, {70.00, 31.06}, {11.43, 18.61}},
+    {"M10 60C20 5 40 5 50 40S70 80 70 20c-5-10-20-10-25 0s-10 10-20 0",
+     217.94,
+     {46.28, 29.55},
+     {42.88, 23.63}},
+    {"M5 40Q20 5 35 40T65 40t10 20q-30 30-60 0", 216.41, {49.75, 57.50}, {32.55, 72.42}},
+    {"M20 40A20 10 30 1 0 50 45a5 5 0 0120 20", 106.53, {45.07, 61.44}, {74.13, 55.46}},
+    {"m10 10 20 5 5 20Zm30 30 25.5.5-1e1 20", 124.45, {34.82, 34.82}, {61.07, 49.37}},
+};
+
+TEST(PathMetrics, AgreeWithAnIndependentLibrary) {
+  for (const auto& [data, length, atOneThird, atNineTenths] : MeasuredPaths) {
+    const TSVGPathMetrics metrics(PathOf(data), 1e-4);
+    EXPECT_NEAR(metrics.TotalLength(), length, 0.03) << data;
+    for (const auto& [fraction, expected] : {std::pair(1.0 / 3, atOneThird), std::pair(0.9, atNineTenths)}) {
+      TSVGPoint point, direction;
+      metrics.PlaceAt(fraction * length, point, direction);
+      EXPECT_LT(std::hypot(point.X - expected.X, point.Y - expected.Y), 0.03) << data;
+    }
+  }
+}
+
+constexpr int Side = 96;
+
+// The winding numbers at the centres of one row of pixels.
+std::array<int, Side> WindingsOfRow(const TSVGPolyPath& shape, int row) {
+  const double y = row + 0.5;
+  std::array<int, Side> windings{};
+  for (int i = 0; i < shape.Count(); ++i) {
+    const TSVGSubPath piece = shape.SubPath(i);
+    for (size_t edge = 0; edge < piece.EdgeCount(); ++edge) {
+      const TSVGPoint from = piece.Points[edge], to = piece.EdgeEnd(edge);
+      if ((from.Y > y) == (to.Y > y)) continue;
+      const double crossing = from.X + (to.X - from.X) * (y - from.Y) / (to.Y - from.Y);
+      for (int x = 0; x < Side && x + 0.5 < crossing; ++x) windings[x] += to.Y > y ? 1 : -1;
+    }
+  }
+  return windings;
+}
+
+std::string CairoCoverage(const TSVGPath& path, const TSVGPen& pen) {
+  kiv::test::TCommand command{kiv::test::Python,       KIV_TEST_DIR "/cairo_stroke.py",
+                              std::to_string(Side),    SVGFormatFloat(pen.Width),
+                              std::to_string(pen.Cap), std::to_string(pen.Join)};
+  for (const double dash : pen.Dashes) command.push_back(SVGFormatFloat(dash));
+  return kiv::test::OutputOf(command, TSVGPathHelper::AsText(path));
+}
+
+TEST(Stroke, CoversWhatCairoCovers) {
+  // Only Cairo joins the first and last dash of a closed subpath, so these dashes leave a gap there.
+  const TSVGPen pens[] = {{8, lcButt, ljMiter}, {8, lcRound, ljRound}, {6, lcSquare, ljBevel, 4, {10, 11}}};
+  for (const auto& measured : MeasuredPaths) {
+    const TSVGPath path = PathOf(measured.Data);
+    for (const TSVGPen& pen : pens) {
+      TSVGPolyPath flat, dashes, stroke;
+      flat.Flatten(path, {}, 0.05);
+      dashes.BuildDashes(flat, pen.Dashes, 0);
+      stroke.BuildStroke(dashes, pen, 0.05);
+
+      const std::string coverage = CairoCoverage(path, pen);
+      int opposite = 0;
+      for (int y = 0; y < Side; ++y) {
+        const auto windings = WindingsOfRow(stroke, y);
+        for (int x = 0; x < Side; ++x) opposite += coverage.at(y * Side + x) == (windings[x] ? '\0' : '\xFF');
+      }
+      EXPECT_EQ(opposite, 0) << measured.Data << " with " << pen.ToString();
+    }
+  }
 }
 
 TEST(Markers, FollowTheStartTangentOfACurve) {

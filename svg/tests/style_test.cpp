@@ -3,7 +3,9 @@
 #include <kiv/core/format.h>
 #include <kivsvg/limits.h>
 #include <kivsvg/read.h>
+#include <kivsvg/render.h>
 #include <kivsvg/style.h>
+#include <kivsvg/trace.h>
 
 namespace kivsvg {
 namespace {
@@ -38,6 +40,55 @@ TEST(Cascade, RanksDeclarations) {
   }
 }
 
+TEST(Style, ReadsAndInheritsProperties) {
+  const struct {
+    const char *Parent, *Own, *Expected;
+  } cases[] = {
+      {"stroke-width:3mm", "", "width=3 "},
+      {"fill-opacity:.5", "fill-opacity:20%", "fill-opacity=0.5 "},
+      {"", "fill-opacity:7", "fill-opacity=1 "},
+      {"opacity:.5", "", "\nopacity=1 "},
+      {"opacity:.5", "opacity:inherit", "\nopacity=0.5 "},
+      {"fill:red", "fill:url(#missing)", "fill=color(#ff0000ff)"},
+      {"fill:red", "fill:url(#missing) blue", "fill=color(#0000ffff)"},
+      {"font-size:2em", "font-size:large", "font-size=2em"},
+      {"font-weight:bold", "", "font-weight=700"},
+      {"mask:url(#m)", "clip-path:url(#c)", R"(clip-path="#c" mask="")"},
+  };
+  for (const auto& [parent, own, expected] : cases) {
+    const auto document = ReadSVGString(kiv::Format("<svg style='%s'><g style='%s'/></svg>", parent, own));
+    TSVGStyleResolver styles;
+    styles.LoadDocument(*document);
+    const std::string style = styles.ComputeStyleOf(*document->Root()->FirstElementChild()).ToString();
+    EXPECT_TRUE(kiv::Contains(style, expected)) << expected << " is not in\n" << style;
+  }
+}
+
+TEST(PaintServers, ComeWithWhatTheirOwnDocumentGivesThem) {
+  struct TLibrary : ISVGDocumentResolver {
+    TSVGDocument* ResolveDocument(std::string_view, std::string_view) override { return Document.get(); }
+    std::unique_ptr<TSVGDocument> Document = ReadSVGString(
+        "<svg><style>stop{stop-color:red}</style><linearGradient id='g'><stop/></linearGradient>"
+        "<pattern id='p' href='#q' width='1'/><pattern id='q' href='#p' width='2' "
+        "height='3'><g/></pattern></svg>");
+  } library;
+  const auto document = ReadSVGString(
+      "<svg fill='url(other.svg#g)' stroke='url(other.svg#p)'><style>stop{stop-color:blue}</style></svg>");
+  TSVGStyleResolver styles;
+  styles.DocumentResolver = &library;
+  styles.LoadDocument(*document);
+  const TSVGComputedStyle style = styles.ComputeStyleOf(*document->Root());
+  ASSERT_TRUE(style.Fill.Server && style.Stroke.Server);
+
+  TSVGGradient gradient;
+  style.Fill.Server->GetGradient(gradient);
+  EXPECT_EQ(gradient.Stops.at(0).Color.ToString(), "#ff0000ff");
+  const TSVGElement& pattern = *styles.ServerElementOf(style.Stroke.Server);
+  EXPECT_EQ(pattern.GetAttribute("width"), "1");
+  EXPECT_EQ(pattern.GetAttribute("height"), "3");
+  EXPECT_EQ(pattern.GetChildCount(), 1);
+}
+
 TEST(Gradient, SurvivesLoopsAndOrdersItsStops) {
   const auto document = ReadSVGString(
       "<svg fill='url(#a)'><linearGradient id='a' href='#b'/><radialGradient id='b' href='#a'>"
@@ -68,6 +119,17 @@ TEST(Use, LimitsDepthAndBreadth) {
   EXPECT_EQ(expand(17, 1), urOK);
   EXPECT_EQ(expand(18, 1), urTooDeep);
   EXPECT_EQ(expand(10, 10), urTooDeep);
+}
+
+TEST(Use, LeavesIdsWithTheOriginalsFrameAfterFrame) {
+  const auto document = ReadSVGString(
+      "<svg><symbol id='s'><rect width='1' height='1'/></symbol><use href='#s'/><use href='#s'/></svg>");
+  TSVGRenderer renderer;
+  TSVGTraceBackend backend;
+  for (int frame = 0; frame < 2; ++frame) {
+    renderer.Render(*document, backend);
+    EXPECT_EQ(document->ElementByID("s"), document->Root()->FirstElementChild());
+  }
 }
 
 TEST(Sheets, ImportRelativeToThemselvesWithinABudget) {
