@@ -4,6 +4,9 @@
 
 namespace kivsvg {
 
+// Far cheaper than letting the elements leave the index one by one.
+TSVGDocument::~TSVGDocument() { FIndex = kiv::TStringMap<TSVGElement*>(); }
+
 void TSVGDocument::SetRoot(std::unique_ptr<TSVGElement> root) {
   FRoot = std::move(root);
   if (!FRoot) return;

@@ -17,6 +17,7 @@ class TSVGDocument {
   TSVGDocument() = default;
   TSVGDocument(const TSVGDocument&) = delete;
   TSVGDocument& operator=(const TSVGDocument&) = delete;
+  ~TSVGDocument();
 
   std::string BaseURI;                     // The name of the file that it was read from, if any.
   ISVGLinkHistory* LinkHistory = nullptr;  // Set by a style resolver while it has the document loaded.
