@@ -1,0 +1,75 @@
+// Both sides of each comparison are whole programs.
+
+#include <benchmark/benchmark.h>
+#include <fmt/core.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include <kiv/image/png.h>
+#include <kiv/test/process.h>
+#include <kivterm/pty.h>
+
+namespace {
+
+using namespace kiv;
+
+const test::TTempFolder Folder;
+
+// Smooth colours with some noise, like a photograph.
+std::string WritePicture() {
+  TKivMemoryImage image(1920, 1080);
+  uint32_t noise = 1;
+  const auto wave = [&](double phase) {
+    noise = noise * 1664525 + 1013904223;
+    return static_cast<uint8_t>(120 + 115 * std::sin(phase) + (noise >> 28));
+  };
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      image.SetColor(x, y, ColorFromBytes(wave(x / 170.0), wave(y / 130.0), wave((x + y) / 310.0)));
+    }
+  }
+  image.SaveToFile(Folder.PathOf("picture.png"));
+  return Folder.PathOf("picture.png");
+}
+
+std::string WriteText() {
+  std::string text;
+  while (text.size() < 20'000'000)
+    text += fmt::format("{} The quick brown fox jumps over the lazy dog.\n", text.size());
+  return Folder.Write("text", text);
+}
+
+void Sixel(benchmark::State& state, const std::string& program) {
+  static const std::string picture = WritePicture();
+  for (auto _ : state) test::OutputOf({program, picture});
+}
+
+// Runs a terminal program on a pseudo-terminal whose output is thrown away.
+void PassText(benchmark::State& state, const std::string& program, std::vector<std::string> arguments) {
+  static const std::string text = WriteText();
+  arguments.insert(arguments.end(), {"cat", text});
+  for (auto _ : state) {
+    const kivterm::TUnixPseudoTerminal outer(program, arguments, 80, 24);
+    pollfd request{outer.Descriptor(), POLLIN, 0};
+    char buffer[65536];
+    while (poll(&request, 1, -1) > 0 && read(outer.Descriptor(), buffer, sizeof buffer) > 0) continue;
+  }
+}
+
+void Add(const char* name, auto job, auto... arguments) {
+  benchmark::RegisterBenchmark(name, job, arguments...)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+[[maybe_unused]] const bool Registered = [] {
+  using TArguments = std::vector<std::string>;
+  Add("Sixel/kiv", Sixel, test::ProgramPath("sixel_show"));
+  Add("Sixel/img2sixel", Sixel, "img2sixel");
+  Add("Text/kiv", PassText, test::ProgramPath("terminal_shell"), TArguments{});
+  Add("Text/tmux", PassText, "tmux",
+      TArguments{"-f", "/dev/null", "-S", Folder.PathOf("socket"), "new-session"});
+  return true;
+}();
+
+}  // namespace

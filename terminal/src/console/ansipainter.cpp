@@ -1,0 +1,61 @@
+#include "console/ansipainter.h"
+
+#include <fmt/core.h>
+
+#include <iterator>
+
+#include <kiv/core/unicode.h>
+
+namespace kivterm {
+namespace {
+
+// By TRenditionFlag.
+constexpr std::string_view RenditionCodes[] = {";1", ";2", ";3", ";4", ";5", ";6", ";7", ";8", ";9", ";21"};
+
+// `base` is 30 for the foreground and 40 for the background.
+std::string ColorCode(TColor color, int base) {
+  if (color >= cDefaultForeground) return {};
+  const int index = ColorToSGR(color);
+  if (index >= 16) return fmt::format(";{};5;{}", base + 8, index);
+  return fmt::format(";{}", base + index % 8 + (index >= 8 ? 60 : 0));
+}
+
+void AppendPen(std::string& out, const TAttribute& pen) {
+  out += "\033[0";
+  for (const TRenditionFlag flag : pen.RenditionFlags) out += RenditionCodes[flag];
+  out.append(ColorCode(pen.ForegroundColor, 30)).append(ColorCode(pen.BackgroundColor, 40)) += 'm';
+}
+
+void AppendMove(std::string& out, size_t x, size_t y) {
+  fmt::format_to(std::back_inserter(out), "\033[{};{}H", y + 1, x + 1);
+}
+
+}  // namespace
+
+std::string TAnsiPainter::Paint(const TFrame& frame) {
+  std::string out = "\033[?25l\033[0m";
+  if (FShown.Cells.empty() || FShown.Size != frame.Size) {
+    out += "\033[2J";
+    FShown = {frame.Size, std::vector<TFrameCell>(frame.Cells.size())};
+  }
+
+  const size_t width = frame.Size.Width;
+  TAttribute pen;
+  size_t next = SIZE_MAX;  // The cell that the terminal's cursor is known to be at.
+  for (size_t i = 0; i < frame.Cells.size(); ++i) {
+    if (FShown.Cells[i] == frame.Cells[i]) continue;
+    const auto& [cell, span] = FShown.Cells[i] = frame.Cells[i];
+    if (span == 0) continue;
+    if (i != next || i % width == 0) AppendMove(out, i % width, i / width);
+    if (cell.Attribute != pen) AppendPen(out, pen = cell.Attribute);
+    const std::string text = kiv::Utf16ToUtf8(cell.ExtendedGraphemeCluster);
+    out += text;
+    next = text.size() == 1 ? i + 1 : SIZE_MAX;  // Beyond ASCII, terminals disagree about widths.
+  }
+
+  AppendMove(out, frame.CursorX, frame.CursorY);
+  if (frame.CursorVisible) out += "\033[?25h";
+  return out;
+}
+
+}  // namespace kivterm

@@ -1,0 +1,150 @@
+// The syntax is that of ECMA-48. Control strings (titles, pictures and the like) are dropped.
+
+#include "emulator/outputfilter.h"
+
+#include <algorithm>
+#include <bit>
+
+#include <kiv/core/text.h>
+#include <kiv/core/unicode.h>
+#include <kivterm/controller.h>
+
+namespace kivterm {
+namespace {
+
+constexpr char Bell = 0x07, Cancel = 0x18, Substitute = 0x1A, Escape = 0x1B, Delete = 0x7F;
+
+constexpr bool IsPrintableAscii(char c) { return c >= ' ' && c < Delete; }
+
+// Unlike ESC 8, this form makes libvterm bring the cursor back inside a screen that has shrunk.
+constexpr std::string_view SaveCursor = "\033[?1048h";
+constexpr std::string_view RestoreCursor = "\033[?1048l";
+
+// libvterm's own reset does not announce the end of the alternate screen, inversion and mouse reports.
+constexpr std::string_view FullReset = "\033[?1047l\033[?5l\033[?1000l\033c";
+
+}  // namespace
+
+std::string_view TOutputFilter::Filter(std::string_view bytes) {
+  FOutput.clear();
+  for (auto at = bytes.begin(); at != bytes.end();) {
+    if (FState == TState::Text && FCharacter.empty() && IsPrintableAscii(*at)) {
+      const auto end = std::find_if_not(at, bytes.end(), [](char c) { return IsPrintableAscii(c); });
+      FOutput.append(at, end);
+      FLastPrinted = end[-1];
+      at = end;
+    } else {
+      Take(*at++);
+    }
+  }
+  return FOutput;
+}
+
+void TOutputFilter::Take(char c) {
+  if (!FCharacter.empty() && !kiv::IsUtf8Continuation(c)) {
+    FCharacter.clear();
+    kiv::AppendUtf8(FOutput, kiv::ReplacementCharacter);
+  }
+  const auto byte = static_cast<uint8_t>(c);
+  if (c == Escape || c == Cancel || c == Substitute) {
+    FState = c == Escape ? TState::Escape : TState::Text;
+    FSequence.clear();
+  } else if (FState == TState::String) {
+    if (c == Bell) FState = TState::Text;
+  } else if (byte < ' ' || c == Delete) {
+    FOutput += c;  // These act even inside a sequence.
+  } else if (FState == TState::Text || byte >= 0x80) {
+    FState = TState::Text;
+    TakeText(c);
+  } else if (c < (FState == TState::Escape ? '0' : '@')) {
+    if (FSequence.size() <= MaxSequenceBytes) FSequence += c;
+  } else if (std::exchange(FState, TState::Text) == TState::Escape) {
+    EndEscape(c);
+  } else {
+    EndControl(c);
+  }
+}
+
+void TOutputFilter::TakeText(char c) {
+  FCharacter += c;
+  const size_t length = std::countl_one(static_cast<uint8_t>(FCharacter[0]));
+  if (FCharacter.size() < length && length <= 4) return;
+  size_t position = 0;
+  const char32_t codePoint = kiv::NextCodePoint(FCharacter, position);
+  FCharacter.clear();
+  if (codePoint >= 0x80 && codePoint < 0xA0) return;  // libvterm would move its cursor off the screen.
+  FLastPrinted = codePoint;
+  kiv::AppendUtf8(FOutput, codePoint);
+}
+
+void TOutputFilter::EndEscape(char final) {
+  if (FSequence.empty()) {
+    if (final == '[' || kiv::Contains("]PX^_", final)) {
+      FState = final == '[' ? TState::Control : TState::String;
+      return;
+    }
+    if (final == 'c') FModes = 0;
+    if (final == 'c' || final == '8') {
+      FOutput += final == 'c' ? FullReset : RestoreCursor;
+      return;
+    }
+  }
+  const bool resizesLine = FSequence == "#" && final != '8';
+  if (FSequence.size() > 1 || resizesLine) return;
+  if (FSequence == " " && (final == 'F' || final == 'G')) SetMode(mfEightBitControls, final == 'G');
+  FOutput.append(1, Escape).append(FSequence) += final;
+}
+
+// Keeps the first MaxParameters, each at most MaxParameterValue. False if the text is no list of parameters.
+bool TOutputFilter::ParseParameters(std::string_view text, std::string& normalized) {
+  FParameters.clear();
+  for (size_t at = 0;; ++at) {
+    const size_t start = at;
+    int value = 0;
+    for (; at < text.size() && kiv::IsAsciiDigit(text[at]); ++at) {
+      value = std::min(value * 10 + (text[at] - '0'), MaxParameterValue);
+    }
+    if (at > start) normalized += std::to_string(value);
+    FParameters.push_back(value);
+    if (at == text.size() || FParameters.size() == MaxParameters) return true;
+    if (text[at] != ';' && text[at] != ':') return false;
+    normalized += text[at];
+  }
+}
+
+void TOutputFilter::TrackModes(std::string_view leader, bool on) {
+  for (const int mode : FParameters) {
+    if (leader == "?" && mode == 1) SetMode(mfCursorKeysApplication, on);
+    if (leader.empty() && mode == 2) SetMode(mfKeyboardLocked, on);
+    if (leader.empty() && mode == 12) SetMode(mfLocalEcho, !on);
+    if (leader.empty() && mode == 20) SetMode(mfNewLine, on);
+  }
+}
+
+void TOutputFilter::EndControl(char final) {
+  std::string_view rest = FSequence;
+  if (rest.size() > MaxSequenceBytes) return;
+  const std::string_view leader = rest.substr(0, !rest.empty() && rest[0] >= '<' ? 1 : 0);
+  rest.remove_prefix(leader.size());
+  const std::string_view intermediate =
+      rest.substr(rest.size() - (!rest.empty() && rest.back() < '0' ? 1 : 0));
+  rest.remove_suffix(intermediate.size());
+  std::string parameters;
+  if (!ParseParameters(rest, parameters)) return;
+
+  if (final == 'b') {
+    for (int i = std::max(FParameters[0], 1); i > 0; --i) kiv::AppendUtf8(FOutput, FLastPrinted);
+  } else if (FSequence.empty() && (final == 's' || final == 'u')) {
+    FOutput += final == 's' ? SaveCursor : RestoreCursor;
+  } else if (intermediate.empty() && (final == 'h' || final == 'l')) {
+    TrackModes(leader, final == 'h');
+    // libvterm heeds only the first mode of a list.
+    for (const int mode : FParameters)
+      FOutput.append(kiv::Concat("\033[", leader, std::to_string(mode))) += final;
+  } else {
+    if (intermediate == "!" && final == 'p') FModes = 0;
+    FOutput.append("\033[").append(leader).append(parameters).append(intermediate) += final;
+  }
+}
+
+}  // namespace kivterm

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivterm {
+
+// Stands between the host and libvterm. It follows the modes that libvterm hides or lacks, and passes on only
+// whole, bounded characters and sequences: libvterm overruns its arrays on long parameter lists, loops on
+// some repetitions, and loses characters that are cut in two.
+class TOutputFilter {
+ public:
+  static constexpr size_t MaxParameters = 16;
+  static constexpr int MaxParameterValue = 9999;
+  static constexpr size_t MaxSequenceBytes = 256;
+
+  // What to give to libvterm for these bytes. Valid until the next call.
+  std::string_view Filter(std::string_view bytes);
+
+  // TModeFlag bits.
+  uint32_t Modes() const { return FModes; }
+
+ private:
+  enum class TState : uint8_t { Text, Escape, Control, String };
+
+  void Take(char c);
+  void TakeText(char c);
+  void EndEscape(char final);
+  void EndControl(char final);
+  void SetMode(uint32_t mode, bool on) { FModes = on ? FModes | mode : FModes & ~mode; }
+  void TrackModes(std::string_view leader, bool on);
+  bool ParseParameters(std::string_view text, std::string& normalized);
+
+  TState FState = TState::Text;
+  uint32_t FModes = 0;
+  std::string FSequence;   // What has followed ESC or CSI so far.
+  std::string FCharacter;  // The start of a UTF-8 sequence.
+  char32_t FLastPrinted = ' ';
+  std::vector<int> FParameters;
+  std::string FOutput;
+};
+
+}  // namespace kivterm

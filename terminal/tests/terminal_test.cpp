@@ -1,0 +1,224 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+#include <kiv/core/files.h>
+#include <kiv/test/tempfolder.h>
+#include <kivterm/pty.h>
+
+#include "console/ansipainter.h"
+#include "console/inputdecoder.h"
+#include "rig.h"
+
+namespace kivterm {
+namespace {
+
+using TPty = TTerminalInputOutputConnection_UnixPty;
+
+struct TRecorder : ITerminalInputOutputConnection {
+  bool IsDataAvailable() override { return false; }
+  bool IsClosed() override { return false; }
+  ptrdiff_t Read(std::span<char>) override { return 0; }
+  void Write(std::string_view bytes) override { Sent += bytes; }
+  void Resize(int width, int height) override { Sent += fmt::format("{}x{}", width, height); }
+
+  std::string Sent;
+};
+
+struct Terminal : testing::Test, TMemoryTerminal {
+  Terminal() { Connection = Host; }
+
+  void Receive(std::string_view bytes) { Controller().ReceiveData(bytes); }
+  std::string Sent() {
+    Settle();
+    return std::exchange(Host->Sent, {});
+  }
+  std::string Typed(std::string_view bytes) {
+    for (const char& c : bytes) Decoder.Decode({&c, 1});
+    Decoder.Flush();
+    return Sent();
+  }
+  std::string Screen() {
+    std::string text;
+    for (int y = 0; y < GetHeight(); ++y) text += Model().RowText(y) + "|";
+    return text;
+  }
+  void Start(const std::string& script) {
+    Connection =
+        std::make_shared<TPty>("sh", std::vector<std::string>{"-c", script}, GetWidth(), GetHeight());
+  }
+
+  std::shared_ptr<TRecorder> Host = std::make_shared<TRecorder>();
+  TInputDecoder Decoder{Driver().Input};
+};
+
+TKeyEvent Key(int code, TShiftState state = {}) {
+  return {.VirtualScanCode = static_cast<uint16_t>(code << 8), .ShiftState = state};
+}
+
+TEST(Palette, TheClosestColourIsThatOfAFullSearch) {
+  for (int i = 0; i < 20'000; ++i) {
+    const int r = i % 256, g = i < 9000 ? (r + i / 256) % 256 : i * 7 % 253, b = i < 9000 ? r : i * 13 % 251;
+    std::pair best{INT32_MAX, 0};
+    for (int index = 0; const int rgb : PaletteData) {
+      const int dr = r - (rgb >> 16), dg = g - (rgb >> 8 & 255), db = b - (rgb & 255);
+      best = std::min(best, {dr * dr + dg * dg + db * db, index++});
+    }
+    ASSERT_EQ(FindClosestColor(r, g, b), best.second) << r << " " << g << " " << b;
+  }
+  EXPECT_EQ(FindClosestColor(255, 0, 0), cColor196);
+  EXPECT_EQ(FindClosestColor(170, 0, 0), cRed);
+  EXPECT_EQ(FindClosestColor(128, 128, 128), cColor244);
+}
+
+TEST(Keys, ReachARawChildInEachMode) {
+  const std::pair<std::string, std::string> modes[] = {
+      {"", "\033OP\033[A\033[1;2A\033[15;6~\033[24;3~\033[3~\033[1;5H\033[Z\033q\033=\r"},
+      {"\033[?25;1h\033[20h",
+       "\033OP\033OA\033[1;2A\033[15;6~\033[24;3~\033[3~\033[1;5H\033[Z\033q\033=\r\n"},
+      {"\033 G", "\217P\233A\2331;2A\23315;6~\23324;3~\2333~\2331;5H\233Z\033q\033=\r"}};
+  for (const auto& [setUp, expected] : modes) {
+    const kiv::test::TTempFolder folder;
+    TMemoryTerminal terminal;
+    const char* script = R"(stty raw -echo; printf '%sready' "$1"; head -c $2 > "$0")";
+    terminal.Connection = std::make_shared<TPty>(
+        "sh",
+        std::vector<std::string>{"-c", script, folder.PathOf("keys"), setUp, std::to_string(expected.size())},
+        20, 5);
+    for (bool closed = false; !closed && terminal.Model().RowText(0) != "ready";) terminal.Update(closed);
+    terminal.Driver().Input.Keys = {Key(0x3B),
+                                    Key(0x48),
+                                    Key(0x48, {ssShift}),
+                                    Key(0x62, {ssShift}),
+                                    Key(0x8C),
+                                    Key(0x53),
+                                    Key(0x77),
+                                    Key(0x0F),
+                                    Key(0x98),
+                                    Key(0x10),
+                                    Key(0x83),
+                                    {.UnicodeChar = '\r'}};
+    terminal.Run();
+    EXPECT_EQ(kiv::ReadFile(folder.PathOf("keys")), expected);
+  }
+}
+
+TEST_F(Terminal, PassesTypingOnUnchanged) {
+  std::string keys = "a\003\177é😀\033x\033X\033[Z\033OP\033OS\033[D\033[F\033[5~\033[17~";
+  for (const char* key : {"1;{}P", "1;{}R", "15;{}~", "21;{}~", "24;{}~"}) {
+    for (const int m : {2, 3, 5, 6}) keys += "\033[" + fmt::format(fmt::runtime(key), m);
+  }
+  for (const char* key : {"1;{}A", "1;{}B", "1;{}C", "1;{}F", "2;{}~", "6;{}~"}) {
+    for (const int m : {2, 5, 6}) keys += "\033[" + fmt::format(fmt::runtime(key), m);
+  }
+  EXPECT_EQ(Typed(keys), keys);
+  EXPECT_EQ(Typed("\033"), "\033");
+  EXPECT_EQ(Typed("\033[1~\033OA\033[1;3A\033[99~"), "\033[H\033[A");
+}
+
+TEST_F(Terminal, PairsSurrogatesAndHeedsLockAndEcho) {
+  for (const char16_t c : {0xDE00, 0xD83D, 0x78, 0xDE00, 0xD83D, 0, 0xDE00}) {
+    Driver().Input.Keys.push_back({.UnicodeChar = c});
+  }
+  EXPECT_EQ(Sent(), "x😀");
+  Receive("\033[2h");
+  EXPECT_EQ(Typed("a"), "");
+  Receive("\033[2;12l\033[3");
+  EXPECT_EQ(Typed("b"), "b");
+  Receive("1mc");
+  EXPECT_EQ(Screen(), "bc|||||");
+}
+
+TEST_F(Terminal, ReportsTheMouseOnlyWhenAsked) {
+  const std::string clicks = "\033[<0;3;2M\033[<32;4;2M\033[<0;4;2m\033[<2;4;2M\033[<2;4;2m\033[<65;1;1M";
+  EXPECT_EQ(Typed(clicks), "");
+  Receive("\033[?1002;1006h");
+  EXPECT_EQ(Typed(clicks), clicks);
+}
+
+TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a中e\u0301\033]0;title\007\033Pq#0\033\\!", "a中e\u0301!|||||"},
+      {"1\r\n2\r\n3\r\n4\033[2;3r\033[2H\033M", "1||2|4||"},
+      {"abcdef\033[2G\033[2P\033[@", "a def|||||"},
+      {"ab\r\ncd\033[?69h\033[2;3s\033[S", "ad|c||||"},
+      {"x\033[?1049hy\033[?1049lz\033[2b", "xzzz|||||"},
+      {"a\033[sbc\033[uX", "aXc|||||"},
+      {"\u0085\u009Ba\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m\033[99999999999Cb",
+       "a                  b|||||"}};
+  for (const auto& [output, screen] : cases) {
+    for (size_t cut = 0; cut < output.size(); ++cut) {
+      Receive("\033c" + output.substr(0, cut));
+      Receive(output.substr(cut));
+      ASSERT_EQ(Screen(), screen) << cut;
+    }
+  }
+  Receive("\033[2;3H\033[6n");
+  EXPECT_EQ(Sent(), "\033[2;3R");
+}
+
+TEST_F(Terminal, ResizesOnceAndKeepsTheCursorLine) {
+  Receive("1\r\n2\r\n3\r\n4\r\n5\0337");
+  Driver().CurrentSize = {4, 2};
+  EXPECT_EQ(Sent(), "4x2");
+  EXPECT_EQ(Sent(), "");
+  Receive("\0338x");
+  EXPECT_EQ(Screen(), "4|5x|");
+}
+
+TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {
+  TAnsiPainter painter;
+  const auto paint = [&] {
+    Model().UpdateView();
+    return painter.Paint(Driver().Frame);
+  };
+  Receive("old");
+  paint();
+  Receive("\033[1;31;104m中\033[0;38;2;255;0;0mb");
+  EXPECT_EQ(Model().GetCell(3, 0).Attribute, (TAttribute{cRed, cLightBlue, {rfBold}}));
+  Model().PutCluster(0, 1, u"\033]0;x", 1, DefaultAttribute);
+  EXPECT_EQ(paint(),
+            "\033[?25l\033[0m\033[1;4H\033[0;1;31;104m中\033[1;6H\033[0;38;5;196mb\033[1;7H\033[?25h");
+}
+
+TEST_F(Terminal, WaitsOnlyWhileNothingHappens) {
+  for (int i = 0; i < 20; ++i) Settle();
+  EXPECT_GT(Driver().LastWait, 10'000);
+  Receive("x");
+  Settle();
+  EXPECT_EQ(Driver().LastWait, 0);
+}
+
+TEST_F(Terminal, ShowsTheLastLineOfAChildThatExitsAtOnce) {
+  Start("seq 100000; kill -9 $$");
+  TTerminal::Run();
+  EXPECT_EQ(Screen(), "99997|99998|99999|100000||");
+  EXPECT_EQ(Driver().Frame.Cells[3 * 20].Cell.ExtendedGraphemeCluster, u"1");
+  EXPECT_TRUE(Connection->IsClosed());
+}
+
+TEST_F(Terminal, WritesToAChildThatIsItselfWriting) {
+  Start("stty raw -echo; printf ready; head -c 300000");
+  for (bool closed = false; !closed && Model().RowText(0) != "ready";) Update(closed);
+  std::string sent, received;
+  while (sent.size() < 300'000) sent += fmt::format("{:10}", sent.size());
+  Connection->Write(sent);
+  for (char buffer[999]; received.size() < sent.size();) {
+    received.append(buffer, std::max<ptrdiff_t>(Connection->Read(buffer), 0));
+  }
+  EXPECT_TRUE(received == sent);
+  TTerminal::Run();
+  Connection->Write(sent);  // Nobody is left to take it.
+}
+
+TEST(PseudoTerminal, ReportsAMissingProgramAndLeavesNoChild) {
+  EXPECT_THAT(
+      [] { TUnixPseudoTerminal("no such; program", {}, 80, 24); },
+      testing::ThrowsMessage<kiv::ETerminal>(testing::HasSubstr("\"no such; program\": No such file")));
+  const pid_t child = TUnixPseudoTerminal("sleep", {"1000"}, 80, 24).ChildId();
+  EXPECT_EQ(kill(child, 0), -1);
+}
+
+}  // namespace
+}  // namespace kivterm
