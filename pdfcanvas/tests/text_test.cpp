@@ -1,0 +1,67 @@
+#include <kiv/core/files.h>
+#include <kiv/test/pdf.h>
+
+#include "fixture.h"
+
+namespace kiv::test {
+namespace {
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+const std::string FontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+struct PDFText : testing::Test, TSheet {};
+
+TEST_F(PDFText, MeasuresStandardFonts) {
+  Canvas.Font() = {.Name = "Helvetica", .Size = 12};
+  EXPECT_EQ(Canvas.GetTextSize("Hello"), (TKivImageSize{27, 11}));
+  Canvas.Font() = {.Name = "Courier", .Size = 0};
+  EXPECT_EQ(Canvas.GetTextWidth("é€"), Canvas.GetTextWidth("ab"));
+  EXPECT_EQ(Canvas.GetTextMetrics().Ascender, 6);
+}
+
+TEST(PDFFonts, NamesAndStylesPickAStandardFont) {
+  const std::pair<TKivFont, std::string> fonts[] = {
+      {{.Name = "Arial Bold", .Bold = true}, "Helvetica-Bold"},
+      {{.Name = "DejaVu Sans Mono"}, "Courier"},
+      {{.Name = "Liberation Serif", .Italic = true}, "Times-Italic"},
+      {{.Name = "Noto Sans Serif"}, "Helvetica"},
+      {{.Name = "courier-bold", .Italic = true}, "Courier-Bold"},
+      {{.Name = "absent.ttf"}, "Helvetica"},
+  };
+  for (const auto& [font, expected] : fonts) {
+    TSheet sheet;
+    for (const TKivFont& same : {font, TKivFont{.Name = expected}}) {
+      sheet.Canvas.Font() = same;
+      sheet.Canvas.TextOut(5, 20, "x");
+    }
+    EXPECT_EQ(sheet.Document.ResourceCount(prkFont), 1) << font.Name;
+    EXPECT_THAT(TSavedPDF(sheet.Document).Fonts(), HasSubstr("\n" + expected + " "));
+  }
+}
+
+TEST_F(PDFText, TurnedUnderlinedAndEmbeddedTextCanBeReadBack) {
+  Canvas.Font() = {.Orientation = 900, .Underline = true};
+  Canvas.TextOut(90, 70, "Hello");
+  EXPECT_THAT(Written(), ContainsRegex("q 0 1 -1 0 90 10 cm\r\n0 -1\\.25 22\\.[0-9]+ 0\\.5 re f\r\nQ"));
+  Canvas.Font() = {.Name = FontFolder + "DejaVuSans.ttf", .StrikeThrough = true};
+  Canvas.TextOut(5, 20, "Ωж😀");
+
+  const TSavedPDF saved(Document);
+  EXPECT_THAT(saved.Text(), testing::AllOf(HasSubstr("Hello"), HasSubstr("Ωж😀")));
+  EXPECT_THAT(saved.Fonts(), ContainsRegex("DejaVuSans +CID TrueType +Identity-H +yes"));
+}
+
+TEST_F(PDFText, FilesThatDifferInCaseAreTwoFontsMeasuredByCodePoint) {
+  const TTempFolder folder;
+  Canvas.Font() = {.Name = folder.Write("a.ttf", ReadFile(FontFolder + "DejaVuSans.ttf")), .Size = 2048};
+  const TKivFontCacheItem file(Canvas.Font().Name);
+  EXPECT_EQ(Canvas.GetTextWidth("😀"), file.AdvanceWidth(file.GlyphIndex(U'😀')));
+  EXPECT_LT(Canvas.GetTextWidth("i"), Canvas.GetTextWidth("m"));
+  Canvas.Font().Name = folder.Write("A.TTF", ReadFile(FontFolder + "DejaVuSansMono.ttf"));
+  EXPECT_EQ(Canvas.GetTextWidth("i"), Canvas.GetTextWidth("m"));
+}
+
+}  // namespace
+}  // namespace kiv::test
