@@ -111,8 +111,17 @@ bool TTerminalInputOutputConnection_UnixPty::IsDataAvailable() {
   return !FBuffered.empty() || poll(&request, 1, 0) > 0;
 }
 
+ptrdiff_t TTerminalInputOutputConnection_UnixPty::ReadAhead() {
+  char buffer[16384];
+  const ssize_t count = read(FPty.Descriptor(), buffer, sizeof buffer);
+  if (count > 0) FBuffered.insert(FBuffered.end(), buffer, buffer + count);
+  return count;
+}
+
 ptrdiff_t TTerminalInputOutputConnection_UnixPty::Read(std::span<char> buffer) {
-  if (FBuffered.empty()) return read(FPty.Descriptor(), buffer.data(), buffer.size());
+  if (FBuffered.empty()) {
+    if (const ptrdiff_t count = ReadAhead(); count <= 0) return count;
+  }
   const auto count = static_cast<ptrdiff_t>(std::min(buffer.size(), FBuffered.size()));
   std::copy_n(FBuffered.begin(), count, buffer.begin());
   FBuffered.erase(FBuffered.begin(), FBuffered.begin() + count);
@@ -135,11 +144,7 @@ bool TTerminalInputOutputConnection_UnixPty::WaitUntilWritable() {
   if (FBuffered.size() >= MaxBufferedBytes || FPty.HasEnded()) return false;
   pollfd request{FPty.Descriptor(), POLLIN | POLLOUT, 0};
   if (poll(&request, 1, ChildCheckMilliseconds) < 0) return errno == EINTR;
-  if (request.revents & POLLIN) {
-    char buffer[4096];
-    const ssize_t count = read(FPty.Descriptor(), buffer, sizeof buffer);
-    if (count > 0) FBuffered.insert(FBuffered.end(), buffer, buffer + count);
-  }
+  if (request.revents & POLLIN) ReadAhead();
   return !(request.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 

@@ -3,6 +3,9 @@
 # child read in the folder $2.
 set -eu
 cd "$2"
+# SDL loads the D-Bus library and never shuts it down.
+echo leak:libdbus-1 > leaks
+export LSAN_OPTIONS=suppressions=$PWD/leaks
 await() {
   for _ in $(seq 600); do "$@" && return; sleep 0.05; done
   echo "Never true: $*" >&2

@@ -75,6 +75,12 @@ TEST(Sixel, BuildsPalettesAndDithers) {
   bitmap.Clear({100, 100, 100});
   bitmap.Dither = true;
   EXPECT_EQ(MapPixels(bitmap, BuildFixedPalette(2)), (TIndexArray{0, 1, 0, 0, 0, 1, 0, 1}));
+  for (int i = 0; i < 100; ++i) {
+    TSixelBitmap dot(1, 1);
+    dot.Clear(SixelColor(i * 37, i * 91, i * 53));
+    const auto [r, g, b] = dot.GetPixel(0, 0);
+    EXPECT_EQ(MapPixels(dot, BuildFixedPalette(100))[0], NearestColor(BuildFixedPalette(100), r, g, b));
+  }
   bitmap.SetPixel(0, 0, Red);
   EXPECT_EQ(BuildAdaptivePalette(bitmap, 256), (TSixelPalette{{100, 100, 100}, Red}));
 }

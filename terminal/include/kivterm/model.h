@@ -35,6 +35,9 @@ class TTerminalModel {
   // Writes a cluster, and erases the other cells that it covers.
   void PutCluster(int x, int y, std::u16string_view cluster, int span, const TAttribute& attribute);
 
+  // Writes printable ASCII characters into one row.
+  void PutAscii(int x, int y, std::string_view text, TAttribute attribute);
+
   void Erase(TCellRect area, const TAttribute& attribute);
 
   // Moves the contents of an area up and left, or with negative counts down and right, and erases the rest.

@@ -58,6 +58,7 @@ class TTerminalInputOutputConnection_UnixPty : public ITerminalInputOutputConnec
   void Resize(int width, int height) override { FPty.Resize(width, height); }
 
  private:
+  ptrdiff_t ReadAhead();
   bool WaitUntilWritable();
 
   TUnixPseudoTerminal FPty;

@@ -26,6 +26,12 @@ TColor ToColor(const VTermColor& color, TColor standard) {
   return FindClosestColor(color.rgb.red, color.rgb.green, color.rgb.blue);
 }
 
+struct TRun {
+  VTermPos Start{};
+  int Size = 0;
+  char Text[MaxScreenSize];
+};
+
 TCellRect ToRect(VTermRect rect) { return {rect.start_col, rect.start_row, rect.end_col, rect.end_row}; }
 
 }  // namespace
@@ -33,7 +39,7 @@ TCellRect ToRect(VTermRect rect) { return {rect.start_col, rect.start_row, rect.
 class TTerminalController::TEmulator {
  public:
   explicit TEmulator(TTerminalModel& model) : Model(model), FTerm(vterm_new(model.Height(), model.Width())) {
-    static constexpr VTermStateCallbacks callbacks{.putglyph = Callback<&TEmulator::PutGlyph>,
+    static constexpr VTermStateCallbacks callbacks{.putglyph = CollectGlyph,
                                                    .scrollrect = Callback<&TEmulator::Scroll>,
                                                    .erase = Callback<&TEmulator::Erase>,
                                                    .setpenattr = Callback<&TEmulator::SetPen>,
@@ -58,6 +64,7 @@ class TTerminalController::TEmulator {
       // libvterm collects combining marks without limit, until another character comes.
       if (std::exchange(FClusterOverflowed, false)) vterm_input_write(FTerm.get(), " ", 1);
     }
+    FlushRun();
     if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
     const VTermPos cursor = Cursor();
     Model.SetCursor(cursor.col, cursor.row);
@@ -102,6 +109,7 @@ class TTerminalController::TEmulator {
     static int Call(TArguments... arguments, void* owner) {
       auto& self = *static_cast<TEmulator*>(owner);
       try {
+        self.FlushRun();
         (self.*Method)(arguments...);
       } catch (...) {
         self.FError = std::current_exception();
@@ -111,6 +119,24 @@ class TTerminalController::TEmulator {
   };
   template <auto Method>
   static constexpr auto Callback = &TAdapter<Method>::Call;
+
+  // libvterm hands over text one character at a time; neighbouring ASCII characters go to the model together.
+  static int CollectGlyph(VTermGlyphInfo* glyph, VTermPos position, void* owner) {
+    TRun& run = static_cast<TEmulator*>(owner)->FRun;
+    const uint32_t c = glyph->chars[0];
+    if (run.Size == 0) run.Start = position;
+    const bool follows = position.row == run.Start.row && position.col == run.Start.col + run.Size;
+    if (c < ' ' || c > '~' || glyph->chars[1] != 0 || !follows || run.Size == MaxScreenSize) {
+      return Callback<&TEmulator::PutGlyph>(glyph, position, owner);
+    }
+    run.Text[run.Size++] = static_cast<char>(c);
+    return 1;
+  }
+
+  void FlushRun() {
+    const size_t size = std::exchange(FRun.Size, 0);
+    if (size > 0) Model.PutAscii(FRun.Start.col, FRun.Start.row, {FRun.Text, size}, FPen);
+  }
 
   VTermPos Cursor() const {
     VTermPos position{};
@@ -125,11 +151,6 @@ class TTerminalController::TEmulator {
   void Scroll(VTermRect rect, int up, int left) { Model.Scroll(ToRect(rect), up, left, ErasingPen()); }
 
   void PutGlyph(VTermGlyphInfo* glyph, VTermPos position) {
-    if (glyph->chars[0] < 0x80 && glyph->chars[0] != 0 && glyph->chars[1] == 0) {
-      const auto c = static_cast<char16_t>(glyph->chars[0]);
-      Model.PutCluster(position.col, position.row, {&c, 1}, 1, FPen);
-      return;
-    }
     FCluster.clear();
     size_t count = 0;
     for (; glyph->chars[count] != 0 && count < MaxClusterCodePoints; ++count) {
@@ -188,6 +209,7 @@ class TTerminalController::TEmulator {
   kiv::THandle<VTerm, vterm_free> FTerm;
   VTermState* FState = nullptr;
   TAttribute FPen;
+  TRun FRun;
   std::u16string FCluster;
   bool FClusterOverflowed = false;
   bool FMouseWanted = false;

@@ -81,9 +81,20 @@ void TTerminalModel::PutCluster(int x, int y, std::u16string_view cluster, int s
   if (x < 0 || x >= FWidth || y < 0 || y >= FHeight) return;
   TCell& cell = FBuffers[FBuffer][y][x];
   cell.Attribute = attribute;
-  cell.ExtendedGraphemeCluster.clear();
-  for (const char16_t unit : cluster) cell.ExtendedGraphemeCluster += unit;  // Faster than a call to assign.
+  cell.ExtendedGraphemeCluster = cluster;
   if (span > 1) Erase({x + 1, y, x + std::min(span, FWidth), y + 1}, attribute);
+  FChanged = true;
+}
+
+void TTerminalModel::PutAscii(int x, int y, std::string_view text, TAttribute attribute) {
+  if (x < 0 || x >= FWidth || y < 0 || y >= FHeight) return;
+  TCell* cell = &FBuffers[FBuffer][y][x];
+  for (const char c : text.substr(0, FWidth - x)) {
+    cell->Attribute = attribute;
+    cell->ExtendedGraphemeCluster.clear();
+    cell->ExtendedGraphemeCluster.push_back(c);
+    ++cell;
+  }
   FChanged = true;
 }
 
