@@ -78,16 +78,15 @@ void TOutputFilter::TakeText(char c) {
 }
 
 void TOutputFilter::EndEscape(char final) {
-  if (FSequence.empty()) {
-    if (final == '[' || kiv::Contains("]PX^_", final)) {
-      FState = final == '[' ? TState::Control : TState::String;
-      return;
-    }
+  // libvterm would take these for the start of a sequence even after an intermediate byte.
+  if (kiv::Contains("[]PX^_", final)) {
+    if (FSequence.empty()) FState = final == '[' ? TState::Control : TState::String;
+    return;
+  }
+  if (FSequence.empty() && (final == 'c' || final == '8')) {
     if (final == 'c') FModes = 0;
-    if (final == 'c' || final == '8') {
-      FOutput += final == 'c' ? FullReset : RestoreCursor;
-      return;
-    }
+    FOutput += final == 'c' ? FullReset : RestoreCursor;
+    return;
   }
   const bool resizesLine = FSequence == "#" && final != '8';
   if (FSequence.size() > 1 || resizesLine) return;
