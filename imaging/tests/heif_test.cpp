@@ -2,6 +2,9 @@
 
 #include "helpers.h"
 
+// x265 3.5 loses a block for each image that it encodes, whoever calls it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:x265_malloc"; }
+
 namespace kiv::test {
 namespace {
 

@@ -193,8 +193,7 @@ TEST(WebPWriter, WritesAnimationsThatComposeAsInLibwebp) {
   list.GetFrame(0).Info.Duration = 0xFFFFFF;
   EXPECT_EQ(composed.FramesInfo, list.FramesInfo);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_LE(Distance(composed.GetImage(i), expected.at(i)),
-              i == 1 ? 2 : 0);  // It truncates twice in blending.
+    EXPECT_LE(Distance(composed.GetImage(i), expected.at(i)), i == 1 ? 1 : 0);
     EXPECT_EQ(composed.GetFrame(i).Info, TKivFrameInfo{.Duration = list.GetFrame(i).Info.Duration});
     EXPECT_EQ(Distance(stored.GetImage(i), list.GetImage(i)), 0);
     EXPECT_EQ(stored.GetFrame(i).Info, list.GetFrame(i).Info);

@@ -20,12 +20,13 @@ std::array<TLanes, 2> Upsample(const uint8_t* near, const uint8_t* far) {
 }
 
 void YuvToPixels(TLanes y, TLanes u, TLanes v, uint32_t* pixels) {
+  // To keep each sum within a lane, offsets come off first; blue is lent 64 levels, and its factor split.
   const TLanes luma = MultHi(y, 19077);
-  const TLanes red = Clamp((luma - 14234 + MultHi(v, 26149)) >> 6, 0, 255);
+  const TLanes lumaForRed = luma - 14234;
+  const TLanes lumaForBlue = luma - (17685 + (64 << 6));
+  const TLanes red = Clamp((lumaForRed + MultHi(v, 26149)) >> 6, 0, 255);
   const TLanes green = Clamp((luma + 8708 - MultHi(u, 6419) - MultHi(v, 13320)) >> 6, 0, 255);
-  // The factor 33050 is split, and 64 levels are lent, so that everything fits a lane.
-  const TLanes blue =
-      Clamp(((luma - (17685 + (64 << 6)) + 128 * u + MultHi(u, 33050 - 32768)) >> 6) + 64, 0, 255);
+  const TLanes blue = Clamp(((lumaForBlue + 128 * u + MultHi(u, 33050 - 32768)) >> 6) + 64, 0, 255);
 
   TLanes first = green << 8 | blue;
   TLanes second = red | Splat(0xFF00);
