@@ -64,10 +64,10 @@ class TWindowDriver final : public TConsoleDriver {
   }
 
   void Poll(int microseconds) override {
-    if (microseconds > 0 && microseconds < 1000) usleep(microseconds);  // SDL cannot wait so briefly.
-    SDL_Event event;
-    for (int got = SDL_WaitEventTimeout(&event, microseconds / 1000); got; got = SDL_PollEvent(&event))
-      Handle(event);
+    // SDL's own waiting wakes itself by a message to the window, over a second X11 connection. If that
+    // arrives after the window has closed, Xlib ends the process.
+    if (microseconds > 0) usleep(microseconds);
+    for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
     if (FExposed || BlinkPhases() != FPaintedPhases) Repaint();
   }
 
