@@ -6,8 +6,10 @@
 #include <set>
 
 #include <kiv/core/files.h>
+#include <kiv/core/format.h>
 #include <kiv/json/json.h>
 #include <kiv/test/tempfolder.h>
+#include <kivsonar/limits.h>
 #include <kivsonar/output/sarif.h>
 #include <kivsonar/output/sonarjson.h>
 #include <kivsonar/output/text.h>
@@ -51,6 +53,35 @@ TEST(Engine, EachRuleFindsItsHitAndSparesItsNearMiss) {
   EXPECT_EQ(kiv::ParseJson(FormatSonarJson(issues))->at("issues").as_array().size(), 18u);
 }
 
+TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
+  const auto rulesFound = [](const TKivSonarEngine& engine) {
+    TKivSonarIssueCollector collector;
+    engine.Run({.Files = {KIV_TEST_DIR "/project/Sample.pas"}}, collector);
+    return RulesOf(collector.Issues());
+  };
+  TKivSonarEngine engine;
+  engine.ForwardedText = "*Depth";
+  EXPECT_EQ(rulesFound(engine), "NestedGenericSpecializationDepth");
+  engine.Config.RuleParams["NestedGenericSpecializationDepth"]["maxDepth"] = "4";
+  EXPECT_EQ(rulesFound(engine), "");
+
+  engine.ForwardedText = "*Parenthes*";
+  EXPECT_EQ(rulesFound(engine), "ParenthesizeAmbiguousNot RemoveRedundantParentheses");
+  engine.ForwardedFlag = true;
+  EXPECT_EQ(rulesFound(engine), "");
+}
+
+TEST(Engine, TooLongAChainOfUnitsFailsOnlyForItsHead) {
+  const kiv::test::TTempFolder folder;
+  for (int i = 0; i <= MaxUnitDepth + 1; ++i) {
+    folder.Write(kiv::Format("u%d.pas", i),
+                 kiv::Format("unit u%d; interface uses u%d; implementation end.", i, i + 1));
+  }
+  const TKivSonarIssueArray issues = Analyse({folder.PathOf("u0.pas"), folder.PathOf("u1.pas")});
+  ASSERT_EQ(RulesOf(issues), "ParseError");
+  EXPECT_EQ(issues[0].File, folder.PathOf("u0.pas"));
+}
+
 TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
   const std::pair<const char*, const char*> cases[] = {
       {"x := 1; try x := F except WriteLn(x) end", ""},
@@ -65,6 +96,17 @@ TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
   for (const auto& [body, rules] : cases) {
     const kiv::test::TTempFolder folder;
     EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", InRoutine(body))})), rules) << body;
+  }
+}
+
+TEST(Engine, BuiltInNamesNeedNoLibraryUnit) {
+  for (const char* text : {
+           "var a: TArray<Byte>; e: IEnumerable<String>; begin a := TArray<Byte>.Create(1) end.",
+           "type T = object constructor Init(n: Byte); destructor Done; end; var p: ^T;"
+           "begin New(p, Init(1)); Dispose(p, Done) end.",
+       }) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", text)})), "") << text;
   }
 }
 

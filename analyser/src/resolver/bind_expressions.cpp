@@ -183,9 +183,14 @@ TBinder::TMeaning TBinder::BindArguments(const TNode& call, const TMeaning& call
   std::vector<TParameterCursor> cursors;
   for (const TNode* routine : candidates) cursors.emplace_back(*routine);
 
+  // In New(P, Init(X)) the second argument starts with a member of the object, so its names are uncertain.
+  const bool namesMember = callee.Name && IsSystemName(*callee.Name, "New Dispose");
+  const TFrameGuard guard(*this);
+
   TMeaning meaning;
   for (TNode& argument : call.Children(rArgument)) {
     meaning = BindExpression(argument);
+    if (namesMember && &argument == call.Child(rArgument)) FFrames.push_back({.Kind = fkWith});
     std::optional<TAccess> agreed;
     bool isCopied = !cursors.empty();
     for (TParameterCursor& cursor : cursors) {

@@ -13,6 +13,12 @@ bool IsType(const TNode& declaration) {
          declaration.Kind == nkOpaque;
 }
 
+// A built-in name of which nothing is known, such as TArray, takes any number of type arguments.
+bool HasArity(const TNode& declaration, size_t arity) {
+  const TNode& definition = declaration.Kind == nkTypeDecl ? *declaration.Child(rType) : declaration;
+  return definition.Kind == nkOpaque || ArityOf(declaration) == arity;
+}
+
 // Enumeration values may be scoped, and operators are not called by name.
 bool MayShareName(const TNode& a, const TNode& b) {
   const auto isExempt = [](const TNode& node) {
@@ -61,8 +67,8 @@ TFound TScope::Find(const TQuery& query) const {
   TNode* second = nullptr;
   for (TNode* declaration : *declarations) {
     if (query.TypesOnly && !IsType(*declaration)) continue;
-    const bool fits = declaration->Kind == nkOpaque || ArityOf(*declaration) == query.Arity;
-    if (fits && declaration->Kind != nkEnumValue) return {declaration, *declarations};
+    if (HasArity(*declaration, query.Arity) && declaration->Kind != nkEnumValue)
+      return {declaration, *declarations};
     if (!second && (query.Arity == 0 || !IsType(*declaration))) second = declaration;
   }
   return second ? TFound{second, *declarations} : TFound{};
