@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <kiv/test/process.h>
@@ -20,39 +21,58 @@ const kiv::TTextSet RunTimeNames = {"Exception",      "Create",        "Message"
                                     "TryStrToInt",    "UpperCase",     "rfReplaceAll"};
 
 // What the compatibility unit takes from its own imports.
-const kiv::TTextSet CompatNames = {"EApiError", "TApiClass", "TApiResource", "TComponent"};
+const kiv::TTextSet CompatNames = {"Create", "EApiError", "TApiClass", "TApiResource", "TComponent"};
 
-void CollectUnbound(const TNode& module, std::set<std::string>& names) {
+constexpr std::string_view CompatFile = "googleapi.pas";
+
+// The switches that read a file, and a text for it that touches both documents.
+const std::map<char, std::string_view> SwitchFiles = {
+    {'R', "Book\nShelf\n"},
+    {'T', "BookList=Catalogue\nItem=Entry\n"},
+    {'m', "lending.shelves.books.list=Catalogue.browse\nhostile.b.items.get=Others.fetch\n"},
+    {'u', ""},
+    {'C', "[CodeGen]\nReservedTypeMode=1\nServiceNamePrefix=My\nServiceNameSuffix=Api\n"}};
+
+void Generate(std::string_view document, std::string_view switches, const test::TTempFolder& folder) {
+  test::TCommand command{test::ProgramPath("drelgen"), "-f",
+                         kiv::Concat(KIV_TEST_DIR "/../generator/drelgen/", document), "-o",
+                         folder.PathOf("api")};
+  for (const char letter : switches) {
+    command.push_back({'-', letter});
+    if (letter == 'b') command.push_back(folder.PathOf(CompatFile));
+    if (const std::string_view* text = kiv::FindValue(SwitchFiles, letter))
+      command.push_back(folder.Write(std::string{letter}, *text));
+  }
+  test::OutputOf(command);
+}
+
+std::string UnboundNames(const TNode& module, const kiv::TTextSet& imported) {
+  std::set<std::string> names;
   Walk(module, [&](const TNode& node) {
-    const bool imported = RunTimeNames.contains(node.Name) || CompatNames.contains(node.Name);
-    if (node.Kind == nkIdentifier && !node.Target && !imported) names.emplace(node.Name);
+    if (node.Kind == nkIdentifier && !node.Target && !imported.contains(node.Name)) names.emplace(node.Name);
     return node.Kind != nkAttributes;
   });
+  return kiv::Join(names, " ");
 }
 
 TEST(GeneratedPascal, ResolvesUnderEverySwitch) {
-  const test::TCommand switchSets[] = {
-      {}, {"-r"}, {"-c", "-r", "-d", "-e", "-a", "-L", "-Q"}, {"-a"}, {"-e"}};
   for (const char* document : {"examples/lending.json", "tests/hostile.json"}) {
-    for (const test::TCommand& switches : switchSets) {
+    for (const char* switches : {"b", "r", "ab", "eb", "RTmub", "RCb", "crdeaLQb", "crdeaLQRTmuCb"}) {
+      SCOPED_TRACE(kiv::Concat(document, " -", switches));
       const test::TTempFolder folder;
-      test::TCommand command{test::ProgramPath("drelgen"), "-f",
-                             kiv::Concat(KIV_TEST_DIR "/../generator/drelgen/", document), "-o",
-                             folder.PathOf("api")};
-      const bool hasClient = switches != test::TCommand{"-r"};
-      if (hasClient) command.push_back("-b" + folder.PathOf("googleapi.pas"));
-      command.insert(command.end(), switches.begin(), switches.end());
-      SCOPED_TRACE(kiv::Join(command, " "));
-      test::OutputOf(command);
+      Generate(document, switches, folder);
 
       TKivSonarProjectIndex index;
-      std::set<std::string> unbound;
-      for (const auto& file : std::filesystem::directory_iterator(folder.Path())) {
-        const TKivSonarResolver resolver(index, file.path());
+      int units = 0;
+      for (const std::filesystem::path& file : std::filesystem::directory_iterator(folder.Path())) {
+        if (file.extension() != ".pas") continue;
+        const TKivSonarResolver resolver(index, file);
         ASSERT_FALSE(resolver.Diagnostic()) << resolver.Diagnostic()->Message;
-        CollectUnbound(*resolver.GetResolvedModule(), unbound);
+        const kiv::TTextSet& imported = file.filename() == CompatFile ? CompatNames : RunTimeNames;
+        EXPECT_EQ(UnboundNames(*resolver.GetResolvedModule(), imported), "") << file;
+        ++units;
       }
-      EXPECT_EQ(kiv::Join(unbound, " "), "");
+      EXPECT_GT(units, 0);
     }
   }
 }
