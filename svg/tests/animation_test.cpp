@@ -169,6 +169,28 @@ TEST(Timeline, ListsTheTimesOfJumps) {
   EXPECT_EQ(TScene(AnimateX("to='1' begin='-5s' dur='2s'")).Timeline.Duration(), 0);
 }
 
+TEST(Timeline, ShowsEachJumpAtItsListedTime) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"<set attributeName='x' to='1' begin='.7s' dur='.1s'/>", "515"},
+      {"<set attributeName='x' to='1' begin='.7s' dur='.1s'/><set attributeName='x' to='2' begin='.8s'/>",
+       "512"},
+      {AnimateX("values='1;2;3' calcMode='discrete' begin='.7s' dur='.3s' repeatCount='2'"), "51231235"},
+  };
+  for (const auto& [animations, expected] : cases) {
+    TScene scene(animations);
+    std::string shown;
+    for (const double time : scene.Timeline.ChangeTimes()) shown += scene.At(time, "x");
+    EXPECT_EQ(shown, expected) << animations;
+  }
+}
+
+TEST(Timeline, CountsUselessAnimationsTowardsItsLimit) {
+  const std::string base(MaxTimelineBytes / 256, 'x');
+  std::string animations = "<g y='" + base + "'>";
+  for (int i = 0; i < 256; ++i) animations += "<animate attributeName='y'/>";
+  EXPECT_FALSE(TScene(animations + "</g>" + AnimateX("to='1'")).Timeline.IsAnimated());
+}
+
 TEST(Timeline, SettlesLongChainsAndGivesUpOnRunawayCycles) {
   constexpr int Length = 20'000;
   std::string chain, cycles;

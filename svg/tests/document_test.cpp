@@ -117,6 +117,14 @@ TEST(Views, AreSelectedByFragment) {
   }
 }
 
+TEST(Tree, AnElementCanKeepJustOneOfItsClasses) {
+  const auto document = ReadSVGString("<svg class='a-name-that-is-rather-long b'/>");
+  TSVGElement& root = *document->Root();
+  root.SetAttribute("class", root.GetClassName(0));
+  EXPECT_EQ(root.GetAttribute("class"), "a-name-that-is-rather-long");
+  EXPECT_FALSE(root.HasClass("b"));
+}
+
 TEST(Tree, IndexHoldsOnlyWhatIsInTheDocument) {
   const auto document = ReadSVGString("<svg><g id='g'><rect id='r'/></g></svg>");
   TSVGElement* rect = document->ElementByID("r");

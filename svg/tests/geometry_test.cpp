@@ -157,6 +157,13 @@ TEST(Stroke, CoversWhatCairoCovers) {
   }
 }
 
+TEST(Stroke, KeepsTheCornerOfAnOutlineThatClosesOnlyWithinRounding) {
+  TSVGPolyPath absolute, relative;
+  absolute.BuildStroke(Flat("M.1 .1L20.2 5.3V-5.2L.1 .1Z"), {4}, 0);
+  relative.BuildStroke(Flat("m.1 .1l20.1 5.2v-10.5l-20.1 5.3z"), {4}, 0);
+  EXPECT_EQ(relative.AsText(), absolute.AsText());
+}
+
 TEST(Markers, FollowTheStartTangentOfACurve) {
   const auto vertices = SVGPathVertices(PathOf("M0 0C0 10 10 10 10 0"));
   EXPECT_DOUBLE_EQ(vertices.at(0).AutoAngle(), 90);

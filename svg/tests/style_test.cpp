@@ -136,8 +136,8 @@ TEST(Sheets, ImportRelativeToThemselvesWithinABudget) {
   struct TSheets : ISVGStyleSheetResolver {
     std::string ResolveStyleSheet(std::string_view href, std::string_view) override {
       Requests.emplace_back(href);
-      if (href == "css/a.css") return "@import url(b.css);";
-      if (href == "css/b.css")
+      if (href == "css/a.css") return "@import url('b.css?w=4;7');";
+      if (href == "css/b.css?w=4;7")
         return "@font-face{font-family:'My Font';src:local(x),url(f.woff)} @import 'c.css';";
       return "@import 'c.css';@import 'c.css';@import 'c.css';@import 'c.css';@import 'c.css';";
     }

@@ -100,9 +100,11 @@ bool TSVGAnimation::IntervalAt(double time, double& begin, double& activeDuratio
 }
 
 bool TSVGAnimation::ValueAt(double time, std::string& value) const {
+  // 0.7 + 0.1 - 0.7 is less than 0.1, so begins, ends and steps count as reached a moment early.
+  const double reached = time + SVGTimeTolerance;
   double begin = 0, duration = 0;
-  if (Values.empty() || !IntervalAt(time, begin, duration)) return false;
-  double local = time - begin;
+  if (Values.empty() || !IntervalAt(reached, begin, duration)) return false;
+  double local = reached - begin;
   const auto stopAt = [&](double limit) {
     if (limit < 0 || local < limit) return false;
     local = limit;
@@ -111,6 +113,7 @@ bool TSVGAnimation::ValueAt(double time, std::string& value) const {
   const bool ended = stopAt(duration);
   if (ended && !Freeze) return false;
   const bool frozen = stopAt(RepeatDuration()) || ended;
+  if (!frozen && CalcMode != cmDiscrete) local = std::max(time - begin, 0.0);
 
   const TPhase phase = Dur > 0 ? PhaseOf(local / Dur, frozen) : TPhase();
   std::string text = Dur > 0 ? ValueOfProgress(phase.Progress) : Values.front();

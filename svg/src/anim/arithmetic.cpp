@@ -17,8 +17,8 @@ constexpr std::pair<TSVGValueKind, std::string_view> AttributesByKind[] = {
     {vkColour, "color fill flood-color lighting-color stop-color stroke"},
     {vkLength,
      "baseline-shift cx cy dx dy font-size fx fy height letter-spacing markerHeight markerWidth offset r "
-     "refX "
-     "refY rx ry startOffset stroke-dashoffset stroke-width textLength width word-spacing x x1 x2 y y1 y2"},
+     "refX refY rx ry startOffset stroke-dashoffset stroke-width textLength width word-spacing "
+     "x x1 x2 y y1 y2"},
     {vkNumber,
      "amplitude azimuth bias diffuseConstant divisor elevation exponent fill-opacity flood-opacity intercept "
      "k1 k2 k3 k4 limitingConeAngle opacity pathLength pointsAtX pointsAtY pointsAtZ scale seed slope "

@@ -1,6 +1,6 @@
 // From an animation element to a TSVGAnimation.
 
-#include <kivsvg/anim/animation.h>
+#include "anim/elements.h"
 
 #include <kivsvg/anim/timing.h>
 #include <kivsvg/dom.h>
@@ -165,13 +165,18 @@ std::string_view MotionPathReference(const TSVGElement& element) {
   return path && path->TagName() == "path" ? path->GetAttribute("d") : std::string_view();
 }
 
+bool ReadAnimation(const TSVGElement& element, TSVGAnimation& animation) {
+  animation.Element = &element;
+  if (!TryExactKeyword(element.TagName(), Tags, animation.Kind)) return false;
+  if (!ReadTarget(animation) || !ReadValues(animation)) return false;
+  ReadPacing(animation);
+  ReadTiming(animation);
+  return true;
+}
+
 bool TryReadAnimation(const TSVGElement& element, TSVGAnimation& animation) {
   TSVGAnimation read;
-  read.Element = &element;
-  if (!TryExactKeyword(element.TagName(), Tags, read.Kind) || !ReadTarget(read) || !ReadValues(read))
-    return false;
-  ReadPacing(read);
-  ReadTiming(read);
+  if (!ReadAnimation(element, read)) return false;
   animation = std::move(read);
   return true;
 }

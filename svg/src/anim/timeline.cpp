@@ -9,16 +9,19 @@
 #include <kivsvg/anim/timing.h>
 #include <kivsvg/limits.h>
 
+#include "anim/elements.h"
 #include "anim/schedule.h"
 
 namespace kivsvg {
 namespace {
 
-// Base values and motion paths are copies, so many small elements can multiply one large attribute.
-size_t MemorySize(const TSVGAnimation& animation) {
+// The bytes that an animation has read or holds, even if it is then of no use. Many small elements can
+// multiply one large base value or motion path.
+size_t CostOf(const TSVGAnimation& animation) {
   const size_t motionPoints = animation.MotionMetrics.Points.size();
   size_t bytes =
       sizeof animation + animation.BaseValue.size() + motionPoints * (sizeof(TSVGPoint) + sizeof(double));
+  if (animation.Kind == akMotion) bytes += MotionPathReference(*animation.Element).size();
   for (const std::string& value : animation.Values) bytes += sizeof value + value.size();
   return bytes;
 }
@@ -29,9 +32,9 @@ TSVGAnimationArray Collect(const TSVGDocument& document) {
   size_t bytes = 0;
   for (const TSVGElement& element : document.Root()->Subtree()) {
     TSVGAnimation animation;
-    if (!TryReadAnimation(element, animation)) continue;
-    if ((bytes += MemorySize(animation)) > MaxTimelineBytes) break;
-    animations.push_back(std::move(animation));
+    const bool usable = ReadAnimation(element, animation);
+    if (animation.Target && (bytes += CostOf(animation)) > MaxTimelineBytes) break;
+    if (usable) animations.push_back(std::move(animation));
   }
   return animations;
 }
@@ -56,10 +59,12 @@ void WriteBase(const TSVGAnimation& animation) {
   }
 }
 
-// Adds the times at which one interval of a discrete animation goes from a value to the next.
+// Adds the times at which one interval of a discrete animation goes from a value to the next, or back to the
+// first.
 void AppendSteps(TSVGDoubleArray& times, const TSVGAnimation& animation, double begin, double duration) {
+  if (animation.Values.size() < 2) return;
   const double firstIteration = std::max(std::floor(-begin / animation.Dur), 0.0);
-  const auto keys = std::views::iota(size_t{1}, animation.Values.size());
+  const auto keys = std::views::iota(size_t{0}, animation.Values.size());
   for (double i = 0; times.size() < MaxChangeTimes; ++i) {
     const auto offsetOf = [&](size_t key) {
       return (animation.KeyTimeAt(key) + (firstIteration + i)) * animation.Dur;

@@ -40,8 +40,8 @@ std::string_view TSVGElement::AttributeDef(std::string_view name, std::string_vi
 
 void TSVGElement::SetAttribute(std::string_view name, std::string_view value) {
   const bool isID = name == "id";
+  const bool isClass = name == "class";
   if (isID) LeaveIndex();
-  if (name == "class") FClasses = SplitClasses(value);
 
   const auto present = std::find_if(FAttributes.begin(), FAttributes.end(),
                                     [&](const TSVGAttribute& attribute) { return attribute.Name == name; });
@@ -50,6 +50,8 @@ void TSVGElement::SetAttribute(std::string_view name, std::string_view value) {
   } else {
     FAttributes.push_back({std::string(name), std::string(value)});
   }
+  // Only now, since `value` may have been a view of one of the old classes.
+  if (isClass) FClasses = SplitClasses(GetAttribute("class"));
   if (isID && FDocument) FDocument->RegisterID(*this);
 }
 

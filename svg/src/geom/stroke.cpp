@@ -14,10 +14,14 @@ namespace {
 
 constexpr double FullTurn = 2 * std::numbers::pi;
 
+// Relative coordinates bring an outline back to its start only to within rounding. A closing edge below this
+// fraction of the tolerance is such a remainder, and its direction means nothing.
+constexpr double SliverFraction = 1e-6;
+
 class TStroker {
  public:
-  TStroker(TSVGPolyPath& target, const TSVGPen& pen, int discSteps)
-      : FTarget(target), FPen(pen), FHalf(pen.Width / 2) {
+  TStroker(TSVGPolyPath& target, const TSVGPen& pen, double tolerance, int discSteps)
+      : FTarget(target), FPen(pen), FHalf(pen.Width / 2), FSliver(tolerance * SliverFraction) {
     if (pen.Cap != lcRound && pen.Join != ljRound) return;
     FDisc.reserve(discSteps);
     for (int k = 1; k <= discSteps; ++k) {
@@ -34,8 +38,10 @@ class TStroker {
     for (size_t edge = 0; edge < subPath.EdgeCount(); ++edge) {
       const TSVGPoint a = subPath.Points[edge];
       const TSVGPoint b = subPath.EdgeEnd(edge);
-      const TSVGPoint direction = DirectionBetween(a, b);
-      if (direction == TSVGPoint{}) continue;
+      TSVGPoint direction;
+      double length = 0;
+      if (!UnitDirection(a, b, direction, length) || std::isinf(length)) continue;
+      if (edge + 1 == subPath.Points.size() && length < FSliver) continue;
       const TSVGPoint side = LeftNormal(direction) * FHalf;
       AddQuad({a + side, b + side, b - side, a - side});
       if (first) {
@@ -102,6 +108,7 @@ class TStroker {
   TSVGPolyPath& FTarget;
   const TSVGPen& FPen;
   double FHalf;
+  double FSliver;
   TSVGPointArray FDisc;  // Around the origin.
 };
 
@@ -119,7 +126,7 @@ void TSVGPolyPath::BuildStroke(const TSVGPolyPath& source, const TSVGPen& pen, d
 
   const size_t discCount = pen.Join == ljRound ? source.TotalPointCount() : 2 * source.FSubPaths.size();
   const auto affordable = static_cast<int>(MaxDiscPoints / discCount);
-  TStroker stroker(*this, pen,
+  TStroker stroker(*this, pen, tolerance,
                    std::max(4, std::min(ArcSteps(pen.Width / 2, FullTurn, tolerance), affordable)));
   for (int i = 0; i < source.Count(); ++i) stroker.Stroke(source.SubPath(i));
 }

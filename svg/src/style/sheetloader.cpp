@@ -4,6 +4,8 @@
 #include <kivsvg/dom/references.h>
 #include <kivsvg/limits.h>
 
+#include "css/tokenizer.h"
+
 namespace kivsvg {
 
 size_t SVGFindImport(std::string_view text, size_t start) {
@@ -54,10 +56,12 @@ void TSheetLoader::ExpandImports(std::string_view text, std::string_view directo
                                  std::string& result) {
   for (size_t found = 0; FResolver && depth < MaxImportDepth && (found = SVGFindImport(text, 1)) != 0;) {
     const size_t start = found - 1;
-    const size_t end = text.find(';', start);
-    if (end == text.npos) break;
+    // A ";" within the URL does not end the rule.
+    const std::string_view rule = css::TTokenizer(text.substr(start)).TakeUntil(";");
+    const size_t end = start + rule.size();
+    if (end == text.size()) break;
     result += text.substr(0, start);
-    AppendExternal(SVGJoinHref(directory, SVGImportHref(text.substr(start, end - start))), depth + 1, result);
+    AppendExternal(SVGJoinHref(directory, SVGImportHref(rule)), depth + 1, result);
     text.remove_prefix(end + 1);
   }
   result += text;

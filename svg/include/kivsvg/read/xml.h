@@ -49,8 +49,8 @@ struct TXMLInstruction {
 
 class TXMLDocument {
  public:
-  // Parses text in any encoding that iconv knows. Raises EXMLError or ESVGRead. If external entities are
-  // tolerated, they stand for nothing.
+  // Parses text in UTF-16 or any ASCII-based encoding that iconv knows. Raises EXMLError or ESVGRead. If
+  // external entities are tolerated, they stand for nothing.
   explicit TXMLDocument(std::string_view data, bool toleratesExternalEntities = false);
   TXMLDocument(const TXMLDocument&) = delete;
   TXMLDocument& operator=(const TXMLDocument&) = delete;
