@@ -22,6 +22,8 @@ TSslContext NewContext(const TTlsOptions& options, bool verify) {
   TSslContext context(ssl.SSL_CTX_new(ssl.TLS_method()));
   if (!context || ssl.SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1) return nullptr;
   ssl.SSL_CTX_set_read_ahead(context.get(), 1);
+  // No other context could redeem a ticket, and writing one to a client that has left fails the handshake.
+  ssl.SSL_CTX_set_num_tickets(context.get(), 0);
   if (verify && !TrustAuthorities(context.get(), options.CAFile, "")) return nullptr;
   const bool identified =
       options.CertificateFile.empty() || (UseCertificateChain(context.get(), {}, options.CertificateFile) &&
@@ -95,7 +97,11 @@ bool TTlsSocketHandler::Shutdown(bool bidirectional) {
 }
 
 bool TTlsSocketHandler::EndShutdown(bool bidirectional, TDeadline deadline) {
-  if (bidirectional && !(OpenSSL().SSL_get_shutdown(Session()) & SSL_RECEIVED_SHUTDOWN)) {
+  if (!bidirectional) {
+    // Takes in what has come unasked, such as session tickets. Closing a socket that has unread input resets
+    // the connection, and drops what it had yet to send.
+    Attempt(OpenSSL().SSL_shutdown);
+  } else if (!(OpenSSL().SSL_get_shutdown(Session()) & SSL_RECEIVED_SHUTDOWN)) {
     // A peer that has answered and gone leaves the socket unconnected, with its answer still to be read.
     if (shutdown(SocketHandle(), SHUT_WR) != 0 && errno != ENOTCONN) return Check(SocketFailure(errno));
     if (!Check(Complete(OpenSSL().SSL_shutdown, deadline))) return false;

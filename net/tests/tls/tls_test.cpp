@@ -1,6 +1,7 @@
 #include <kiv/net/tlsduplexsockets.h>
 
 #include <gmock/gmock.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,19 @@ TEST_P(TlsHandler, BothSidesShutDown) {
   EXPECT_TRUE(pair.second.Handler().Shutdown(true));
   EXPECT_TRUE(closed.get());
   EXPECT_EQ(pair.first.Handler().Send(Block()), -1);
+}
+
+TEST_P(TlsHandler, AClientThatOnlySendsAndLeavesLosesNothing) {
+  auto pair = TlsPair();
+  EXPECT_FALSE(WaitForSocket(pair.first.Socket().Handle(), POLLIN, 1)) << "session tickets";
+  pair.second.WriteText("never read");
+  auto sent = std::async(std::launch::async, [&] {
+    TTlsStream client = std::move(pair.first);
+    for (int i = 0; i < 16; ++i) client.WriteBuffer(Block());
+    return client.Handler().Shutdown(false);
+  });
+  EXPECT_EQ(pair.second.ReadToEnd().size(), 16 * Block().size());
+  EXPECT_TRUE(sent.get());
 }
 
 TEST_P(TlsHandler, AVanishedPeerIsAnErrorAndNoSignal) {

@@ -118,6 +118,7 @@ struct TOpenSSL : TOpenSSLTable {
   KIV_OPENSSL_FUNCTION(SSL_CTX_set_alpn_select_cb);
   KIV_OPENSSL_FUNCTION(SSL_CTX_set_default_passwd_cb);
   KIV_OPENSSL_FUNCTION(SSL_CTX_set_default_verify_paths);
+  KIV_OPENSSL_FUNCTION(SSL_CTX_set_num_tickets);
   KIV_OPENSSL_FUNCTION(SSL_CTX_set_verify);
   KIV_OPENSSL_FUNCTION(SSL_CTX_use_PrivateKey);
   KIV_OPENSSL_FUNCTION(SSL_CTX_use_PrivateKey_file);
