@@ -13,6 +13,9 @@ auto NamedIgnoringCase(std::string_view name) {
 }
 
 THttpFieldList ParseFields(std::string_view text, char separator, std::string (*decode)(std::string_view)) {
+  if (std::ranges::count(text, separator) >= MaxRequestFields) {
+    throw EError(Concat("The request has more than ", std::to_string(MaxRequestFields), " fields"));
+  }
   THttpFieldList fields;
   for (std::string_view field : Split(text, separator)) {
     field = Trim(field);

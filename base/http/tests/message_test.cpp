@@ -20,6 +20,9 @@ TEST(HttpMessage, ARequestDecodesItsQueryCookiesAndForm) {
   request.Headers.Set("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
   request.InitRequestVars();
   EXPECT_EQ(FieldValue(request.ContentFields, "f"), "&");
+
+  request.Content.assign(MaxRequestFields, '&');
+  EXPECT_THROW(request.InitRequestVars(), EError);
 }
 
 TEST(HttpMessage, ACookieCannotAddAttributesOrFields) {

@@ -46,6 +46,9 @@ class THttpHeaders {
   THttpFieldList FFields;
 };
 
+// In a query, the cookies or a form. A decoded field can take thirty times the memory of its text.
+inline constexpr int MaxRequestFields = 65536;
+
 class TKivHTTPRequest {
  public:
   virtual ~TKivHTTPRequest() = default;
@@ -62,6 +65,7 @@ class TKivHTTPRequest {
   THttpFieldList CookieFields;
   THttpFieldList ContentFields;
 
+  // Raises EError beyond MaxRequestFields.
   void InitRequestVars();
 };
 
