@@ -1,8 +1,8 @@
 // A query built in code: its condition, order and paging.
 //
 //   TOPCriteria criteria;
-//   criteria.Where("Total", opGreater, 100).AddAndIn("City", {"Oslo", "Bern"}).OrderBy("Total
-//   desc").Limit(20);
+//   criteria.Where("Total", opGreater, 100).AddAndIn("City", {"Oslo", "Bern"});
+//   criteria.OrderBy("Total desc").Limit(20);
 //
 // Values become the parameters p1, p2 and so on, and are never written into the SQL. Names are those of
 // properties or columns, and are looked up when the text is made. Errors are ELedra, and a call that fails

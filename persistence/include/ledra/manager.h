@@ -144,8 +144,7 @@ class TOPManager : public TOPRegistryClient,
   virtual void Save(TObject& object, TObjectPersistenceState state, TOPPersister& persister);
 
   // Deletes the row after its children and its links; or, if the class has a soft-delete column, marks it and
-  // those of its children that have one. Children are deleted by SQL: their objects and handlers hear
-  // nothing.
+  // those of its children that have one. Children go by SQL: their objects and handlers hear nothing.
   virtual void Delete(TObject& object);
 
   // ---- Children and associations ----

@@ -36,8 +36,7 @@ struct TOPManager::TCascade::TLevel {
   TRows Rows;
   const TChild* ReachedBy = nullptr;  // The self-reference that led to this row; null for the first level.
   size_t NextRelation = 0;
-  std::vector<TDbValue>
-      Pending;  // Children of the same class, from the relation before; the next is the last.
+  std::vector<TDbValue> Pending;  // Children of the same class, from the relation before, in reverse.
 };
 
 std::string TOPManager::TCascade::TRows::ReferredBy(std::string_view column) const {

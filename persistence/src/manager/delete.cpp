@@ -58,8 +58,7 @@ class TOPManager::TDeletion {
     return query;
   }
 
-  // Where a stale row raises no error, nothing would bring its children back, so it has to be found out
-  // first.
+  // Where a stale row raises no error, nothing would bring its children back, so it is looked for first.
   bool IsSilentlyStale() const {
     if (FVersion == nullptr || FManager.DeleteChecks.Contains(dckRowsAffected)) return false;
     const std::string table = FDef.GetTableName();

@@ -226,8 +226,7 @@ void TOPManager::RunListLoad(const TListLoad& load, std::string_view sql, TDbCon
   });
 }
 
-// Empties the list, and puts the key of its owner into `params`. False if the key is null, so that no row can
-// belong to it.
+// Empties the list, and puts the key of its owner into `params`. False for a null key, which no row has.
 bool TOPManager::ClearForOwner(const TListLoad& load, const TObject& owner, TParams& params) const {
   params.Add(std::string(ParentKeyParam)).SetValue(KeyValueOf(owner, load.Method));
   load.Manipulator.ClearList(load.List);

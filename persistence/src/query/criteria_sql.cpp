@@ -37,6 +37,13 @@ void AdaptMoment(TParam& param, const TOPFieldMap& entry) {
   if (fits || !isNative) LedraSetFloatParam(param, entry, days);
 }
 
+// PostgreSQL and Firebird drop the time of a moment that is compared with a date, which changes the meaning
+// of "<" and ">=". For these, the next day says the same as the moment. Whole days are adapted already.
+void RoundUpToDay(TParam& bound, const TOPFieldMap& entry) {
+  if (bound.DataType() != ftDateTime || LedraFloatKind(entry) != fkDate) return;
+  LedraSetFloatParam(bound, entry, std::trunc(bound.AsDateTime().Days) + 1);
+}
+
 // Null without a field map.
 const TOPFieldMap* ResolveName(std::string_view name, const TOPFieldMapList* fieldMap) {
   if (fieldMap == nullptr) {
@@ -159,9 +166,17 @@ class TOPCriteria::TRenderer {
   // Also fits the node's parameters to the column.
   std::string Column(const TOPExprNode& node) {
     const TOPFieldMap* entry = ResolveName(node.FieldName, FFieldMap);
-    for (size_t i = 0; entry != nullptr && i < node.ParamCount; ++i)
-      AdaptMoment(FParams[node.FirstParam + i], *entry);
+    for (size_t i = 0; entry != nullptr && i < node.ParamCount; ++i) {
+      TParam& param = FParams[node.FirstParam + i];
+      AdaptMoment(param, *entry);
+      if (i == 0 && StartsRange(node)) RoundUpToDay(param, *entry);
+    }
     return ColumnText(node.FieldName, entry, FFormatter);
+  }
+
+  // Whether the node asks if the column has reached its first parameter.
+  static bool StartsRange(const TOPExprNode& node) {
+    return node.Kind == nkBetween || node.CompareOp == opLess || node.CompareOp == opGreaterOrEqual;
   }
 
   const std::vector<TOPExprNode>& FNodes;

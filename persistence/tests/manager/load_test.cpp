@@ -44,6 +44,28 @@ TEST_P(TManagerOnEngine, ACriteriaLoadMatchesHandWrittenSqlAndKeepsEdits) {
   EXPECT_EQ(Titles(posts), "e 50%_!\nb 50%_!\na 50%_! a");
 }
 
+TEST_P(TManagerOnEngine, ADateIsOrderedAgainstAMomentAsItsMidnight) {
+  const TDateTime midnight{Post("first").Due.Days};
+  const TDateTime noon{midnight.Days + 0.5};
+  Stored<TPost>([](TPost& post) {
+    post.Title = "second";
+    post.Due.Days += 1;
+  });
+  const auto titles = [&](TOPCriteria& criteria) {
+    TObjectListOf<TPost> posts;
+    Manager.Load<TPost>(posts, criteria.OrderBy("Id"));
+    return Titles(posts);
+  };
+  const std::tuple<TOPCompareOp, TDateTime, const char*> cases[] = {
+      {opLess, noon, "first"},     {opLessOrEqual, noon, "first"},
+      {opGreater, noon, "second"}, {opGreaterOrEqual, noon, "second"},
+      {opLess, midnight, ""},      {opGreaterOrEqual, midnight, "first\nsecond"},
+  };
+  for (const auto& [op, moment, expected] : cases)
+    EXPECT_EQ(titles(TOPCriteria().Where("Due", op, moment)), expected) << int{op};
+  EXPECT_EQ(titles(TOPCriteria().WhereBetween("Due", {noon, TDateTime{noon.Days + 1}})), "second");
+}
+
 TEST_P(TManagerOnEngine, LazyMembersLoadOnFirstUseAndNotAfterTheManagerIsGone) {
   TFolder& stored = Folder();
   Doc(stored);
