@@ -168,6 +168,23 @@ TEST_F(Terminal, ResizesOnceAndKeepsTheCursorLine) {
   EXPECT_EQ(Screen(), "4|5x|");
 }
 
+TEST_F(Terminal, KeepsTheNewestLinesWhenResizedUnderAFullScreenProgram) {
+  Receive("1\r\n2\r\n3\r\n4\r\n5\033[?1049h\033[Htop");
+  Driver().CurrentSize = {4, 3};
+  Settle();
+  EXPECT_EQ(Screen(), "top|||");
+  Receive("\033[?1049lx");
+  EXPECT_EQ(Screen(), "3|4|5x|");
+}
+
+TEST_F(Terminal, ShowsRecentEmojiInTwoCells) {
+  Receive("🥰a🫠\033[bb\033[6n");
+  EXPECT_EQ(Sent(), "\033[1;9R");
+  Model().UpdateView();
+  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
+              testing::HasSubstr("🥰\033[1;3Ha🫠\033[1;6H🫠\033[1;8Hb"));
+}
+
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {
   TAnsiPainter painter;
   const auto paint = [&] {

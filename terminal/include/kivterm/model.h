@@ -47,7 +47,8 @@ class TTerminalModel {
   void SetScreenBuffer(TScreenBuffer buffer);
   void SetInverted(bool inverted);
 
-  // Keeps what fits at the top left. False, without a change, if the view refuses.
+  // Keeps what fits at the top left, but scrolls each screen so that the line of its last cursor stays.
+  // False, without a change, if the view refuses.
   bool Resize(int width, int height);
 
   // Draws the screen, if it has changed.
@@ -64,6 +65,7 @@ class TTerminalModel {
   int FWidth = 0;
   int FHeight = 0;
   std::array<std::vector<TRow>, 2> FBuffers;
+  std::array<int, 2> FCursorRows{};  // Of each buffer, when it was last shown.
   TScreenBuffer FBuffer = sbNormal;
   bool FInverted = false;
   bool FChanged = true;

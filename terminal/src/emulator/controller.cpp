@@ -66,19 +66,16 @@ class TTerminalController::TEmulator {
     }
     FlushRun();
     if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
-    const VTermPos cursor = Cursor();
-    Model.SetCursor(cursor.col, cursor.row);
+    PassCursorOn();
   }
 
   bool Resize(int width, int height) {
+    if (!Model.Resize(width, height)) return false;
     const VTermPos cursor = Cursor();
-    const int excess = std::max(cursor.row + 1 - std::max(height, MinScreenSize), 0);
-    Model.Scroll({0, 0, Model.Width(), Model.Height()}, excess, 0, DefaultAttribute);
-    const bool resized = Model.Resize(width, height);
     Write("\033[r\033[s");  // Margins must not outlast the size that they were checked against.
     vterm_set_size(FTerm.get(), Model.Height(), Model.Width());
-    Write(fmt::format("\033[{};{}H", cursor.row + 1 - excess, cursor.col + 1));
-    return resized;
+    Write(fmt::format("\033[{};{}H", std::min(cursor.row + 1, Model.Height()), cursor.col + 1));
+    return true;
   }
 
   void ReportMouse(const TPointingDeviceEvent& event) {
@@ -144,6 +141,11 @@ class TTerminalController::TEmulator {
     return position;
   }
 
+  void PassCursorOn() {
+    const VTermPos cursor = Cursor();
+    Model.SetCursor(cursor.col, cursor.row);
+  }
+
   TAttribute ErasingPen() const { return {FPen.ForegroundColor, FPen.BackgroundColor}; }
 
   void Reply(const char* bytes, size_t size) { Replies.append(bytes, size); }
@@ -154,7 +156,7 @@ class TTerminalController::TEmulator {
     FCluster.clear();
     size_t count = 0;
     for (; glyph->chars[count] != 0 && count < MaxClusterCodePoints; ++count) {
-      kiv::AppendUtf16(FCluster, glyph->chars[count]);
+      kiv::AppendUtf16(FCluster, TOutputFilter::HostCharacter(glyph->chars[count]));
     }
     FClusterOverflowed = count == MaxClusterCodePoints;
     Model.PutCluster(position.col, position.row, FCluster, glyph->width, FPen);
@@ -195,6 +197,7 @@ class TTerminalController::TEmulator {
       case VTERM_PROP_CURSORBLINK:
         return value->boolean ? view.StartBlinkingCursor() : view.StopBlinkingCursor();
       case VTERM_PROP_ALTSCREEN:
+        PassCursorOn();
         return Model.SetScreenBuffer(value->boolean ? sbAlternate : sbNormal);
       case VTERM_PROP_REVERSE:
         return Model.SetInverted(value->boolean);

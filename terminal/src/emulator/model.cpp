@@ -45,6 +45,11 @@ bool TTerminalModel::Resize(int width, int height) {
   width = std::clamp(width, MinScreenSize, MaxScreenSize);
   height = std::clamp(height, MinScreenSize, MaxScreenSize);
   if (!FView.Resize(width, height)) return false;
+  for (const TScreenBuffer buffer : {sbNormal, sbAlternate}) {
+    const int excess = std::max(FCursorRows[buffer] + 1 - height, 0);
+    FBuffers[buffer].erase(FBuffers[buffer].begin(), FBuffers[buffer].begin() + excess);
+    FCursorRows[buffer] -= excess;
+  }
   SetSize(width, height);
   return true;
 }
@@ -123,7 +128,8 @@ void TTerminalModel::Scroll(TCellRect area, int up, int left, const TAttribute& 
 }
 
 void TTerminalModel::SetCursor(int x, int y) {
-  FView.SetCursorPos(std::clamp(x, 0, FWidth - 1), std::clamp(y, 0, FHeight - 1));
+  FCursorRows[FBuffer] = std::clamp(y, 0, FHeight - 1);
+  FView.SetCursorPos(std::clamp(x, 0, FWidth - 1), FCursorRows[FBuffer]);
   FChanged = true;
 }
 

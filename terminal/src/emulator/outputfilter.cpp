@@ -7,6 +7,7 @@
 
 #include <kiv/core/text.h>
 #include <kiv/core/unicode.h>
+#include <kiv/terminal/cellwidth.h>
 #include <kivterm/controller.h>
 
 namespace kivterm {
@@ -23,7 +24,21 @@ constexpr std::string_view RestoreCursor = "\033[?1048l";
 // libvterm's own reset does not announce the end of the alternate screen, inversion and mouse reports.
 constexpr std::string_view FullReset = "\033[?1047l\033[?5l\033[?1000l\033c";
 
+// The end of plane 3 stands in for the wide characters at the end of plane 1.
+constexpr char32_t StandInOffset = 0x20000;
+constexpr bool IsStandIn(char32_t c) { return c >= 0x36000 && c <= 0x3FFFD; }
+
+char32_t WithStandIn(char32_t c) {
+  if (IsStandIn(c)) return kiv::ReplacementCharacter;
+  if (!IsStandIn(c + StandInOffset)) return c;
+  std::u16string cluster;
+  kiv::AppendUtf16(cluster, c);
+  return kiv::ExtendedGraphemeClusterDisplayWidth(cluster) > 1 ? c + StandInOffset : c;
+}
+
 }  // namespace
+
+char32_t TOutputFilter::HostCharacter(char32_t c) { return IsStandIn(c) ? c - StandInOffset : c; }
 
 std::string_view TOutputFilter::Filter(std::string_view bytes) {
   FOutput.clear();
@@ -73,8 +88,8 @@ void TOutputFilter::TakeText(char c) {
   const char32_t codePoint = kiv::NextCodePoint(FCharacter, position);
   FCharacter.clear();
   if (codePoint >= 0x80 && codePoint < 0xA0) return;  // libvterm would move its cursor off the screen.
-  FLastPrinted = codePoint;
-  kiv::AppendUtf8(FOutput, codePoint);
+  FLastPrinted = WithStandIn(codePoint);
+  kiv::AppendUtf8(FOutput, FLastPrinted);
 }
 
 void TOutputFilter::EndEscape(char final) {

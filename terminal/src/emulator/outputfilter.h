@@ -19,6 +19,10 @@ class TOutputFilter {
   // What to give to libvterm for these bytes. Valid until the next call.
   std::string_view Filter(std::string_view bytes);
 
+  // The host's character for one in the output of Filter. libvterm takes recent emoji and ideographs for
+  // narrow, so they pass it as unassigned code points that it knows to be wide.
+  static char32_t HostCharacter(char32_t c);
+
   // TModeFlag bits.
   uint32_t Modes() const { return FModes; }
 
