@@ -44,6 +44,7 @@ TEST(PDFBackend, LooksLikeTheSoftwareBackend) {
       "<BOX fill='url(#point)'/>",
       "<BOX fill='url(#many)'/>",
       "<BOX fill='url(#fading)' fill-opacity='.8' stroke='url(#fading)' stroke-width='8'/>",
+      "<path d='M10 50H90' stroke='url(#stops)' stroke-width='30'/>",  // Its box has no height.
       "<BOX mask='url(#mask)' opacity='.9'/>",
       "<BOX clip-path='url(#clip)' fill='red' stroke='blue' stroke-width='10' opacity='.5'/>",
       "<BOX fill='none' stroke='#0008' stroke-width='12' stroke-dasharray='30 20' stroke-linecap='round'/>",

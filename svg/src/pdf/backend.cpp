@@ -106,18 +106,19 @@ struct TSVGPDFBackend::TFrame {
   void Paint(const TSVGPath& path, const TSVGMatrix& matrix, const TSVGPaint& paint, TSVGFillRule rule,
              const TSVGPen* pen, double opacity) {
     if (path.IsEmpty() || paint.Kind == spNone) return;
-    const TPDFPaint state = Resources.PaintState(paint, path, matrix, pen != nullptr, opacity);
+    const auto state = Resources.PaintState(paint, path, matrix, pen != nullptr, opacity);
+    if (!state) return;
     kiv::TPDFContent& target = Target();
     const kiv::TPDFGraphicsScope scope(target);
-    if (state.GraphicsState >= 0) target.SetGraphicsState(state.GraphicsState);
+    if (state->GraphicsState >= 0) target.SetGraphicsState(state->GraphicsState);
     EmitMatrix(matrix);
     if (pen) {
-      state.Pattern >= 0 ? target.SetPatternStroke(state.Pattern) : target.SetStrokeColor(state.Color);
+      state->Pattern >= 0 ? target.SetPatternStroke(state->Pattern) : target.SetStrokeColor(state->Color);
       EmitPen(target, *pen);
       EmitPath(target, path);
       target.StrokePath();
     } else {
-      state.Pattern >= 0 ? target.SetPatternFill(state.Pattern) : target.SetFillColor(state.Color);
+      state->Pattern >= 0 ? target.SetPatternFill(state->Pattern) : target.SetFillColor(state->Color);
       EmitPath(target, path);
       rule == frEvenOdd ? target.FillEvenOddPath() : target.FillPath();
     }

@@ -72,11 +72,19 @@ bool IsDegenerate(const TSVGGradient& gradient) {
   return gradient.Kind == pkRadialGradient ? gradient.Radius <= 0 : gradient.StartPoint == gradient.EndPoint;
 }
 
-TSVGMatrix GradientToUser(const TSVGGradient& gradient, const TSVGPath& path) {
-  if (gradient.Units != guObjectBoundingBox) return gradient.Transform;
-  TSVGPolyPath flat;
-  flat.Flatten(path, {}, SVGDefaultTolerance);
-  return gradient.Transform.Compose(TSVGGradient::BoxTransform(flat.Bounds()));
+// Nothing if the gradient collapses, as one in box units does on a horizontal line.
+std::optional<TSVGMatrix> GradientToPixels(const TSVGGradient& gradient, const TSVGPath& path,
+                                           const TSVGMatrix& matrix) {
+  TSVGMatrix toUser = gradient.Transform;
+  if (gradient.Units == guObjectBoundingBox) {
+    TSVGPolyPath flat;
+    flat.Flatten(path, {}, SVGDefaultTolerance);
+    if (flat.Bounds().IsEmpty()) return std::nullopt;
+    toUser = toUser.Compose(TSVGGradient::BoxTransform(flat.Bounds()));
+  }
+  const TSVGMatrix toPixels = toUser.Compose(matrix);
+  if (TSVGMatrix inverse; !toPixels.Invert(inverse)) return std::nullopt;
+  return toPixels;
 }
 
 std::string MatrixKey(const TSVGMatrix& m) {
@@ -87,8 +95,8 @@ std::string MatrixKey(const TSVGMatrix& m) {
 
 }  // namespace
 
-TPDFPaint TPageResources::PaintState(const TSVGPaint& paint, const TSVGPath& path, const TSVGMatrix& matrix,
-                                     bool stroke, double opacity) {
+std::optional<TPDFPaint> TPageResources::PaintState(const TSVGPaint& paint, const TSVGPath& path,
+                                                    const TSVGMatrix& matrix, bool stroke, double opacity) {
   TPDFPaint result;
   kiv::TPDFGraphicsState state;
   double alpha = SVGClamp(opacity, 0, 1);
@@ -96,8 +104,10 @@ TPDFPaint TPageResources::PaintState(const TSVGPaint& paint, const TSVGPath& pat
   TSVGGradient gradient;
   const bool isGradient =
       paint.Kind == spServer && paint.Server && paint.Server->GetGradient(gradient) && gradient.HasStops();
+  const std::optional<TSVGMatrix> toPixels = isGradient ? GradientToPixels(gradient, path, matrix) : matrix;
+  if (!toPixels) return std::nullopt;
   if (isGradient && !IsDegenerate(gradient)) {
-    const TSVGMatrix toPage = GradientToUser(gradient, path).Compose(matrix).Compose(FPageMatrix);
+    const TSVGMatrix toPage = toPixels->Compose(FPageMatrix);
     const std::string key = paint.Server->GetPaintServerID() + MatrixKey(toPage);
     result.Pattern = PatternFor(gradient, toPage, false, key);
     state.SoftMaskForm = AlphaMaskFor(gradient, toPage, key);

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -28,9 +29,9 @@ class TPageResources {
                  const kiv::TPDFDimensions& pageBox)
       : FDocument(document), FPageMatrix(pageMatrix), FPageBox(pageBox) {}
 
-  // The paint for a path, which `matrix` maps to pixels.
-  TPDFPaint PaintState(const TSVGPaint& paint, const TSVGPath& path, const TSVGMatrix& matrix, bool stroke,
-                       double opacity);
+  // The paint for a path, which `matrix` maps to pixels. Nothing for a gradient that has no extent there.
+  std::optional<TPDFPaint> PaintState(const TSVGPaint& paint, const TSVGPath& path, const TSVGMatrix& matrix,
+                                      bool stroke, double opacity);
 
   // -1 for an image without pixels.
   int ImageNumber(const ISVGImageSource& image);
