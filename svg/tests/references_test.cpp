@@ -55,6 +55,24 @@ TEST_F(References, EachDocumentKeepsItsOwnIdsSheetsAndDirectory) {
   EXPECT_EQ(Documents.LoadCount(), 4);
 }
 
+TEST_F(References, PaintsInAnotherDocumentsSheetsAndResourcesAreItsOwn) {
+  Folder.Write("b.svg", R"svg(<svg><style>.styled {fill: url(#g)}</style>
+      <linearGradient id='g'><stop stop-color='lime'/></linearGradient>
+      <linearGradient id='white'><stop stop-color='white'/></linearGradient>
+      <rect id='r' class='styled' width='1' height='1'/>
+      <pattern id='p' width='1' height='1'><rect width='1' height='1' fill='url(#g)'/></pattern>
+      <pattern id='derived' href='#p'/>
+      <marker id='k'><rect width='1' height='1' fill='url(#g)'/></marker>
+      <mask id='m'><rect width='9' height='1' fill='url(#white)'/></mask></svg>)svg");
+  EXPECT_EQ(DrawFile(Svg(5, 1, R"svg(<linearGradient id='g'><stop stop-color='red'/></linearGradient>
+      <use href='b.svg#r'/>
+      <rect x='1' width='1' height='1' fill='url(b.svg#p)'/>
+      <rect x='2' width='1' height='1' fill='url(b.svg#derived)'/>
+      <path d='M0 0H3' marker-end='url(b.svg#k)'/>
+      <rect x='4' width='1' height='1' fill='blue' mask='url(b.svg#m)'/>)svg")),
+            "GGGGB");
+}
+
 TEST_F(References, EmbeddedDocumentsKeepTheirGradientsApart) {
   const auto image = [](int x, const char* color) {
     const std::string svg =

@@ -4,6 +4,7 @@
 
 #include <kivsvg/dom/references.h>
 #include <kivsvg/limits.h>
+#include <kivsvg/style/use.h>
 
 #include "types/keywords.h"
 
@@ -20,23 +21,30 @@ bool TryParsePlainPaint(TSVGPaint& paint, std::string_view text, TSVGColor color
 // Up to and including the first ")".
 std::string_view ReferenceIn(std::string_view paint) { return paint.substr(0, paint.find(')') + 1); }
 
-void TakeFromPattern(TSVGElement& target, const TSVGElement& source) {
+// A copy out of another document keeps that document's style sheets and ids.
+std::unique_ptr<TSVGElement> CopyFor(const TSVGDocument* document, const TSVGElement& element) {
+  std::unique_ptr<TSVGElement> copy = element.Clone();
+  if (element.Document() != document) LinkToOrigin(*copy, element);
+  return copy;
+}
+
+void TakeFromPattern(TSVGElement& target, const TSVGElement& source, const TSVGDocument* document) {
   for (const auto& [name, value] : source.Attributes()) {
     if (name != "id" && name != "href" && !target.HasAttribute(name)) target.SetAttribute(name, value);
   }
   if (target.FirstElementChild() || !source.FirstElementChild()) return;
-  for (const auto& child : source.Children()) target.AppendChild(child->Clone());
+  for (const TSVGElement& child : source.ChildElements()) target.AppendChild(CopyFor(document, child));
 }
 
 // A copy that has taken over what it lacks from the patterns that its href leads to; null if there are none.
-std::unique_ptr<TSVGElement> MergedPattern(const TSVGElement& pattern) {
+std::unique_ptr<TSVGElement> MergedPattern(const TSVGElement& pattern, const TSVGDocument* document) {
   std::unique_ptr<TSVGElement> merged;
   const TSVGElement* source = &pattern;
   for (int step = 0; step < MaxHrefSteps; ++step) {
     source = SVGHrefTarget(*source);
     if (!source || source == &pattern || source->Kind() != ekPattern) break;
-    if (!merged) merged = pattern.Clone();
-    TakeFromPattern(*merged, *source);
+    if (!merged) merged = CopyFor(document, pattern);
+    TakeFromPattern(*merged, *source, document);
   }
   return merged;
 }
@@ -60,10 +68,13 @@ bool TSVGPaintStyleHelper::TryParse(TSVGPaint& paint, std::string_view text, TSV
   return true;
 }
 
-void TSVGStyleResolver::ApplyPaint(TSVGPaint& paint, std::string_view text, TSVGColor currentColor) {
+void TSVGStyleResolver::ApplyPaint(TSVGPaint& paint, std::string_view text, TSVGColor currentColor,
+                                   const TSVGDocument* home) {
+  const std::string_view reference = ReferenceIn(text);
+  const TSVGElement* const atHome = home && home != FDocument ? home->ResolveReference(reference) : nullptr;
   TSVGPaint parsed;
-  if (!TSVGPaintStyleHelper::TryParse(parsed, text, currentColor, FDocument)) return;
-  if (parsed.Kind == spServer) parsed.Server = PaintServerOf(PaintTargetOf(ReferenceIn(text)));
+  if (!TSVGPaintStyleHelper::TryParse(parsed, text, currentColor, atHome ? home : FDocument)) return;
+  if (parsed.Kind == spServer) parsed.Server = PaintServerOf(atHome ? atHome : PaintTargetOf(reference));
   if (!parsed.Server) parsed = parsed.Resolved();
   if (parsed.Server || parsed.Kind != spServer) paint = parsed;
 }
@@ -97,8 +108,8 @@ const ISVGPaintServer* TSVGStyleResolver::PaintServerOf(const TSVGElement* eleme
 std::unique_ptr<TSVGPaintServerObject> TSVGStyleResolver::CreateServer(const std::string& key,
                                                                        const TSVGElement& element) {
   if (element.Kind() == ekPattern) {
-    std::unique_ptr<TSVGElement> copy = MergedPattern(element);
-    if (!copy && element.Document() != FDocument) copy = element.Clone();
+    std::unique_ptr<TSVGElement> copy = MergedPattern(element, FDocument);
+    if (!copy && element.Document() != FDocument) copy = CopyFor(FDocument, element);
     if (copy) {
       copy->AdoptInto(FDocument);
       FPaintServerBytes += copy->MemorySize();

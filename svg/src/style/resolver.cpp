@@ -79,7 +79,7 @@ TSVGComputedStyle TSVGStyleResolver::Compute(const TSVGElement& element, const T
   if (values.Declared.Contains(prColor)) ApplyProperty(style, prColor, values.Texts[prColor], parent);
   values.Declared.Exclude(prColor);
   for (const TSVGProperty property : values.Declared)
-    ApplyDeclaration(style, property, values.Texts[property], parent);
+    ApplyDeclaration(style, property, values.Texts[property], parent, node.Document());
   return style;
 }
 
@@ -92,9 +92,10 @@ TSVGComputedStyle TSVGStyleResolver::ComputeFromRoot(const TSVGElement& element,
 }
 
 void TSVGStyleResolver::ApplyDeclaration(TSVGComputedStyle& style, TSVGProperty property,
-                                         std::string_view text, const TSVGComputedStyle& parent) {
+                                         std::string_view text, const TSVGComputedStyle& parent,
+                                         const TSVGDocument* home) {
   if ((property == prFill || property == prStroke) && !IsKeyword(text, "inherit")) {
-    ApplyPaint(property == prFill ? style.Fill : style.Stroke, text, style.Color);
+    ApplyPaint(property == prFill ? style.Fill : style.Stroke, text, style.Color, home);
   } else {
     ApplyProperty(style, property, text, parent);
   }

@@ -47,10 +47,12 @@ class TSVGStyleResolver {
   // The same from the root down, which costs all the ancestors each time.
   TSVGComputedStyle ComputeStyleOf(const TSVGElement& element);
 
-  // Applies one value, unless it is invalid.
+  // Applies one value, unless it is invalid. `home` is the document in which the value was written: a
+  // url(#id) is looked up there before the loaded document.
   void ApplyDeclaration(TSVGComputedStyle& style, TSVGProperty property, std::string_view text,
-                        const TSVGComputedStyle& parent);
-  void ApplyPaint(TSVGPaint& paint, std::string_view text, TSVGColor currentColor);
+                        const TSVGComputedStyle& parent, const TSVGDocument* home = nullptr);
+  void ApplyPaint(TSVGPaint& paint, std::string_view text, TSVGColor currentColor,
+                  const TSVGDocument* home = nullptr);
 
   // The element that a reference names, in this or another document; or null.
   const TSVGElement* PaintTargetOf(std::string_view reference);
