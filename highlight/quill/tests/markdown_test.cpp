@@ -112,6 +112,44 @@ TEST(Markdown, TheExtensionsWorkTogether) {
   EXPECT_EQ(Concat(marker.Name, "/", marker.Argument, "/", marker.Value), "index/cats/Felines");
 }
 
+// Each block as its kind and line, then its raw text or its children.
+std::string Outline(TMarkdownBlock& block) {
+  const std::pair<bool, std::string_view> kinds[] = {{IsHeadingBlock(block), "heading"},
+                                                     {IsPlainParagraph(block), "paragraph"},
+                                                     {block.As<TMarkdownListBlock>(), "list"},
+                                                     {block.As<TMarkdownListItemBlock>(), "item"},
+                                                     {block.As<TMarkdownAlertBlock>(), "alert"},
+                                                     {block.As<TMarkdownTableBlock>(), "table"},
+                                                     {block.As<TMarkdownTableRowBlock>(), "row"},
+                                                     {block.As<TMarkdownFigureBlock>(), "figure"},
+                                                     {block.As<TMarkdownCommentBlock>(), "comment"},
+                                                     {block.As<TMarkdownDirectiveBlock>(), "directive"},
+                                                     {block.As<TMarkdownFootnoteBlock>(), "footnote"}};
+  EXPECT_TRUE(block.Closed);
+  if (const auto* text = block.As<TMarkdownTextBlock>()) return Concat("'", text->Text, "'");
+
+  std::string outline;
+  for (const auto& [applies, name] : kinds) outline += applies ? name : "";
+  outline += Concat("@", std::to_string(block.Line));
+  if (block.AsContainer() == nullptr) return outline;
+  for (const TMarkdownBlockPtr& child : block.AsContainer()->Children()) {
+    EXPECT_EQ(child->Parent(), &block);
+    outline += Concat(" ", Outline(*child));
+  }
+  return Concat("(", outline, ")");
+}
+
+TEST(Markdown, TheTransformsLeaveATreeWithItsLinesAndRawTexts) {
+  EXPECT_EQ(Outline(*TQuillParser(AllMarkdownOptions).Parse(Extensions)),
+            "(@1 (heading@1 'Plan') (heading@2 'Plan') (heading@3 'Plan') "
+            "(list@6 (item@6 (paragraph@6 'done') (list@7 (item@7 (paragraph@7 'open')))) "
+            "(item@8 (paragraph@8 '[y] no task'))) "
+            "(alert@10 (paragraph@11 'Hot[^b], very[^B] and[^none].')) "
+            "(table@15 (row@15 'a' 'b') (row@17 '1' '2|3')) (figure@19 '![A cat](cat.png)') "
+            "comment@21 directive@23 "
+            "(footnote@25 (paragraph@25 'Boiling.')) (footnote@26 (paragraph@26 'Cold.')))");
+}
+
 TEST(Markdown, WithoutOptionsItIsWhatCmarkWrites) {
   for (const std::string_view source : {Extensions, PlainDocument})
     EXPECT_EQ(Html(source, {}), kiv::test::OutputOf({"cmark-gfm", "--unsafe"}, source));

@@ -7,6 +7,8 @@
 #include <kiv/core/scopeexit.h>
 #include <kiv/core/stringmap.h>
 
+#include "tokenroom.h"
+
 namespace tinct {
 namespace {
 
@@ -38,7 +40,7 @@ std::string_view TSyntaxHighlightKindHelper::ToString(TSyntaxHighlightKind kind)
 
 TSyntaxTokenArray TSyntaxHighlighter::Execute(std::string_view source) {
   TSyntaxTokenArray tokens;
-  tokens.reserve(source.size() / 2);  // More than most code has; pages that stay unused cost nothing.
+  tokens.reserve(TokenRoomFor(source));
   Execute(source, [&](TSyntaxToken token) { tokens.push_back(std::move(token)); });
   return tokens;
 }

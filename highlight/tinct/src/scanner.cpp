@@ -1,10 +1,12 @@
 #include <tinct/scanner.h>
 
+#include "tokenroom.h"
+
 namespace tinct {
 
 TByteScanner::TByteScanner(TSyntaxHighlighter& highlighter, std::string_view source, bool collect)
     : Source(source), FHighlighter(highlighter), FCollect(collect) {
-  if (collect) FTokens.reserve(source.size() / 2);
+  if (collect) FTokens.reserve(TokenRoomFor(source));
 }
 
 void TByteScanner::Quoted(std::string_view open, std::string_view close, char escape, bool multiline,

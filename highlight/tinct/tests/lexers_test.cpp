@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <ctime>
 #include <random>
 
 #include <tinct/all.h>
@@ -72,6 +73,15 @@ TEST(Lexers, SearchesThatFailAreNotRepeated) {
     const std::string source = kiv::Join(std::vector(100'000, piece), "");
     EXPECT_EQ(Joined(HighlighterOf(language)->Execute(source)).size(), source.size());
   }
+}
+
+TEST(Lexers, EverShorterBackquotesDoNotEachSearchTheirLine) {
+  std::string open;
+  for (size_t length = 2000; length > 2; --length) open += 'a' + std::string(length, '`');
+  const std::clock_t start = std::clock();
+  const std::string marked = Marked(HighlighterOf("markdown")->Execute(open + "a``b`c``"));
+  EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC);
+  EXPECT_TRUE(marked == open + "a«String ``b`c``»");
 }
 
 TEST(Lexers, FlavoursWithoutALanguageWorkFromADescription) {

@@ -8,6 +8,7 @@ namespace tinct {
 namespace {
 
 constexpr TByteSet InlineStarts = LineBreaks | "!*<[\\_`|~";
+constexpr TByteSet Backquotes = "`";
 constexpr size_t NotFound = std::string_view::npos;
 
 size_t RunLength(std::string_view text) { return std::min(text.find_first_not_of(text[0]), text.size()); }
@@ -43,12 +44,17 @@ class TInlineLexer {
   }
 
  private:
+  struct TRun {
+    size_t Start;
+    size_t Length;
+  };
+
   TSyntaxHighlightKind Scan() {
     if (FIn.At("\\") && FIn.In(Punctuation, 1)) {
       FIn.Advance(2);
       return shkEscape;
     }
-    if (FIn.At("`")) return ScanEnclosed(FIn.Rest().substr(0, RunLength(FIn.Rest())), shkString);
+    if (FIn.At("`")) return ScanCodeSpan();
     if (FIn.At("*") || (FIn.At("_") && !FIn.In(Alphanumerics, -1))) return ScanEmphasis();
     if (FIn.At("~~")) return ScanEnclosed("~~", shkComment);
     if (FIn.At("[[")) return ScanEnclosed("]]", shkKey);
@@ -81,6 +87,31 @@ class TInlineLexer {
     return SkipThrough(closer) ? kind : shkDefault;
   }
 
+  // The start of any later run that is at least as long closes it.
+  TSyntaxHighlightKind ScanCodeSpan() {
+    const size_t length = FIn.CountWhile(Backquotes);
+    FIn.Advance(length);
+    if (LongestBackquotesAhead() < length) return shkDefault;
+    for (size_t run = 0; run < length; FIn.Advance(run)) {
+      FIn.SkipUntil(Backquotes);
+      for (run = 0; run < length && FIn.In(Backquotes, run);) ++run;
+    }
+    return shkString;
+  }
+
+  // The line is read once, from its end, so that runs of many different lengths do not each search it.
+  size_t LongestBackquotesAhead() {
+    if (FLongestRuns.empty()) {
+      FLongestRuns.push_back({FLine.size(), 0});
+      for (size_t at = FLine.size(), run = 0; at-- > FIn.Cursor;) {
+        run = FLine[at] == '`' ? run + 1 : 0;
+        if (run > FLongestRuns.back().Length) FLongestRuns.push_back({at, run});
+      }
+    }
+    while (FLongestRuns.back().Start < FIn.Cursor) FLongestRuns.pop_back();
+    return FLongestRuns.back().Length;
+  }
+
   TSyntaxHighlightKind ScanEmphasis() {
     const std::string_view run = FIn.Rest().substr(0, RunLength(FIn.Rest().substr(0, 3)));
     FIn.Advance(run.size());
@@ -106,6 +137,7 @@ class TInlineLexer {
   TByteScanner& FIn;
   std::string_view FLine;                        // The source up to the end of this line.
   std::map<std::string_view, size_t> FFailures;  // From where on each closer is known to be absent.
+  std::vector<TRun> FLongestRuns;                // Of backquotes; each is longer than any that starts later.
 };
 
 class TLexer {
