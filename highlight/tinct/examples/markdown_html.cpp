@@ -8,9 +8,9 @@
 #include <kiv/core/files.h>
 #include <quill/emoji.h>
 #include <quill/htmlrender.h>
-#include <quill/transforms.h>
-#include <tinct/all.h>
-#include <tinct/mdhighlighter.h>
+#include <quill/transforms.h>     // The extensions.
+#include <tinct/all.h>            // Every language; or one, such as <tinct/rust.h>.
+#include <tinct/mdhighlighter.h>  // Highlights the fences.
 
 int main(int argc, char** argv) try {
   const bool plain = argc == 3 && std::string_view(argv[2]) == "--plain";
