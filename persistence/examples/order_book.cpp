@@ -113,7 +113,7 @@ void DiscountLargeOrders(TOPManager& manager) {
     order.Total = TCurrency::Parse("99.90");
     order.State = opsUpdate;
   }
-  manager.Save(orders);
+  manager.Save(orders);  // All of them, or none.
 }
 
 }  // namespace shop
