@@ -18,7 +18,7 @@ endef
 .NOTPARALLEL:
 
 help: ## List these commands
-	@awk -F ':.*## ' 'NF == 2 { printf "make %-13s %s\n", $$1, $$2 }' Makefile
+	@awk -F ':.*## ' '/^[a-z-]+:/ && NF == 2 { printf "make %-13s %s\n", $$1, $$2 }' Makefile
 
 run: ## Build drelgen and run it on a sample, or with ARGS="..."
 	@$(INSTALL) build
