@@ -14,7 +14,7 @@ define suites
 	ctest --preset $(1) -j $(JOBS)
 endef
 
-.PHONY: help run test sanitize tsan bench format check-format lint clean
+.PHONY: help run test headers sanitize tsan bench format check-format lint clean
 .NOTPARALLEL:
 
 help: ## List these commands
@@ -28,6 +28,11 @@ run: ## Build drelgen and run it on a sample, or with ARGS="..."
 
 test: ## Build everything and run every suite
 	$(call suites,release)
+
+headers: ## Compile each public header on its own with clang (make test does so with g++)
+	@$(INSTALL) build headers
+	@cmake --preset headers >/dev/null
+	cmake --build --preset headers -j $(JOBS)
 
 sanitize: ## Run every suite under AddressSanitizer and UndefinedBehaviorSanitizer
 	$(call suites,sanitize)

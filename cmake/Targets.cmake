@@ -27,6 +27,27 @@ function(kiv_library name)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY KIV_UNITS ${unit})
   install(TARGETS ${target} EXPORT kiv-${unit}-targets FILE_SET HEADERS)
+
+  if(KIV_CHECK_HEADERS)
+    kiv_check_headers(${target} ${arg_HEADERS})
+  endif()
+endfunction()
+
+# Compiles one source for each header, which includes that header alone, with no more than what a user of
+# `target` sees. The target `headers` stands for all of them; it builds no library.
+function(kiv_check_headers target)
+  set(sources)
+  foreach(header IN LISTS ARGN)
+    string(REGEX REPLACE "^include/" "" header ${header})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/headers/${header}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include <${header}>\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${target}_headers OBJECT ${sources})
+  foreach(requirement IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    set_property(TARGET ${target}_headers PROPERTY ${requirement} $<TARGET_PROPERTY:${target},INTERFACE_${requirement}>)
+  endforeach()
+  kiv_add_to_group(headers ${target}_headers)
 endfunction()
 
 function(kiv_executable name sources dependencies)
