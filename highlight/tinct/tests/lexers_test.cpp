@@ -99,6 +99,26 @@ TEST(Lexers, AnOpenPascalStringIsInvalidUnlessItHoldsOneCharacter) {
   EXPECT_EQ(Marked(DoPascalHighlighting("'a")), "«Character 'a»");
 }
 
+// In a process of its own, since a run of any highlighter may have registered them already.
+TEST(Lexers, CategoriesHaveIdsOnceAHighlighterIsBuilt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto buildAndCheck = [](std::string_view language, std::vector<std::string_view> categories) {
+    EXPECT_EXIT(
+        {
+          HighlighterOf(language);
+          for (const std::string_view name : categories) {
+            if (TSyntaxHighlighter::GetRegisteredCategoryID(name) == 0) std::exit(1);
+          }
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << language;
+  };
+  buildAndCheck("go", {"go", "builtin"});
+  buildAndCheck("html", {"HTML", "HTMLStyleAttr", "HTMLAttribute", "EmbeddedCSS", "EmbeddedJS"});
+  buildAndCheck("pascal", {"pascal", "identifier"});
+}
+
 TEST(Lexers, SqlStringsCanUseBackslashes) {
   EXPECT_EQ(Marked(DoSQLHighlighting(R"('it\'s''')", semBackslash)), R"(«String 'it\'s'»«String ''»)");
 }

@@ -7,7 +7,7 @@ namespace tinct {
 // Predeclared identifiers are keywords of the category "builtin".
 class TGoSyntaxHighlighter : public TByteSyntaxHighlighter {
  public:
-  TGoSyntaxHighlighter() : TByteSyntaxHighlighter("go") {}
+  TGoSyntaxHighlighter() : TByteSyntaxHighlighter("go") { RegisterCategory("builtin"); }
 
   static std::vector<std::string> GetLanguages() { return {"go", "golang"}; }
 

@@ -8,7 +8,10 @@ namespace tinct {
 // of attributes "HTMLAttribute" or "HTMLStyleAttr".
 class THtmlSyntaxHighlighter : public TByteSyntaxHighlighter {
  public:
-  THtmlSyntaxHighlighter() : TByteSyntaxHighlighter("HTML") {}
+  THtmlSyntaxHighlighter() : TByteSyntaxHighlighter("HTML") {
+    for (const char* name : {"HTMLStyleAttr", "HTMLAttribute", "EmbeddedCSS", "EmbeddedJS"})
+      RegisterCategory(name);
+  }
 
   // The category of comments, if they are to have their own.
   static inline int CategoryHTMLComment = 0;
