@@ -22,7 +22,7 @@ size_t CostOf(const TSVGAnimation& animation) {
   size_t bytes =
       sizeof animation + animation.BaseValue.size() + motionPoints * (sizeof(TSVGPoint) + sizeof(double));
   if (animation.Kind == akMotion) bytes += MotionPathReference(*animation.Element).size();
-  for (const std::string& value : animation.Values) bytes += sizeof value + value.size();
+  for (const std::string& value : animation.Values) bytes += sizeof(std::string) + value.size();
   return bytes;
 }
 

@@ -12,13 +12,13 @@ namespace {
 // The families that may stand for each generic one, best first, in the order of TSVGGenericFamily.
 constexpr std::string_view GenericCandidates[] = {
     "",
-    "Liberation Serif,DejaVu Serif,Times New Roman,Times,Nimbus Roman,FreeSerif,Noto Serif,Bitstream Vera "
-    "Serif",
+    ("Liberation Serif,DejaVu Serif,Times New Roman,Times,Nimbus Roman,FreeSerif,Noto Serif,Bitstream Vera "
+     "Serif"),
     "Liberation Sans,DejaVu Sans,Arial,Helvetica,Nimbus Sans,FreeSans,Noto Sans,Bitstream Vera Sans",
     "Comic Sans MS,URW Chancery L,Z003,Apple Chancery",
     "Impact,Papyrus,D050000L,Copperplate",
-    "Liberation Mono,DejaVu Sans Mono,Courier New,Courier,Nimbus Mono PS,FreeMono,Noto Sans Mono,"
-    "Bitstream Vera Sans Mono"};
+    ("Liberation Mono,DejaVu Sans Mono,Courier New,Courier,Nimbus Mono PS,FreeMono,Noto Sans Mono,"
+     "Bitstream Vera Sans Mono")};
 
 template <class TAccept>
 int NearestEntry(const std::vector<TSVGFontEntry>& entries, int weight, TSVGFontStyle style,

@@ -102,10 +102,12 @@ void AddValue(const XSQLVAR& variable, TDbResult& result, TLink& link) {
     case SQL_TYPE_DATE:
       value.SetAsDate(DateOf(FromTimestamp({Load<ISC_DATE>(variable), 0})));
       break;
-    case SQL_TYPE_TIME:
-      value.SetAsTime(
-          {static_cast<double>(Load<ISC_TIME>(variable) / TicksPerMillisecond) / MillisecondsPerDay});
+    case SQL_TYPE_TIME: {
+      // Whole milliseconds, as for time stamps.
+      const int64_t milliseconds = Load<ISC_TIME>(variable) / TicksPerMillisecond;
+      value.SetAsTime({static_cast<double>(milliseconds) / MillisecondsPerDay});
       break;
+    }
     case SQL_TIMESTAMP:
       value.SetAsDateTime(FromTimestamp(Load<ISC_TIMESTAMP>(variable)));
       break;
