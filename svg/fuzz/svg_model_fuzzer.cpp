@@ -4,7 +4,8 @@
 
 using namespace kivsvg;
 
-// What svg_render_fuzzer does not reach: animation, and the style of elements that are never drawn.
+// What svg_render_fuzzer does not reach: the timeline's changes, far and repeated seeks, and the style of
+// elements that are never drawn.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<TSVGDocument> document;
   try {

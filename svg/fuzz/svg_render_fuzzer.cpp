@@ -1,3 +1,4 @@
+#include <kivsvg/anim.h>
 #include <kivsvg/pdf.h>
 #include <kivsvg/read.h>
 #include <kivsvg/render.h>
@@ -5,7 +6,8 @@
 
 using namespace kivsvg;
 
-// No resolvers: the input must not reach files. Text is drawn in the document's own fonts.
+// Draws the document as its animations leave it after a second and a half. No resolvers: the input must not
+// reach files. Text is drawn in the document's own fonts.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<TSVGDocument> document;
   try {
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ESVGRead&) {
     return 0;
   }
+  TSVGTimeline(*document, kiv::EncodeDateTime({2003, 1, 1})).Seek(1.5);
   TSVGRenderer renderer;
   renderer.EffortLimit = 500;
   TSVGSoftBackend soft;
