@@ -1,6 +1,7 @@
 # The everyday commands. Each installs the Debian packages that it needs and that are missing.
 
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN)
+FUZZ_TIME ?= 600
 ARGS ?= -f generator/drelgen/examples/lending.json -o build/sample/lending -k
 
 INSTALL = scripts/install-packages.sh
@@ -14,7 +15,7 @@ define suites
 	ctest --preset $(1) -j $(JOBS)
 endef
 
-.PHONY: help run test headers sanitize tsan bench format check-format lint clean
+.PHONY: help run test headers sanitize tsan bench fuzz format check-format lint clean
 .NOTPARALLEL:
 
 help: ## List these commands
@@ -45,6 +46,12 @@ bench: ## Run each benchmark beside its peer
 	@cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --build --preset release --target bench
+
+fuzz: ## Run every fuzzing harness for FUZZ_TIME seconds, four at a time
+	@$(INSTALL) build fuzz
+	@cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ_TIME) 4
 
 format: ## Format the sources
 	@$(INSTALL) format
