@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <kiv/core/format.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/tempfolder.h>
 #include <kivsonar/engine.h>
 #include <kivsonar/rules/all.h>
@@ -22,9 +23,9 @@ begin
 end;
 )";
 
-void AnalyseLines(benchmark::State& state) {
+void AnalyseLines(benchmark::State& state, int lines) {
   std::string text;
-  for (int i = 0; i < state.range(0) / 10; ++i) text += kiv::Format(TenLines, i);
+  for (int i = 0; i < lines / 10; ++i) text += kiv::Format(TenLines, i);
   const kiv::test::TTempFolder folder;
   const std::string file = folder.Write("large.pas", text.append("begin end."));
   for (auto _ : state) {
@@ -34,9 +35,13 @@ void AnalyseLines(benchmark::State& state) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * lines);
   state.counters["memory/source"] = usage.ru_maxrss * 1024.0 / text.size();
 }
-BENCHMARK(AnalyseLines)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AnalyseLines, 100000, 100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AnalyseLines, 1000000, 1'000'000)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets = kiv::test::Compare(
+    {{"Analyse 1,000,000 lines against 100,000", "AnalyseLines/1000000", "AnalyseLines/100000", 12}});
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <kiv/image/png.h>
 #include <kiv/imaging/kivreadwebp.h>
 #include <kiv/imaging/kivwritewebp.h>
+#include <kiv/test/bench.h>
 
 namespace kiv {
 namespace {
@@ -104,6 +105,12 @@ BENCHMARK_CAPTURE(Decode, , false)->Name("LossyDecode/kiv")->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(PeerDecode, , false)->Name("LossyDecode/libwebp")->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Name("LosslessEncode/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerEncodeLossless)->Name("LosslessEncode/libwebp")->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets = test::Compare({
+    {"WebP lossless decoding", "LosslessDecode/kiv", "LosslessDecode/libwebp", 1.3},
+    {"WebP lossy decoding", "LossyDecode/kiv", "LossyDecode/libwebp", 2},
+    {"WebP lossless encoding", "LosslessEncode/kiv", "LosslessEncode/libwebp"},
+});
 
 }  // namespace
 }  // namespace kiv

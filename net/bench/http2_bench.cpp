@@ -7,6 +7,7 @@
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
 #include <kiv/socket/tcp.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/process.h>
 
 namespace kiv {
@@ -55,6 +56,10 @@ void Configure(benchmark::internal::Benchmark* job) {
 
 BENCHMARK(KivServer)->Name("Http2Requests/kiv")->Apply(Configure);
 BENCHMARK(PeerServer)->Name("Http2Requests/nghttpd")->Apply(Configure);
+
+// At least half of the peer's requests per second.
+[[maybe_unused]] const bool Targets =
+    test::Compare({{"HTTP/2 requests on one connection", "Http2Requests/kiv", "Http2Requests/nghttpd", 2}});
 
 }  // namespace
 }  // namespace kiv

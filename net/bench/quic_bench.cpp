@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include <kiv/test/bench.h>
 #include <kivquic/endpoint.h>
 
 #include "quic/fixtures.h"
@@ -96,6 +97,9 @@ BENCHMARK(PeerTransfer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+[[maybe_unused]] const bool Targets =
+    kiv::test::Compare({{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1}});
 BENCHMARK(Handshakes)->Name("QuicHandshakes/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ThousandConnections)
     ->Name("Quic1000Connections/kiv")

@@ -7,6 +7,7 @@
 
 #include <kiv/crypto/tlscontext.h>
 #include <kiv/net/tlsduplexsockets.h>
+#include <kiv/test/bench.h>
 
 #include "tls/tlspair.h"
 
@@ -76,6 +77,10 @@ BENCHMARK(PeerTransfer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(8);
+
+// At least 80% of the plain socket's throughput.
+[[maybe_unused]] const bool Targets =
+    test::Compare({{"TLS duplex, 256 MiB", "Tls256MiB/kiv", "Tls256MiB/openssl", 1.25}});
 
 }  // namespace
 }  // namespace kiv

@@ -7,6 +7,7 @@
 #include <random>
 
 #include <kiv/pdfcanvas/kivpdfcanvas.h>
+#include <kiv/test/bench.h>
 
 namespace kiv {
 namespace {
@@ -92,6 +93,9 @@ void WriteShapes(benchmark::State& state) {
 
 BENCHMARK(WriteShapes<WriteWithKiv>)->Name("Shapes/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteShapes<WriteWithCairo>)->Name("Shapes/cairo")->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets =
+    test::Compare({{"PDF with 100,000 shapes", "Shapes/kiv", "Shapes/cairo", 1}});
 
 }  // namespace
 }  // namespace kiv

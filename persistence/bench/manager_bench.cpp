@@ -7,6 +7,7 @@
 
 #include <kiv/core/handle.h>
 #include <kiv/core/numbertext.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/databases.h>
 #include <ledra/manager.h>
 #include <ledra/persister/extrtti.h>
@@ -224,6 +225,18 @@ const bool Registered = [] {
   Add("PostgresLoad", Load<TKiv, TEngine::Postgres>, "libpq", Load<TPostgres, TEngine::Postgres>);
   return true;
 }();
+
+// Growth from 10,000 objects to 100,000 is reported beside the targets: linear is a ratio near 10.
+[[maybe_unused]] const bool Targets = kiv::test::Compare({
+    {"Save 100,000 objects, SQLite", "SQLiteSave100000/kiv", "SQLiteSave100000/sqlite3", 3},
+    {"Load 100,000 objects, SQLite", "SQLiteLoad100000/kiv", "SQLiteLoad100000/sqlite3", 2.5},
+    {"Save 100,000 objects, PostgreSQL", "PostgresSave100000/kiv", "PostgresSave100000/libpq", 3},
+    {"Load 100,000 objects, PostgreSQL", "PostgresLoad100000/kiv", "PostgresLoad100000/libpq", 2.5},
+    {"Save, growth 10,000 to 100,000, SQLite", "SQLiteSave100000/kiv", "SQLiteSave10000/kiv"},
+    {"Load, growth 10,000 to 100,000, SQLite", "SQLiteLoad100000/kiv", "SQLiteLoad10000/kiv"},
+    {"Save, growth 10,000 to 100,000, PostgreSQL", "PostgresSave100000/kiv", "PostgresSave10000/kiv"},
+    {"Load, growth 10,000 to 100,000, PostgreSQL", "PostgresLoad100000/kiv", "PostgresLoad10000/kiv"},
+});
 
 }  // namespace
 }  // namespace ledra

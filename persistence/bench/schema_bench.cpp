@@ -5,6 +5,7 @@
 #include <deque>
 
 #include <kiv/db/sqlite.h>
+#include <kiv/test/bench.h>
 #include <ledra/m2m.h>
 #include <ledra/migration.h>
 #include <ledra/relations.h>
@@ -62,6 +63,11 @@ BENCHMARK_CAPTURE(Plan, , 1000)->Name("Plan1000Tables/kiv")->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(Plan, , 100)->Name("Plan1000Tables/100 tables")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Migrate, , 1000)->Name("Migrate1000Tables/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Migrate, , 100)->Name("Migrate1000Tables/100 tables")->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets = kiv::test::Compare({
+    {"Plan 1,000 tables against 100", "Plan1000Tables/kiv", "Plan1000Tables/100 tables", 15},
+    {"Migrate 1,000 tables against 100", "Migrate1000Tables/kiv", "Migrate1000Tables/100 tables", 15},
+});
 
 }  // namespace
 }  // namespace ledra

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <kiv/core/format.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/process.h>
 #include <kivsvg/read.h>
 #include <kivsvg/style.h>
@@ -35,8 +36,8 @@ void StyleTree(TSVGStyleResolver& styles, const TSVGElement& element, const TSVG
   for (const TSVGElement& child : element.ChildElements()) StyleTree(styles, child, style);
 }
 
-void ReadAndStyle(benchmark::State& state) {
-  const std::string text = Drawing(state.range(0));
+void ReadAndStyle(benchmark::State& state, int64_t elements) {
+  const std::string text = Drawing(elements);
   for (auto _ : state) {
     const auto document = ReadSVGString(text);
     TSVGStyleResolver styles;
@@ -44,7 +45,8 @@ void ReadAndStyle(benchmark::State& state) {
     StyleTree(styles, *document->Root(), {});
   }
 }
-BENCHMARK(ReadAndStyle)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAndStyle, 10000, 10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAndStyle, 100000, 100'000)->Unit(benchmark::kMillisecond);
 
 void Read(benchmark::State& state, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -59,6 +61,11 @@ void Read(benchmark::State& state, bool ours) {
 }
 BENCHMARK_CAPTURE(Read, kiv, true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, xmllint, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets = kiv::test::Compare({
+    {"Read and style 100,000 against 10,000", "ReadAndStyle/100000", "ReadAndStyle/10000", 12},
+    {"Read 100,000 elements", "Read/kiv", "Read/xmllint", 3},
+});
 
 }  // namespace
 }  // namespace kivsvg

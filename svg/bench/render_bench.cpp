@@ -9,6 +9,7 @@
 
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/process.h>
 
 namespace {
@@ -113,5 +114,12 @@ void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
   }
   return true;
 }();
+
+[[maybe_unused]] const bool Targets = kiv::test::Compare({
+    {"Adwaita icons at 512, geometric mean", "Icons/kiv", "Icons/rsvg-convert", 1},
+    {"20,000 paths at 2,000", "Paths/kiv", "Paths/rsvg-convert", 1.5},
+    {"A page of text at 2,000", "Text/kiv", "Text/rsvg-convert", 1.5},
+    {"Blur and lighting at 2,000", "Filters/kiv", "Filters/rsvg-convert", 1.5},
+});
 
 }  // namespace

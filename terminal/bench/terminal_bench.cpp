@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <kiv/image/png.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/process.h>
 #include <kivterm/pty.h>
 
@@ -71,5 +72,10 @@ void Add(const char* name, auto job, auto... arguments) {
       TArguments{"-f", "/dev/null", "-S", Folder.PathOf("socket"), "new-session"});
   return true;
 }();
+
+[[maybe_unused]] const bool Targets = test::Compare({
+    {"Sixel, 1920x1080 picture", "Sixel/kiv", "Sixel/img2sixel", 1},
+    {"20 MB of text through the terminal", "Text/kiv", "Text/tmux", 1},
+});
 
 }  // namespace

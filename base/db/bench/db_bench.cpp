@@ -6,6 +6,7 @@
 #include <kiv/core/handle.h>
 #include <kiv/db/query.h>
 #include <kiv/db/sqlite.h>
+#include <kiv/test/bench.h>
 
 namespace kiv {
 namespace {
@@ -108,6 +109,9 @@ void ByHand(benchmark::State& state) {
 
 BENCHMARK(Kiv)->Name("InsertAndRead/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(ByHand)->Name("InsertAndRead/sqlite3")->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets = test::Compare(
+    {{"Insert and read 100,000 rows, SQLite", "InsertAndRead/kiv", "InsertAndRead/sqlite3", 1.5}});
 
 }  // namespace
 }  // namespace kiv

@@ -7,6 +7,7 @@
 
 #include <kiv/core/format.h>
 #include <kiv/json/json.h>
+#include <kiv/test/bench.h>
 #include <kiv/test/process.h>
 
 namespace {
@@ -71,5 +72,8 @@ void Jq(benchmark::State& state) {
 
 BENCHMARK(Drelgen)->Name("DiscoveryToPascal/kiv")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Jq)->Name("DiscoveryToPascal/jq")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets = kiv::test::Compare(
+    {{"Discovery document to Pascal", "DiscoveryToPascal/kiv", "DiscoveryToPascal/jq", 1}});
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
 
+#include <kiv/test/bench.h>
 #include <quill/htmlrender.h>
 #include <quill/parser.h>
 
@@ -25,5 +26,8 @@ void Cmark(benchmark::State& state) {
 
 BENCHMARK(Kiv)->Name("MarkdownToHtml/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(Cmark)->Name("MarkdownToHtml/cmark-gfm")->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Targets =
+    kiv::test::Compare({{"Markdown to HTML", "MarkdownToHtml/kiv", "MarkdownToHtml/cmark-gfm", 2}});
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <kiv/test/bench.h>
 #include <kiv/test/process.h>
 #include <tinct/all.h>
 #include <tinct/htmlrender.h>
@@ -53,8 +54,13 @@ const bool Registered = [] {
       {"PythonToHtml/pygments", {kiv::test::Python, "-m", "pygments", "-l", "python", "-f", "html"}}};
   for (const auto& [name, command] : programs)
     benchmark::RegisterBenchmark(name, Process, command)->UseRealTime()->Unit(benchmark::kMillisecond);
+  kiv::test::Compare({{"2 MB of Python to HTML", "PythonToHtml/kiv", "PythonToHtml/pygments", 1 / 50.0}});
+  // Every language at least half of Python's rate: its time per byte at most twice Python's.
   for (const tinct::TSample& sample : tinct::Samples) {
-    benchmark::RegisterBenchmark(kiv::Concat("Rate/", sample.Language).c_str(), Rate, sample)->MinTime(0.1);
+    const std::string name = kiv::Concat("Rate/", sample.Language);
+    benchmark::RegisterBenchmark(name.c_str(), Rate, sample)->MinTime(0.1)->UseRealTime();
+    if (sample.Language != "python")
+      kiv::test::Compare({{kiv::Concat(sample.Language, ", rate against Python"), name, "Rate/python", 2}});
   }
   return true;
 }();
