@@ -52,6 +52,7 @@ std::unique_ptr<TSVGDocument> TSVGReader::ReadFromString(std::string_view data) 
 
 std::unique_ptr<TSVGDocument> TSVGReader::ReadFromXML(const TXMLDocument& xml) const {
   auto document = std::make_unique<TSVGDocument>();
+  document->ReserveIDs(xml.ElementCount());  // Growing the index is a large part of reading a large tree.
   document->SetRoot(BuildElement(xml.Root()));
   if (!document->Root()) throw ESVGRead(SErrRootNotSVG);
   BuildChildren(xml.Root(), *document->Root());

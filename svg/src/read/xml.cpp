@@ -121,6 +121,7 @@ class TXMLDocument::TBuilder {
     if (count > MaxAttributes) throw ESVGRead(kiv::Format(SErrTooManyAttributes, MaxAttributes));
 
     TXMLNode& node = AddNode();
+    ++FDocument.FElementCount;
     node.Name = Intern(name);
     node.Attributes.reserve(count);
     for (; *attributes; attributes += 2) {

@@ -33,6 +33,9 @@ class TSVGDocument {
   void RegisterID(TSVGElement& element);
   void UnregisterID(std::string_view id);
 
+  // Makes room for that many ids, so that registering them grows nothing. For a reader of a large tree.
+  void ReserveIDs(size_t count) { FIndex.reserve(count); }
+
   // Null if there is none. A reference may be "a", "#a" or "url(#a)"; one into another document finds
   // nothing.
   TSVGElement* ElementByID(std::string_view id) const;

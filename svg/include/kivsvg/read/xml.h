@@ -60,12 +60,16 @@ class TXMLDocument {
   // The processing instructions outside the root.
   const std::vector<TXMLInstruction>& Instructions() const { return FInstructions; }
 
+  // How many elements the tree holds, the root among them.
+  size_t ElementCount() const { return FElementCount; }
+
  private:
   class TBuilder;
 
   kiv::TStringMap<TXMLName> FNames;
   TXMLNode FTop;
   std::vector<TXMLInstruction> FInstructions;
+  size_t FElementCount = 0;
 };
 
 }  // namespace kivsvg
