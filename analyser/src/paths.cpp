@@ -23,11 +23,6 @@ std::string PathFrom(std::string_view folder, std::string_view written) {
   return path.starts_with('/') ? path : kiv::JoinPath(folder, path);
 }
 
-bool IsRegularFile(std::string_view path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
 std::vector<std::string> ListFolder(std::string_view folder) {
   std::vector<std::string> names;
   std::error_code error;

@@ -14,9 +14,6 @@ std::string AbsolutePath(std::string_view path);
 // A path written in source text, where "\" may separate, as seen from `folder`.
 std::string PathFrom(std::string_view folder, std::string_view written);
 
-// False for a device or a pipe, which source text must not make us wait for.
-bool IsRegularFile(std::string_view path);
-
 // The names in a folder, sorted; none if it cannot be read.
 std::vector<std::string> ListFolder(std::string_view folder);
 

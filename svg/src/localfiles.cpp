@@ -29,9 +29,4 @@ std::string ExpandFileName(std::string_view path) {
   return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
-bool IsRegularFile(std::string_view path) {
-  std::error_code error;
-  return !kiv::Contains(path, '\0') && std::filesystem::is_regular_file(path, error);
-}
-
 }  // namespace kivsvg

@@ -14,7 +14,4 @@ std::string LocalPathOf(std::string_view reference, std::string_view baseURI, st
 // The absolute form of a path, without "." and "..". It only looks at the text and the current directory.
 std::string ExpandFileName(std::string_view path);
 
-// False for a device or a pipe, whose reading might never end. Symbolic links are followed.
-bool IsRegularFile(std::string_view path);
-
 }  // namespace kivsvg

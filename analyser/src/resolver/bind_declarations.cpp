@@ -123,7 +123,7 @@ const TKivSonarSourceFile* TBinder::FindUnit(const TNode& used) {
   const std::string_view folder = kiv::ExtractFileDir(FSource.File());
   if (const TNode* literal = used.Child(rValue)) {
     const std::string path = PathFrom(folder, literal->Name.substr(1, literal->Name.size() - 2));
-    const TKivSonarSourceFile* unit = IsRegularFile(path) ? &FIndex.Load(path) : nullptr;
+    const TKivSonarSourceFile* unit = kiv::IsRegularFile(path) ? &FIndex.Load(path) : nullptr;
     if (unit && unit->Module() && unit->Module()->Kind == nkUnit) return unit;
   }
   return FIndex.FindUnit(used.Name, folder);

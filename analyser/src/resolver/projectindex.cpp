@@ -52,7 +52,7 @@ const std::string* TKivSonarProjectIndex::FindUnitFile(std::string_view name, st
   const std::string_view extensions = FOptions.UnitExtensions;
   for (const std::string_view extension : kiv::Split(extensions.empty() ? ".pas;.pp" : extensions, ';')) {
     const std::string* path = kiv::FindValue(files, kiv::Concat(name, extension));
-    if (path && IsRegularFile(*path)) return path;
+    if (path && kiv::IsRegularFile(*path)) return path;
   }
   return nullptr;
 }

@@ -176,7 +176,7 @@ std::string TPreprocessor::FindInclude(std::string_view name, const std::string&
     for (const std::string& spelling : {std::string(name), kiv::LowerCase(name)}) {
       for (const char* extension : {"", ".inc", ".pas"}) {
         const std::string path = PathFrom(folder, spelling + extension);
-        if (IsRegularFile(path)) return path;
+        if (kiv::IsRegularFile(path)) return path;
       }
     }
   }

@@ -42,6 +42,11 @@ bool DirectoryExists(std::string_view path) {
   return TryStatus(path, status) && S_ISDIR(status.st_mode);
 }
 
+bool IsRegularFile(std::string_view path) {
+  struct stat status {};
+  return TryStatus(path, status) && S_ISREG(status.st_mode);
+}
+
 void ForceDirectories(std::string_view path) {
   if (path.empty()) return;
   if (Contains(path, '\0')) throw EFileError("create", path, EINVAL);

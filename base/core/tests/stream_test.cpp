@@ -51,6 +51,28 @@ TEST(Files, FailuresNameTheFileAndTheReason) {
   EXPECT_THAT([] { WriteFile("/dev/full", "x"); }, ThrowsMessage<EFileError>(HasSubstr("No space")));
 }
 
+TEST(Files, KindsOfWhatIsThere) {
+  const test::TTempFolder folder;
+  const std::string file = folder.Write("a", "text");
+  fs::create_symlink("a", folder.PathOf("link"));
+  struct TCase {
+    std::string Path;
+    bool Exists, Directory, Regular;
+  };
+  for (const auto& [path, exists, directory, regular] : {
+           TCase{file, true, false, true},
+           TCase{folder.PathOf("link"), true, false, true},
+           TCase{folder.Path(), false, true, false},
+           TCase{"/dev/null", true, false, false},
+           TCase{folder.PathOf("missing"), false, false, false},
+           TCase{file + "\0.png"s, false, false, false},
+       }) {
+    EXPECT_EQ(FileExists(path), exists) << path;
+    EXPECT_EQ(DirectoryExists(path), directory) << path;
+    EXPECT_EQ(IsRegularFile(path), regular) << path;
+  }
+}
+
 TEST(Files, AReplacementIsAllOrNothingAndKeepsLinkAndPermissions) {
   const test::TTempFolder folder;
   const std::string target = folder.Write("target", "old");

@@ -6,8 +6,6 @@
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/files.h>
 
-#include "localfiles.h"
-
 namespace kivsvg {
 namespace {
 
@@ -99,7 +97,8 @@ TFreeTypeLibrary::TFreeTypeLibrary() {
 
 std::unique_ptr<TFreeTypeFace> TFreeTypeLibrary::Open(const std::string& fileName) const {
   FT_Face face = nullptr;
-  if (!FLibrary || !IsRegularFile(fileName) || FT_New_Face(FLibrary.get(), fileName.c_str(), 0, &face) != 0) {
+  if (!FLibrary || !kiv::IsRegularFile(fileName) ||
+      FT_New_Face(FLibrary.get(), fileName.c_str(), 0, &face) != 0) {
     return nullptr;
   }
   return std::make_unique<TFreeTypeFace>(face);

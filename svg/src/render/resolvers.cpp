@@ -14,7 +14,7 @@ std::string SVGDocumentKey(std::string_view reference) {
 
 std::string TSVGFileStyleSheetResolver::ResolveStyleSheet(std::string_view href, std::string_view baseURI) {
   const std::string path = LocalPathOf(href, baseURI, BaseDirectory);
-  if (!IsRegularFile(path)) return {};
+  if (!kiv::IsRegularFile(path)) return {};
   ++FLoadCount;
   try {
     return kiv::ReadFile(path, MaxImportBytes);
@@ -30,7 +30,7 @@ TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view referen
   const std::string path = isData ? "" : ExpandFileName(LocalPathOf(reference, baseURI, BaseDirectory));
   if (const auto* known = kiv::FindValue(FCache, isData ? reference : path)) return known->get();
   if (isData) return FCache.emplace(reference, ReadSVGDataURI(reference)).first->second.get();
-  if (!IsRegularFile(path)) return nullptr;
+  if (!kiv::IsRegularFile(path)) return nullptr;
 
   ++FLoadCount;
   std::unique_ptr<TSVGDocument>& document = FCache[path];
@@ -46,14 +46,14 @@ std::string TSVGFileFontResolver::ResolveFontFile(std::string_view url, std::str
   if (kiv::Trim(url).empty()) return {};
   ++FRequestCount;
   std::string path = ExpandFileName(LocalPathOf(url, baseURI, BaseDirectory));
-  if (!IsRegularFile(path) && !FontDirectory.empty()) {
+  if (!kiv::IsRegularFile(path) && !FontDirectory.empty()) {
     path = kiv::JoinPath(FontDirectory, kiv::ExtractFileName(kiv::Trim(url)));
   }
-  if (!IsRegularFile(path) && OnFontFileNeeded) {
+  if (!kiv::IsRegularFile(path) && OnFontFileNeeded) {
     path.clear();
     OnFontFileNeeded(*this, url, baseURI, path);
   }
-  return IsRegularFile(path) ? path : "";
+  return kiv::IsRegularFile(path) ? path : "";
 }
 
 }  // namespace kivsvg

@@ -79,7 +79,7 @@ ISVGImageSource* TSVGFileImageResolver::ResolveImage(std::string_view reference,
   const std::string path = isData ? "" : ExpandFileName(LocalPathOf(reference, baseURI, FBaseDirectory));
   const std::string_view name = isData ? reference : path;
   if (const auto* known = kiv::FindValue(FImages, name)) return known->get();
-  if (reference.empty() || (!isData && !IsRegularFile(path))) return nullptr;
+  if (reference.empty() || (!isData && !kiv::IsRegularFile(path))) return nullptr;
 
   std::unique_ptr<TSVGImageSource>& source = FImages[std::string(name)];
   const int64_t room = std::min<int64_t>(MaxSurfacePixels, (MaxSurfaceBytes - FBytesHeld) / sizeof(TPixel));

@@ -19,6 +19,10 @@ void WriteFile(std::string_view path, std::string_view content);
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 
+// Whether a regular file is there: false for a directory, a device or a pipe, whose reading might never end.
+// Symbolic links are followed.
+bool IsRegularFile(std::string_view path);
+
 // Creates a directory, and those that lead to it, unless it exists or the path is empty.
 void ForceDirectories(std::string_view path);
 
