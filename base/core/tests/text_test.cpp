@@ -24,6 +24,8 @@ TEST(Text, CaseIsFoldedOnlyInAsciiAndOrderedByUnsignedBytes) {
   EXPECT_LT(CompareText("A", "ab"), 0);
   EXPECT_EQ(FindText("abAB", "ab", 1), 2u);
   EXPECT_FALSE(EndsWithText("b", "ab"));
+  EXPECT_TRUE(IsOneOfText("Nil", {"true", "nil"}));
+  EXPECT_FALSE(IsOneOfText("ni", {"nil"}));
 
   const TTextMap<int> map{{"Key", 1}};
   EXPECT_EQ(*FindValue(map, std::string_view("kEY")), 1);

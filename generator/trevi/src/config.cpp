@@ -8,8 +8,7 @@
 #include <kiv/core/format.h>
 #include <kiv/core/handle.h>
 #include <kiv/core/stringmap.h>
-
-#include "words.h"
+#include <kiv/core/text.h>
 
 namespace trevi {
 namespace {
@@ -132,11 +131,12 @@ std::string MapServiceName(const TProviderConfig& config, std::string_view name)
 }
 
 bool IsFullyQualifiedMethodService(std::string_view name) {
-  return IsOneOf(name, {"pubsub",     "spanner",        "logging",       "monitoring",        "cloudtasks",
-                        "datastore",  "firestore",      "bigtable",      "cloudbuild",        "container",
-                        "run",        "cloudscheduler", "secretmanager", "dialogflow",        "translate",
-                        "vision",     "speech",         "language",      "videointelligence", "automl",
-                        "aiplatform", "healthcare",     "genomics",      "lifesciences",      "notebooks"});
+  return kiv::IsOneOfText(
+      name, {"pubsub",     "spanner",        "logging",       "monitoring",        "cloudtasks",
+             "datastore",  "firestore",      "bigtable",      "cloudbuild",        "container",
+             "run",        "cloudscheduler", "secretmanager", "dialogflow",        "translate",
+             "vision",     "speech",         "language",      "videointelligence", "automl",
+             "aiplatform", "healthcare",     "genomics",      "lifesciences",      "notebooks"});
 }
 
 }  // namespace trevi

@@ -4,8 +4,6 @@
 #include <trevi/config.h>
 #include <trevi/transform.h>
 
-#include "words.h"
-
 namespace trevi {
 
 using kiv::ContainsText;
@@ -59,7 +57,8 @@ bool IsListResponse(std::string_view text) { return ContainsText(text, "list"); 
 std::string GetObjectKey(std::string_view methodId) { return IsListResponse(methodId) ? "$.items" : ""; }
 
 bool IsStandardAction(std::string_view methodName) {
-  return IsOneOf(methodName, {"get", "list", "create", "insert", "update", "patch", "delete", "remove"});
+  return kiv::IsOneOfText(methodName,
+                          {"get", "list", "create", "insert", "update", "patch", "delete", "remove"});
 }
 
 std::string NormalizeAction(std::string_view action) {

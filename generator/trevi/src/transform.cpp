@@ -114,20 +114,20 @@ std::string ExtractActionFromMethod(std::string_view methodName) {
 }
 
 bool IsListAction(std::string_view action) {
-  return IsOneOf(action, {"query", "fetch"}) || StartsWithOneOf(action, {"list", "search"});
+  return kiv::IsOneOfText(action, {"query", "fetch"}) || StartsWithOneOf(action, {"list", "search"});
 }
 
 bool IsGetAction(std::string_view action) {
-  return IsOneOf(action, {"read", "lookup"}) || StartsWithOneOf(action, {"get"});
+  return kiv::IsOneOfText(action, {"read", "lookup"}) || StartsWithOneOf(action, {"get"});
 }
 
 bool IsCreateAction(std::string_view action) {
-  return IsOneOf(action, {"add"}) ||
+  return kiv::IsOneOfText(action, {"add"}) ||
          StartsWithOneOf(action, {"create", "insert", "batch_create", "batchcreate"});
 }
 
 bool IsUpdateAction(std::string_view action) {
-  return IsOneOf(action, {"modify"}) ||
+  return kiv::IsOneOfText(action, {"modify"}) ||
          StartsWithOneOf(action, {"update", "patch", "batch_update", "batchupdate"});
 }
 

@@ -1,4 +1,4 @@
-// Tests of a word against a short list, ignoring case.
+// Tests of a word's start or end against a short list, ignoring case.
 
 #pragma once
 
@@ -11,10 +11,6 @@
 namespace trevi {
 
 using TWords = std::initializer_list<std::string_view>;
-
-inline bool IsOneOf(std::string_view text, TWords words) {
-  return std::ranges::any_of(words, [&](std::string_view word) { return kiv::SameText(text, word); });
-}
 
 inline bool StartsWithOneOf(std::string_view text, TWords words) {
   return std::ranges::any_of(words, [&](std::string_view word) { return kiv::StartsWithText(text, word); });

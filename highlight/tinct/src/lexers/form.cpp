@@ -2,17 +2,14 @@
 
 #include <utility>
 
+#include <kiv/core/text.h>
+
 #include "lexers/common.h"
 
 namespace tinct {
 namespace {
 
 constexpr TByteSet NameBytes = WordBytes | ".";
-
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
-  return std::ranges::any_of(words,
-                             [&](std::string_view candidate) { return kiv::SameText(word, candidate); });
-}
 
 TSyntaxHighlightKind ScanNumber(TByteScanner& in) {
   if (in.SkipAnyOf("+-") && !in.AtAnyOf("$.0123456789")) return shkOperator;
@@ -50,12 +47,12 @@ class TLexer {
  private:
   TSyntaxHighlightKind KindOfWord(std::string_view word, bool atLineStart) {
     if (atLineStart) {
-      FInHeader = IsOneOf(word, {"object", "inherited", "inline"});
-      if (FInHeader || IsOneOf(word, {"end", "item"})) return shkKeyword;
+      FInHeader = kiv::IsOneOfText(word, {"object", "inherited", "inline"});
+      if (FInHeader || kiv::IsOneOfText(word, {"end", "item"})) return shkKeyword;
       if (FParenDepth == 0) return shkKey;  // Between parentheses, the lines go on with a value.
     }
     if (FInHeader) return shkAttribute;
-    return IsOneOf(word, {"true", "false", "nil"}) ? shkKeyword : shkDefault;
+    return kiv::IsOneOfText(word, {"true", "false", "nil"}) ? shkKeyword : shkDefault;
   }
 
   bool FAtLineStart = true;

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ constexpr bool StartsWithText(std::string_view text, std::string_view prefix) {
 
 constexpr bool EndsWithText(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Whether `text` is one of `words`.
+constexpr bool IsOneOfText(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (const std::string_view word : words) {
+    if (SameText(text, word)) return true;
+  }
+  return false;
 }
 
 // Negative, zero or positive, by the unsigned bytes of the texts in lower case.
