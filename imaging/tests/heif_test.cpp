@@ -81,6 +81,16 @@ TEST(HEIF, ReportsTheLibrarysErrorsAndTheStreams) {
             "EHEIFError: Cannot write the HEIF data to the stream");
 }
 
+TEST(HEIF, RefusesAGridTooLargeBeforeItsPixelsAreAllocated) {
+  // A picture this small is stored as a grid of one tile, whose data in "idat" gives the grid's size.
+  std::string file = WriteImage(SamplePicture(16, 12), TKivWriterHEIF());
+  const size_t size =
+      file.find("idat") + 8;  // After the version, the flags and the numbers of rows and columns.
+  ASSERT_EQ(file.substr(size, 4), std::string("\x00\x10\x00\x0c", 4));
+  file.replace(size, 4, "\x6d\x73\x66\x31");  // 28019 by 26161 pixels.
+  EXPECT_THAT(Refusal(file, TKivReaderHEIF()), HasSubstr("Security limit exceeded"));
+}
+
 TEST(HEIF, RegistersNothingWithoutTheLibrary) {
   const TTempFolder folder;
   for (const char* name : {"lib/libheif.so.1", "lib/libheif.so"}) folder.Write(name, "not a library");

@@ -24,6 +24,7 @@
   X(context_get_number_of_top_level_images)      \
   X(context_get_list_of_top_level_image_IDs)     \
   X(context_get_image_handle)                    \
+  X(context_set_maximum_image_size_limit)        \
   X(context_get_encoder_for_format)              \
   X(context_encode_image)                        \
   X(context_add_exif_metadata)                   \
