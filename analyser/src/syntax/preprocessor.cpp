@@ -17,11 +17,6 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(0, length);
 }
 
-std::string_view Unquoted(std::string_view text) {
-  const bool quoted = text.size() >= 2 && kiv::Contains("'\"", text.front()) && text.back() == text.front();
-  return quoted ? text.substr(1, text.size() - 2) : text;
-}
-
 }  // namespace
 
 size_t SourceByteLimit(const TSourceOptions& options) {
@@ -110,7 +105,7 @@ void TPreprocessor::Obey(const TKivSonarToken& directive, const std::string& fil
   } else if (kiv::SameText(name, "undef")) {
     FDefines.erase(std::string(FirstWord(rest)));
   } else if (IsOneOf(name, "i include") && !rest.empty() && !kiv::Contains("+-", rest[0])) {
-    Include(Unquoted(rest), file);
+    Include(kiv::Unquoted(rest), file);
   }
 } catch (ESourceError& error) {
   error.Line = directive.Line;

@@ -26,6 +26,9 @@ TEST(Text, CaseIsFoldedOnlyInAsciiAndOrderedByUnsignedBytes) {
   EXPECT_FALSE(EndsWithText("b", "ab"));
   EXPECT_TRUE(IsOneOfText("Nil", {"true", "nil"}));
   EXPECT_FALSE(IsOneOfText("ni", {"nil"}));
+  EXPECT_EQ(Unquoted("'a b'"), "a b");
+  EXPECT_EQ(Unquoted("\"a'"), "\"a'");
+  EXPECT_EQ(Unquoted("\""), "\"");
 
   const TTextMap<int> map{{"Key", 1}};
   EXPECT_EQ(*FindValue(map, std::string_view("kEY")), 1);

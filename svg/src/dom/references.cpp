@@ -3,8 +3,6 @@
 #include <kiv/core/text.h>
 #include <kivsvg/dom/document.h>
 
-#include "types/keywords.h"
-
 namespace kivsvg {
 
 std::string_view SVGReferenceText(std::string_view reference) {
@@ -13,7 +11,7 @@ std::string_view SVGReferenceText(std::string_view reference) {
     if (text.ends_with(')')) text.remove_suffix(1);
     text = kiv::Trim(text.substr(4));
   }
-  return Unquoted(text);
+  return kiv::Unquoted(text);
 }
 
 std::string_view SVGReferenceToID(std::string_view reference) {

@@ -1,6 +1,7 @@
 #include <kivsvg/style/sheets.h>
 
 #include <kiv/core/numbertext.h>
+#include <kiv/core/text.h>
 
 #include "css/parser.h"
 #include "css/tokenizer.h"
@@ -25,7 +26,7 @@ std::vector<std::string> SVGURLTokens(std::string_view text) {
 
 }  // namespace
 
-std::string_view SVGUnquoted(std::string_view text) { return Unquoted(kiv::Trim(text)); }
+std::string_view SVGUnquoted(std::string_view text) { return kiv::Unquoted(kiv::Trim(text)); }
 
 std::vector<std::string> SVGSourceURLs(std::string_view text) {
   std::vector<std::string> sources = SVGURLTokens(text);

@@ -58,7 +58,7 @@ std::string_view SVGNextFamily(std::string_view families, size_t& index) {
   const size_t start = std::min(families.find_first_not_of(',', index - 1), families.size());
   const size_t end = std::min(families.find(',', start), families.size());
   index = end + 1;
-  return Unquoted(kiv::Trim(families.substr(start, end - start)));
+  return kiv::Unquoted(kiv::Trim(families.substr(start, end - start)));
 }
 
 std::string TSVGFontRequest::ToString() const {

@@ -39,12 +39,6 @@ inline bool IsKeyword(std::string_view text, std::string_view keyword) {
   return kiv::SameText(kiv::Trim(text), keyword);
 }
 
-// `text` without the pair of quotation marks that may enclose it.
-inline std::string_view Unquoted(std::string_view text) {
-  const bool quoted = text.size() >= 2 && text.front() == text.back() && (text[0] == '"' || text[0] == '\'');
-  return quoted ? text.substr(1, text.size() - 2) : text;
-}
-
 inline constexpr std::string_view WhiteSpace = " \t\n\r";
 inline constexpr std::string_view WhiteSpaceOrComma = " \t\n\r,";
 

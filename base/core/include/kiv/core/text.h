@@ -72,6 +72,12 @@ inline bool ContainsText(std::string_view text, std::string_view part) {
 inline bool Contains(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
 inline bool Contains(std::string_view text, char c) { return text.find(c) != text.npos; }
 
+// `text` without the pair of single or double quotation marks that may enclose it.
+constexpr std::string_view Unquoted(std::string_view text) {
+  const bool quoted = text.size() >= 2 && text.front() == text.back() && (text[0] == '"' || text[0] == '\'');
+  return quoted ? text.substr(1, text.size() - 2) : text;
+}
+
 // Without the blanks and control characters (every byte up to 32) at its start, its end, or both.
 std::string_view TrimLeft(std::string_view text);
 std::string_view TrimRight(std::string_view text);
