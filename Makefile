@@ -6,6 +6,9 @@ ARGS ?= -f generator/drelgen/examples/lending.json -o build/sample/lending -k
 
 INSTALL = scripts/install-packages.sh
 SOURCES = git ls-files -z --cached --others --exclude-standard '*.h' '*.cpp'
+# The sources of libraries: below a src/ folder, and not of a suite, benchmark, example or harness, even if the
+# checkout itself lies below a folder named src.
+LIBRARY_SOURCES = /src/((?!/(src|tests|bench|examples|fuzz)/).)*$$
 
 # $(call suites,PRESET) builds a preset and runs its suites.
 define suites
@@ -64,7 +67,7 @@ check-format: ## Fail if a source is not formatted
 lint: ## Run clang-tidy over the libraries
 	@$(INSTALL) build test lint
 	@cmake --preset release >/dev/null
-	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release -extra-arg=-Wno-unknown-warning-option '/src/'
+	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release -extra-arg=-Wno-unknown-warning-option '$(LIBRARY_SOURCES)'
 
 clean: ## Remove everything that was built
 	rm -rf build
