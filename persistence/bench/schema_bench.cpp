@@ -1,9 +1,12 @@
-// How the cost of a migration grows with the schema: 1,000 tables beside 100.
+// How the cost of a migration grows with the schema: 1,000 tables beside 100, and how SQLite's own DDL grows
+// when the same statements run by hand.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <deque>
 
+#include <kiv/core/handle.h>
 #include <kiv/db/sqlite.h>
 #include <kiv/test/bench.h>
 #include <ledra/m2m.h>
@@ -59,14 +62,39 @@ void Migrate(benchmark::State& state, int tables) {
   }
 }
 
+// The statements of the migration, in one transaction on the C API, on a temporary database as above.
+void MigrateByHand(benchmark::State& state, int tables) {
+  TChain chain(tables, "New");
+  TDbSQLiteConnection planner;
+  const std::vector<std::string> statements =
+      chain.Migrator.GenerateMigrationSQL(planner, 1, {}, {gsoIncludeVersionTracking});
+  const auto run = [&state](sqlite3* db, const std::string& statement) {
+    if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      state.SkipWithError(sqlite3_errmsg(db));
+  };
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open("", &db);
+    const kiv::THandle<sqlite3, sqlite3_close> owner(db);
+    run(db, "PRAGMA foreign_keys = ON");
+    run(db, "BEGIN");
+    for (const std::string& statement : statements) run(db, statement);
+    run(db, "COMMIT");
+  }
+}
+
 BENCHMARK_CAPTURE(Plan, , 1000)->Name("Plan1000Tables/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Plan, , 100)->Name("Plan1000Tables/100 tables")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Migrate, , 1000)->Name("Migrate1000Tables/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Migrate, , 100)->Name("Migrate1000Tables/100 tables")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MigrateByHand, , 1000)->Name("MigrateByHand/1000 tables")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MigrateByHand, , 100)->Name("MigrateByHand/100 tables")->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool Targets = kiv::test::Compare({
     {"Plan 1,000 tables against 100", "Plan1000Tables/kiv", "Plan1000Tables/100 tables", 15},
     {"Migrate 1,000 tables against 100", "Migrate1000Tables/kiv", "Migrate1000Tables/100 tables", 15},
+    {"Same DDL by hand, 1,000 tables against 100", "MigrateByHand/1000 tables", "MigrateByHand/100 tables"},
+    {"Migrate 1,000 tables, against DDL by hand", "Migrate1000Tables/kiv", "MigrateByHand/1000 tables"},
 });
 
 }  // namespace

@@ -90,7 +90,7 @@ class TComparisonReporter : public benchmark::ConsoleReporter {
     std::string target = "-";
     if (comparison.Target > 0)
       target = fmt::format("<= {:.3g} {}", comparison.Target, ratio <= comparison.Target ? "met" : "MISSED");
-    fmt::print("{:<44} ours {:>11}   {:<28} {:>11}   ratio {:>7.3g}   target {}\n", comparison.What,
+    fmt::print("{:<44} ours {:>11}   {:<28} {:>11}   ratio {:>7.4g}   target {}\n", comparison.What,
                ours->second.Text(), comparison.Peer, peer->second.Text(), ratio, target);
   }
 
