@@ -9,39 +9,24 @@
 namespace kivsvg {
 namespace {
 
-// The functions that are used, under the library's own names.
-class TFontConfig {
-  kiv::TSharedLibrary FLibrary;
-  bool FComplete = true;
+// The functions that are used.
+struct TFontConfig : kiv::TSharedLibraryTable {
+  using TSharedLibraryTable::TSharedLibraryTable;
 
-  template <class TFunction>
-  TFunction* Bind(const char* name) {
-    TFunction* function = nullptr;
-    FComplete &= FLibrary.Bind(name, function);
-    return function;
-  }
-
- public:
-  explicit TFontConfig(std::string_view libraryName) : FLibrary(libraryName) {}
-
-  bool IsLoaded() const { return FComplete; }
-
-#define KIV_FUNCTION(name) decltype(::name)* const name = Bind<decltype(::name)>(#name)
-  KIV_FUNCTION(FcInitLoadConfigAndFonts);
-  KIV_FUNCTION(FcConfigDestroy);
-  KIV_FUNCTION(FcConfigSubstitute);
-  KIV_FUNCTION(FcDefaultSubstitute);
-  KIV_FUNCTION(FcFontMatch);
-  KIV_FUNCTION(FcCharSetCreate);
-  KIV_FUNCTION(FcCharSetAddChar);
-  KIV_FUNCTION(FcCharSetDestroy);
-  KIV_FUNCTION(FcPatternCreate);
-  KIV_FUNCTION(FcPatternAddCharSet);
-  KIV_FUNCTION(FcPatternAddString);
-  KIV_FUNCTION(FcPatternAddInteger);
-  KIV_FUNCTION(FcPatternGetString);
-  KIV_FUNCTION(FcPatternDestroy);
-#undef KIV_FUNCTION
+  KIV_LIBRARY_FUNCTION(FcInitLoadConfigAndFonts);
+  KIV_LIBRARY_FUNCTION(FcConfigDestroy);
+  KIV_LIBRARY_FUNCTION(FcConfigSubstitute);
+  KIV_LIBRARY_FUNCTION(FcDefaultSubstitute);
+  KIV_LIBRARY_FUNCTION(FcFontMatch);
+  KIV_LIBRARY_FUNCTION(FcCharSetCreate);
+  KIV_LIBRARY_FUNCTION(FcCharSetAddChar);
+  KIV_LIBRARY_FUNCTION(FcCharSetDestroy);
+  KIV_LIBRARY_FUNCTION(FcPatternCreate);
+  KIV_LIBRARY_FUNCTION(FcPatternAddCharSet);
+  KIV_LIBRARY_FUNCTION(FcPatternAddString);
+  KIV_LIBRARY_FUNCTION(FcPatternAddInteger);
+  KIV_LIBRARY_FUNCTION(FcPatternGetString);
+  KIV_LIBRARY_FUNCTION(FcPatternDestroy);
 };
 
 template <class T>
@@ -60,14 +45,18 @@ int FontConfigWeight(int cssWeight) {
 }  // namespace
 
 struct TSVGFontConfigCoverage::TSession {
-  explicit TSession(std::string_view libraryName) : Api(libraryName) {}
+  explicit TSession(std::string_view libraryName) : Library(libraryName) {}
 
-  TFontConfig Api;
-  TOwned<FcConfig> Config{Api.IsLoaded() ? Api.FcInitLoadConfigAndFonts() : nullptr, Api.FcConfigDestroy};
+  kiv::TSharedLibrary Library;
+  TFontConfig Api{Library};
+  TOwned<FcConfig> Config{Api.IsComplete() ? Api.FcInitLoadConfigAndFonts() : nullptr, Api.FcConfigDestroy};
 };
 
 bool SVGFontConfigAvailable() {
-  static const bool available = TFontConfig(SVGFontConfigLibrary).IsLoaded();
+  static const bool available = [] {
+    const kiv::TSharedLibrary library(SVGFontConfigLibrary);
+    return TFontConfig(library).IsComplete();
+  }();
   return available;
 }
 

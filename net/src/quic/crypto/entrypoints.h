@@ -7,8 +7,8 @@
 namespace kivquic {
 
 // What only QUIC needs of libssl.
-struct TQuicEntryPoints : kiv::TOpenSSLTable {
-  using TOpenSSLTable::TOpenSSLTable;
+struct TQuicEntryPoints : kiv::TSharedLibraryTable {
+  using TSharedLibraryTable::TSharedLibraryTable;
 
   // These came with OpenSSL 3.5, so older headers do not declare them.
   using TSetCallbacks = int(SSL*, const OSSL_DISPATCH*, void*);
@@ -20,27 +20,27 @@ struct TQuicEntryPoints : kiv::TOpenSSLTable {
   TEnableEarlyData* const SSL_set_quic_tls_early_data_enabled =
       Bind<TEnableEarlyData>("SSL_set_quic_tls_early_data_enabled");
 
-  KIV_OPENSSL_FUNCTION(SSL_CTX_clear_options);
-  KIV_OPENSSL_FUNCTION(SSL_CTX_sess_set_new_cb);
-  KIV_OPENSSL_FUNCTION(SSL_CTX_set_allow_early_data_cb);
-  KIV_OPENSSL_FUNCTION(SSL_CTX_set_ciphersuites);
-  KIV_OPENSSL_FUNCTION(SSL_CTX_set_keylog_callback);
-  KIV_OPENSSL_FUNCTION(SSL_CTX_set_session_ticket_cb);
-  KIV_OPENSSL_FUNCTION(SSL_SESSION_free);
-  KIV_OPENSSL_FUNCTION(SSL_SESSION_get0_cipher);
-  KIV_OPENSSL_FUNCTION(SSL_SESSION_get0_ticket_appdata);
-  KIV_OPENSSL_FUNCTION(SSL_SESSION_set1_ticket_appdata);
-  KIV_OPENSSL_FUNCTION(SSL_get_early_data_status);
-  KIV_OPENSSL_FUNCTION(SSL_get_ex_data);
-  KIV_OPENSSL_FUNCTION(SSL_get_pending_cipher);
-  KIV_OPENSSL_FUNCTION(SSL_get_session);
-  KIV_OPENSSL_FUNCTION(SSL_get_verify_result);
-  KIV_OPENSSL_FUNCTION(SSL_is_init_finished);
-  KIV_OPENSSL_FUNCTION(SSL_set_ex_data);
-  KIV_OPENSSL_FUNCTION(SSL_set_session);
-  KIV_OPENSSL_FUNCTION(SSL_set_shutdown);
-  KIV_OPENSSL_FUNCTION(d2i_SSL_SESSION);
-  KIV_OPENSSL_FUNCTION(i2d_SSL_SESSION);
+  KIV_LIBRARY_FUNCTION(SSL_CTX_clear_options);
+  KIV_LIBRARY_FUNCTION(SSL_CTX_sess_set_new_cb);
+  KIV_LIBRARY_FUNCTION(SSL_CTX_set_allow_early_data_cb);
+  KIV_LIBRARY_FUNCTION(SSL_CTX_set_ciphersuites);
+  KIV_LIBRARY_FUNCTION(SSL_CTX_set_keylog_callback);
+  KIV_LIBRARY_FUNCTION(SSL_CTX_set_session_ticket_cb);
+  KIV_LIBRARY_FUNCTION(SSL_SESSION_free);
+  KIV_LIBRARY_FUNCTION(SSL_SESSION_get0_cipher);
+  KIV_LIBRARY_FUNCTION(SSL_SESSION_get0_ticket_appdata);
+  KIV_LIBRARY_FUNCTION(SSL_SESSION_set1_ticket_appdata);
+  KIV_LIBRARY_FUNCTION(SSL_get_early_data_status);
+  KIV_LIBRARY_FUNCTION(SSL_get_ex_data);
+  KIV_LIBRARY_FUNCTION(SSL_get_pending_cipher);
+  KIV_LIBRARY_FUNCTION(SSL_get_session);
+  KIV_LIBRARY_FUNCTION(SSL_get_verify_result);
+  KIV_LIBRARY_FUNCTION(SSL_is_init_finished);
+  KIV_LIBRARY_FUNCTION(SSL_set_ex_data);
+  KIV_LIBRARY_FUNCTION(SSL_set_session);
+  KIV_LIBRARY_FUNCTION(SSL_set_shutdown);
+  KIV_LIBRARY_FUNCTION(d2i_SSL_SESSION);
+  KIV_LIBRARY_FUNCTION(i2d_SSL_SESSION);
 };
 
 // A context exists only if the table is complete.

@@ -45,4 +45,35 @@ class TSharedLibrary {
   std::string FError;
 };
 
+// The base of a table of a library's entry points, each declared with KIV_LIBRARY_FUNCTION under the
+// library's own name and bound on construction. The library must outlive the table.
+//
+//   struct TZlib : TSharedLibraryTable {
+//     using TSharedLibraryTable::TSharedLibraryTable;
+//     KIV_LIBRARY_FUNCTION(zlibVersion);
+//   };
+class TSharedLibraryTable {
+ public:
+  explicit TSharedLibraryTable(const TSharedLibrary& library) : FLibrary(library) {}
+
+  const TSharedLibrary& Library() const { return FLibrary; }
+
+  // Whether every entry point was found. Those that were not are null.
+  bool IsComplete() const { return FComplete; }
+
+ protected:
+  template <class TFunction>
+  TFunction* Bind(const char* name) {
+    TFunction* function = nullptr;
+    FComplete &= FLibrary.Bind(name, function);
+    return function;
+  }
+
+ private:
+  const TSharedLibrary& FLibrary;
+  bool FComplete = true;
+};
+
+#define KIV_LIBRARY_FUNCTION(name) decltype(::name)* const name = Bind<decltype(::name)>(#name)
+
 }  // namespace kiv
