@@ -98,14 +98,15 @@ BENCHMARK(PeerTransfer)
     ->UseRealTime()
     ->Iterations(5);
 
-[[maybe_unused]] const bool Targets =
-    kiv::test::Compare({{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1}});
 BENCHMARK(Handshakes)->Name("QuicHandshakes/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ThousandConnections)
     ->Name("Quic1000Connections/kiv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+[[maybe_unused]] const bool Targets =
+    kiv::test::Compare({{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1}});
 
 }  // namespace
 }  // namespace kivquic
