@@ -5,9 +5,10 @@
 #   cmake --build --preset release --target svg_render pdf_drawing highlight_html drelgen
 #   sh docs/images/pictures.sh
 #
-# It needs poppler-utils, chromium and pngquant from Debian.
+# It installs what it needs from Debian (the lines "pictures:" of debian-packages.txt) when that is missing.
 
 set -eu
+scripts/install-packages.sh pictures
 bin=build/release/bin
 out=docs/images
 work=$(mktemp -d)
