@@ -4,13 +4,10 @@
 #include <bit>
 
 #include <kiv/core/format.h>
+#include <kiv/imaging/limits.h>
 
 namespace kiv::dds {
 namespace {
-
-constexpr uint32_t MaxSide = 16384;
-constexpr uint32_t MaxElements = 2048;
-constexpr uint32_t MaxSlices = 2048;
 
 enum TFormatFlag : uint32_t {
   ffAlphaPixels = 0x1,
@@ -90,20 +87,21 @@ void Validate(const TDDSHeader& header) {
   if (!header.HasMagic()) throw KivImageException(NotDDS);
   if (!header.IsComplete()) throw EReadError("The stream ended inside the DDS header");
   if (!header.HasRightSize() || !header.HasRightFormatSize()) throw KivImageException("Invalid DDS header");
-  if (std::min(header.Width(), header.Height()) == 0 || std::max(header.Width(), header.Height()) > MaxSide) {
+  if (std::min(header.Width(), header.Height()) == 0 ||
+      std::max(header.Width(), header.Height()) > MaxDdsSide) {
     throw KivImageException(Format("Invalid DDS size: %dx%d", header.Width(), header.Height()));
   }
 }
 
 int SlicesOfVolume(const TDDSHeader& header) {
-  if (header.Depth() > MaxSlices)
+  if (header.Depth() > MaxDdsSlices)
     throw KivImageException(Format("Too many DDS depth slices: %d", header.Depth()));
   return std::max(static_cast<int>(header.Depth()), 1);
 }
 
 TTexture DescribeDX10(const TDDSHeader& header, const TDDSHeaderDX10& extension) {
   TTexture texture{FormatOfDXGI(extension.DXGIFormat)};
-  if (extension.ArraySize > MaxElements)
+  if (extension.ArraySize > MaxDdsArrayElements)
     throw KivImageException(Format("Too many DDS array elements: %d", extension.ArraySize));
   texture.Elements = std::max(static_cast<int>(extension.ArraySize), 1);
   if (extension.IsCube) texture.Faces = {0, 1, 2, 3, 4, 5};

@@ -5,15 +5,13 @@
 #include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
 #include <kiv/image/handlers.h>
+#include <kiv/imaging/limits.h>
 
 #include "hdr/format.h"
 #include "hdr/scanlinereader.h"
 
 namespace kiv {
 namespace {
-
-constexpr size_t MaxShortLine = 64;
-constexpr size_t MaxVariableLine = 4096;
 
 // Two words of the resolution line, such as "-Y 480".
 struct TAxis {
@@ -44,7 +42,7 @@ std::optional<std::string> ReadHeaderLine(TStream& stream, size_t maxLength) {
 }
 
 bool ReadSignature(TStream& stream) {
-  const std::optional<std::string> line = ReadHeaderLine(stream, MaxShortLine);
+  const std::optional<std::string> line = ReadHeaderLine(stream, MaxHdrShortLine);
   return line == "#?RADIANCE" || line == "#?RGBE";
 }
 
@@ -52,7 +50,7 @@ void ReadVariables(TStream& stream) {
   constexpr std::string_view FormatKey = "FORMAT=";
   std::string format(hdr::PixelFormat);
   for (;;) {
-    const std::optional<std::string> line = ReadHeaderLine(stream, MaxVariableLine);
+    const std::optional<std::string> line = ReadHeaderLine(stream, MaxHdrHeaderLine);
     if (!line) throw KivImageException("Invalid HDR header");
     if (line->empty()) break;
     if (line->starts_with(FormatKey)) format = Trim(std::string_view(*line).substr(FormatKey.size()));
@@ -67,7 +65,7 @@ bool TryParseAxis(std::string_view name, std::string_view count, TAxis& axis) {
 }
 
 TResolution ReadResolution(TStream& stream) {
-  const std::optional<std::string> line = ReadHeaderLine(stream, MaxShortLine);
+  const std::optional<std::string> line = ReadHeaderLine(stream, MaxHdrShortLine);
   if (!line) throw KivImageException("Invalid HDR resolution");
   std::vector<std::string_view> words = Split(*line, ' ');
   std::erase(words, "");

@@ -1,14 +1,11 @@
 #include "heif/library.h"
 
 #include <kiv/core/format.h>
+#include <kiv/imaging/limits.h>
 
 namespace kiv {
 namespace heif {
 namespace {
-
-// The longest side that libheif may decode, whatever the file says. A grid declares its own size, which may
-// be far larger than that of its tiles, and libheif allocates it before it reads them.
-constexpr int MaxSide = 16384;
 
 std::unique_ptr<TApi> Load() {
   const TLibraryGuard guard;
@@ -50,7 +47,7 @@ TContext NewContext() {
 
 TInputFile::TInputFile(TBytes bytes) : FBytes(std::move(bytes)), FContext(NewContext()) {
   if (FBytes.empty()) throw KivImageException("Empty HEIF data");
-  Api().context_set_maximum_image_size_limit(FContext.get(), MaxSide);
+  Api().context_set_maximum_image_size_limit(FContext.get(), MaxHeifSide);
   CheckHEIF(
       Api().context_read_from_memory_without_copy(FContext.get(), FBytes.data(), FBytes.size(), nullptr));
 }

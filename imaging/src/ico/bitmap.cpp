@@ -6,11 +6,10 @@
 #include <kiv/core/arithmetic.h>
 #include <kiv/image/bmp.h>
 #include <kiv/imaging/kivwriteico.h>
+#include <kiv/imaging/limits.h>
 
 namespace kiv {
 namespace {
-
-constexpr int MaxSide = 0xFFFF;
 
 // The positions of fields in the information header.
 enum TField : uint8_t {
@@ -42,7 +41,7 @@ TLayout ReadLayout(TByteSpan data) {
     throw KivImageException("Invalid icon bitmap header");
   TIconEntry entry;
   ScanBMPEntry(data, entry);
-  if (std::min(entry.Width, entry.Height) < 1 || std::max(entry.Width, entry.Height) > MaxSide) {
+  if (std::min(entry.Width, entry.Height) < 1 || std::max(entry.Width, entry.Height) > MaxIcoBitmapSide) {
     throw KivImageException("Invalid icon bitmap dimensions");
   }
 
