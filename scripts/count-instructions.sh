@@ -4,11 +4,13 @@
 # Counts, under callgrind, the instructions that one iteration of a benchmark spends inside the given functions
 # (callgrind's patterns, such as 'kivsvg::ReadSVGString*'), and prints the count. Unlike a time, the count stays
 # the same on a busy machine, which makes it the measure for how work grows with the size of the input. PROGRAM
-# is a benchmark program of build/release/bin; BENCHMARK is the whole name of one of its benchmarks.
+# is a benchmark program of build/release/bin; BENCHMARK is the whole name of one of its benchmarks. Valgrind
+# is installed when it is missing.
 set -eu
-[ $# -ge 3 ] || { sed -n '2,7s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -ge 3 ] || { sed -n '2,8s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 program=$1 name=$2
 shift 2
+"$(dirname "$0")/install-packages.sh" profile
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
