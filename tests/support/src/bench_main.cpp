@@ -63,7 +63,9 @@ class TComparisonReporter : public benchmark::ConsoleReporter {
     }
     if (comparisons.empty()) return;
 
-    fmt::print("\nComparisons: best of the repetitions, by the wall clock; ratio = our time / the peer's\n");
+    fmt::print(
+        "\nComparisons: best of the repetitions, by the wall clock; ratio = our time / the peer's, per byte "
+        "for rates\n");
     for (const TBenchComparison& comparison : comparisons) Print(comparison);
   }
 
