@@ -1,6 +1,7 @@
 // The registry, and the trace and software backends driven directly.
 
 #include <cmath>
+#include <ctime>
 #include <random>
 
 #include <kiv/core/format.h>
@@ -57,18 +58,23 @@ push-clip rule=evenodd ctm=identity
 )");
 }
 
-std::string Spans(std::string_view data, TSVGFillRule rule) {
-  TSVGPolyPath poly;
-  poly.Flatten(PathOf(data), {}, 0);
+std::string Spans(const TSVGPolyPath& poly, TSVGFillRule rule, int subSamples = 16) {
   std::string text;
   TSVGRasterizer rasterizer;
   rasterizer.SetClip(0, 0, 6, 3);
+  rasterizer.SetSubSamples(subSamples);
   rasterizer.OnSpan = [&](int y, int x, std::span<const uint8_t> coverage) {
     text += kiv::Format("(%d,%d)", x, y);
     for (const int level : coverage) text += kiv::Format("%02x", level);
   };
   rasterizer.Rasterize(poly, rule);
   return text;
+}
+
+std::string Spans(std::string_view data, TSVGFillRule rule) {
+  TSVGPolyPath poly;
+  poly.Flatten(PathOf(data), {}, 0);
+  return Spans(poly, rule);
 }
 
 TEST(Rasterizer, ReportsExactRuns) {
@@ -124,6 +130,27 @@ TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
       }
     }
   }
+}
+
+TEST(Rasterizer, TakesEdgesBesideTheBoxInTheirOrder) {
+  // Far to the left of the box, a zigzag crosses each of its sub-scanlines many times over. How far does not
+  // matter.
+  const auto spans = [](double distance) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(-2 * distance, -distance);
+    TSVGPolyPath poly;
+    poly.LineTo({2, -1});
+    poly.LineTo({-0.5, -1});
+    for (int i = 0; i < 200'000; ++i) poly.LineTo({x(random), i % 2 == 0 ? 5.0 : -1.0});
+    poly.LineTo({-0.5, -1});
+    poly.LineTo({2, 5});
+    return Spans(poly, frNonZero, 64);
+  };
+  const std::clock_t start = std::clock();
+  const std::string far = spans(1e6);
+  EXPECT_LT(std::clock() - start, 3 * CLOCKS_PER_SEC);
+  EXPECT_EQ(far, spans(1));
+  EXPECT_NE(far, "");
 }
 
 TEST(SoftBackend, CompositesExactly) {

@@ -76,6 +76,14 @@ void TSVGRasterizer::AddEdge(TSVGPoint from, TSVGPoint to) {
   const bool downwards = from.Y < to.Y;
   if (!downwards) std::swap(from, to);
   if (from.Y == to.Y || to.Y <= FClipTop || from.Y >= FClipBottom) return;
+  // An edge wholly beside the box only moves the winding of what lies to its right. Upright on the box's
+  // border, it covers the same, and keeps the crossings of a row in order: a long path that passes a small
+  // box many times would otherwise be sorted anew on every sub-scanline.
+  if (std::max(from.X, to.X) <= FClipLeft) {
+    from.X = to.X = FClipLeft;
+  } else if (std::min(from.X, to.X) >= FClipRight) {
+    from.X = to.X = FClipRight;
+  }
   const double slope = (to.X - from.X) / (to.Y - from.Y);
   FEdges.push_back({from.X, from.Y, to.Y, std::isfinite(slope) ? slope : 0, downwards ? 1 : -1,
                     static_cast<int>(FEdges.size())});
