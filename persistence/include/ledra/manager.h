@@ -38,6 +38,7 @@ class TDbQuery;
 namespace ledra {
 
 class TOPPointerMap;
+struct TOPLoadProbes;
 class TOPStatementCache;
 class TOPUndoLog;
 
@@ -328,6 +329,7 @@ class TOPManager : public TOPRegistryClient,
   IOPChangeTracker* FTracker = nullptr;  // The same object, while that link holds.
 
   std::unique_ptr<TOPPointerMap> FLazyBindings;
+  std::unique_ptr<TOPLoadProbes> FLoadProbes;
   std::unique_ptr<TOPStatementCache> FStatements;
   std::unique_ptr<TOPUndoLog> FUndo;
   std::unique_ptr<TTransactionHandler> FHandler;  // Null outside a transaction.

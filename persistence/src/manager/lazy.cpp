@@ -3,6 +3,7 @@
 #include <ledra/fieldvalue.h>
 #include <ledra/proxy.h>
 
+#include "manager/interfaceprobe.h"
 #include "manager/members.h"
 #include "manager/pointermap.h"
 
@@ -89,7 +90,7 @@ TVariant TOPManager::TLazyBinding::ReadForeignKey() const {
 }
 
 void TOPManager::InitLazyFields(TObject& object) {
-  if (auto* own = dynamic_cast<IOPLazyInit*>(&object)) return own->InitLazyMembers(*this);
+  if (auto* own = FLoadProbes->LazyInit(object)) return own->InitLazyMembers(*this);
   for (const TMember* field : ClassOf(object)->Fields()) {
     if (!IsLazyRecordField(*field)) continue;
     TOPLazyBase& lazy = GetLazyMember(object, *field);

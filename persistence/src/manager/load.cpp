@@ -4,6 +4,7 @@
 #include <ledra/executor.h>
 #include <ledra/fieldvalue.h>
 
+#include "manager/interfaceprobe.h"
 #include "manager/operation.h"
 
 namespace ledra {
@@ -234,7 +235,7 @@ bool TOPManager::ClearForOwner(const TListLoad& load, const TObject& owner, TPar
 }
 
 void TOPManager::FinishLoadedObject(TObject& object, const TOPFieldMapList& fieldMap) {
-  if (auto* stateful = dynamic_cast<IOPPersistenceState*>(&object)) stateful->SetPersistenceState(opsClean);
+  if (auto* stateful = FLoadProbes->State(object)) stateful->SetPersistenceState(opsClean);
   DoAfterLoad(object);
   InitLazyFields(object);
   CaptureObjectSnapshot(object, fieldMap);

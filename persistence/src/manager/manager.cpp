@@ -5,6 +5,7 @@
 #include <kiv/db/query.h>
 
 #include "manager/dblog.h"
+#include "manager/interfaceprobe.h"
 #include "manager/lazy.h"
 #include "manager/statementcache.h"
 #include "manager/undolog.h"
@@ -14,6 +15,7 @@ namespace ledra {
 TOPManager::TOPManager(TComponent* owner)
     : TOPRegistryClient(owner),
       FLazyBindings(std::make_unique<TOPPointerMap>()),
+      FLoadProbes(std::make_unique<TOPLoadProbes>()),
       FStatements(std::make_unique<TOPStatementCache>()),
       FUndo(std::make_unique<TOPUndoLog>()) {}
 

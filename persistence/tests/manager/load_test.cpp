@@ -2,6 +2,7 @@
 #include <kiv/test/scripted.h>
 #include <ledra/snapshot.h>
 
+#include "manager/interfaceprobe.h"
 #include "manager/shop.h"
 
 namespace ledra::managertest {
@@ -89,6 +90,28 @@ TEST_P(TManagerOnEngine, LazyMembersLoadOnFirstUseAndNotAfterTheManagerIsGone) {
 
   manager.reset();
   EXPECT_RAISES(docs[0].Folder.GetValue(), "class \"TDoc\": the manager that loaded it was freed");
+}
+
+// The probe keeps the answer for the last type it saw; objects that put the interface elsewhere, or lack it,
+// must not get that answer.
+TEST(InterfaceProbe, AnswersAsTheCastDoesWhenTheTypeChanges) {
+  struct TStateful : TObject, IOPPersistenceState {
+    TObjectPersistenceState GetPersistenceState() const override { return opsClean; }
+    void SetPersistenceState(TObjectPersistenceState) override {}
+  };
+  struct TPadding {
+    virtual ~TPadding() = default;
+    int64_t Bytes[3] = {};
+  };
+  struct TShifted : TPadding, TStateful {};
+  TObject plain;
+  TStateful stateful;
+  TShifted shifted;
+  TOPInterfaceProbe<IOPPersistenceState> probe;
+  for (TObject* object : {&plain, static_cast<TObject*>(&stateful), static_cast<TObject*>(&shifted),
+                          static_cast<TObject*>(&shifted), static_cast<TObject*>(&stateful), &plain, &plain,
+                          static_cast<TObject*>(&shifted)})
+    EXPECT_EQ(probe(*object), dynamic_cast<IOPPersistenceState*>(object)) << object->ClassName();
 }
 
 TEST_F(TManagerTest, LoadsByKeyAndByTheCallersSql) {
