@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include <kiv/core/format.h>
 #include <kiv/core/text.h>
 #include <kiv/image/handlers.h>
 #include <kiv/image/png.h>
@@ -44,9 +45,21 @@ void TPNGSession::OnTransfer(png_structp png, png_bytep data, size_t size) {
   if (!static_cast<TPNGSession*>(png_get_io_ptr(png))->Transfer({data, size})) png_error(png, "Stream error");
 }
 
+// A chunk's length comes before its data, and libpng takes memory for all of it before reading any: a header
+// that claims more than the stream still holds is refused here, before that happens.
+void TPNGSession::CheckChunkHeader(std::span<const uint8_t> header) const {
+  constexpr int64_t CrcSize = 4;
+  if (png_get_io_state(FPng) != (PNG_IO_READING | PNG_IO_CHUNK_HDR) || header.size() != 8) return;
+  const int64_t length = png_get_uint_32(header.data());
+  if (length + CrcSize > FStream.Remaining()) {
+    throw EReadError(Format("A PNG chunk of %d bytes is longer than the rest of the stream", length));
+  }
+}
+
 bool TPNGSession::Transfer(std::span<uint8_t> data) noexcept try {
   if (FDirection == TDirection::Read) {
     FStream.ReadBuffer(data);
+    CheckChunkHeader(data);
   } else {
     FStream.WriteBuffer(data);
   }

@@ -35,6 +35,7 @@ class TPNGSession {
   [[noreturn]] static void OnError(png_structp png, png_const_charp message);
   static void OnTransfer(png_structp png, png_bytep data, size_t size);
   bool Transfer(std::span<uint8_t> data) noexcept;
+  void CheckChunkHeader(std::span<const uint8_t> header) const;
   [[noreturn]] void RaiseFailure() const;
   void Release();
 

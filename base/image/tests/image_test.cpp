@@ -105,6 +105,19 @@ TEST(PNG, WritesSixteenBitsMetadataAndResolution) {
   EXPECT_EQ(read.Resolution.Y, 50);
 }
 
+TEST(PNG, RefusesAChunkLongerThanTheRestOfTheStream) {
+  // A text chunk after the pixels that claims 2 GB, which libpng would take before reading a byte of it.
+  std::string file = WriteImage(SamplePicture(9, 7, false), TKivWriterPNG());
+  const std::string_view claim("\x7a\x00\x00\x25tEXtdate", 12);
+  file.insert(file.size() - 12, claim);
+  try {
+    ReadImage(file, TKivReaderPNG());
+    FAIL() << "read";
+  } catch (const EReadError& error) {
+    EXPECT_STREQ(error.what(), "A PNG chunk of 2046820389 bytes is longer than the rest of the stream");
+  }
+}
+
 std::string BitmapFile(int width, int height, int bits, TBMPCompression compression, const TBytes& palette,
                        const TBytes& pixels) {
   TBytes file = ToBytes("BM");
