@@ -146,9 +146,17 @@ TEST(Rasterizer, TakesEdgesBesideTheBoxInTheirOrder) {
     poly.LineTo({2, 5});
     return Spans(poly, frNonZero, 64);
   };
+  // Sorting the crossings on each sub-scanline took over 4 s of processor time in an optimised build;
+  // standing the edges on the border takes a tenth of that. The sanitizers make either about three times as
+  // slow.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr std::clock_t Allowed = 6 * CLOCKS_PER_SEC;
+#else
+  constexpr std::clock_t Allowed = 3 * CLOCKS_PER_SEC;
+#endif
   const std::clock_t start = std::clock();
   const std::string far = spans(1e6);
-  EXPECT_LT(std::clock() - start, 3 * CLOCKS_PER_SEC);
+  EXPECT_LT(std::clock() - start, Allowed);
   EXPECT_EQ(far, spans(1));
   EXPECT_NE(far, "");
 }
