@@ -64,10 +64,11 @@ check-format: ## Fail if a source is not formatted
 	@$(INSTALL) format
 	@$(SOURCES) | xargs -0 -n 50 -P $(JOBS) clang-format-14 --dry-run --Werror
 
+# The checks are those of .clang-tidy; clang's own warnings, which CI's -Werror would make errors, are g++'s to give.
 lint: ## Run clang-tidy over the libraries
 	@$(INSTALL) build test lint
 	@cmake --preset release >/dev/null
-	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release -extra-arg=-Wno-unknown-warning-option '$(LIBRARY_SOURCES)'
+	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release -extra-arg=-Wno-unknown-warning-option -extra-arg=-Wno-error '$(LIBRARY_SOURCES)'
 
 clean: ## Remove everything that was built
 	rm -rf build
