@@ -2,8 +2,9 @@
 //
 // Followed are the ordinal, float and pointer variables of a routine: its locals, value parameters and
 // result. Left out are those whose address is taken, that are absolute, that an inner routine names, or whose
-// routine holds assembler. A var argument, or any argument of an unknown routine, may be read and may be
-// written.
+// routine holds assembler. The globals of a program are followed in its main block, where a call that may run
+// a routine which names one may change it. A var argument, or any argument of an unknown routine, may be read
+// and may be written.
 
 #pragma once
 

@@ -101,7 +101,7 @@ enum TAccess : uint8_t {
   acNone,  // Only its type matters, as to SizeOf.
 };
 
-enum TNodeFlag : uint16_t {
+enum TNodeFlag : uint32_t {
   // Set by the parser.
   nfThreadVar = 1 << 0,
   nfExternal = 1 << 1,  // Known to the linker: cvar, external, public or export.
@@ -113,13 +113,15 @@ enum TNodeFlag : uint16_t {
   nfDispatched = 1 << 7,  // Virtual, overriding, or a message handler.
   nfVarArgs = 1 << 8,
   nfNoReturn = 1 << 9,  // It is declared so, or its body runs into a raise.
+  nfDefault = 1 << 16,  // The default property of its type, which an index on a value of that type means.
 
   // Set by the resolver.
-  nfEscapes = 1 << 10,    // A variable that can be reached other than by name from its own routine.
-  nfUncertain = 1 << 11,  // A name that may instead be a member of an unknown type in a with statement.
-  nfInstance = 1 << 12,   // Self, or a name that stands for a member of it.
-  nfInPlace = 1 << 13,    // A field, element or cast that lies in the storage of its operand.
-  nfReliedOn = 1 << 14,   // A template parameter whose constraint the code may need.
+  nfEscapes = 1 << 10,          // A variable that can be reached other than by name from its own routine.
+  nfUncertain = 1 << 11,        // A name that may instead be a member of an unknown type in a with statement.
+  nfInstance = 1 << 12,         // Self, or a name that stands for a member of it.
+  nfInPlace = 1 << 13,          // A field, element or cast that lies in the storage of its operand.
+  nfReliedOn = 1 << 14,         // A template parameter whose constraint the code may need.
+  nfNamedByRoutines = 1 << 15,  // A variable of a module that routines name, so that a call may change it.
 };
 
 struct TNode;
@@ -152,7 +154,7 @@ struct TNode {
   TTokenKind Token = tkNone;
   TVisibility Visibility = viDefault;
   TAccess Access = acRead;
-  uint16_t Flags = 0;
+  uint32_t Flags = 0;
   int32_t Line = 0;       // In the module's own file: included text has the line of its directive.
   std::string_view Name;  // As written. The name of a method's body includes its class.
   TNode* Parent = nullptr;
@@ -160,7 +162,9 @@ struct TNode {
   TNode* NextSibling = nullptr;
 
   // For an identifier, its declaration once it is resolved. For a declaration of a value, its type. For a
-  // routine, the other of heading and body. Null where there is none or it is unknown.
+  // routine, the other of heading and body. For an index into a value of a type with a default property,
+  // that property, and for a loop "for ... in" over a value of a type with an enumerator, its GetEnumerator.
+  // Null where there is none or it is unknown.
   TNode* Target = nullptr;
 
   bool Has(TNodeFlag flag) const { return (Flags & flag) != 0; }
