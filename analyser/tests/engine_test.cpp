@@ -99,6 +99,33 @@ TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
   }
 }
 
+TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
+  const auto inProgram = [](std::string_view main) {
+    return kiv::Concat(
+        "type TBox = class function Get: Integer; property V: Integer read Get; end;\n"
+        "var Count: Integer; Box: TBox; Hook: procedure; L: array of Byte; b: Byte;\n"
+        "procedure Show; begin WriteLn(Count) end;\n"
+        "function TBox.Get: Integer; begin Count := 1; Result := 0 end;\n"
+        "begin\n",
+        main, "\nend.");
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"WriteLn(Count); Count := 1; Show", "UninitializedVariable"},
+      {"SetLength(L, 2); WriteLn(Length(L) + Count); Show", "UninitializedVariable"},
+      {"Box := TBox.Create; WriteLn(Count)", ""},
+      {"Show; WriteLn(Count)", ""},
+      {"if ParamCount > 0 then Show; WriteLn(Count)", ""},
+      {"WriteLn(Box.V + Count)", ""},
+      {"Hook := @Show; Hook(); WriteLn(Count)", ""},
+      {"for b in L do; WriteLn(Count); Show", ""},
+      {"Count := 2; WriteLn(Count); Show", ""},
+  };
+  for (const auto& [main, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", inProgram(main))})), rules) << main;
+  }
+}
+
 TEST(Engine, BuiltInNamesNeedNoLibraryUnit) {
   for (const char* text : {
            "var a: TArray<Byte>; e: IEnumerable<String>; begin a := TArray<Byte>.Create(1) end.",
@@ -123,6 +150,33 @@ TEST(Engine, BrokenFilesGiveDiagnosticsAndTheOthersAreAnalysed) {
   });
   EXPECT_EQ(RulesOf(issues),
             "FileNotFound ScanError ParseError ParseError ResolveError ResolveError UninitializedVariable");
+}
+
+TEST(Engine, DiagnosticsSayWhatIsWrongWithTheInput) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("a.inc", "{$I b.inc}");
+  folder.Write("b.inc", "{$I a.inc}");
+  folder.Write("sub.pas/x", "");
+  const std::string nul("begin\n  WriteLn(1);\0 end.", 26);
+  const std::string nulOutsideCode("begin WriteLn('\0') { \0 } {$IFDEF X} \0 {$ENDIF} end.", 53);
+  const TKivSonarIssueArray issues = Analyse({
+      folder.Write("1.pas", nul),
+      folder.Write("2.pas", nulOutsideCode),
+      folder.Write("3.pas", "begin\n{$I a.inc}\nend."),
+      folder.Write("4.pas", "begin {$I 4.pas} end."),
+      folder.PathOf("sub.pas"),
+  });
+  ASSERT_EQ(RulesOf(issues), "ScanError ParseError ParseError FileNotFound");
+  EXPECT_EQ(PositionPrefix(issues[0]), folder.PathOf("1.pas:2:14"));
+  EXPECT_EQ(issues[0].Args[0],
+            kiv::Concat("Illegal character #0 in file ", folder.PathOf("1.pas"), " at line 2"));
+  EXPECT_EQ(StripPositionPhrase(issues[1].Args[0]),
+            kiv::Format("The includes form a cycle: %s includes %s includes %s", folder.PathOf("a.inc"),
+                        folder.PathOf("b.inc"), folder.PathOf("a.inc")));
+  EXPECT_EQ(StripPositionPhrase(issues[2].Args[0]),
+            kiv::Format("The includes form a cycle: %s includes %s", folder.PathOf("4.pas"),
+                        folder.PathOf("4.pas")));
+  EXPECT_EQ(issues[3].Args[0], "A folder, not a file: " + folder.PathOf("sub.pas"));
 }
 
 TEST(Engine, ReportsIncludedTextAtItsDirectiveAndStopsWhenAsked) {

@@ -1,5 +1,7 @@
 #include "syntax/preprocessor.h"
 
+#include <algorithm>
+
 #include <kiv/core/files.h>
 #include <kiv/core/scopeexit.h>
 
@@ -24,6 +26,8 @@ size_t SourceByteLimit(const TSourceOptions& options) {
 }
 
 std::string ReadSource(std::string_view path, size_t limit) {
+  if (kiv::DirectoryExists(path))
+    throw ESourceError(dkFileNotFound, kiv::Concat("A folder, not a file: ", path));
   if (!kiv::FileExists(path)) throw ESourceError(dkFileNotFound, kiv::Concat("File not found: ", path));
   try {
     return kiv::ReadFile(path, limit);
@@ -41,6 +45,7 @@ TPreprocessor::TPreprocessor(const TSourceOptions& options, TModule& module,
 }
 
 TTokenStream TPreprocessor::Run(const std::string& file, std::string_view text) {
+  FReading.assign(1, file);
   FTokens.reserve(text.size() / 3);  // Enough for most code, which spares copying them as they grow.
   ScanText(file, text);
   if (!FConditionals.empty() && !FFinished) {
@@ -156,12 +161,25 @@ void TPreprocessor::Include(std::string_view name, const std::string& from) {
   if (name.starts_with('%')) return Emit({.Text = "''", .Kind = tkString});
 
   const std::string path = FindInclude(name, from);
+  CheckNotReading(path);
+  FReading.push_back(path);
+  const kiv::TScopeExit done([&] { FReading.pop_back(); });
   try {
     ScanText(path, FModule.Keep(ReadSource(path, FBytesLeft)));
   } catch (ESourceError& error) {
     if (error.Origin.empty()) error.Origin = error.PositionIn(path);
     throw;
   }
+}
+
+void TPreprocessor::CheckNotReading(const std::string& path) const {
+  const std::string absolute = AbsolutePath(path);
+  const auto reading =
+      std::ranges::find_if(FReading, [&](const std::string& file) { return AbsolutePath(file) == absolute; });
+  if (reading == FReading.end()) return;
+  TKivSonarStringArray cycle(reading, FReading.end());
+  cycle.push_back(path);
+  throw ESourceError(dkParse, kiv::Concat("The includes form a cycle: ", kiv::Join(cycle, " includes ")));
 }
 
 std::string TPreprocessor::FindInclude(std::string_view name, const std::string& from) const {

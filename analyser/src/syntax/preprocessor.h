@@ -49,6 +49,7 @@ class TPreprocessor {
   void Define(std::string_view definition);
   void Include(std::string_view name, const std::string& from);
   std::string FindInclude(std::string_view name, const std::string& from) const;
+  void CheckNotReading(const std::string& path) const;
 
   const TSourceOptions& FOptions;
   TModule& FModule;
@@ -60,6 +61,7 @@ class TPreprocessor {
   TTokenKind FPrevious = tkNone;
   bool FFinished = false;  // After "end." anything may follow.
   size_t FBytesLeft;
+  std::vector<std::string> FReading;  // The main file, and the includes within each other that are read.
   int FIncludeDepth = 0;
   int FIncludeCount = 0;
 };

@@ -15,7 +15,8 @@ bool IsWordStart(char c) { return kiv::IsAsciiAlpha(c) || c == '_' || static_cas
 bool IsWordPart(char c) { return IsWordStart(c) || kiv::IsAsciiDigit(c); }
 bool IsDigitPart(char c) { return kiv::IsAsciiDigit(c) || c == '_'; }
 bool IsHexPart(char c) { return kiv::IsAsciiHexDigit(c) || c == '_'; }
-bool IsBlank(char c) { return static_cast<uint8_t>(c) <= ' '; }
+// Control characters count as blanks, except NUL, which belongs in no text.
+bool IsBlank(char c) { return c != '\0' && static_cast<uint8_t>(c) <= ' '; }
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 struct TSpelled {
@@ -215,7 +216,10 @@ TTokenKind TScanner::ScanSymbol() {
       return symbol.Kind;
     }
   }
-  Fail(kiv::Format("Illegal character \"%c\"", Peek()), StartToken());
+  const auto code = static_cast<uint8_t>(Peek());
+  Fail(code < ' ' ? kiv::Format("Illegal character #%d", code)
+                  : kiv::Format("Illegal character \"%c\"", Peek()),
+       StartToken());
 }
 
 }  // namespace kivsonar
