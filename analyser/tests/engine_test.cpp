@@ -102,10 +102,12 @@ TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
 TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
   const auto inProgram = [](std::string_view main) {
     return kiv::Concat(
-        "type TBox = class function Get: Integer; property V: Integer read Get; end;\n"
+        "type TBox = class function Get: Integer; function At(I: Byte): Integer;\n"
+        "property V: Integer read Get; property Items[I: Byte]: Integer read At; default; end;\n"
         "var Count: Integer; Box: TBox; Hook: procedure; L: array of Byte; b: Byte;\n"
         "procedure Show; begin WriteLn(Count) end;\n"
         "function TBox.Get: Integer; begin Count := 1; Result := 0 end;\n"
+        "function TBox.At(I: Byte): Integer; begin Count := I; Result := 0 end;\n"
         "begin\n",
         main, "\nend.");
   };
@@ -116,6 +118,7 @@ TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
       {"Show; WriteLn(Count)", ""},
       {"if ParamCount > 0 then Show; WriteLn(Count)", ""},
       {"WriteLn(Box.V + Count)", ""},
+      {"WriteLn(Box[0]); WriteLn(Count)", ""},
       {"Hook := @Show; Hook(); WriteLn(Count)", ""},
       {"for b in L do; WriteLn(Count); Show", ""},
       {"Count := 2; WriteLn(Count); Show", ""},

@@ -37,6 +37,44 @@ TEST(UseAnalysis, FindsWhatTheMainBlockDoesNotReach) {
   EXPECT_EQ(std::pair(reads, writes), std::pair(1, 2));
 }
 
+TEST(UseAnalysis, CountsWhatTheLanguageCallsAsUsed) {
+  // What a default property, or a loop over a value, needs is used; the same in a routine not called is not.
+  const std::string types =
+      "type TEnum = class function MoveNext: Boolean; function GetCurrent: Integer; "
+      "property Current: Integer read GetCurrent; end;\n"
+      "TList = class function GetItem(I: Integer): Integer; function GetEnumerator: TEnum; "
+      "property Items[I: Integer]: Integer read GetItem; default; end;\n"
+      "TChild = class(TList) end;\n"
+      "TPlain = class function GetItem(I: Integer): Integer; "
+      "property Items[I: Integer]: Integer read GetItem; end;\n";
+  const std::string bodies =
+      "function TEnum.MoveNext: Boolean; begin Result := False end;\n"
+      "function TEnum.GetCurrent: Integer; begin Result := 0 end;\n"
+      "function TList.GetItem(I: Integer): Integer; begin Result := I end;\n"
+      "function TList.GetEnumerator: TEnum; begin Result := TEnum.Create end;\n"
+      "function TPlain.GetItem(I: Integer): Integer; begin Result := I end;\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"begin WriteLn(L[0]); for V in L do WriteLn(V); WriteLn(P.Items[0]) end.", "TChild C Unused"},
+      {"begin WriteLn(C[1]); for V in C do; WriteLn(P.Items[0]) end.", "L Unused"},
+      {"procedure Never; begin WriteLn(L[0]); for V in L do end; begin P.Free end.",
+       "TEnum TList TChild GetItem Items L C V Unused Never"},
+  };
+  for (const auto& [main, unused] : cases) {
+    const kiv::test::TTempFolder folder;
+    TKivSonarProjectIndex index;
+    const TKivSonarResolver resolver(
+        index, folder.Write("p.pas", types + "var L: TList; C: TChild; P: TPlain; V: Integer;\n" + bodies +
+                                         "procedure Unused; begin end;\n" + main));
+    ASSERT_FALSE(resolver.Diagnostic()) << resolver.Diagnostic()->Message;
+    TKivSonarUseAnalysis analysis(&resolver);
+    TNodeList found;
+    ASSERT_TRUE(analysis.TryUnusedDeclarations(found));
+    TKivSonarStringArray names;
+    for (const TNode* node : found) names.emplace_back(node->Name);
+    EXPECT_EQ(kiv::Join(names, " "), unused) << main;
+  }
+}
+
 TEST(OrvSource, TakesTheDirectoriesThatExistInAValidTree) {
   const kiv::test::TTempFolder tree;
   TKivSonarAnalysisConfig config;

@@ -64,11 +64,15 @@ class TRoutineAnalysis {
   void FollowVariables(const TBatch& batch) {
     uint64_t given = 0;
     uint64_t results = 0;
+    uint64_t reachedByCalls = 0;
     for (size_t i = 0; i < FGraph.Variables.size(); ++i) {
       if (FGraph.Variables[i].StartsDefined) given |= batch.Bit(i);
       if (FGraph.Variables[i].Declaration->Kind == nkResult) results |= batch.Bit(i);
+      if (FGraph.Variables[i].CallsMayWrite) reachedByCalls |= batch.Bit(i);
     }
-    const auto writes = [&](const TStep& step) { return batch.If(step, skMayReadAndWrite, skSelfStore); };
+    const auto writes = [&](const TStep& step) {
+      return step.Kind == skCall ? reachedByCalls : batch.If(step, skMayReadAndWrite, skSelfStore);
+    };
     const auto reads = [&](const TStep& step) { return batch.If(step, skRead, skMayReadAndWrite); };
     const auto kills = [&](const TStep& step) { return batch.If(step, skOverwrite, skSelfStore); };
 

@@ -15,6 +15,7 @@ enum TStepKind : uint8_t {
   skEntry,
   skReturn,
   skAbort,  // The end of a path that raises or halts.
+  skCall,   // Code that may write the variables that routines name.
 
   // The subject is a variable.
   skRead,
@@ -51,6 +52,7 @@ struct TVariable {
   const TNode* Declaration;
   bool StartsDefined = false;
   bool IsGlobal = false;
+  bool CallsMayWrite = false;
   bool IsLock = false;  // A critical section, which a lock operation reads and then any mention may write.
 };
 

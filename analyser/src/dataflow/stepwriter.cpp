@@ -17,6 +17,21 @@ const TNode* TargetOf(const TNode& statement) {
   return FinalName(*target);
 }
 
+// Whether evaluating a statement of a module's main block may run a routine of the program: one that it
+// names, one behind a property or a procedural variable, or an enumerator.
+bool MayRunRoutines(const TNode& statement, const TNodeList& nodes) {
+  if (statement.Is(nkFor, tkIn)) return true;
+  return std::ranges::any_of(nodes, [](const TNode* name) {
+    if (name->Kind != nkIdentifier) return name->Kind == nkCall && name->Target;  // A default property.
+    const TNode* target = name->Target;
+    if (!target || target->Kind == nkProperty) return true;
+    if (target->Kind == nkRoutine) return OwnerOf(*target) || !kiv::SameText(RootOf(*target).Name, "System");
+    const TNode* type = target->IsVariable() ? TypeOfValue(*target) : nullptr;
+    const bool isCalled = name->Role == rOperand && name->Parent->Is(nkCall, tkOpenParen);
+    return type ? type->Kind == nkRoutineType : isCalled || name->Parent->Kind == nkCallStatement;
+  });
+}
+
 }  // namespace
 
 TStepWriter::TStepWriter(const TNode* routine)
@@ -52,6 +67,7 @@ std::optional<TVariable> TStepWriter::Describe(const TNode& variable) const {
       .Declaration = &variable,
       .StartsDefined = variable.Kind == nkParameter || (!isInline && variable.Child(rValue)),
       .IsGlobal = !FRoutine && !isInline,
+      .CallsMayWrite = variable.Has(nfNamedByRoutines),
       .IsLock = FRoutine && variable.Kind == nkVariable && IsCriticalSection(variable)};
   return description.IsLock || IsSimpleType(TypeOfValue(variable)) ? std::optional(description)
                                                                    : std::nullopt;
@@ -81,6 +97,7 @@ void TStepWriter::Evaluate(const TNode& statement) {
   Link(Current, Fault, std::ranges::none_of(names, [](const TNode* node) { return MayRaise(*node); }));
   const bool conditional = std::ranges::any_of(
       names, [](const TNode* node) { return node->Token == tkAnd || node->Token == tkOr; });
+  const bool runsRoutines = !FRoutine && MayRunRoutines(statement, names);
   std::erase_if(names, [](const TNode* node) { return node->Kind != nkIdentifier; });
 
   ++FEvaluations;
@@ -94,6 +111,7 @@ void TStepWriter::Evaluate(const TNode& statement) {
   }
 
   const TNode* target = TargetOf(statement);
+  if (runsRoutines) Append({skCall});
   AppendArgumentWrites(names, target, conditional);
   for (const TNode* name : reads) Touch(skRead, name->Target, *name);
   for (const TNode* name : names) {

@@ -130,6 +130,10 @@ TBinder::TMeaning TBinder::BindIndex(TNode& index, const TMeaning& operand) {
 
   RelyOn(operand);
   TNode* type = operand.Type;
+  if (TNode* property = operand.IsType ? nullptr : FSymbols.DefaultPropertyOf(type)) {
+    index.Target = property;
+    return {TypeOfValue(*property)};
+  }
   if (type && type->Kind == nkArrayType && type->Child(rIndex)) index.Flags |= nfInPlace;
   for (size_t left = index.Children(rArgument).Count(); left > 0;) {
     if (!type || (type->Kind != nkArrayType && type->Kind != nkPointerType)) return {};

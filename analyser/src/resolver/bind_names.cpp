@@ -97,7 +97,9 @@ TFound TBinder::FindInFrames(TNode& name, const TQuery& query) {
     TFound found = FindInFrame(*frame, name, query);
     if (found.Declaration) {
       if (found.Declaration->IsVariable() && (leftRoutine || name.Has(nfUncertain))) {
-        found.Declaration->Flags |= nfEscapes;
+        // Only a call can reach a variable of the module in a routine, which the flow can allow for.
+        const bool isModuleLevel = !EnclosingRoutine(*found.Declaration) && !OwnerOf(*found.Declaration);
+        found.Declaration->Flags |= isModuleLevel && !name.Has(nfUncertain) ? nfNamedByRoutines : nfEscapes;
       }
       if (name.Has(nfUncertain)) name.Flags &= ~nfInstance;
       found.Open = open;

@@ -52,8 +52,15 @@ void TBinder::BindAssignment(const TNode& assignment) {
   RelyOn(right);
 }
 
-void TBinder::BindFor(const TNode& loop) {
-  for (TNode& bound : loop.Children(rValue)) BindValue(bound);
+void TBinder::BindFor(TNode& loop) {
+  for (TNode& bound : loop.Children(rValue)) {
+    const TMeaning meaning = BindValue(bound);
+    const TNode* enumerated = loop.Token == tkIn && !meaning.IsType ? meaning.Type : nullptr;
+    if (enumerated && enumerated->Kind == nkStructType) {
+      TNode* found = FSymbols.FindMember(enumerated, {.Name = "GetEnumerator", .IsCalled = true}).Declaration;
+      if (found && found->Kind == nkRoutine) loop.Target = found;
+    }
+  }
   for (TNode& control : loop.Children(rOperand)) {
     if (control.Kind == nkVariable) {
       BindValueDeclaration(control);

@@ -85,7 +85,7 @@ class TBinder {
   void BindStatement(TNode& statement);
   void BindParts(const TNode& statement);
   void BindAssignment(const TNode& assignment);
-  void BindFor(const TNode& loop);
+  void BindFor(TNode& loop);
 
   // bind_names.cpp
   TMeaning BindName(TNode& name, bool typesOnly);

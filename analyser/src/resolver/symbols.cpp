@@ -111,6 +111,18 @@ TFound TSymbols::FindMember(const TNode* type, const TQuery& query) {
   return {.Open = true};
 }
 
+TNode* TSymbols::DefaultPropertyOf(const TNode* type) {
+  for (int step = 0; type && type->Kind == nkStructType && step < MaxTypeChain; ++step) {
+    for (TNode& member : type->Child(rMembers)->Children()) {
+      if (member.Kind == nkProperty && member.Has(nfDefault)) return &member;
+    }
+    const TNode* ancestor = AncestorOf(*type);
+    if (ancestor == type) break;
+    type = ancestor;
+  }
+  return nullptr;
+}
+
 // A type without ancestors is its own.
 const TNode* TSymbols::AncestorOf(const TNode& type) {
   if (type.Has(nfHelper)) return Definition(type.Child(rType));

@@ -85,6 +85,9 @@ class TSymbols {
   // Where a method of `type` looks for what is inherited.
   const TNode* AncestorOf(const TNode& type);
 
+  // The property that an index on a value of the type means, from the type itself or an ancestor.
+  TNode* DefaultPropertyOf(const TNode* type);
+
   void AddHelper(const TNode& helped, const TNode& helper);
 
  private:

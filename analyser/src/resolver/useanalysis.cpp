@@ -2,6 +2,10 @@
 
 #include <unordered_map>
 
+#include <kivsonar/limits.h>
+
+#include "resolver/typeinfo.h"
+
 namespace kivsonar {
 namespace {
 
@@ -30,6 +34,18 @@ bool ComesWithParent(const TNode& declaration) {
       declaration.Has(nfStatic) && declaration.Token != tkProcedure && declaration.Token != tkFunction;
   const bool mayImplementInterface = owner->Children(rAncestor).Count() > 1;
   return declaration.Has(nfDispatched) || runsByItself || mayImplementInterface;
+}
+
+// A member that a type or one of the ancestors that it names declares.
+const TNode* FindMember(const TNode* type, std::string_view name) {
+  for (int step = 0; type && type->Kind == nkStructType && step < MaxTypeChain; ++step) {
+    for (const TNode& member : type->Child(rMembers)->Children()) {
+      if (kiv::SameText(member.Name, name)) return &member;
+    }
+    TNode* ancestor = type->Child(rAncestor);
+    type = ancestor ? Definition(ancestor) : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -82,10 +98,22 @@ class TKivSonarUseAnalysis::TUseAnalyser {
     if (declaration.IsVariable() && declaration.Target && !declaration.FirstChild) Use(*declaration.Target);
     Walk(declaration, [&](const TNode& node) {
       if (node.Kind == nkIdentifier) Count(node);
+      if (node.Kind == nkCall && node.Target) Use(*node.Target);  // The default property.
+      if (node.Is(nkFor, tkIn) && node.Target) UseEnumerator(*node.Target);
       if (&node == &declaration || !IsListedDeclaration(node)) return true;
       if (ComesWithParent(node) || (node.Kind == nkTypeDecl && node.Child(rType)->Has(nfForward))) Use(node);
       return false;
     });
+  }
+
+  // A loop over a value calls its GetEnumerator, and the MoveNext and Current of what that returns.
+  void UseEnumerator(const TNode& getEnumerator) {
+    Use(getEnumerator);
+    const TNode* result = getEnumerator.Child(rResult);
+    const TNode* enumerator = result ? TypeOfValue(*result) : nullptr;
+    for (const std::string_view name : {"MoveNext", "Current"}) {
+      if (const TNode* member = FindMember(enumerator, name)) Use(*member);
+    }
   }
 
   void UseTypeAround(const TNode& value) {

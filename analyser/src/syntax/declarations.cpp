@@ -212,6 +212,7 @@ TNode& TParser::ParseProperty() {
   }
   EndDeclaration(plMembers);
   while (AtContextualWord("default enumerator") || AtContextualWord(Hints)) {
+    if (AtContextualWord("default")) property->Flags |= nfDefault;
     SkipTo(tkSemicolon);
     EndDeclaration(plMembers);
   }

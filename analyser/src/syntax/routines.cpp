@@ -10,7 +10,7 @@ namespace kivsonar {
 namespace {
 
 struct TDirective {
-  uint16_t Flags = 0;
+  uint32_t Flags = 0;
   bool HasArguments = false;
   bool ReplacesBody = false;
   bool FitsType = false;  // It may also follow a procedural type.
