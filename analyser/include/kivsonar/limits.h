@@ -14,6 +14,9 @@ inline constexpr int MaxIncludeDepth = 32;
 inline constexpr int MaxIncludes = 10'000;  // For one file.
 inline constexpr int MaxUnitDepth = 200;    // Units that use one another in their interfaces.
 
+// A token further along its line has this column.
+inline constexpr int32_t MaxTokenColumn = (1 << 23) - 1;
+
 // Beyond one of these the answer is "unknown", about which no rule reports anything.
 inline constexpr int MaxTypeChain = 200;  // Ancestors of a class, and aliases of a type.
 inline constexpr size_t MaxOverloads = 256;

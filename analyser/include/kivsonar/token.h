@@ -28,12 +28,14 @@ enum TTokenKind : uint8_t {
 // The text of a keyword, in lower case, or of an operator or punctuation mark; empty for the other kinds.
 std::string_view Spelling(TTokenKind kind);
 
+// A file keeps all its tokens, so they are packed into 24 bytes. A column beyond MaxTokenColumn counts as
+// that.
 struct TKivSonarToken {
   // As written, and borrowed from the source. A string has its quotes; a comment lacks its delimiters.
   std::string_view Text;
   int32_t Line = 0;
-  int32_t Column = 0;
-  TTokenKind Kind = tkNone;
+  int32_t Column : 24 = 0;
+  TTokenKind Kind : 8 = tkNone;
 
   bool IsComment() const { return Kind == tkComment; }
   bool IsTrivia() const { return Kind == tkComment || Kind == tkDirective; }

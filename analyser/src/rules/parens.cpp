@@ -1,5 +1,6 @@
 #include <kivsonar/rules/parens.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <kivsonar/rules/consts.h>
@@ -7,18 +8,19 @@
 namespace kivsonar {
 namespace {
 
-// The tokens that are not trivia. Beyond the last, every position reads as tkNone.
+// The kinds of the tokens that are not trivia. Beyond the last, every position reads as tkNone.
 class TSignificant {
  public:
   explicit TSignificant(std::span<const TKivSonarToken> tokens) : FTokens(tokens) {
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      if (!tokens[i].IsTrivia()) FPositions.push_back(static_cast<int32_t>(i));
+    FKinds.reserve(
+        std::ranges::count_if(tokens, [](const TKivSonarToken& token) { return !token.IsTrivia(); }));
+    for (const TKivSonarToken& token : tokens) {
+      if (!token.IsTrivia()) FKinds.push_back(token.Kind);
     }
   }
 
-  size_t Count() const { return FPositions.size(); }
-  int32_t TokenPosition(size_t i) const { return FPositions[i]; }
-  TTokenKind operator[](size_t i) const { return i < Count() ? FTokens[FPositions[i]].Kind : tkNone; }
+  size_t Count() const { return FKinds.size(); }
+  TTokenKind operator[](size_t i) const { return i < Count() ? FKinds[i] : tkNone; }
 
   bool IsAtom(size_t i) const {
     return (*this)[i] == tkIdentifier || (*this)[i] == tkNumber || (*this)[i] == tkString;
@@ -43,9 +45,19 @@ class TSignificant {
     return matches;
   }
 
+  // Turns ascending positions among these into positions among all the tokens.
+  TParenIndexArray TokenPositions(TParenIndexArray positions) const {
+    auto next = positions.begin();
+    for (int32_t i = 0, significant = 0; next != positions.end(); ++i) {
+      if (FTokens[i].IsTrivia()) continue;
+      if (significant++ == *next) *next++ = i;
+    }
+    return positions;
+  }
+
  private:
   std::span<const TKivSonarToken> FTokens;
-  TParenIndexArray FPositions;
+  std::vector<TTokenKind> FKinds;
 };
 
 // After anything else, a parenthesis may belong to a call or be there for the reader.
@@ -74,9 +86,9 @@ TParenIndexArray FindRedundantParens(std::span<const TKivSonarToken> tokens) {
     if (matches[i] == 0 || !PrecedesGrouping(kinds[i - 1])) continue;
     doubled = matches[i + 1] + 1 == matches[i];
     const bool isSimple = kinds.IsAtom(i + 1) && kinds.AfterOperand(i + 1) == matches[i];
-    if (!isInner && (doubled || isSimple)) found.push_back(kinds.TokenPosition(i));
+    if (!isInner && (doubled || isSimple)) found.push_back(static_cast<int32_t>(i));
   }
-  return found;
+  return kinds.TokenPositions(std::move(found));
 }
 
 TParenIndexArray FindAmbiguousNots(std::span<const TKivSonarToken> tokens) {
@@ -84,10 +96,10 @@ TParenIndexArray FindAmbiguousNots(std::span<const TKivSonarToken> tokens) {
   TParenIndexArray found;
   for (size_t i = 0; i < kinds.Count(); ++i) {
     if (kinds[i] == tkNot && kinds.IsAtom(i + 1) && IsBinaryOperator(kinds[kinds.AfterOperand(i + 1)])) {
-      found.push_back(kinds.TokenPosition(i));
+      found.push_back(static_cast<int32_t>(i));
     }
   }
-  return found;
+  return kinds.TokenPositions(std::move(found));
 }
 
 TRuleRemoveRedundantParentheses::TRuleRemoveRedundantParentheses()

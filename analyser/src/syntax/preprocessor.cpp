@@ -30,7 +30,9 @@ std::string ReadSource(std::string_view path, size_t limit) {
     throw ESourceError(dkFileNotFound, kiv::Concat("A folder, not a file: ", path));
   if (!kiv::FileExists(path)) throw ESourceError(dkFileNotFound, kiv::Concat("File not found: ", path));
   try {
-    return kiv::ReadFile(path, limit);
+    std::string text = kiv::ReadFile(path, limit);
+    text.shrink_to_fit();  // It is kept for as long as the tree.
+    return text;
   } catch (const kiv::EFileError& error) {
     throw ESourceError(dkFileNotFound, error.what());
   } catch (const kiv::EReadError&) {
@@ -46,13 +48,15 @@ TPreprocessor::TPreprocessor(const TSourceOptions& options, TModule& module,
 
 TTokenStream TPreprocessor::Run(const std::string& file, std::string_view text) {
   FReading.assign(1, file);
-  FTokens.reserve(text.size() / 3);  // Enough for most code, which spares copying them as they grow.
+  FTokens.reserve(text.size() /
+                  8);  // Fewer than most code has, which spares copying them as they begin to grow.
   ScanText(file, text);
   if (!FConditionals.empty() && !FFinished) {
     const TKivSonarToken& start = FConditionals.back().Start;
     throw ESourceError(dkScan, "The conditional is not closed", start.Line, start.Column);
   }
-  if (FTokens.size() < FTokens.capacity() / 2) FTokens.shrink_to_fit();
+  if (FTokens.size() < FTokens.capacity() - FTokens.capacity() / 16)
+    FTokens.shrink_to_fit();  // They are kept.
   if (!FTokens.empty()) FEnd = {.Line = FTokens.back().Line, .Column = FTokens.back().Column};
   return BuildStream();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <kiv/core/text.h>
+#include <kivsonar/limits.h>
 
 #include "syntax/sourceerror.h"
 
@@ -68,7 +69,8 @@ void TScanner::SkipWhile(TPredicate matches) {
 }
 
 TKivSonarToken TScanner::StartToken() const {
-  return {.Line = FLine, .Column = static_cast<int32_t>(FOffset - FLineStart + 1)};
+  return {.Line = FLine,
+          .Column = static_cast<int32_t>(std::min<size_t>(FOffset - FLineStart + 1, MaxTokenColumn))};
 }
 
 bool TScanner::AtComment() const {

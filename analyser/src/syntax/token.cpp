@@ -2,7 +2,12 @@
 
 #include <iterator>
 
+#include <kivsonar/limits.h>
+
 namespace kivsonar {
+
+static_assert(sizeof(TKivSonarToken) == 24);
+
 namespace {
 
 // clang-format off
