@@ -92,15 +92,19 @@ void TPreprocessor::Emit(TKivSonarToken token) {
 
 TTokenStream TPreprocessor::BuildStream() const {
   TTokenStream stream;
-  stream.reserve(FTokens.size() + FIncluded.size() + 1);
+  stream.FMain = FTokens;
+  stream.FOthers.reserve(FIncluded.size() + 1);
+  stream.FOrder.reserve(FTokens.size() + FIncluded.size() + 1);
+  const auto addOther = [&](const TKivSonarToken& token) {
+    stream.FOrder.push_back(static_cast<uint32_t>(FTokens.size() + stream.FOthers.size()));
+    stream.FOthers.push_back(&token);
+  };
   auto included = FIncluded.begin();
   for (size_t i = 0; i < FTokens.size(); ++i) {
-    if (!FTokens[i].IsTrivia()) stream.push_back(&FTokens[i]);
-    for (; included != FIncluded.end() && included->After == i + 1; ++included) {
-      stream.push_back(&included->Token);
-    }
+    if (!FTokens[i].IsTrivia()) stream.FOrder.push_back(static_cast<uint32_t>(i));
+    for (; included != FIncluded.end() && included->After == i + 1; ++included) addOther(included->Token);
   }
-  stream.push_back(&FEnd);
+  addOther(FEnd);
   return stream;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <span>
 #include <vector>
 
 #include <kivsonar/sourcefile.h>
@@ -9,8 +10,24 @@
 
 namespace kivsonar {
 
-// What the parser reads: no trivia, included text in its place, and a token of kind tkNone at the end.
-using TTokenStream = std::vector<const TKivSonarToken*>;
+// What the parser reads: no trivia, included text in its place, and a token of kind tkNone at the end. It
+// lives no longer than the preprocessor that made it.
+class TTokenStream {
+ public:
+  size_t size() const { return FOrder.size(); }
+  const TKivSonarToken* front() const { return (*this)[0]; }
+  const TKivSonarToken* operator[](size_t i) const {
+    const uint32_t at = FOrder[i];
+    return at < FMain.size() ? &FMain[at] : FOthers[at - FMain.size()];
+  }
+
+ private:
+  friend class TPreprocessor;
+
+  std::span<const TKivSonarToken> FMain;
+  std::vector<const TKivSonarToken*> FOthers;  // Those of included text, and the end.
+  std::vector<uint32_t> FOrder;                // Positions in FMain, or beyond it in FOthers.
+};
 
 size_t SourceByteLimit(const TSourceOptions& options);
 
