@@ -37,13 +37,20 @@ class TBatch {
 };
 
 // What holds at a read, or after a store, on some path.
+enum TFact : uint8_t {
+  fcUndefined = 1 << 0,
+  fcDefined = 1 << 1,
+  fcRead = 1 << 2,
+  fcOverwritten = 1 << 3,
+  fcEnds = 1 << 4,  // The routine ends with the value unread and in place.
+};
+
 struct TSiteFacts {
   TStep Step;
-  bool Undefined = false;
-  bool Defined = false;
-  bool Read = false;
-  bool Overwritten = false;
-  bool Ends = false;  // The routine ends with the value unread and in place.
+  TStepId First = 0;
+  uint8_t Facts = 0;
+
+  bool Has(TFact fact) const { return (Facts & fact) != 0; }
 };
 
 class TRoutineAnalysis {
@@ -53,15 +60,17 @@ class TRoutineAnalysis {
       : FGraph(graph), FSolver(graph), FFlow(flow), FConcurrency(concurrency) {}
 
   void Run() {
+    std::vector<uint8_t> facts(FGraph.Steps.size());
     for (size_t first = 0; first < FGraph.Variables.size(); first += 64)
-      FollowVariables({first, FGraph.Variables.size()});
-    for (const TSiteFacts& site : FSites) site.Step.Kind == skRead ? JudgeRead(site) : JudgeStore(site);
+      FollowVariables({first, FGraph.Variables.size()}, facts);
+    for (const TSiteFacts& site : Sites(facts)) site.Step.Kind == skRead ? JudgeRead(site) : JudgeStore(site);
     if (std::ranges::any_of(FGraph.Steps, [](const TStep& step) { return step.Kind >= skSharedWrite; }))
       FollowLocks();
   }
 
  private:
-  void FollowVariables(const TBatch& batch) {
+  // Notes for each read and store of the batch what holds there. Each step's subject is in one batch only.
+  void FollowVariables(const TBatch& batch, std::vector<uint8_t>& facts) const {
     uint64_t given = 0;
     uint64_t results = 0;
     uint64_t reachedByCalls = 0;
@@ -76,37 +85,54 @@ class TRoutineAnalysis {
     const auto reads = [&](const TStep& step) { return batch.If(step, skRead, skMayReadAndWrite); };
     const auto kills = [&](const TStep& step) { return batch.If(step, skOverwrite, skSelfStore); };
 
-    const auto undefined = FSolver.Forward(
-        [&](const TStep& step) {
-          return TEffect{step.Kind == skEntry ? ~given : 0, writes(step)};
-        },
-        false);
-    const auto defined = FSolver.Forward(
-        [&](const TStep& step) { return TEffect{step.Kind == skEntry ? given : writes(step)}; });
-    const auto read = FSolver.Backward([&](const TStep& step) { return TEffect{reads(step), kills(step)}; });
-    const auto overwritten = FSolver.Backward([&](const TStep& step) { return TEffect{kills(step)}; });
-    const auto ends = FSolver.Backward([&](const TStep& step) {
+    // One solution at a time, since each takes eight bytes a step.
+    const auto note = [&](const TSolver::TFacts& holds, TFact fact) {
+      for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
+        const TStep& step = FGraph.Steps[id];
+        const uint64_t bit = batch.If(step, skRead, skRead) | batch.If(step, skStore, skSelfStore);
+        if ((holds[id] & bit) != 0) facts[id] |= fact;
+      }
+    };
+    note(FSolver.Forward(
+             [&](const TStep& step) {
+               return TEffect{step.Kind == skEntry ? ~given : 0, writes(step)};
+             },
+             false),
+         fcUndefined);
+    note(FSolver.Forward(
+             [&](const TStep& step) { return TEffect{step.Kind == skEntry ? given : writes(step)}; }),
+         fcDefined);
+    note(FSolver.Backward([&](const TStep& step) { return TEffect{reads(step), kills(step)}; }), fcRead);
+    note(FSolver.Backward([&](const TStep& step) { return TEffect{kills(step)}; }), fcOverwritten);
+    note(FSolver.Backward([&](const TStep& step) {
       return TEffect{step.Kind == skReturn ? batch.All() : step.Kind == skAbort ? ~results : 0, kills(step)};
-    });
-
-    for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
-      const TStep& step = FGraph.Steps[id];
-      const uint64_t bit = batch.If(step, skRead, skRead) | batch.If(step, skStore, skSelfStore);
-      if (bit == 0 || !FSolver.Reachable(id)) continue;
-      TSiteFacts& site = SiteOf(step);
-      site.Undefined |= (undefined[id] & bit) != 0;
-      site.Defined |= (defined[id] & bit) != 0;
-      site.Read |= (read[id] & bit) != 0;
-      site.Overwritten |= (overwritten[id] & bit) != 0;
-      site.Ends |= (ends[id] & bit) != 0;
-    }
+    }),
+         fcEnds);
   }
 
-  // The name in Inc(x) is the site of both a read and a store.
-  TSiteFacts& SiteOf(const TStep& step) {
-    const auto [entry, isNew] =
-        (step.Kind == skRead ? FReadSites : FStoreSites).try_emplace(step.Site, FSites.size());
-    return isNew ? FSites.emplace_back(TSiteFacts{step}) : FSites[entry->second];
+  // The reachable reads and stores, with the steps of one site joined, in the order of their batches and then
+  // of their first steps. The name in Inc(x) is the site of both a read and a store.
+  std::vector<TSiteFacts> Sites(const std::vector<uint8_t>& facts) const {
+    std::vector<TStepId> steps;
+    for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
+      const TStepKind kind = FGraph.Steps[id].Kind;
+      if ((kind == skRead || (kind >= skStore && kind <= skSelfStore)) && FSolver.Reachable(id))
+        steps.push_back(id);
+    }
+    const auto siteOf = [&](TStepId id) {
+      return std::pair(FGraph.Steps[id].Kind == skRead, reinterpret_cast<uintptr_t>(FGraph.Steps[id].Site));
+    };
+    std::ranges::stable_sort(steps, {}, siteOf);
+
+    std::vector<TSiteFacts> sites;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      if (i == 0 || siteOf(steps[i]) != siteOf(steps[i - 1]))
+        sites.push_back({FGraph.Steps[steps[i]], steps[i]});
+      sites.back().Facts |= facts[steps[i]];
+    }
+    std::ranges::stable_sort(
+        sites, {}, [&](const TSiteFacts& site) { return std::pair(site.Step.Subject / 64, site.First); });
+    return sites;
   }
 
   void Report(const TSiteFacts& site, TKivSonarFlowFindingKind kind) {
@@ -119,21 +145,22 @@ class TRoutineAnalysis {
 
   void JudgeRead(const TSiteFacts& site) {
     const TVariable& variable = FGraph.Variables[site.Step.Subject];
-    if (!site.Undefined || (site.Defined && (variable.IsLock || variable.IsGlobal))) return;
+    const bool defined = site.Has(fcDefined);
+    if (!site.Has(fcUndefined) || (defined && (variable.IsLock || variable.IsGlobal))) return;
     if (variable.IsLock) {
       FConcurrency.push_back({site.Step.Site, site.Step.Site->Name, {}, cfUninitializedLock});
     } else {
-      Report(site, site.Defined ? ffUninitializedStrict : ffUninitialized);
+      Report(site, defined ? ffUninitializedStrict : ffUninitialized);
     }
   }
 
   void JudgeStore(const TSiteFacts& site) {
     const TVariable& variable = FGraph.Variables[site.Step.Subject];
-    if (site.Read || variable.IsGlobal || variable.IsLock) return;
+    if (site.Has(fcRead) || variable.IsGlobal || variable.IsLock) return;
     const bool isResult = variable.Declaration->Kind == nkResult;
     if (site.Step.Kind == skSelfStore && !isResult) {
       Report(site, ffSelfAssigned);
-    } else if (site.Overwritten && !site.Ends) {
+    } else if (site.Has(fcOverwritten) && !site.Has(fcEnds)) {
       Report(site, isResult ? ffResultOverwritten : ffDeadStore);
     }
   }
@@ -174,9 +201,6 @@ class TRoutineAnalysis {
   TSolver FSolver;
   std::vector<TKivSonarFlowFinding>& FFlow;
   std::vector<TKivSonarConcurrencyFinding>& FConcurrency;
-  std::vector<TSiteFacts> FSites;
-  std::unordered_map<const TNode*, size_t> FReadSites;
-  std::unordered_map<const TNode*, size_t> FStoreSites;
   std::unordered_set<uint64_t> FReported;
 };
 

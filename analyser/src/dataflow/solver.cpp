@@ -8,22 +8,23 @@ namespace kivsonar {
 
 TSolver::TSolver(const TStepGraph& graph)
     : FGraph(graph), FSuccessors(Index(false)), FPredecessors(Index(true)) {
-  FReachable = Solve(
+  const TFacts reached = Solve(
       FSuccessors, {0}, [](const TStep&) { return TEffect{1}; }, true);
-  FReachable[0] = 1;
+  FReachable.resize(graph.Steps.size());
   for (TStepId step = 0; step < graph.Steps.size(); ++step) {
-    if (Reachable(step)) FOrder.push_back(step);
+    FReachable[step] = step == 0 || reached[step] != 0;
+    if (FReachable[step]) FOrder.push_back(step);
   }
 }
 
 // A counting sort of the edges by the step that they leave.
 TSolver::TLinks TSolver::Index(bool reversed) const {
-  TLinks links{std::vector<uint32_t>(FGraph.Steps.size() + 1), std::vector<TEdge>(FGraph.Edges.size())};
+  TLinks links{std::vector<uint32_t>(FGraph.Steps.size() + 1), std::vector<uint32_t>(FGraph.Edges.size())};
   for (const TEdge& edge : FGraph.Edges) ++links.Starts[reversed ? edge.To : edge.From];
   std::partial_sum(links.Starts.begin(), links.Starts.end(), links.Starts.begin());
   for (TEdge edge : FGraph.Edges) {
     if (reversed) std::swap(edge.From, edge.To);
-    links.Edges[--links.Starts[edge.From]] = edge;
+    links.Ends[--links.Starts[edge.From]] = edge.To | (edge.Doubtful ? TLinks::Doubtful : 0);
   }
   return links;
 }
@@ -49,10 +50,11 @@ TSolver::TFacts TSolver::Solve(const TLinks& links, std::vector<TStepId> pending
     const TEffect effect = transfer(FGraph.Steps[step]);
     const uint64_t passed = (facts[step] & ~effect.Removes) | effect.Adds;
     for (uint32_t i = links.Starts[step]; i < links.Starts[step + 1]; ++i) {
-      const TEdge& edge = links.Edges[i];
-      if ((edge.Doubtful && !followDoubtful) || (passed & ~facts[edge.To]) == 0) continue;
-      facts[edge.To] |= passed;
-      if (!std::exchange(isPending[edge.To], true)) pending.push_back(edge.To);
+      const uint32_t to = links.Ends[i] & ~TLinks::Doubtful;
+      if (((links.Ends[i] & TLinks::Doubtful) != 0 && !followDoubtful) || (passed & ~facts[to]) == 0)
+        continue;
+      facts[to] |= passed;
+      if (!std::exchange(isPending[to], true)) pending.push_back(to);
     }
   }
   return facts;

@@ -79,7 +79,7 @@ class TSolver {
 
   explicit TSolver(const TStepGraph& graph);
 
-  bool Reachable(TStepId step) const { return FReachable[step] != 0; }
+  bool Reachable(TStepId step) const { return FReachable[step]; }
 
   // The facts before each step, and those after it.
   TFacts Forward(const TTransfer& transfer, bool followDoubtful = true) const;
@@ -87,8 +87,10 @@ class TSolver {
 
  private:
   struct TLinks {
+    static constexpr uint32_t Doubtful = uint32_t{1} << 31;
+
     std::vector<uint32_t> Starts;  // Where each step's edges start.
-    std::vector<TEdge> Edges;
+    std::vector<uint32_t> Ends;    // The steps at their other ends, with Doubtful set for a doubtful one.
   };
 
   TLinks Index(bool reversed) const;
@@ -98,7 +100,7 @@ class TSolver {
   const TStepGraph& FGraph;
   TLinks FSuccessors;
   TLinks FPredecessors;
-  TFacts FReachable;
+  std::vector<bool> FReachable;
   std::vector<TStepId> FOrder;  // The reachable steps.
 };
 
