@@ -45,9 +45,9 @@ enum TFact : uint8_t {
   fcEnds = 1 << 4,  // The routine ends with the value unread and in place.
 };
 
+// A read or a store, and what holds there.
 struct TSiteFacts {
-  TStep Step;
-  TStepId First = 0;
+  TStepId First;  // The first of its steps.
   uint8_t Facts = 0;
 
   bool Has(TFact fact) const { return (Facts & fact) != 0; }
@@ -63,7 +63,8 @@ class TRoutineAnalysis {
     std::vector<uint8_t> facts(FGraph.Steps.size());
     for (size_t first = 0; first < FGraph.Variables.size(); first += 64)
       FollowVariables({first, FGraph.Variables.size()}, facts);
-    for (const TSiteFacts& site : Sites(facts)) site.Step.Kind == skRead ? JudgeRead(site) : JudgeStore(site);
+    for (const TSiteFacts& site : Sites(facts))
+      FGraph.Steps[site.First].Kind == skRead ? JudgeRead(site) : JudgeStore(site);
     if (std::ranges::any_of(FGraph.Steps, [](const TStep& step) { return step.Kind >= skSharedWrite; }))
       FollowLocks();
   }
@@ -122,43 +123,47 @@ class TRoutineAnalysis {
     const auto siteOf = [&](TStepId id) {
       return std::pair(FGraph.Steps[id].Kind == skRead, reinterpret_cast<uintptr_t>(FGraph.Steps[id].Site));
     };
-    std::ranges::stable_sort(steps, {}, siteOf);
+    std::ranges::sort(
+        steps, [&](TStepId a, TStepId b) { return std::pair(siteOf(a), a) < std::pair(siteOf(b), b); });
 
     std::vector<TSiteFacts> sites;
     for (size_t i = 0; i < steps.size(); ++i) {
-      if (i == 0 || siteOf(steps[i]) != siteOf(steps[i - 1]))
-        sites.push_back({FGraph.Steps[steps[i]], steps[i]});
+      if (i == 0 || siteOf(steps[i]) != siteOf(steps[i - 1])) sites.push_back({steps[i]});
       sites.back().Facts |= facts[steps[i]];
     }
-    std::ranges::stable_sort(
-        sites, {}, [&](const TSiteFacts& site) { return std::pair(site.Step.Subject / 64, site.First); });
+    std::ranges::sort(sites, {}, [&](const TSiteFacts& site) {
+      return std::pair(FGraph.Steps[site.First].Subject / 64, site.First);
+    });
     return sites;
   }
 
   void Report(const TSiteFacts& site, TKivSonarFlowFindingKind kind) {
     // One finding for a line is enough, however often it names the variable.
-    const TNode& element = *site.Step.Site;
+    const TStep& step = FGraph.Steps[site.First];
+    const TNode& element = *step.Site;
     const uint64_t key =
-        uint64_t{site.Step.Subject} << 35 | uint64_t{kind} << 32 | static_cast<uint32_t>(element.Line);
+        uint64_t{step.Subject} << 35 | uint64_t{kind} << 32 | static_cast<uint32_t>(element.Line);
     if (FReported.insert(key).second) FFlow.push_back({&element, element.Name, kind});
   }
 
   void JudgeRead(const TSiteFacts& site) {
-    const TVariable& variable = FGraph.Variables[site.Step.Subject];
+    const TStep& step = FGraph.Steps[site.First];
+    const TVariable& variable = FGraph.Variables[step.Subject];
     const bool defined = site.Has(fcDefined);
     if (!site.Has(fcUndefined) || (defined && (variable.IsLock || variable.IsGlobal))) return;
     if (variable.IsLock) {
-      FConcurrency.push_back({site.Step.Site, site.Step.Site->Name, {}, cfUninitializedLock});
+      FConcurrency.push_back({step.Site, step.Site->Name, {}, cfUninitializedLock});
     } else {
       Report(site, defined ? ffUninitializedStrict : ffUninitialized);
     }
   }
 
   void JudgeStore(const TSiteFacts& site) {
-    const TVariable& variable = FGraph.Variables[site.Step.Subject];
+    const TStep& step = FGraph.Steps[site.First];
+    const TVariable& variable = FGraph.Variables[step.Subject];
     if (site.Has(fcRead) || variable.IsGlobal || variable.IsLock) return;
     const bool isResult = variable.Declaration->Kind == nkResult;
-    if (site.Step.Kind == skSelfStore && !isResult) {
+    if (step.Kind == skSelfStore && !isResult) {
       Report(site, ffSelfAssigned);
     } else if (site.Has(fcOverwritten) && !site.Has(fcEnds)) {
       Report(site, isResult ? ffResultOverwritten : ffDeadStore);

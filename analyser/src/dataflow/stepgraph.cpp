@@ -36,6 +36,8 @@ class TPathBuilder : private TStepWriter {
     }
     const size_t rounds = (Graph.Variables.size() + Graph.Locks.size()) / 64 + 1;
     if (FGivenUp || Graph.Steps.size() > MaxFlowWork / rounds) return std::nullopt;
+    Graph.Steps.shrink_to_fit();  // They are kept while the solver's tables are made.
+    Graph.Edges.shrink_to_fit();
     return std::move(Graph);
   }
 
