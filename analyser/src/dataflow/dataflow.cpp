@@ -55,7 +55,7 @@ struct TSiteFacts {
 
 class TRoutineAnalysis {
  public:
-  TRoutineAnalysis(const TStepGraph& graph, std::vector<TKivSonarFlowFinding>& flow,
+  TRoutineAnalysis(TStepGraph& graph, std::vector<TKivSonarFlowFinding>& flow,
                    std::vector<TKivSonarConcurrencyFinding>& concurrency)
       : FGraph(graph), FSolver(graph), FFlow(flow), FConcurrency(concurrency) {}
 
@@ -234,7 +234,7 @@ bool TKivSonarDataFlow::EnsureAnalyzed() {
   const std::unordered_set<const TNode*> opaque = RoutinesWithAssembler(*FModule);
   for (const auto& [routine, body] : bodies) {
     if (opaque.contains(routine)) continue;
-    if (const std::optional<TStepGraph> graph = BuildStepGraph(routine, *body))
+    if (std::optional<TStepGraph> graph = BuildStepGraph(routine, *body))
       TRoutineAnalysis(*graph, FFlow, FConcurrency).Run();
   }
 

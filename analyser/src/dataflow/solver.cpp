@@ -6,8 +6,8 @@
 
 namespace kivsonar {
 
-TSolver::TSolver(const TStepGraph& graph)
-    : FGraph(graph), FSuccessors(Index(false)), FPredecessors(Index(true)) {
+TSolver::TSolver(TStepGraph& graph) : FGraph(graph), FSuccessors(Index(false)), FPredecessors(Index(true)) {
+  std::vector<TEdge>().swap(graph.Edges);
   const TFacts reached = Solve(
       FSuccessors, {0}, [](const TStep&) { return TEffect{1}; }, true);
   FReachable.resize(graph.Steps.size());

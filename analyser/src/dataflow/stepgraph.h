@@ -77,7 +77,8 @@ class TSolver {
   using TTransfer = std::function<TEffect(const TStep&)>;
   using TFacts = std::vector<uint64_t>;
 
-  explicit TSolver(const TStepGraph& graph);
+  // Takes over the graph's edges, which it keeps in its own form.
+  explicit TSolver(TStepGraph& graph);
 
   bool Reachable(TStepId step) const { return FReachable[step]; }
 
