@@ -160,8 +160,9 @@ TEST(Engine, DiagnosticsSayWhatIsWrongWithTheInput) {
   folder.Write("a.inc", "{$I b.inc}");
   folder.Write("b.inc", "{$I a.inc}");
   folder.Write("sub.pas/x", "");
-  const std::string nul("begin\n  WriteLn(1);\0 end.", 26);
-  const std::string nulOutsideCode("begin WriteLn('\0') { \0 } {$IFDEF X} \0 {$ENDIF} end.", 53);
+  using namespace std::string_literals;
+  const std::string nul = "begin\n  WriteLn(1);\0 end."s;
+  const std::string nulOutsideCode = "begin WriteLn('\0') { \0 } {$IFDEF X} \0 {$ENDIF} end."s;
   const TKivSonarIssueArray issues = Analyse({
       folder.Write("1.pas", nul),
       folder.Write("2.pas", nulOutsideCode),
