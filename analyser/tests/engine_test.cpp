@@ -121,6 +121,8 @@ TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
       {"WriteLn(Box[0]); WriteLn(Count)", ""},
       {"Hook := @Show; Hook(); WriteLn(Count)", ""},
       {"for b in L do; WriteLn(Count); Show", ""},
+      {"try Show except WriteLn(Count) end", ""},
+      {"try Show finally WriteLn(Count) end", ""},
       {"Count := 2; WriteLn(Count); Show", ""},
   };
   for (const auto& [main, rules] : cases) {

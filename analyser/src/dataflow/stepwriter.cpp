@@ -111,7 +111,10 @@ void TStepWriter::Evaluate(const TNode& statement) {
   }
 
   const TNode* target = TargetOf(statement);
-  if (runsRoutines) Append({skCall});
+  if (runsRoutines) {
+    Append({skCall});
+    Link(Current, Fault, true);  // A routine may store and then raise.
+  }
   AppendArgumentWrites(names, target, conditional);
   for (const TNode* name : reads) Touch(skRead, name->Target, *name);
   for (const TNode* name : names) {
