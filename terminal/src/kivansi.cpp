@@ -68,7 +68,7 @@ std::string TAnsi::CursorAt(uint16_t row, uint16_t column, bool useF) {
 }
 
 std::string TAnsi::Hyperlink(std::string_view target, std::string_view text) {
-  return fmt::format("\033]8;;{}\033\\{}\033]8;;\033\\", EscapeControls(target), text);
+  return fmt::format("\033]8;;{}\033\\{}\033]8;;\033\\", EscapeControls(target), EscapeControls(text));
 }
 
 }  // namespace kiv

@@ -17,6 +17,8 @@ TEST(Ansi, BuildsSequences) {
   EXPECT_EQ(TAnsi("x").At(3, 10).Up(2).ToString(), "\033[3;10H\033[2A\033[mx\033[0m");
   EXPECT_EQ(TAnsi::Hyperlink("a%20é\033\\\007\u009C\x9C", "t"),
             "\033]8;;a%20é%1B\\%07%C2%9C%9C\033\\t\033]8;;\033\\");
+  EXPECT_EQ(TAnsi::Hyperlink("t", "é\033]8;;x\033\\\007\x9C"),
+            "\033]8;;t\033\\é%1B]8;;x%1B\\%07%9C\033]8;;\033\\");
 
   testing::internal::CaptureStdout();
   text.EmitLn(true);

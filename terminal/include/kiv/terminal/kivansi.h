@@ -78,7 +78,8 @@ struct TAnsi {
   static std::string EraseDisplay(TEraseDisplay part) { return Sequence(part, 'J'); }
   static std::string EraseLine(TEraseLine part) { return Sequence(part, 'K'); }
 
-  // An OSC 8 link. Control characters in the target are percent-encoded; the text may be styled.
+  // An OSC 8 link. Control characters and bytes outside UTF-8 are percent-encoded, in the target and in the
+  // text alike, so that neither can end the link or send a sequence of its own.
   static std::string Hyperlink(std::string_view target, std::string_view text);
 
   // Indices into the 256-colour palette.
