@@ -134,18 +134,29 @@ TEST_P(SqlSession, ALineFeedInjectsNothing) {
   EXPECT_TRUE(later->SessionVariableExists("after"));
 }
 
-class JsonSqlSession : public SqlSession {};
-
-TEST_P(JsonSqlSession, BytesThatAreNotUtf8AreRefusedAndTheSessionStaysReadable) {
+TEST_P(SqlSession, WhatTheTablesCannotHoldIsRefusedAlikeAndTheSessionStaysReadable) {
+  using namespace std::string_literals;
   const TSession session = Begin(A);
-  EXPECT_THROW(session->SetSessionVariable("\xFE", "1"), EWebSessionError);
-  EXPECT_THROW(session->SetSessionVariable("\xFF", "2"), EWebSessionError);
-  EXPECT_THROW(session->SetSessionVariable("a", "\xFF"), EWebSessionError);
+  for (const auto& [name, value] :
+       {std::pair{"\xFE"s, "1"s}, {"a"s, "\xFF"s}, {"\0"s, "1"s}, {"a"s, "x\0y"s}}) {
+    EXPECT_THROW(session->SetSessionVariable(name, value), EWebSessionError) << testing::PrintToString(name);
+  }
+  std::string longest;
+  for (int i = 0; i < 100; ++i) longest += "é";
+  session->SetSessionVariable(longest, "1");
+  const auto setTooLong = [&] { session->SetSessionVariable(longest + "x", "2"); };
+  if (A.StorageType == stKeyValue) {
+    EXPECT_THAT(setTooLong, ThrowsMessage<EWebSessionError>(HasSubstr("longer than 100 characters")));
+  } else {
+    setTooLong();
+  }
   session->SetSessionVariable("a", "é");
-  EXPECT_EQ(Begin(B, session->GetSessionID())->GetSessionVariable("a"), "é");
-}
 
-INSTANTIATE_TEST_SUITE_P(, JsonSqlSession, testing::Values(std::tuple(test::TEngine::SQLite, stJSONBlob)));
+  const TSession later = Begin(B, session->GetSessionID());
+  EXPECT_EQ(later->GetSessionVariable("a"), "é");
+  EXPECT_EQ(later->GetSessionVariable(longest), "1");
+  EXPECT_EQ(later->SessionVariableExists(longest + "x"), A.StorageType != stKeyValue);
+}
 
 TEST_P(SqlSession, ThreadsShareAFactory) {
   const std::string id = NewSessionWith({});

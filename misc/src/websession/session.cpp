@@ -98,7 +98,7 @@ bool TSqlWebSession::SessionVariableExists(std::string_view name) const {
 void TSqlWebSession::SetSessionVariable(std::string_view name, std::string_view value) {
   CheckSession();
   // Refuse now what cannot be stored: kept, it would make every later write fail.
-  if (FFactory.StorageType != stKeyValue) FFactory.DataToString({{std::string(name), std::string(value)}});
+  FFactory.CheckVariable(name, value);
   (*FData)[std::string(name)] = value;
   MarkChanged(name, false);
 }

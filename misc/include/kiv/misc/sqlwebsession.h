@@ -135,6 +135,8 @@ class TDBSessionFactory : public TSessionFactory {
   friend class TSqlWebSession;
 
   TDbConnection& NeedConnection() const;
+  // Raises EWebSessionError unless the tables can hold the variable as it is.
+  void CheckVariable(std::string_view name, std::string_view value) const;
   std::string RowColumns() const;
   std::string InsertRowSQL(std::string_view versionParam) const;
   std::string UpdateRowSQL(const TSqlWebSession& session, bool withData) const;
