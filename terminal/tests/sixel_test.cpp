@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include <kiv/image/png.h>
 #include <kiv/terminal/kivsixel.h>
@@ -107,6 +109,60 @@ TEST(Sixel, DrawsClippedShapes) {
 
   EXPECT_THAT([&] { bitmap.SetSize(-1, 5); }, testing::ThrowsMessage<ESixel>("Invalid bitmap size: -1x5"));
   EXPECT_THROW(bitmap.SetSize(65536, 65536), ESixel);
+}
+
+// The step-by-step walks, plotting every pixel of the shape, for comparison.
+void WalkLine(TSixelBitmap& bitmap, int x1, int y1, int x2, int y2) {
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int error = dx - dy;
+  for (int x = x1, y = y1;;) {
+    bitmap.SetPixel(x, y, White);
+    if (x == x2 && y == y2) return;
+    const int doubled = 2 * error;
+    if (doubled > -dy) error -= dy, x += x1 < x2 ? 1 : -1;
+    if (doubled < dx) error += dx, y += y1 < y2 ? 1 : -1;
+  }
+}
+
+void WalkCircle(TSixelBitmap& bitmap, int cx, int cy, int radius) {
+  for (int x = 0, y = radius, decision = 1 - radius; x <= y; ++x) {
+    for (const auto& [px, py] : {std::pair{x, y}, {y, x}}) {
+      for (const int across : {-1, 1}) {
+        for (const int down : {-1, 1}) bitmap.SetPixel(cx + across * px, cy + down * py, White);
+      }
+    }
+    decision += decision < 0 ? 2 * x + 3 : 2 * (x - y--) + 5;
+  }
+}
+
+TEST(Sixel, LinesAndCirclesPlotOnlyWhatTheBitmapShowsOfTheirWalk) {
+  TSixelBitmap clipped(11, 7), walked(11, 7);
+  std::minstd_rand random(29);
+  const auto near = [&](int from, int to) { return std::uniform_int_distribution(from, to)(random); };
+  for (int i = 0; i < 3000; ++i) {
+    const int a = near(-25, 35), b = near(-25, 35), c = near(-25, 35), d = near(-25, 35), r = near(-2, 40);
+    const auto same = [&] {
+      const bool equal = std::ranges::equal(clipped.Pixels(), walked.Pixels());
+      clipped.Clear({});
+      walked.Clear({});
+      return equal;
+    };
+    clipped.Line(a, b, c, d, White);
+    WalkLine(walked, a, b, c, d);
+    ASSERT_TRUE(same()) << "line " << a << "," << b << " " << c << "," << d;
+    clipped.Circle(a, b, r, White);
+    WalkCircle(walked, a, b, r);
+    ASSERT_TRUE(same()) << "circle " << a << "," << b << " " << r;
+  }
+
+  TSixelBitmap large(100, 100);
+  large.Line(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, White);
+  large.Line(INT32_MAX, 50, INT32_MIN, 50, Red);
+  large.Circle(50, 50, INT32_MAX, Red);
+  large.Circle(-1'000'000'000, 20, 1'000'000'070, Red);
+  EXPECT_EQ(large.GetPixel(99, 99), White);
+  EXPECT_EQ(large.GetPixel(7, 50), Red);
+  EXPECT_EQ(large.GetPixel(70, 20), Red);
 }
 
 // Runs `check` in a process of its own, whose terminal is played by a bash script.
