@@ -1,4 +1,7 @@
+#include <optional>
+
 #include <kiv/core/files.h>
+#include <kiv/core/stream.h>
 #include <kiv/test/pdf.h>
 
 #include "fixture.h"
@@ -51,6 +54,35 @@ TEST_F(PDFText, TurnedUnderlinedAndEmbeddedTextCanBeReadBack) {
   const TSavedPDF saved(Document);
   EXPECT_THAT(saved.Text(), testing::AllOf(HasSubstr("Hello"), HasSubstr("Ωж😀")));
   EXPECT_THAT(saved.Fonts(), ContainsRegex("DejaVuSans +CID TrueType +Identity-H +yes"));
+}
+
+// Five pages, each drawn by a canvas of its own or all by one.
+std::string FivePages(bool canvasEach) {
+  TPDFDocument document;
+  TPDFCanvas shared(document);
+  for (int i = 0; i < 5; ++i) {
+    std::optional<TPDFCanvas> own;
+    TPDFCanvas& canvas = canvasEach ? own.emplace(document) : shared;
+    canvas.SetPage(&document.AddPage());
+    for (const std::string& name : {FontFolder + "DejaVuSans.ttf", std::string("Helvetica")}) {
+      canvas.Font() = {.Name = name};
+      canvas.TextOut(5, name.size() * 2, "page " + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(document.ResourceCount(prkFont), 2);
+  const TSavedPDF saved(document);
+  const std::string fonts = saved.Fonts();
+  EXPECT_EQ(std::ranges::count(fonts, '\n'), 4) << fonts;  // Two lines of heading.
+  TStringStream bytes;
+  document.SaveToStream(bytes);
+  return bytes.Text();
+}
+
+TEST(PDFFonts, ADocumentEmbedsEachFontOnceWhateverNumberOfCanvasesUseIt) {
+  const std::string each = FivePages(true);
+  const std::string shared = FivePages(false);
+  EXPECT_EQ(each.size(), shared.size());
+  EXPECT_TRUE(each == shared);
 }
 
 TEST_F(PDFText, FilesThatDifferInCaseAreTwoFontsMeasuredByCodePoint) {

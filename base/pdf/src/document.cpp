@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include <kiv/core/filestream.h>
 
 #include "documentwriter.h"
@@ -65,13 +67,28 @@ int TPDFDocument::AddRawImage(int width, int height, TByteSpan rgb, TByteSpan al
   return AddNumbered(FImages, std::move(image));
 }
 
+// Each canvas of a document asks for its fonts anew; they are embedded once all the same.
 int TPDFDocument::AddFont(std::string_view standardName) {
-  return AddNumbered(FFonts, pdf::MakeStandardFont(standardName));
+  return FindOrAddFont({std::string(standardName), nullptr},
+                       [&] { return pdf::MakeStandardFont(standardName); });
 }
 
 int TPDFDocument::AddFont(std::shared_ptr<const TKivFontCacheItem> file, std::string_view name) {
   if (!file) throw EPDF(fmt::format("The PDF font \"{}\" has no file", name));
-  return AddNumbered(FFonts, pdf::MakeEmbeddedFont(std::move(file), name));
+  return FindOrAddFont({std::string(name), file}, [&] { return pdf::MakeEmbeddedFont(file, name); });
+}
+
+bool TPDFDocument::TFontKey::operator==(const TFontKey& other) const {
+  if (Name != other.Name || !File != !other.File) return false;
+  return File == other.File || File->FileContent() == other.File->FileContent();
+}
+
+int TPDFDocument::FindOrAddFont(TFontKey key, const std::function<std::unique_ptr<TPDFFont>()>& make) {
+  if (const auto found = std::ranges::find(FFontKeys, key); found != FFontKeys.end())
+    return static_cast<int>(found - FFontKeys.begin());
+  std::unique_ptr<TPDFFont> font = make();
+  FFontKeys.push_back(std::move(key));
+  return AddNumbered(FFonts, std::move(font));
 }
 
 int TPDFDocument::ResourceCount(TPDFResourceKind kind) const {

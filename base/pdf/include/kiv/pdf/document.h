@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,7 +42,8 @@ class TPDFSection {
 };
 
 // Owns its pages, forms and sections: references to them last as long as it does. Resources are numbered from
-// 0 within their kind, and every call adds a new one. A document and its parts are for one thread at a time.
+// 0 within their kind, and every call adds a new one, but for fonts. A document and its parts are for one
+// thread at a time.
 class TPDFDocument {
  public:
   TPDFDocument();
@@ -68,7 +70,9 @@ class TPDFDocument {
   // opaque image. `interpolate` asks viewers to smooth it. Raises EPDF if the sizes do not agree or are zero.
   int AddRawImage(int width, int height, TByteSpan rgb, TByteSpan alpha = {}, bool interpolate = false);
 
-  // A font that StandardFontWidths knows, or a file, which is embedded whole under the given name.
+  // A font that StandardFontWidths knows, or a file, which is embedded whole under the given name. Asked for
+  // again, by the same standard name or by a file of the same content under the same name, a font keeps its
+  // number and is embedded once.
   int AddFont(std::string_view standardName);
   int AddFont(std::shared_ptr<const TKivFontCacheItem> file, std::string_view name);
 
@@ -89,7 +93,15 @@ class TPDFDocument {
   friend class TPDFContent;
   friend class TPDFDocumentWriter;
 
+  // A font is the same as another if it has its name and either no file or one of the same content.
+  struct TFontKey {
+    std::string Name;
+    std::shared_ptr<const TKivFontCacheItem> File;
+    bool operator==(const TFontKey& other) const;
+  };
+
   void CheckResource(TPDFResourceKind kind, int number) const;
+  int FindOrAddFont(TFontKey key, const std::function<std::unique_ptr<TPDFFont>()>& make);
 
   std::vector<std::unique_ptr<TPDFPage>> FPages;
   std::deque<TPDFSection> FSections;
@@ -99,6 +111,7 @@ class TPDFDocument {
   std::vector<TPDFShadingPattern> FPatterns;
   std::deque<TPDFImage> FImages;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
+  std::vector<TFontKey> FFontKeys;  // By number.
 };
 
 }  // namespace kiv
