@@ -140,6 +140,7 @@ TEST_F(Terminal, ReportsTheMouseOnlyWhenAsked) {
 TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
   const std::pair<std::string, std::string> cases[] = {
       {"a中e\u0301\033]0;title\007\033Pq#0\033\\!", "a中e\u0301!|||||"},
+      {"👨‍👩‍👧x👩🏽‍💻y🏳️‍🌈z", "👨‍👩‍👧x👩🏽‍💻y🏳️‍🌈z|||||"},
       {"1\r\n2\r\n3\r\n4\033[2;3r\033[2H\033M", "1||2|4||"},
       {"abcdef\033[2G\033[2P\033[@", "a def|||||"},
       {"ab\r\ncd\033[?69h\033[2;3s\033[S", "ad|c||||"},
@@ -183,6 +184,17 @@ TEST_F(Terminal, ShowsRecentEmojiInTwoCells) {
   Model().UpdateView();
   EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
               testing::HasSubstr("🥰\033[1;3Ha🫠\033[1;6H🫠\033[1;8Hb"));
+}
+
+// An emoji sequence is one grapheme cluster, as wide as its first character.
+TEST_F(Terminal, KeepsEmojiSequencesWhole) {
+  Receive("👨‍👩‍👧x🏳️‍🌈y👋🏽\U000E0100\033[6n");
+  EXPECT_EQ(Sent(), "\033[1;8R");
+  EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster, u"👨‍👩‍👧");
+  EXPECT_EQ(Model().GetCell(5, 0).ExtendedGraphemeCluster, u"👋🏽\U000E0100");
+  Model().UpdateView();
+  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
+              testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100\033[1;8H"));
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {

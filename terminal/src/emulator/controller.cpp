@@ -154,11 +154,7 @@ class TTerminalController::TEmulator {
 
   void PutGlyph(VTermGlyphInfo* glyph, VTermPos position) {
     FCluster.clear();
-    size_t count = 0;
-    for (; glyph->chars[count] != 0 && count < MaxClusterCodePoints; ++count) {
-      kiv::AppendUtf16(FCluster, TOutputFilter::HostCharacter(glyph->chars[count]));
-    }
-    FClusterOverflowed = count == MaxClusterCodePoints;
+    FClusterOverflowed = !TOutputFilter::AppendHostCluster(glyph->chars, MaxClusterCodePoints, FCluster);
     Model.PutCluster(position.col, position.row, FCluster, glyph->width, FPen);
   }
 

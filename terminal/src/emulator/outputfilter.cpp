@@ -1,6 +1,12 @@
 // The syntax is that of ECMA-48. Control strings (titles, pictures and the like) are dropped.
+//
+// Emoji sequences follow the grapheme cluster rules of Unicode Standard Annex 29: an emoji takes the
+// extenders (modifiers, variation selectors) and zero-width joiners after it, and a joiner the emoji after
+// it.
 
 #include "emulator/outputfilter.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <bit>
@@ -28,6 +34,19 @@ constexpr std::string_view FullReset = "\033[?1047l\033[?5l\033[?1000l\033c";
 constexpr char32_t StandInOffset = 0x20000;
 constexpr bool IsStandIn(char32_t c) { return c >= 0x36000 && c <= 0x3FFFD; }
 
+// Variation selectors 17 to 144, which libvterm takes for combining marks, carry what continues a cluster,
+// seven bits at a time and three to a code point.
+constexpr char32_t MarkBase = 0xE0100;
+constexpr int MarkBits = 7;
+constexpr int MarksPerCodePoint = 3;
+constexpr bool IsMark(char32_t c) { return c >= MarkBase && c < MarkBase + (1U << MarkBits); }
+
+void AppendMarks(std::string& out, char32_t c) {
+  for (int shift = MarkBits * (MarksPerCodePoint - 1); shift >= 0; shift -= MarkBits) {
+    kiv::AppendUtf8(out, MarkBase + ((c >> shift) & ((1U << MarkBits) - 1)));
+  }
+}
+
 char32_t WithStandIn(char32_t c) {
   if (IsStandIn(c)) return kiv::ReplacementCharacter;
   if (!IsStandIn(c + StandInOffset)) return c;
@@ -38,7 +57,26 @@ char32_t WithStandIn(char32_t c) {
 
 }  // namespace
 
-char32_t TOutputFilter::HostCharacter(char32_t c) { return IsStandIn(c) ? c - StandInOffset : c; }
+bool TOutputFilter::AppendHostCluster(const uint32_t* chars, size_t maxCodePoints, std::u16string& cluster) {
+  size_t count = 0;
+  for (size_t i = 0; chars[i] != 0;) {
+    if (count == maxCodePoints) return false;
+    char32_t c = chars[i++];
+    if (IsMark(c)) {
+      c -= MarkBase;
+      int marks = 1;
+      for (; marks < MarksPerCodePoint && IsMark(chars[i]); ++marks)
+        c = c << MarkBits | (chars[i++] - MarkBase);
+      if (marks < MarksPerCodePoint) continue;  // The rest has yet to come.
+      if (c > kiv::MaxCodePoint || kiv::IsSurrogate(c)) c = kiv::ReplacementCharacter;
+    } else if (IsStandIn(c)) {
+      c -= StandInOffset;
+    }
+    kiv::AppendUtf16(cluster, c);
+    ++count;
+  }
+  return true;
+}
 
 std::string_view TOutputFilter::Filter(std::string_view bytes) {
   FOutput.clear();
@@ -47,6 +85,7 @@ std::string_view TOutputFilter::Filter(std::string_view bytes) {
       const auto end = std::find_if_not(at, bytes.end(), [](char c) { return IsPrintableAscii(c); });
       FOutput.append(at, end);
       FLastPrinted = end[-1];
+      FCluster = TCluster::Open;
       at = end;
     } else {
       Take(*at++);
@@ -61,6 +100,7 @@ void TOutputFilter::Take(char c) {
     kiv::AppendUtf8(FOutput, kiv::ReplacementCharacter);
   }
   const auto byte = static_cast<uint8_t>(c);
+  if (byte < 0x80) FCluster = TCluster::None;  // A control, or a part of a sequence.
   if (c == Escape || c == Cancel || c == Substitute) {
     FState = c == Escape ? TState::Escape : TState::Text;
     FSequence.clear();
@@ -88,8 +128,27 @@ void TOutputFilter::TakeText(char c) {
   const char32_t codePoint = kiv::NextCodePoint(FCharacter, position);
   FCharacter.clear();
   if (codePoint >= 0x80 && codePoint < 0xA0) return;  // libvterm would move its cursor off the screen.
+  if (ContinuesEmoji(codePoint) || IsMark(codePoint)) {
+    AppendMarks(FOutput, IsStandIn(codePoint) ? kiv::ReplacementCharacter : codePoint);
+    return;
+  }
   FLastPrinted = WithStandIn(codePoint);
   kiv::AppendUtf8(FOutput, FLastPrinted);
+}
+
+// Other clusters are left to libvterm, which joins what it knows to be combining marks.
+bool TOutputFilter::ContinuesEmoji(char32_t c) {
+  const auto breakClass = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+  const bool emoji = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
+  const TCluster before = std::exchange(FCluster, emoji ? TCluster::Emoji : TCluster::Open);
+  if (before != TCluster::Emoji && before != TCluster::EmojiJoined) return false;
+  if (breakClass == U_GCB_EXTEND || breakClass == U_GCB_ZWJ) {
+    const bool joins = breakClass == U_GCB_ZWJ && before == TCluster::Emoji;
+    FCluster = before == TCluster::Emoji ? (joins ? TCluster::EmojiJoined : TCluster::Emoji) : TCluster::Open;
+    return true;
+  }
+  if (emoji && before == TCluster::EmojiJoined) return true;  // FCluster is Emoji again.
+  return false;
 }
 
 void TOutputFilter::EndEscape(char final) {

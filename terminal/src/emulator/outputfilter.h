@@ -19,18 +19,25 @@ class TOutputFilter {
   // What to give to libvterm for these bytes. Valid until the next call.
   std::string_view Filter(std::string_view bytes);
 
-  // The host's character for one in the output of Filter. libvterm takes recent emoji and ideographs for
-  // narrow, so they pass it as unassigned code points that it knows to be wide.
-  static char32_t HostCharacter(char32_t c);
+  // The host's text of a glyph that libvterm made of the output of Filter, up to `maxCodePoints` of it,
+  // appended to `cluster`; false if there was more. libvterm takes recent emoji and ideographs for narrow, so
+  // they pass it as unassigned code points that it knows to be wide. It knows nothing of emoji sequences, and
+  // would give each emoji of one a cell of its own, so what continues a grapheme cluster passes it as
+  // combining marks.
+  static bool AppendHostCluster(const uint32_t* chars, size_t maxCodePoints, std::u16string& cluster);
 
   // TModeFlag bits.
   uint32_t Modes() const { return FModes; }
 
  private:
   enum class TState : uint8_t { Text, Escape, Control, String };
+  // Where the last character printed leaves its grapheme cluster: none (after a control), open, in an emoji
+  // sequence (an emoji and its extenders), or in one that a zero-width joiner has just continued.
+  enum class TCluster : uint8_t { None, Open, Emoji, EmojiJoined };
 
   void Take(char c);
   void TakeText(char c);
+  bool ContinuesEmoji(char32_t c);
   void EndEscape(char final);
   void EndControl(char final);
   void SetMode(uint32_t mode, bool on) { FModes = on ? FModes | mode : FModes & ~mode; }
@@ -42,6 +49,7 @@ class TOutputFilter {
   std::string FSequence;   // What has followed ESC or CSI so far.
   std::string FCharacter;  // The start of a UTF-8 sequence.
   char32_t FLastPrinted = ' ';
+  TCluster FCluster = TCluster::None;
   std::vector<int> FParameters;
   std::string FOutput;
 };
