@@ -137,10 +137,25 @@ TEST_F(Terminal, ReportsTheMouseOnlyWhenAsked) {
   EXPECT_EQ(Typed(clicks), clicks);
 }
 
+std::string Repeated(std::string_view text, int count) {
+  std::string result;
+  while (count-- > 0) result += text;
+  return result;
+}
+
 TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
   const std::pair<std::string, std::string> cases[] = {
       {"a中e\u0301\033]0;title\007\033Pq#0\033\\!", "a中e\u0301!|||||"},
-      {"👨‍👩‍👧x👩🏽‍💻y🏳️‍🌈z", "👨‍👩‍👧x👩🏽‍💻y🏳️‍🌈z|||||"},
+      {"👨‍👩‍👧x👩🏽‍💻y🏳️‍🌈z",
+       "👨‍👩‍👧x👩🏽‍💻y🏳️‍🌈z|||||"},
+      // Long runs of text, with the modes and character sets that change where and what they write.
+      {"0123456789abcdefghijXYZ", "0123456789abcdefghij|XYZ||||"},
+      {"\033[?7l0123456789abcdefghijXYZ", "0123456789abcdefghiZ|||||"},
+      {"\033[4h0123456789abcdef\033[1G0123456789", "01234567890123456789|||||"},
+      {"\033(0qqqqqqqqqqqqqq\033(Bqq", Repeated("─", 14) + "qq|||||"},
+      {"\033)0\016qqqqqqqqqqqq\017qq", Repeated("─", 12) + "qq|||||"},
+      {"0123456789\033[s\033(0\033[uqqqqqqqqqqqq", "0123456789" + Repeated("─", 10) + "|──||||"},
+      {"0123456789abcde\u0301", "0123456789abcde\u0301|||||"},
       {"1\r\n2\r\n3\r\n4\033[2;3r\033[2H\033M", "1||2|4||"},
       {"abcdef\033[2G\033[2P\033[@", "a def|||||"},
       {"ab\r\ncd\033[?69h\033[2;3s\033[S", "ad|c||||"},
@@ -156,7 +171,9 @@ TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
       ASSERT_EQ(Screen(), screen) << cut;
     }
   }
-  Receive("\033[2;3H\033[6n");
+  Receive("\033c\033[31m0123456789abcdef\033[m!\033[2;3H\033[6n");
+  EXPECT_EQ(Model().GetCell(14, 0).Attribute.ForegroundColor, cRed);
+  EXPECT_EQ(Model().GetCell(16, 0).Attribute.ForegroundColor, cDefaultForeground);
   EXPECT_EQ(Sent(), "\033[2;3R");
 }
 
@@ -193,8 +210,9 @@ TEST_F(Terminal, KeepsEmojiSequencesWhole) {
   EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster, u"👨‍👩‍👧");
   EXPECT_EQ(Model().GetCell(5, 0).ExtendedGraphemeCluster, u"👋🏽\U000E0100");
   Model().UpdateView();
-  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
-              testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100\033[1;8H"));
+  EXPECT_THAT(
+      TAnsiPainter().Paint(Driver().Frame),
+      testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100\033[1;8H"));
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {

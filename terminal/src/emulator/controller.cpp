@@ -7,7 +7,10 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <iterator>
+#include <span>
 
 #include <kiv/core/handle.h>
 #include <kiv/core/unicode.h>
@@ -19,6 +22,7 @@ namespace {
 
 constexpr size_t MaxClusterCodePoints = 16;
 constexpr size_t MaxWriteBytes = 1024;  // libvterm takes stack in proportion.
+constexpr size_t MinPutText = 8;        // Shorter runs are not worth the detour.
 
 TColor ToColor(const VTermColor& color, TColor standard) {
   if (color.type & VTERM_COLOR_DEFAULT_MASK) return standard;
@@ -54,16 +58,16 @@ class TTerminalController::TEmulator {
     vterm_state_reset(FState, true);
   }
 
-  // Takes only what a TOutputFilter has passed, or what is as harmless.
-  void Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      size_t size = std::min(bytes.size(), MaxWriteBytes);
-      while (size < bytes.size() && kiv::IsUtf8Continuation(bytes[size])) --size;
-      vterm_input_write(FTerm.get(), bytes.data(), size);
-      bytes.remove_prefix(size);
-      // libvterm collects combining marks without limit, until another character comes.
-      if (std::exchange(FClusterOverflowed, false)) vterm_input_write(FTerm.get(), " ", 1);
+  // Takes only what a TOutputFilter has passed, or what is as harmless. Most of the time that text takes goes
+  // to libvterm's parser, so most of each run that the filter marks goes to the model directly, and libvterm
+  // only moves its cursor over it.
+  void Write(std::string_view bytes, std::span<const TOutputFilter::TTextRun> runs = {}) {
+    size_t done = 0;
+    for (const auto& [start, length] : runs) {
+      Feed(bytes.substr(done, start - done));
+      done = start + PutText(bytes.substr(start, length));
     }
+    Feed(bytes.substr(done));
     FlushRun();
     if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
     PassCursorOn();
@@ -95,6 +99,7 @@ class TTerminalController::TEmulator {
   TTerminalModel& Model;
   TOutputFilter HostFilter;
   TOutputFilter EchoFilter;  // A key may be echoed in the middle of one of the host's sequences.
+  bool Echoed = false;
   std::string Replies;
 
  private:
@@ -116,6 +121,33 @@ class TTerminalController::TEmulator {
   };
   template <auto Method>
   static constexpr auto Callback = &TAdapter<Method>::Call;
+
+  void Feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+      size_t size = std::min(bytes.size(), MaxWriteBytes);
+      while (size < bytes.size() && kiv::IsUtf8Continuation(bytes[size])) --size;
+      vterm_input_write(FTerm.get(), bytes.data(), size);
+      bytes.remove_prefix(size);
+      // libvterm collects combining marks without limit, until another character comes.
+      if (std::exchange(FClusterOverflowed, false)) vterm_input_write(FTerm.get(), " ", 1);
+    }
+  }
+
+  // Puts the start of a run of plain text, and returns how much of it. The rest goes through libvterm: the
+  // last character, for combining marks to find, and those from the line's last column on, where libvterm
+  // decides on wrapping.
+  size_t PutText(std::string_view text) {
+    FlushRun();
+    const VTermPos cursor = Cursor();
+    const size_t count = std::min<size_t>(text.size() - 1, std::max(Model.Width() - 2 - cursor.col, 0));
+    if (count < MinPutText) return 0;
+    Model.PutAscii(cursor.col, cursor.row, text.substr(0, count), FPen);
+    char forward[16] = "\033[";
+    char* const end = std::to_chars(forward + 2, std::end(forward) - 1, count).ptr;
+    *end = 'C';
+    vterm_input_write(FTerm.get(), forward, end + 1 - forward);
+    return count;
+  }
 
   // libvterm hands over text one character at a time; neighbouring ASCII characters go to the model together.
   static int CollectGlyph(VTermGlyphInfo* glyph, VTermPos position, void* owner) {
@@ -229,7 +261,11 @@ void TTerminalController::TransmitReplies() {
 }
 
 void TTerminalController::ReceiveData(std::string_view bytes) {
-  FEmulator->Write(FEmulator->HostFilter.Filter(bytes));
+  TOutputFilter& filter = FEmulator->HostFilter;
+  const std::string_view output = filter.Filter(bytes);
+  // What was echoed has passed another filter, which the host's does not follow.
+  FEmulator->Write(output,
+                   FEmulator->Echoed ? std::span<const TOutputFilter::TTextRun>() : filter.TextRuns());
   TransmitReplies();
 }
 
@@ -249,7 +285,9 @@ std::string TTerminalController::EncodeReturnC1(TC1Char control) const {
 }
 
 void TTerminalController::MaybeLocalEcho(std::string_view bytes) {
-  if (ModeFlags() & mfLocalEcho) FEmulator->Write(FEmulator->EchoFilter.Filter(bytes));
+  if (!(ModeFlags() & mfLocalEcho)) return;
+  FEmulator->Echoed = true;
+  FEmulator->Write(FEmulator->EchoFilter.Filter(bytes));
 }
 
 }  // namespace kivterm

@@ -19,7 +19,8 @@
 namespace kivterm {
 namespace {
 
-constexpr char Bell = 0x07, Cancel = 0x18, Substitute = 0x1A, Escape = 0x1B, Delete = 0x7F;
+constexpr char Bell = 0x07, ShiftOut = 0x0E, ShiftIn = 0x0F, Cancel = 0x18, Substitute = 0x1A, Escape = 0x1B,
+               Delete = 0x7F;
 
 constexpr bool IsPrintableAscii(char c) { return c >= ' ' && c < Delete; }
 
@@ -80,9 +81,12 @@ bool TOutputFilter::AppendHostCluster(const uint32_t* chars, size_t maxCodePoint
 
 std::string_view TOutputFilter::Filter(std::string_view bytes) {
   FOutput.clear();
+  FTextRuns.clear();
   for (auto at = bytes.begin(); at != bytes.end();) {
     if (FState == TState::Text && FCharacter.empty() && IsPrintableAscii(*at)) {
       const auto end = std::find_if_not(at, bytes.end(), [](char c) { return IsPrintableAscii(c); });
+      if (WritesPlainText()) FTextRuns.push_back({FOutput.size(), static_cast<size_t>(end - at)});
+      FSingleShift = false;
       FOutput.append(at, end);
       FLastPrinted = end[-1];
       FCluster = TCluster::Open;
@@ -107,6 +111,7 @@ void TOutputFilter::Take(char c) {
   } else if (FState == TState::String) {
     if (c == Bell) FState = TState::Text;
   } else if (byte < ' ' || c == Delete) {
+    if (c == ShiftOut || c == ShiftIn) FLeftSet = c == ShiftOut ? 1 : 0;
     FOutput += c;  // These act even inside a sequence.
   } else if (FState == TState::Text || byte >= 0x80) {
     FState = TState::Text;
@@ -132,6 +137,7 @@ void TOutputFilter::TakeText(char c) {
     AppendMarks(FOutput, IsStandIn(codePoint) ? kiv::ReplacementCharacter : codePoint);
     return;
   }
+  FSingleShift = false;
   FLastPrinted = WithStandIn(codePoint);
   kiv::AppendUtf8(FOutput, FLastPrinted);
 }
@@ -158,14 +164,40 @@ void TOutputFilter::EndEscape(char final) {
     return;
   }
   if (FSequence.empty() && (final == 'c' || final == '8')) {
-    if (final == 'c') FModes = 0;
+    if (final == 'c') {
+      FModes = 0;
+      FInsertMode = FMarginsMode = FSingleShift = FOtherSetsSeen = FSetsUnknown = false;
+      FOtherSets = FLeftSet = 0;
+    }
+    FSetsUnknown |= final == '8' && FOtherSetsSeen;
     FOutput += final == 'c' ? FullReset : RestoreCursor;
     return;
   }
   const bool resizesLine = FSequence == "#" && final != '8';
   if (FSequence.size() > 1 || resizesLine) return;
   if (FSequence == " " && (final == 'F' || final == 'G')) SetMode(mfEightBitControls, final == 'G');
+  TrackCharacterSets(FSequence, final);
   FOutput.append(1, Escape).append(FSequence) += final;
+}
+
+// Designations of G0 to G3 (ASCII is "B"), locking shifts of G2 and G3, and single shifts. The sets that a
+// restored cursor brings back are not followed.
+void TOutputFilter::TrackCharacterSets(std::string_view intermediate, char final) {
+  if (intermediate.empty()) {
+    if (final == 'n' || final == 'o') FLeftSet = final == 'n' ? 2 : 3;
+    FSingleShift |= final == 'N' || final == 'O';
+    return;
+  }
+  const size_t set = std::string_view("()*+-./").find(intermediate[0]);
+  if (set == std::string_view::npos) return;
+  const auto bit = static_cast<uint8_t>(1U << (set < 4 ? set : set - 3));
+  FOtherSets = final == 'B' ? FOtherSets & ~bit : FOtherSets | bit;
+  FOtherSetsSeen |= final != 'B';
+}
+
+bool TOutputFilter::WritesPlainText() const {
+  return !FInsertMode && !FMarginsMode && !FSingleShift && !FSetsUnknown &&
+         (FOtherSets & (1U << FLeftSet)) == 0;
 }
 
 // Keeps the first MaxParameters, each at most MaxParameterValue. False if the text is no list of parameters.
@@ -191,6 +223,9 @@ void TOutputFilter::TrackModes(std::string_view leader, bool on) {
     if (leader.empty() && mode == 2) SetMode(mfKeyboardLocked, on);
     if (leader.empty() && mode == 12) SetMode(mfLocalEcho, !on);
     if (leader.empty() && mode == 20) SetMode(mfNewLine, on);
+    if (leader.empty() && mode == 4) FInsertMode = on;
+    if (leader == "?" && mode == 69) FMarginsMode = on;
+    FSetsUnknown |= leader == "?" && (mode == 1048 || mode == 1049) && !on && FOtherSetsSeen;
   }
 }
 
@@ -208,6 +243,7 @@ void TOutputFilter::EndControl(char final) {
   if (final == 'b') {
     for (int i = std::max(FParameters[0], 1); i > 0; --i) kiv::AppendUtf8(FOutput, FLastPrinted);
   } else if (FSequence.empty() && (final == 's' || final == 'u')) {
+    FSetsUnknown |= final == 'u' && FOtherSetsSeen;
     FOutput += final == 's' ? SaveCursor : RestoreCursor;
   } else if (intermediate.empty() && (final == 'h' || final == 'l')) {
     TrackModes(leader, final == 'h');

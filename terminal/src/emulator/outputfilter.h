@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,15 @@ class TOutputFilter {
 
   // What to give to libvterm for these bytes. Valid until the next call.
   std::string_view Filter(std::string_view bytes);
+
+  // Runs of printable ASCII in the last output of Filter that libvterm would put, as they are, into the cells
+  // to the right of its cursor, one to a cell: neither insertion, margins nor another character set is in
+  // force. Up to the line's last column, where wrapping begins, they can go to the model without libvterm.
+  struct TTextRun {
+    size_t Start = 0;
+    size_t Length = 0;
+  };
+  std::span<const TTextRun> TextRuns() const { return FTextRuns; }
 
   // The host's text of a glyph that libvterm made of the output of Filter, up to `maxCodePoints` of it,
   // appended to `cluster`; false if there was more. libvterm takes recent emoji and ideographs for narrow, so
@@ -38,6 +48,8 @@ class TOutputFilter {
   void Take(char c);
   void TakeText(char c);
   bool ContinuesEmoji(char32_t c);
+  void TrackCharacterSets(std::string_view intermediate, char final);
+  bool WritesPlainText() const;
   void EndEscape(char final);
   void EndControl(char final);
   void SetMode(uint32_t mode, bool on) { FModes = on ? FModes | mode : FModes & ~mode; }
@@ -50,6 +62,14 @@ class TOutputFilter {
   std::string FCharacter;  // The start of a UTF-8 sequence.
   char32_t FLastPrinted = ' ';
   TCluster FCluster = TCluster::None;
+  bool FInsertMode = false;
+  bool FMarginsMode = false;
+  uint8_t FOtherSets = 0;  // The bits of those of G0 to G3 that hold another set than ASCII.
+  uint8_t FLeftSet = 0;    // The one of them that is shifted in.
+  bool FSingleShift = false;
+  bool FOtherSetsSeen = false;  // Since the last reset: a restored cursor may bring them back.
+  bool FSetsUnknown = false;
+  std::vector<TTextRun> FTextRuns;
   std::vector<int> FParameters;
   std::string FOutput;
 };
