@@ -213,6 +213,10 @@ TEST_F(Terminal, KeepsEmojiSequencesWhole) {
   EXPECT_THAT(
       TAnsiPainter().Paint(Driver().Frame),
       testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100\033[1;8H"));
+
+  Receive("\033ca\u200D\u200Db👨\u200Dc");
+  Model().UpdateView();
+  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame), testing::HasSubstr("ab👨\033[1;5Hc"));
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {

@@ -9,6 +9,8 @@
 namespace kivterm {
 namespace {
 
+constexpr std::string_view ZeroWidthJoiner = "\u200D";
+
 // By TRenditionFlag.
 constexpr std::string_view RenditionCodes[] = {";1", ";2", ";3", ";4", ";5", ";6", ";7", ";8", ";9", ";21"};
 
@@ -48,7 +50,9 @@ std::string TAnsiPainter::Paint(const TFrame& frame) {
     if (span == 0) continue;
     if (i != next || i % width == 0) AppendMove(out, i % width, i / width);
     if (cell.Attribute != pen) AppendPen(out, pen = cell.Attribute);
-    const std::string text = kiv::Utf16ToUtf8(cell.ExtendedGraphemeCluster);
+    std::string text = kiv::Utf16ToUtf8(cell.ExtendedGraphemeCluster);
+    // A joiner that ends a cell would join the terminal's next character to it, wherever that is put.
+    while (text.ends_with(ZeroWidthJoiner)) text.resize(text.size() - ZeroWidthJoiner.size());
     out += text;
     next = text.size() == 1 ? i + 1 : SIZE_MAX;  // Beyond ASCII, terminals disagree about widths.
   }
