@@ -75,7 +75,7 @@ void Add(const char* name, auto job, auto... arguments) {
 
 [[maybe_unused]] const bool Targets = test::Compare({
     {"Sixel, 1920x1080 picture", "Sixel/kiv", "Sixel/img2sixel", 1},
-    {"20 MB of text through the terminal", "Text/kiv", "Text/tmux", 1},
+    {"20 MB of text through the terminal", "Text/kiv", "Text/tmux", 0.8},
 });
 
 }  // namespace
