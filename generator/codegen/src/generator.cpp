@@ -39,10 +39,11 @@ std::vector<kiv::TGuid> AssignGuids(const TApiModel& model, kiv::TStrings& map) 
   return guids;
 }
 
-void WriteUnit(const TGeneratorSettings& settings, std::string_view role, std::string_view text) {
+void WriteUnit(const TGeneratorSettings& settings, std::string_view role, std::string_view text,
+               trevi::TOutputFiles& files) {
   const std::string fileName = kiv::Concat(settings.BaseOutputFileName, ".", role, ".pas");
   settings.Log(etInfo, kiv::Format("Writing unit: %s", fileName));
-  kiv::WriteFile(fileName, text);
+  files.Add(fileName, text);
 }
 
 }  // namespace
@@ -61,6 +62,13 @@ std::unique_ptr<TApiModel> TUnitGenerator::PrepareApiData(const TOpenAPI& api) c
 }
 
 std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api) {
+  trevi::TOutputFiles files;
+  std::unique_ptr<TApiModel> model = Execute(api, files);
+  files.Commit();
+  return model;
+}
+
+std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api, trevi::TOutputFiles& files) {
   std::unique_ptr<TApiModel> model = PrepareApiData(api);
   const std::vector<kiv::TGuid> guids = AssignGuids(*model, Settings.UUIDMap);
 
@@ -71,14 +79,13 @@ std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api) {
                              base, Settings.UnitName("*")));
   }
 
-  kiv::ForceDirectories(kiv::ExtractFileDir(Settings.BaseOutputFileName));
-  WriteUnit(Settings, RuntimeRole, RuntimeUnit(Settings));
-  WriteUnit(Settings, DtoRole, DtoUnit(*model));
+  WriteUnit(Settings, RuntimeRole, RuntimeUnit(Settings), files);
+  WriteUnit(Settings, DtoRole, DtoUnit(*model), files);
   if (Settings.GenerateClient) {
-    WriteUnit(Settings, InterfaceRole, InterfaceUnit(*model, guids));
-    WriteUnit(Settings, ClientRole, ClientUnit(*model));
+    WriteUnit(Settings, InterfaceRole, InterfaceUnit(*model, guids), files);
+    WriteUnit(Settings, ClientRole, ClientUnit(*model), files);
   }
-  if (Settings.GenerateServer) WriteUnit(Settings, ServerRole, ServerUnit(*model));
+  if (Settings.GenerateServer) WriteUnit(Settings, ServerRole, ServerUnit(*model), files);
   return model;
 }
 

@@ -78,11 +78,13 @@ void TDrelgenApp::RunGenerator() {
     return Info("Service map written to: %s", FOptions.WriteMapFile);
   }
 
-  kiv::ForceDirectories(kiv::ExtractFileDir(FOptions.Output));
-  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi);
+  // Nothing is written unless everything can be.
+  trevi::TOutputFiles files;
+  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi, files);
   const kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
-  const std::unique_ptr<kivcodegen::TApiModel> model = GeneratePascal(api, serviceMap);
-  if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(*model);
+  const std::unique_ptr<kivcodegen::TApiModel> model = GeneratePascal(api, serviceMap, files);
+  if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(*model, files);
+  files.Commit();
   Info("Done.");
 }
 
@@ -162,15 +164,16 @@ kiv::TStringList TDrelgenApp::GetServiceMap(const TJsonObject& openApi) {
   return map;
 }
 
-void TDrelgenApp::WriteOpenAPIFile(const TJsonObject& openApi) {
+void TDrelgenApp::WriteOpenAPIFile(const TJsonObject& openApi, trevi::TOutputFiles& files) {
   const std::string fileName =
       FOptions.OpenAPIFile.empty() ? FOptions.Output + "-openapi.json" : FOptions.OpenAPIFile;
   Info("Writing OpenAPI file: %s", fileName);
-  kiv::WriteFile(fileName, kiv::JsonText(openApi, {.Indent = 2}));
+  files.Add(fileName, kiv::JsonText(openApi, {.Indent = 2}));
 }
 
 std::unique_ptr<kivcodegen::TApiModel> TDrelgenApp::GeneratePascal(const kivcodegen::TOpenAPI& api,
-                                                                   const kiv::TStrings& serviceMap) {
+                                                                   const kiv::TStrings& serviceMap,
+                                                                   trevi::TOutputFiles& files) {
   kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
   Info("Generating Pascal code...");
   if (kiv::FileExists(FOptions.UUIDMapFile)) {
@@ -185,18 +188,18 @@ std::unique_ptr<kivcodegen::TApiModel> TDrelgenApp::GeneratePascal(const kivcode
     Info("Generated %d type aliases for long schema names", count);
   }
 
-  std::unique_ptr<kivcodegen::TApiModel> model = FGenerator.Execute(api);
+  std::unique_ptr<kivcodegen::TApiModel> model = FGenerator.Execute(api, files);
 
   if (!FOptions.UUIDMapFile.empty()) {
     Info("Saving UUID map to: %s", FOptions.UUIDMapFile);
-    settings.UUIDMap.SaveToFile(FOptions.UUIDMapFile);
+    files.Add(FOptions.UUIDMapFile, settings.UUIDMap.Text());
   }
   Info("Pascal code generation complete");
   return model;
 }
 
 // The model is that of the other units, so that the names match.
-void TDrelgenApp::GenerateCompatUnit(const kivcodegen::TApiModel& model) {
+void TDrelgenApp::GenerateCompatUnit(const kivcodegen::TApiModel& model, trevi::TOutputFiles& files) {
   const kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
   Info("Generating compatibility unit: %s", FOptions.CompatUnitFile);
 
@@ -205,7 +208,7 @@ void TDrelgenApp::GenerateCompatUnit(const kivcodegen::TApiModel& model) {
   generator.SetNewUnits(settings.UnitName(kivcodegen::DtoRole), settings.UnitName(kivcodegen::InterfaceRole),
                         settings.UnitName(kivcodegen::ClientRole));
   generator.OnLog = settings.OnLog;
-  generator.Generate(FOptions.CompatUnitFile);
+  generator.Generate(FOptions.CompatUnitFile, files);
   Info("Compatibility unit generated: %s", FOptions.CompatUnitFile);
 }
 

@@ -8,6 +8,7 @@
 
 #include <kivcodegen/generator.h>
 #include <trevi/json.h>
+#include <trevi/output.h>
 
 #include "options.h"
 
@@ -34,10 +35,11 @@ class TDrelgenApp {
   trevi::TServiceEntry FindServiceEntry();
   trevi::TJsonObject ConvertToOpenAPI(const trevi::TJsonObject& discovery);
   kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
-  void WriteOpenAPIFile(const trevi::TJsonObject& openApi);
+  void WriteOpenAPIFile(const trevi::TJsonObject& openApi, trevi::TOutputFiles& files);
   std::unique_ptr<kivcodegen::TApiModel> GeneratePascal(const kivcodegen::TOpenAPI& api,
-                                                        const kiv::TStrings& serviceMap);
-  void GenerateCompatUnit(const kivcodegen::TApiModel& model);
+                                                        const kiv::TStrings& serviceMap,
+                                                        trevi::TOutputFiles& files);
+  void GenerateCompatUnit(const kivcodegen::TApiModel& model, trevi::TOutputFiles& files);
 
   void WriteLogLine(kivcodegen::TEventType type, std::string_view message);
   void Info(const auto&... message);

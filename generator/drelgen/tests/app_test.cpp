@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #include <kiv/core/files.h>
@@ -146,6 +148,68 @@ TEST_F(Drelgen, TheCompatibilityUnitUsesTheNamesOfTheOtherUnits) {
             Not(HasSubstr("TComponent =")), Not(HasSubstr("passwd}"))));
 }
 
+// Every file below the folder, with its content or, for a link, its target.
+std::map<std::string, std::string> FolderContent(const std::string& folder) {
+  std::map<std::string, std::string> content;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string& text = content[entry.path().lexically_relative(folder)];
+    if (entry.is_symlink()) {
+      text = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      text = ReadFile(entry.path().string());
+    }
+  }
+  return content;
+}
+
+TEST_F(Drelgen, ReplacesALinkAtAnOutputAndLeavesItsTargetAlone) {
+  const std::string victim = Folder.Write("victim.txt", "keep me");
+  const TArguments outputs = {"api.Dto.pas", "api.Service.Impl.pas", "api-openapi.json", "api.guids",
+                              "api.Compat.pas"};
+  for (const std::string& name : outputs) {
+    std::filesystem::create_directories(Folder.PathOf("out"));
+    std::filesystem::create_symlink("../victim.txt", Folder.PathOf("out/" + name));
+  }
+  Generate(Sample, {"-k", "-u", Folder.PathOf("out/api.guids"), "-b", Folder.PathOf("out/api.Compat.pas")});
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  for (const std::string& name : outputs) {
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(Folder.PathOf("out/" + name))))
+        << name;
+  }
+  EXPECT_THAT(ReadFile(Base + ".Dto.pas"), HasSubstr("unit api.Dto;"));
+
+  ASSERT_EQ(Run({"-f", Sample, "-w", Folder.PathOf("map")}), 0);
+  std::filesystem::remove(Folder.PathOf("map"));
+  std::filesystem::create_symlink("victim.txt", Folder.PathOf("map"));
+  ASSERT_EQ(Run({"-f", Sample, "-w", Folder.PathOf("map")}), 0);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+}
+
+TEST_F(Drelgen, AFailedRunLeavesTheFoldersAsTheyWere) {
+  Generate(Sample, {"-k", "-b", Base + ".Compat.pas"});
+  kiv::WriteFile(Base + ".Runtime.pas", "old runtime");
+  kiv::WriteFile(Base + "-openapi.json", "old document");
+  std::filesystem::create_symlink("api.Runtime.pas", Base + ".Link.pas");
+  const auto before = FolderContent(Folder.Path());
+
+  // What cannot be written comes at different points of the run: the first unit, the last file.
+  std::filesystem::remove(Base + ".Dto.pas");
+  std::filesystem::create_directory(Base + ".Dto.pas");
+  const auto withFolder = FolderContent(Folder.Path());
+  EXPECT_EQ(Run({"-f", Sample, "-o", Base, "-k", "-b", Base + ".Compat.pas"}), 1);
+  EXPECT_THAT(Output, HasSubstr("Error: Cannot create \"" + Base + ".Dto.pas\": Is a directory"));
+  EXPECT_EQ(FolderContent(Folder.Path()), withFolder);
+  std::filesystem::remove(Base + ".Dto.pas");
+
+  const std::string fresh = Folder.PathOf("out/new/deeper/api");
+  EXPECT_EQ(Run({"-f", Sample, "-o", fresh, "-k", "-b", Folder.PathOf("out")}), 1);
+  EXPECT_THAT(Output, HasSubstr("Is a directory"));
+  auto without = before;
+  without.erase("out/api.Dto.pas");
+  EXPECT_EQ(FolderContent(Folder.Path()), without);
+}
+
 TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   kiv::test::TWebServer server;
   const kiv::test::TUntrustedWebServer untrusted;
@@ -191,7 +255,8 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {{"-R", "absent"}, "Error: Reserved types file not found: absent"},
       {{"-C", "absent"}, "Error: Cannot open \"absent\""},
       {{"-f", Sample, "-o", "/dev/null/api"}, "Error: Cannot create"},
-      {{"-f", Sample, "-o", Base, "-j", "/dev/full"}, "No space left"},
+      {{"-f", Sample, "-o", Base, "-j", "/dev/full"},
+       "Cannot replace \"/dev/full\": it is not a regular file"},
       {{"-f", Sample, "-o", Base, "-u", Folder.Write("guids", "IBooksService=']; x")}, "is not a GUID"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},

@@ -2,6 +2,7 @@
 
 #include <kiv/core/files.h>
 #include <kiv/core/format.h>
+#include <trevi/output.h>
 
 #include "jsonvalue.h"
 
@@ -79,7 +80,7 @@ std::string JSONToString(const TJsonValue* value, bool formatted) {
 }
 
 void JSONToFile(const TJsonValue* value, std::string_view fileName, bool formatted) {
-  kiv::WriteFile(fileName, JSONToString(value, formatted));
+  WriteOutputFile(fileName, JSONToString(value, formatted));
 }
 
 bool IsJSONRef(const TJsonObject* object) { return JSONHasKey(object, "$ref"); }

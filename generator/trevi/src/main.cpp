@@ -6,6 +6,7 @@
 #include <trevi/generate.h>
 #include <trevi/http.h>
 #include <trevi/logging.h>
+#include <trevi/output.h>
 #include <trevi/parser.h>
 #include <trevi/yaml.h>
 
@@ -118,9 +119,8 @@ std::string GetOutputFileName(std::string_view directory, std::string_view name,
 void SaveOpenAPISpec(const TJsonObject& openApi, std::string_view directory, std::string_view name,
                      std::string_view version, bool yaml) {
   const std::string fileName = GetOutputFileName(directory, name, version, yaml);
-  kiv::ForceDirectories(directory);
   LogInfo("Writing: %s", fileName);
-  kiv::WriteFile(fileName, yaml ? JsonObjectToYAML(openApi) : kiv::JsonText(openApi, {.Indent = 2}));
+  WriteOutputFile(fileName, yaml ? JsonObjectToYAML(openApi) : kiv::JsonText(openApi, {.Indent = 2}));
 }
 
 }  // namespace trevi

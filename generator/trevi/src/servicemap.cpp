@@ -1,8 +1,8 @@
 #include <trevi/servicemap.h>
 
-#include <kiv/core/files.h>
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
+#include <trevi/output.h>
 #include <trevi/transform.h>
 
 namespace trevi {
@@ -61,7 +61,7 @@ kiv::TStringList GenerateServiceMap(const TJsonObject* openApi) {
 
 void WriteServiceMapToFile(const kiv::TStrings& map, std::string_view fileName,
                            std::string_view serviceName) {
-  kiv::WriteFile(fileName, kiv::Format(FileHeader, serviceName) + map.Text());
+  WriteOutputFile(fileName, kiv::Format(FileHeader, serviceName) + map.Text());
 }
 
 }  // namespace trevi

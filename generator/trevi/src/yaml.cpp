@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <kiv/core/files.h>
 #include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
+#include <trevi/output.h>
 
 namespace trevi {
 namespace {
@@ -99,8 +99,7 @@ std::string JsonArrayToYAML(const TJsonArray& array, int level) {
 }
 
 void SaveAsYAML(const TJsonValue& value, std::string_view fileName) {
-  kiv::ForceDirectories(kiv::ExtractFileDir(fileName));
-  kiv::WriteFile(fileName, JsonValueToYAML(value));
+  WriteOutputFile(fileName, JsonValueToYAML(value));
 }
 
 }  // namespace trevi

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <kivcodegen/model.h>
+#include <trevi/output.h>
 
 namespace kivcodegen {
 
@@ -23,8 +24,12 @@ class TUnitGenerator {
   std::unique_ptr<TApiModel> PrepareApiData(const TOpenAPI& api) const;
 
   // Writes all units, creates their directory, and returns the model behind them. Raises ECodeGen, before
-  // anything is written, for a dangling reference or a malformed entry of the UUID map.
+  // anything is written, for a base name without a name, a dangling reference or a malformed entry of the
+  // UUID map. Either all units are written or, after a failure, none.
   std::unique_ptr<TApiModel> Execute(const TOpenAPI& api);
+
+  // Adds the units to `files`, which the caller commits with what else it writes.
+  std::unique_ptr<TApiModel> Execute(const TOpenAPI& api, trevi::TOutputFiles& files);
 };
 
 }  // namespace kivcodegen

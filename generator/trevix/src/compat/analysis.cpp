@@ -67,6 +67,12 @@ void TCompatibilityUnitGenerator::SetNewUnits(std::string dto, std::string servi
 }
 
 void TCompatibilityUnitGenerator::Generate(std::string_view fileName) {
+  trevi::TOutputFiles files;
+  Generate(fileName, files);
+  files.Commit();
+}
+
+void TCompatibilityUnitGenerator::Generate(std::string_view fileName, trevi::TOutputFiles& files) {
   Log(Format("Generating compatibility unit: %s", fileName));
   FNames = TNameScope(&FModel.GlobalNames());
   FNames.ReserveAll(WrapperNames);
@@ -81,7 +87,7 @@ void TCompatibilityUnitGenerator::Generate(std::string_view fileName) {
   GenerateResourceClasses();
   GenerateImplementation();
   GenerateResourceImplementations();
-  kiv::WriteFile(fileName, FOutput + "end.\n");
+  files.Add(fileName, FOutput + "end.\n");
   Log(Format("Compatibility unit saved to: %s", fileName));
 }
 

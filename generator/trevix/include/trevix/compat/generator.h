@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <kivcodegen/model.h>
+#include <trevi/output.h>
 
 namespace trevix {
 
@@ -51,6 +52,9 @@ class TCompatibilityUnitGenerator {
   // Creates or replaces the file. An alias is left out if its name is not an identifier or would hide another
   // name.
   void Generate(std::string_view fileName);
+
+  // Adds the file to `files`, which the caller commits.
+  void Generate(std::string_view fileName, trevi::TOutputFiles& files);
 
  private:
   void Log(std::string_view message) const;

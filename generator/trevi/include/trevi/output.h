@@ -1,0 +1,50 @@
+// Files that a run writes, all of them or none.
+
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevi {
+
+// A set of files that appear together. Add writes each into a new file beside its target; Commit renames them
+// over the targets. A symbolic link at a target is replaced, never followed. If anything fails, or Commit is
+// never called, every target is as it was, and the folders that Add created are removed again.
+//
+// A file that is replaced keeps its permissions. For one thread at a time.
+class TOutputFiles {
+ public:
+  TOutputFiles() = default;
+  TOutputFiles(const TOutputFiles&) = delete;
+  TOutputFiles& operator=(const TOutputFiles&) = delete;
+  ~TOutputFiles();
+
+  // Creates the folders that lead to `path`. Content added again for a path replaces what was added before.
+  // Raises kiv::EFileError if the file cannot be written, and ETrevi if a directory, a device or a pipe is at
+  // `path`.
+  void Add(std::string_view path, std::string_view content);
+
+  // Raises kiv::EFileError if a target cannot be replaced; then none is.
+  void Commit();
+
+ private:
+  struct TPending {
+    std::string Target;
+    std::string Temporary;
+    std::string Backup;  // A second name of the old file while Commit runs; empty if there is none.
+    bool Placed = false;
+  };
+
+  void KeepOldFile(TPending& file);
+  void CreateFolders(std::string_view path);
+  void Rollback() noexcept;
+
+  std::vector<TPending> FFiles;
+  std::vector<std::string> FCreatedFolders;
+};
+
+// One file written as a set of its own.
+void WriteOutputFile(std::string_view path, std::string_view content);
+
+}  // namespace trevi
