@@ -41,7 +41,7 @@ std::vector<kiv::TGuid> AssignGuids(const TApiModel& model, kiv::TStrings& map) 
 
 void WriteUnit(const TGeneratorSettings& settings, std::string_view role, std::string_view text,
                trevi::TOutputFiles& files) {
-  const std::string fileName = kiv::Concat(settings.BaseOutputFileName, ".", role, ".pas");
+  const std::string fileName = settings.UnitFileName(role);
   settings.Log(etInfo, kiv::Format("Writing unit: %s", fileName));
   files.Add(fileName, text);
 }
@@ -69,14 +69,15 @@ std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api) {
 }
 
 std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api, trevi::TOutputFiles& files) {
+  Settings.CheckBaseOutputFileName();
   std::unique_ptr<TApiModel> model = PrepareApiData(api);
   const std::vector<kiv::TGuid> guids = AssignGuids(*model, Settings.UUIDMap);
 
   const std::string_view base = kiv::ExtractFileName(Settings.BaseOutputFileName);
   if (Settings.UnitName(DtoRole) != kiv::Concat(base, ".", DtoRole)) {
-    Settings.Log(etWarning,
-                 kiv::Format("\"%s\" cannot start a unit's name: the units are called %s, unlike their files",
-                             base, Settings.UnitName("*")));
+    Settings.Log(etWarning, kiv::Format("\"%s\" cannot start a unit's name: the units and their files are "
+                                        "called %s",
+                                        base, Settings.UnitName("*")));
   }
 
   WriteUnit(Settings, RuntimeRole, RuntimeUnit(Settings), files);

@@ -1,8 +1,10 @@
 #include <kivcodegen/settings.h>
 
 #include <kiv/core/files.h>
+#include <kiv/core/format.h>
 #include <kiv/core/text.h>
 #include <kivcodegen/names.h>
+#include <kivcodegen/openapi.h>
 
 namespace kivcodegen {
 namespace {
@@ -28,11 +30,22 @@ void TGeneratorSettings::Load(const kiv::TIniFile& ini, std::string_view section
 }
 
 std::string TGeneratorSettings::UnitName(std::string_view role) const {
-  const std::string_view base = kiv::ExtractFileName(BaseOutputFileName);
   std::string name;
-  for (const std::string_view part : kiv::Split(base.empty() ? "_" : base, '.'))
+  for (const std::string_view part : kiv::Split(kiv::ExtractFileName(BaseOutputFileName), '.'))
     name += TNameScope().Claim(part) + '.';
   return name.append(role);
+}
+
+std::string TGeneratorSettings::UnitFileName(std::string_view role) const {
+  return kiv::JoinPath(kiv::ExtractFileDir(BaseOutputFileName), UnitName(role) + ".pas");
+}
+
+void TGeneratorSettings::CheckBaseOutputFileName() const {
+  if (kiv::ExtractFileName(BaseOutputFileName).find_first_not_of('.') == std::string_view::npos) {
+    throw ECodeGen(
+        kiv::Format("The output name \"%s\" ends without a name for the units: give one, as in \"%s\"",
+                    BaseOutputFileName, kiv::JoinPath(kiv::ExtractFileDir(BaseOutputFileName), "api")));
+  }
 }
 
 }  // namespace kivcodegen

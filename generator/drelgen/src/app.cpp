@@ -70,6 +70,7 @@ void TDrelgenApp::RunGenerator() {
   if (FOptions.Output.empty() && FOptions.WriteMapFile.empty()) {
     throw ERunFailed("Error: --output is required (unless using --write-map)");
   }
+  if (FOptions.WriteMapFile.empty()) FGenerator.Settings.CheckBaseOutputFileName();
 
   const TJsonObject openApi = ConvertToOpenAPI(LoadDiscovery());
   const kiv::TStringList serviceMap = GetServiceMap(openApi);

@@ -210,6 +210,25 @@ TEST_F(Drelgen, AFailedRunLeavesTheFoldersAsTheyWere) {
   EXPECT_EQ(FolderContent(Folder.Path()), without);
 }
 
+TEST_F(Drelgen, NamesEachFileAfterItsUnitAndRefusesABaseWithoutAName) {
+  for (const char* base : {"my-api v2", "two.parts", "end"}) {
+    const kiv::test::TTempFolder folder;
+    ASSERT_EQ(Run({"-q", "-cr", "-f", Sample, "-o", folder.PathOf(base)}), 0) << base;
+    int units = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder.Path())) {
+      EXPECT_THAT(ReadFile(file.path().string()), HasSubstr("\nunit " + file.path().stem().string() + ";\n"));
+      ++units;
+    }
+    EXPECT_EQ(units, 5) << base;
+  }
+
+  for (const std::string base : {"p/", "p/..", "."}) {
+    EXPECT_EQ(Run({"-f", Sample, "-o", Folder.PathOf(base)}), 1) << base;
+    EXPECT_THAT(Output, HasSubstr("ends without a name for the units"));
+  }
+  EXPECT_EQ(FolderContent(Folder.Path()).size(), 0u);
+}
+
 TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   kiv::test::TWebServer server;
   const kiv::test::TUntrustedWebServer untrusted;

@@ -29,7 +29,8 @@ inline constexpr std::string_view ServerRole = "Server";
 
 // In the lists, empty lines and those that start with "#" do not count.
 struct TGeneratorSettings {
-  // "out/drive" gives out/drive.Dto.pas and its siblings.
+  // "out/drive" gives the units drive.Dto and its siblings, in out/drive.Dto.pas and so on. A name that is
+  // not an identifier is made one, file names included: "out/my-api" gives out/my_api.Dto.pas.
   std::string BaseOutputFileName;
 
   bool GenerateClient = true;
@@ -55,8 +56,12 @@ struct TGeneratorSettings {
   // leaves its setting alone. An empty section name means "CodeGen".
   void Load(const kiv::TIniFile& ini, std::string_view section = {});
 
-  // The name of a generated unit: "drive.Dto" for "Dto".
+  // The name of a generated unit, "drive.Dto" for "Dto", and the file that holds it.
   std::string UnitName(std::string_view role) const;
+  std::string UnitFileName(std::string_view role) const;
+
+  // Raises ECodeGen if BaseOutputFileName has no name part, as "out/" and "out/.." have none.
+  void CheckBaseOutputFileName() const;
 
   void Log(TEventType type, std::string_view message) const {
     if (OnLog) OnLog(type, message);
