@@ -92,6 +92,7 @@ class TTransfer {
   void SetLimits(const THttpLimits& limits) {
     Set(CURLOPT_NOSIGNAL, 1L);
     Set(CURLOPT_CONNECTTIMEOUT_MS, std::max<long>(limits.ConnectTimeout, 0));
+    Set(CURLOPT_TIMEOUT_MS, std::max<long>(limits.Timeout, 0));
     Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     Set(CURLOPT_LOW_SPEED_TIME, (std::max<long>(limits.IdleTimeout, 0) + 999) / 1000);
   }

@@ -58,6 +58,14 @@ TEST(HttpClient, RefusesWhatIsTooLargeSilentUntrustedOrInjected) {
   EXPECT_THAT([&] { SendHttpRequest({.Url = untrusted.Url()}); }, FailsWith("certificate"));
 }
 
+TEST(HttpClient, EndsATransferThatDribblesAtItsDeadline) {
+  const test::TDribblingWebServer server;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { SendHttpRequest({.Url = server.Url()}, {.IdleTimeout = 1000, .Timeout = 1500}); },
+              FailsWith("timed out"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(Url, NeedsAScheme) {
   TUrl url;
   EXPECT_FALSE(TUrl::TryParse("example.org/a", url));

@@ -33,7 +33,7 @@ THttpResponse HttpGet(std::string_view url, int timeout) try {
       .Url = std::string(url),
       .Headers = {{"User-Agent", Settings().UserAgent}, {"Accept", "application/json"}}};
   kiv::TWebResponse reply =
-      kiv::SendHttpRequest(request, {.ConnectTimeout = timeout, .IdleTimeout = timeout});
+      kiv::SendHttpRequest(request, {.ConnectTimeout = timeout, .IdleTimeout = timeout, .Timeout = timeout});
   THttpResponse response{
       .StatusCode = reply.StatusCode, .Body = std::move(reply.Body), .Success = reply.IsSuccess()};
   if (!response.Success) response.ErrorMessage = kiv::Format("HTTP %d: %s", reply.StatusCode, reply.Reason);

@@ -95,6 +95,15 @@ TEST_F(Batch, AFailedFetchSaysWhy) {
   }
 }
 
+TEST_F(Batch, AFetchEndsWithinItsTimeOutHoweverSlowlyTheServerSends) {
+  const kiv::test::TDribblingWebServer dribbling;
+  const auto start = std::chrono::steady_clock::now();
+  const THttpResponse response = HttpGet(dribbling.Url(), 2000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_FALSE(response.Success);
+  EXPECT_THAT(response.ErrorMessage, AllOf(StartsWith("Request failed: "), HasSubstr("timed out")));
+}
+
 TEST(Providers, SelectTheirOwnServices) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"unknown", "youtubeanalytics", true}, {"google", "discovery", false},

@@ -57,6 +57,31 @@ void TWebServer::Answer(TTcpStream& connection) try {
   // The client gave up, which is its own test's business.
 }
 
+TDribblingWebServer::TDribblingWebServer(std::chrono::milliseconds pause)
+    : FPause(pause), FThread([this](const std::stop_token& stop) {
+        while (std::optional<TTcpStream> connection = FServer.Accept()) Dribble(*connection, stop);
+      }) {}
+
+TDribblingWebServer::~TDribblingWebServer() {
+  FThread.request_stop();
+  FServer.Stop();
+}
+
+std::string TDribblingWebServer::Url() const { return Format("http://127.0.0.1:%d/", FServer.Port()); }
+
+void TDribblingWebServer::Dribble(TTcpStream& connection, const std::stop_token& stop) const try {
+  ReadRequest(connection);
+  connection.WriteText("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+  while (!stop.stop_requested()) {
+    connection.WriteText(" ");
+    const auto next = std::chrono::steady_clock::now() + FPause;
+    while (!stop.stop_requested() && std::chrono::steady_clock::now() < next)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+} catch (const EStreamError&) {
+  // The client gave up, as it should.
+}
+
 TUntrustedWebServer::TUntrustedWebServer() {
   const std::string pem = FFolder.PathOf("server.pem");
   OutputOf({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",

@@ -29,7 +29,7 @@ class EHttpTimeoutException : public EHttpException {
   using EHttpException::EHttpException;
 };
 
-// Milliseconds, for connecting and for each silence after that.
+// Milliseconds, for connecting, for each silence after that, and for the whole fetch.
 inline constexpr int FetchTimeout = 30'000;
 
 // Reports every failure in its result.

@@ -37,6 +37,7 @@ struct TWebResponse {
 struct THttpLimits {
   int ConnectTimeout = 30'000;    // Milliseconds; 0 for none.
   int IdleTimeout = 30'000;       // The longest silence after that, rounded up to seconds; 0 for none.
+  int Timeout = 30'000;           // Milliseconds for the whole exchange, however slowly it goes; 0 for none.
   size_t MaxBodySize = 64 << 20;  // After decompression.
 };
 

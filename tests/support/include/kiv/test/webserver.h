@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,23 @@ class TWebServer {
   mutable std::mutex FLock;
   std::map<std::string, std::string> FResponses;
   std::vector<std::string> FRequests;
+  TTcpServer FServer{"127.0.0.1", 0};
+  std::jthread FThread;
+};
+
+// Answers each request with a page that never ends, of which it sends a byte each `pause`: fast enough for a
+// client that only watches for silence.
+class TDribblingWebServer {
+ public:
+  explicit TDribblingWebServer(std::chrono::milliseconds pause = std::chrono::milliseconds(500));
+  ~TDribblingWebServer();
+
+  std::string Url() const;
+
+ private:
+  void Dribble(TTcpStream& connection, const std::stop_token& stop) const;
+
+  std::chrono::milliseconds FPause;
   TTcpServer FServer{"127.0.0.1", 0};
   std::jthread FThread;
 };
