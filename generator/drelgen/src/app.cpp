@@ -37,7 +37,7 @@ TDrelgenApp::TDrelgenApp(std::ostream& output) : FOutput(output) {
 }
 
 void TDrelgenApp::WriteLogLine(kivcodegen::TEventType type, std::string_view message) {
-  if (type != kivcodegen::etInfo || !FOptions.Quiet) FOutput << message << std::endl;
+  if (type != kivcodegen::etInfo || !FOptions.Quiet) FOutput << trevi::EscapeControls(message) << std::endl;
 }
 
 void TDrelgenApp::Info(const auto&... message) {
@@ -56,9 +56,9 @@ int TDrelgenApp::Run(std::span<const std::string> arguments) {
   } catch (const EOptionError& error) {
     FOutput << "Error: " << error.what() << "\nUse --help for usage information" << std::endl;
   } catch (const ERunFailed& error) {
-    FOutput << error.what() << std::endl;
+    FOutput << trevi::EscapeControls(error.what()) << std::endl;
   } catch (const std::exception& error) {
-    FOutput << "Error: " << error.what() << std::endl;
+    FOutput << "Error: " << trevi::EscapeControls(error.what()) << std::endl;
   }
   return 1;
 }

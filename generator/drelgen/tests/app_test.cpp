@@ -236,9 +236,10 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
     return kiv::TJsonObject{
         {"name", "lending"}, {"version", version}, {"discoveryRestUrl", url}, {"preferred", preferred}};
   };
-  const kiv::TJsonArray items{entry("v0", server.Url("/sample")), entry("v1", server.Url("/sample"), true),
-                              entry("v2", server.Url("/gone")), entry("v3", untrusted.Url()),
-                              entry("v4", "")};
+  kiv::TJsonArray items{entry("v0", server.Url("/sample")), entry("v1", server.Url("/sample"), true),
+                        entry("v2", server.Url("/gone")), entry("v3", untrusted.Url()), entry("v4", "")};
+  using namespace std::string_literals;
+  items.push_back({{"name", "forger"}, {"version", "v1\0 cut\nDone."s}, {"discoveryRestUrl", ""}});
   server.Serve("/apis", kiv::JsonText(kiv::TJsonObject{{"items", items}}));
   server.Serve("/sample", ReadFile(Sample));
   trevi::SetProviderDiscoveryURL(server.Url("/apis"));
@@ -255,6 +256,11 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
     EXPECT_EQ(Run({"-s", "Lending", "-V", version, "-o", Base}), code) << version;
     EXPECT_THAT(Output, HasSubstr(message));
   }
+
+  EXPECT_EQ(Run({"-s", "forger", "-o", Base}), 1);
+  EXPECT_EQ(Output,
+            "Fetching service list...\nFound service: forger v1\\x00 cut\\x0ADone.\nNo discovery URL for "
+            "service\n");
 
   trevi::SetProviderDiscoveryURL(server.Url("/gone"));
   EXPECT_EQ(Run({"-qs", "lending", "-o", Base}), 1);

@@ -28,13 +28,27 @@ std::unique_ptr<TLogger> GetLogger(std::string name) { return std::make_unique<T
 
 std::string GetTimestamp() { return kiv::DateTimeToText(kiv::Now()); }
 
+std::string EscapeControls(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      result += kiv::Format("\\x%02X", byte);
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 std::string FormatLogMessage(TLogLevel level, std::string_view message, std::string_view context,
                              bool showTimestamp, bool showLevel) {
   std::string line;
   if (showTimestamp) line += GetTimestamp() + " ";
   if (showLevel) line += kiv::Concat("[", TLogLevelHelper::ToString(level), "] ");
-  if (!context.empty()) line += kiv::Concat("[", context, "] ");
-  return line.append(message);
+  if (!context.empty()) line += kiv::Concat("[", EscapeControls(context), "] ");
+  return line.append(EscapeControls(message));
 }
 
 }  // namespace trevi

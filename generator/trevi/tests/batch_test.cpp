@@ -131,5 +131,11 @@ TEST(Logger, WritesWarningsToStandardErrorAndDropsWhatIsBelowItsLevel) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[WARN] [name] 100%\n");
 }
 
+TEST(Logger, EscapesControlCharactersSoThatNoneEndsOrCutsTheLine) {
+  using namespace std::string_literals;
+  EXPECT_EQ(FormatLogMessage(llError, "v1\0 cut\r\nForged \x1b[2J\x7f \xc3\xa9"s, "a\tb", false, true),
+            "[ERROR] [a\\x09b] v1\\x00 cut\\x0D\\x0AForged \\x1B[2J\\x7F \xc3\xa9");
+}
+
 }  // namespace
 }  // namespace trevi

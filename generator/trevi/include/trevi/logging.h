@@ -67,7 +67,12 @@ inline void SetLogTimestamp(bool show) { GetLogger().ShowTimestamp = show; }
 // The local time: "2024-05-01T14:03:59.250".
 std::string GetTimestamp();
 
-// "2024-05-01T14:03:59.250 [WARN] [context] message", without the parts that are switched off or empty.
+// Text from outside, fit for one line of a log: each control character becomes \xNN, so that none can end
+// the line, cut it short or command a terminal.
+std::string EscapeControls(std::string_view text);
+
+// "2024-05-01T14:03:59.250 [WARN] [context] message", without the parts that are switched off or empty. The
+// context and message are escaped.
 std::string FormatLogMessage(TLogLevel level, std::string_view message, std::string_view context,
                              bool showTimestamp, bool showLevel);
 
