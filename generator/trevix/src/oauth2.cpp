@@ -1,5 +1,8 @@
 #include <trevix/oauth2.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <kiv/core/encoding.h>
 #include <kiv/core/format.h>
 #include <kiv/core/random.h>
@@ -14,6 +17,24 @@ using trevi::JSONGetString;
 
 // A token counts as expired a little early, so that it does not run out on its way to the server.
 constexpr int ExpiryMarginSeconds = 10;
+
+bool IsLoopbackHost(std::string_view host) {
+  in_addr address{};
+  return kiv::SameText(host, "localhost") || host == "[::1]" ||
+         (inet_pton(AF_INET, std::string(host).c_str(), &address) == 1 &&
+          (ntohl(address.s_addr) >> 24) == 127);
+}
+
+// The client's secret and the tokens travel only over TLS (RFC 6749, section 3.2), or within this machine.
+void CheckTokenEndpoint(std::string_view url) {
+  kiv::TUrl parts;
+  const bool parsed = kiv::TUrl::TryParse(url, parts);
+  const std::string scheme = kiv::LowerCase(parts.Scheme);
+  if (!parsed || !(scheme == "https" || (scheme == "http" && IsLoopbackHost(parts.Host)))) {
+    throw EOAuth2(kiv::Format("The token endpoint must use https, unless it is on this machine: %s://%s",
+                              parts.Scheme, parts.Host));
+  }
+}
 
 // The fields that have a value.
 std::string FormOf(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
@@ -36,7 +57,9 @@ void TOAuth2Handler::SignRequest(TWebRequest& request) {
 }
 
 void TOAuth2Handler::Authenticate() {
-  if (Tokens.NeedsRefresh() && !TryRefresh()) AskUser();
+  if (!Tokens.NeedsRefresh()) return;
+  CheckTokenEndpoint(Config.TokenURL);
+  if (!TryRefresh()) AskUser();
 }
 
 bool TOAuth2Handler::TryRefresh() {

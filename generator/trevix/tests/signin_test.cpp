@@ -121,6 +121,45 @@ TEST_F(SignIn, ARefusalOrAForeignIdTokenLeavesNoToken) {
   EXPECT_FALSE(Client.HasAccessToken());
 }
 
+// Gives every request a token, and counts them.
+class TTokenPeer : public TWebClient {
+ public:
+  TWebResponse Execute(const TWebRequest&) override {
+    ++Requests;
+    return {.StatusCode = 200, .Body = R"({"access_token":"t1"})"};
+  }
+  int Requests = 0;
+};
+
+TEST_F(SignIn, TheSecretGoesOverPlainHttpOnlyToThisMachine) {
+  TTokenPeer peer;
+  Client.SetWebClient(&peer);
+  const std::pair<const char*, bool> cases[] = {{"https://oauth2.example/token", true},
+                                                {"http://127.0.0.2:8/token", true},
+                                                {"http://[::1]/token", true},
+                                                {"HTTP://LocalHost/token", true},
+                                                {"http://oauth2.example/token", false},
+                                                {"http://127.0.0.1.example/token", false},
+                                                {"http://10.0.0.1/token", false},
+                                                {"ftp://127.0.0.1/token", false},
+                                                {"", false}};
+  for (const auto& [url, allowed] : cases) {
+    Client.AccessToken().clear();
+    Client.TokenURL() = url;
+    peer.Requests = 0;
+    if (allowed) {
+      EXPECT_NO_THROW(Client.GetAuthHandler().Authenticate()) << url;
+    } else {
+      EXPECT_THAT([&] { Client.GetAuthHandler().Authenticate(); },
+                  ThrowsMessage<EOAuth2>(HasSubstr("must use https")))
+          << url;
+    }
+    EXPECT_EQ(peer.Requests, allowed ? 1 : 0) << url;
+    EXPECT_EQ(Consents, allowed ? 1 : 0) << url;
+    Consents = 0;
+  }
+}
+
 TEST_F(SignIn, ADestroyedWebClientIsForgottenEverywhere) {
   Web.reset();
   EXPECT_THROW(Call(), EOAuth2);

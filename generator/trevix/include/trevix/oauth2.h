@@ -52,7 +52,8 @@ class TOAuth2Handler : public TRequestSigner {
   kiv::TComponentLink<TWebClient> WebClient;
 
   // Makes sure that there is a current access token: by the refresh token or, if there is none or the
-  // provider no longer takes it, by asking the user. Raises EOAuth2 if that fails.
+  // provider no longer takes it, by asking the user. Raises EOAuth2 if that fails, and before anything is
+  // sent if the token endpoint is reached over plain http on another machine than this one.
   void Authenticate();
 
   // Authenticates, and sets the Authorization header.
