@@ -7,7 +7,9 @@
 
 #include <kiv/core/format.h>
 #include <kiv/core/handle.h>
+#include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
+#include <kiv/http/url.h>
 
 namespace kiv {
 namespace {
@@ -66,9 +68,12 @@ class TTransfer {
     Set(CURLOPT_URL, OneLine(request.Url, "URL"));
     Set(CURLOPT_PROTOCOLS_STR, Protocols);
     if (request.Method == "GET") {
+      TUrl url;
+      FSecure = TUrl::TryParse(request.Url, url) && SameText(url.Scheme, "https");
+      FFollows = true;
       Set(CURLOPT_FOLLOWLOCATION, 1L);
       Set(CURLOPT_MAXREDIRS, MaxRedirects);
-      Set(CURLOPT_REDIR_PROTOCOLS_STR, Protocols);
+      Set(CURLOPT_REDIR_PROTOCOLS_STR, FSecure ? "https" : Protocols);
     } else if (request.Method == "HEAD") {
       Set(CURLOPT_NOBODY, 1L);
     } else {
@@ -104,11 +109,27 @@ class TTransfer {
     FResponse.Body += bytes;
   }
 
-  // Keeps the reason of the last status line, such as "HTTP/1.1 404 Not Found".
+  // Keeps the reason of the last status line, such as "HTTP/1.1 404 Not Found", and refuses a redirect that
+  // would leave https once it is in use.
   void TakeHeader(std::string_view line) {
-    if (!line.starts_with("HTTP/")) return;
-    const size_t afterCode = line.find(' ', line.find(' ') + 1);
+    if (line.starts_with("HTTP/")) return TakeStatusLine(line);
+    constexpr std::string_view Location = "Location:";
+    if (!FFollows || !FSecure || FStatus / 100 != 3 || !StartsWithText(line, Location)) return;
+    const std::string_view target = Trim(line.substr(Location.size()));
+    TUrl url;
+    if (TUrl::TryParse(target, url) && !SameText(url.Scheme, "https"))
+      throw EHttpClientError(Concat("A redirect from https to another scheme is refused: ", target));
+  }
+
+  void TakeStatusLine(std::string_view line) {
+    const size_t code = line.find(' ') + 1;
+    const size_t afterCode = line.find(' ', code);
     FResponse.Reason = afterCode == line.npos ? "" : Trim(line.substr(afterCode));
+    if (!TryParseInt(line.substr(code, afterCode - code), FStatus)) FStatus = 0;
+
+    const char* scheme = nullptr;
+    curl_easy_getinfo(FHandle.get(), CURLINFO_SCHEME, &scheme);
+    FSecure = FSecure || (scheme != nullptr && SameText(scheme, "https"));
   }
 
   template <auto Take>
@@ -124,6 +145,9 @@ class TTransfer {
   }
 
   size_t FMaxBodySize;
+  bool FFollows = false;
+  bool FSecure = false;  // Https has been spoken, or is about to be.
+  int FStatus = 0;       // Of the response whose header arrives.
   TWebResponse FResponse;
   std::exception_ptr FFailure;
   char FErrorText[CURL_ERROR_SIZE] = "";

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <tuple>
+
+#include <kiv/core/text.h>
 #include <kiv/http/url.h>
 #include <kiv/socket/tcp.h>
 #include <kiv/test/webserver.h>
@@ -12,6 +16,7 @@ namespace {
 using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 using testing::ThrowsMessage;
 
@@ -64,6 +69,35 @@ TEST(HttpClient, EndsATransferThatDribblesAtItsDeadline) {
   EXPECT_THAT([&] { SendHttpRequest({.Url = server.Url()}, {.IdleTimeout = 1000, .Timeout = 1500}); },
               FailsWith("timed out"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Through the example, which only there trusts the server.
+TEST(HttpClient, ARedirectNeverLeavesHttpsOnceItIsInUse) {
+  test::TWebServer plain;
+  const test::TTrustedWebServer secure;
+  const auto redirect = [](const std::string& location) {
+    return Concat("HTTP/1.0 302 Found\r\nLocation: ", location, "\r\nContent-Length: 0\r\n\r\n");
+  };
+  plain.Serve("/page", "in clear");
+  plain.Serve("/up", "", "302 Found\r\nLocation: " + secure.Url("page"));
+  plain.Serve("/up-and-down", "", "302 Found\r\nLocation: " + secure.Url("down"));
+  secure.Serve("page", "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+  secure.Serve("sideways", redirect("/page"));
+  secure.Serve("down", redirect(plain.Url("/page")));
+  secure.Serve("DOWN", redirect(kiv::ReplaceAll(plain.Url("/page"), "http:", "HTTP:")));
+
+  const std::tuple<std::string, int, const char*> cases[] = {
+      {secure.Url("sideways"), 0, "secret"},
+      {plain.Url("/up"), 0, "secret"},
+      {secure.Url("down"), 1, "A redirect from https to another scheme is refused: http://127.0.0.1:"},
+      {secure.Url("DOWN"), 1, "is refused: HTTP://"},
+      {plain.Url("/up-and-down"), 1, "is refused: http://"}};
+  for (const auto& [url, code, text] : cases) {
+    const test::TRunResult result = secure.RunTrusting({test::ProgramPath("http_get"), url});
+    EXPECT_EQ(result.ExitCode, code) << url << "\n" << result.Errors;
+    EXPECT_THAT(result.Output + result.Errors, HasSubstr(text)) << url;
+  }
+  for (const std::string& request : plain.Requests()) EXPECT_THAT(request, Not(StartsWith("GET /page ")));
 }
 
 TEST(Url, NeedsAScheme) {

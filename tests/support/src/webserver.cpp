@@ -24,6 +24,18 @@ std::string ReadRequest(TStream& connection) {
   return Concat(head, AsText(connection.ReadBytes(length)));
 }
 
+// The URL at which openssl s_server has said that it listens.
+std::string AnnouncedUrl(const TProcess& process) {
+  constexpr std::string_view Announcement = "ACCEPT ";
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    const std::string output = process.Output();
+    if (const size_t at = output.find(Announcement); at != output.npos && output.ends_with('\n'))
+      return Concat("https://", Trim(output.substr(at + Announcement.size())), "/");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw EError("openssl s_server did not start: " + process.Errors());
+}
+
 }  // namespace
 
 TWebServer::TWebServer()
@@ -87,17 +99,49 @@ TUntrustedWebServer::TUntrustedWebServer() {
   OutputOf({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
             "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", pem, "-out", pem});
   FProcess.emplace(TCommand{"openssl", "s_server", "-www", "-accept", "127.0.0.1:0", "-cert", pem});
+  FUrl = AnnouncedUrl(*FProcess);
+}
 
-  constexpr std::string_view Announcement = "ACCEPT ";
-  for (int attempt = 0; attempt < 6000; ++attempt) {
-    const std::string output = FProcess->Output();
-    if (const size_t at = output.find(Announcement); at != output.npos && output.ends_with('\n')) {
-      FUrl = Concat("https://", Trim(output.substr(at + Announcement.size())), "/");
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  throw EError("openssl s_server did not start: " + FProcess->Errors());
+TTrustedWebServer::TTrustedWebServer() {
+  const std::string authority = FFolder.PathOf("authority.pem");
+  const std::string request = FFolder.PathOf("server.csr");
+  const std::string pem = FFolder.PathOf("server.pem");
+  const std::string key = FFolder.PathOf("server.key");
+  const std::string extensions = FFolder.Write("extensions", "subjectAltName=IP:127.0.0.1\n");
+  OutputOf({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+            "-subj", "/CN=Kiv test authority", "-keyout", FFolder.PathOf("authority.key"), "-out",
+            authority});
+  OutputOf({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-subj",
+            "/CN=127.0.0.1", "-keyout", key, "-out", request});
+  OutputOf({"openssl", "x509", "-req", "-in", request, "-CA", authority, "-CAkey",
+            FFolder.PathOf("authority.key"), "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out",
+            pem});
+
+  // -HTTP sends the file that a request names, from the folder it runs in, as the whole response.
+  FFolder.Write("pages/.keep", "");
+  FProcess.emplace(TCommand{"sh", "-c",
+                            "cd \"$0\" && exec openssl s_server -HTTP -accept 127.0.0.1:0 "
+                            "-cert \"$1\" -key \"$2\"",
+                            FFolder.PathOf("pages"), pem, key});
+  FUrl = AnnouncedUrl(*FProcess);
+}
+
+std::string TTrustedWebServer::Url(std::string_view page) const { return Concat(FUrl, page); }
+
+void TTrustedWebServer::Serve(std::string_view page, std::string_view response) const {
+  FFolder.Write(Concat("pages/", page), response);
+}
+
+TRunResult TTrustedWebServer::RunTrusting(const TCommand& command) const {
+  TCommand inNamespace{"unshare",
+                       "--map-root-user",
+                       "--mount",
+                       "sh",
+                       "-c",
+                       "mount --bind \"$0\" /etc/ssl/certs/ca-certificates.crt && exec \"$@\"",
+                       FFolder.PathOf("authority.pem")};
+  inNamespace.insert(inNamespace.end(), command.begin(), command.end());
+  return RunProgram(inNamespace);
 }
 
 }  // namespace kiv::test

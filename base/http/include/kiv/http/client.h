@@ -42,7 +42,8 @@ struct THttpLimits {
 };
 
 // Sends the request and returns the response, whatever its status. A GET follows redirects, to http and https
-// only.
+// only, and never from https to anything else. Certificates are checked against the system's bundle of
+// authorities.
 //
 // Raises EHttpClientError if no whole response arrives within the limits, if the server's certificate is not
 // trusted or not for that host, if the URL has another scheme, or if the method or a header holds a line

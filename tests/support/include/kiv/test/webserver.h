@@ -57,6 +57,27 @@ class TDribblingWebServer {
   std::jthread FThread;
 };
 
+// An HTTPS server for 127.0.0.1, whose certificate comes from an authority of its own. A client trusts it
+// only when RunTrusting runs that client.
+class TTrustedWebServer {
+ public:
+  TTrustedWebServer();
+
+  std::string Url(std::string_view page) const;
+
+  // Sets the whole response to a request for the page, with its status line and header.
+  void Serve(std::string_view page, std::string_view response) const;
+
+  // Runs a program in namespaces of its own, in which the system's bundle of authorities holds only the
+  // server's. Needs unshare(1) and user namespaces.
+  TRunResult RunTrusting(const TCommand& command) const;
+
+ private:
+  TTempFolder FFolder;
+  std::optional<TProcess> FProcess;
+  std::string FUrl;
+};
+
 // An HTTPS server whose certificate nobody has signed.
 class TUntrustedWebServer {
  public:
