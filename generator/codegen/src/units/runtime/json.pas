@@ -11,6 +11,7 @@ type
     FNames: array of string;
     FItems: array of TJsonNode;
     FCount: integer;
+    procedure AppendJson(var aText: string; var aLength: integer);
   public
     Kind: TJsonKind;
     { The text of a string, a number or a Boolean. }
@@ -77,19 +78,44 @@ end;
 
 { TJsonNode }
 
-function QuotedJson(const aText: string): string;
+{ Puts aPiece after the first aLength characters of aText, whose length grows by doubling, so that text
+  built piece by piece takes linear time. }
+procedure AppendText(var aText: string; var aLength: integer; const aPiece: string);
+var
+  I: integer;
+begin
+  if aLength + Length(aPiece) > Length(aText) then
+    SetLength(aText, 2 * (aLength + Length(aPiece)));
+  for I := 1 to Length(aPiece) do
+    aText[aLength + I] := aPiece[I];
+  Inc(aLength, Length(aPiece));
+end;
+
+procedure AppendQuoted(var aText: string; var aLength: integer; const aValue: string);
 var
   I, LStart: integer;
 begin
-  Result := '"';
+  AppendText(aText, aLength, '"');
   LStart := 1;
-  for I := 1 to Length(aText) do
-    if (aText[I] < ' ') or IsOneOf(aText[I], '"\') then
+  for I := 1 to Length(aValue) do
+    if (aValue[I] < ' ') or IsOneOf(aValue[I], '"\') then
     begin
-      Result := Result + Copy(aText, LStart, I - LStart) + '\u' + IntToHex(Ord(aText[I]), 4);
+      AppendText(aText, aLength, Copy(aValue, LStart, I - LStart));
+      AppendText(aText, aLength, '\u' + IntToHex(Ord(aValue[I]), 4));
       LStart := I + 1;
     end;
-  Result := Result + Copy(aText, LStart, Length(aText)) + '"';
+  AppendText(aText, aLength, Copy(aValue, LStart, Length(aValue) - LStart + 1));
+  AppendText(aText, aLength, '"');
+end;
+
+function QuotedJson(const aText: string): string;
+var
+  LLength: integer;
+begin
+  Result := '';
+  LLength := 0;
+  AppendQuoted(Result, LLength, aText);
+  SetLength(Result, LLength);
 end;
 
 constructor TJsonNode.Create(aKind: TJsonKind; const aText: string; aIsDefault: boolean);
@@ -137,26 +163,47 @@ begin
         Result := FItems[I];
 end;
 
-function TJsonNode.AsJson: string;
+procedure TJsonNode.AppendJson(var aText: string; var aLength: integer);
 var
   I: integer;
 begin
-  Result := '';
-  for I := 0 to FCount - 1 do
-  begin
-    if I > 0 then
-      Result := Result + ',';
-    if Kind = jkObject then
-      Result := Result + QuotedJson(FNames[I]) + ':';
-    Result := Result + FItems[I].AsJson;
-  end;
   case Kind of
-    jkNull: Result := 'null';
-    jkBoolean, jkNumber: Result := Text;
-    jkString: Result := QuotedJson(Text);
-    jkArray: Result := '[' + Result + ']';
-    jkObject: Result := '{' + Result + '}';
+    jkNull: AppendText(aText, aLength, 'null');
+    jkBoolean, jkNumber: AppendText(aText, aLength, Text);
+    jkString: AppendQuoted(aText, aLength, Text);
+    jkArray, jkObject:
+      begin
+        if Kind = jkArray then
+          AppendText(aText, aLength, '[')
+        else
+          AppendText(aText, aLength, '{');
+        for I := 0 to FCount - 1 do
+        begin
+          if I > 0 then
+            AppendText(aText, aLength, ',');
+          if Kind = jkObject then
+          begin
+            AppendQuoted(aText, aLength, FNames[I]);
+            AppendText(aText, aLength, ':');
+          end;
+          FItems[I].AppendJson(aText, aLength);
+        end;
+        if Kind = jkArray then
+          AppendText(aText, aLength, ']')
+        else
+          AppendText(aText, aLength, '}');
+      end;
   end;
+end;
+
+function TJsonNode.AsJson: string;
+var
+  LLength: integer;
+begin
+  Result := '';
+  LLength := 0;
+  AppendJson(Result, LLength);
+  SetLength(Result, LLength);
 end;
 
 { TJsonParser }
@@ -176,6 +223,7 @@ type
     procedure Expect(const aWord: string);
     function ReadEscapes: string;
     function ReadString: string;
+    function SkipDigits: boolean;
     function ReadNumber: string;
     procedure ReadItems(aNode: TJsonNode; const aCloser: string; aDepth: integer);
     procedure ReadValue(aNode: TJsonNode; aDepth: integer);
@@ -264,15 +312,42 @@ begin
   Inc(FPosition);
 end;
 
+function TJsonParser.SkipDigits: boolean;
+var
+  LStart: integer;
+begin
+  LStart := FPosition;
+  while IsOneOf(Current, '0123456789') do
+    Inc(FPosition);
+  Result := FPosition > LStart;
+end;
+
+{ As RFC 8259 writes numbers: no leading zeros, and digits on both sides of the point. }
 function TJsonParser.ReadNumber: string;
 var
   LStart: integer;
 begin
   LStart := FPosition;
-  if not IsOneOf(Current, '-0123456789') then
-    Refuse;
-  while IsOneOf(Current, '+-.0123456789Ee') do
+  if Current = '-' then
     Inc(FPosition);
+  if Current = '0' then
+    Inc(FPosition)
+  else if not SkipDigits then
+    Refuse;
+  if Current = '.' then
+  begin
+    Inc(FPosition);
+    if not SkipDigits then
+      Refuse;
+  end;
+  if IsOneOf(Current, 'Ee') then
+  begin
+    Inc(FPosition);
+    if IsOneOf(Current, '+-') then
+      Inc(FPosition);
+    if not SkipDigits then
+      Refuse;
+  end;
   Result := Copy(FText, LStart, FPosition - LStart);
 end;
 
