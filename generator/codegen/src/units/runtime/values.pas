@@ -14,6 +14,8 @@ type
     procedure ReadMembers(aNode: TJsonNode); virtual; abstract;
     procedure WriteMembers(aNode: TJsonNode); virtual; abstract;
   public
+    { Virtual, so that DtoFromJson makes each object with the constructor of its own class. }
+    constructor Create; virtual;
     { Raises EJsonError. }
     constructor CreateFromJson(const aText: string);
     function AsJson: string;
@@ -306,11 +308,16 @@ end;
 
 { TDto }
 
+constructor TDto.Create;
+begin
+  inherited Create;
+end;
+
 constructor TDto.CreateFromJson(const aText: string);
 var
   LNode: TJsonNode;
 begin
-  inherited Create;
+  Create;
   LNode := ParseJson(aText);
   try
     ReadMembers(LNode);
