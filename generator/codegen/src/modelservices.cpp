@@ -7,6 +7,7 @@
 #include <kivcodegen/model.h>
 #include <trevi/servicemap.h>
 
+#include "literal.h"
 #include "pairs.h"
 #include "vocabulary.h"
 
@@ -30,12 +31,12 @@ TPathPiece TakePiece(std::string_view& path, std::string_view& variable) {
   return piece;
 }
 
-// What an optional parameter has when the caller leaves it out. For a Boolean or integer that is the server's
-// own default, so that every other value can be sent.
-std::string DefaultOf(const TSchema& schema, TPascalKind kind) {
+// What an optional parameter has when the caller leaves it out. For a Boolean, an integer or a string that is
+// the server's own default, so that every other value can be sent.
+std::string DefaultOf(const TSchema& schema, TPascalKind kind, bool delphiCode) {
   if (kind == pkBoolean) return schema.Default == "true" ? "True" : "False";
   if (kind == pkInteger) return std::to_string(kiv::ParseIntOr<int32_t>(schema.Default, 0));
-  return kind == pkDouble ? "0" : "''";
+  return kind == pkDouble ? "0" : PascalString(schema.Default, delphiCode);
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ void TApiModel::BuildParams(TModelServiceMethod& method, const TOperation& opera
          .Type = &type,
          .Location = parameter.InPath ? plOther : plQuery,
          .Optional = optional,
-         .Default = optional ? DefaultOf(parameter.Schema, type.Kind) : ""});
+         .Default = optional ? DefaultOf(parameter.Schema, type.Kind, Settings.DelphiCode) : ""});
   };
 
   kiv::TStringMap<const TParameter*> declared;

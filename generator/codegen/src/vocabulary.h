@@ -17,7 +17,8 @@ inline constexpr std::string_view RuntimeNames =
     "EJsonError EServiceError TJsonKind TJsonNode TRawJson TDto TDtoClass TUtcOffsetFunction TWebRequest "
     "TWebResponse TWebClient TRequestSigner TDelivery TDoneCallback TDoneDelivery TServiceClient "
     "TServerCall TRouteHandler TRoute TRouter TServiceHandler ParseJson DtoFromJson DtoToJson EnumFromJson "
-    "EnumToJson NewJsonArray ElementCount TextOfBoolean TextOfInteger TextOfDouble BooleanOfText "
+    "EnumToJson NewJsonArray ElementCount TextOfBoolean TextOfInteger TextOfDouble StringOfText "
+    "BooleanOfText "
     "IntegerOfText DoubleOfText NewRequest EscapeSegment EscapeSegments AddQueryValue SetRequestBody "
     "ReadReply CheckReply StartCall";
 

@@ -85,7 +85,7 @@ class TServerWriter : TUnitWriter {
       text = Concat(param.Optional ? "aCall.QueryText(" : "aCall.RequiredQueryText(", Literal(param.WireName),
                     ")");
     }
-    if (param.Type->Kind == pkString) return text;
+    if (param.Type->Kind == pkString && (!param.Optional || param.Default == "''")) return text;
     return Concat(param.Type->Codec, "OfText(", text, param.Optional ? ", " : "", param.Default, ")");
   }
 

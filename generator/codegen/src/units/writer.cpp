@@ -1,7 +1,8 @@
 #include "units/writer.h"
 
 #include <kiv/core/format.h>
-#include <kiv/core/unicode.h>
+
+#include "literal.h"
 
 namespace kivcodegen {
 namespace {
@@ -9,35 +10,6 @@ namespace {
 using kiv::Concat;
 
 constexpr size_t LineWidth = 110;
-
-// A string constant may not be longer than 255 characters; longer ones are sums.
-constexpr size_t MaxLiteralLength = 200;
-
-template <class TUnits>
-std::string LiteralOfUnits(const TUnits& units, std::string_view escape) {
-  std::string result;
-  bool quoted = false;
-  const auto setQuoted = [&](bool wanted) {
-    if (quoted != wanted) result += '\'';
-    quoted = wanted;
-  };
-
-  for (size_t i = 0; i < units.size(); ++i) {
-    if (i > 0 && i % MaxLiteralLength == 0) {
-      setQuoted(false);
-      result += " +\n    ";
-    }
-    const unsigned unit = static_cast<std::make_unsigned_t<typename TUnits::value_type>>(units[i]);
-    setQuoted(unit >= ' ' && unit <= '~');
-    if (quoted) {
-      result.append(unit == '\'' ? 2 : 1, static_cast<char>(unit));
-    } else {
-      result += kiv::Format(escape, unit);
-    }
-  }
-  setQuoted(false);
-  return result.empty() ? "''" : result;
-}
 
 }  // namespace
 
@@ -77,10 +49,8 @@ std::string TUnitWriter::EndUnit() {
   return std::move(FText);
 }
 
-// Strings hold UTF-16 in the one dialect and UTF-8 in the other.
 std::string TUnitWriter::Literal(std::string_view text) const {
-  return FSettings.DelphiCode ? LiteralOfUnits(kiv::Utf8ToUtf16(text), "#$%04X")
-                              : LiteralOfUnits(text, "#$%02X");
+  return PascalString(text, FSettings.DelphiCode);
 }
 
 std::string TUnitWriter::OuterName(const TTypeEntry& type) const {

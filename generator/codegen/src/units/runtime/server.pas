@@ -46,6 +46,7 @@ type
   end;
 
 { Empty text gives the default. }
+function StringOfText(const aText: string; const aDefault: string = ''): string;
 function BooleanOfText(const aText: string; aDefault: boolean = False): boolean;
 function IntegerOfText(const aText: string; aDefault: integer = 0): integer;
 function DoubleOfText(const aText: string; aDefault: double = 0): double;
@@ -57,6 +58,13 @@ implementation
 procedure RefuseCall(const aReason: string);
 begin
   raise EServiceError.CreateWithStatus(400, aReason);
+end;
+
+function StringOfText(const aText: string; const aDefault: string): string;
+begin
+  Result := aText;
+  if aText = '' then
+    Result := aDefault;
 end;
 
 function BooleanOfText(const aText: string; aDefault: boolean): boolean;
