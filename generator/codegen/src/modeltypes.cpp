@@ -155,7 +155,7 @@ const TTypeEntry& TApiModel::SchemaType(std::string_view name) const {
 }
 
 const TTypeEntry& TApiModel::ArrayOf(const TTypeEntry& element) {
-  const TTypeEntry*& array = FArrays[element.PascalName];
+  const TTypeEntry*& array = FArrays[Concat(element.PascalName, " ", element.Codec)];
   if (array == nullptr) {
     const std::string stem = FGlobals.Claim(StemOf(element) + "Array",
                                             {{"T", ""}, {"", "FromJson"}, {"", "ToJson"}, {"Free", ""}});

@@ -9,6 +9,7 @@
 #include <trevix/compat/generator.h>
 
 #include "aliases.h"
+#include "formats.h"
 
 namespace drelgen {
 namespace {
@@ -72,7 +73,8 @@ void TDrelgenApp::RunGenerator() {
   }
   if (FOptions.WriteMapFile.empty()) FGenerator.Settings.CheckBaseOutputFileName();
 
-  const TJsonObject openApi = ConvertToOpenAPI(LoadDiscovery());
+  const TJsonObject discovery = LoadDiscovery();
+  TJsonObject openApi = ConvertToOpenAPI(discovery);
   const kiv::TStringList serviceMap = GetServiceMap(openApi);
   if (!FOptions.WriteMapFile.empty()) {
     trevi::WriteServiceMapToFile(serviceMap, FOptions.WriteMapFile, FOptions.Service);
@@ -82,6 +84,7 @@ void TDrelgenApp::RunGenerator() {
   // Nothing is written unless everything can be.
   trevi::TOutputFiles files;
   if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi, files);
+  AddItemFormats(discovery, openApi);
   const kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
   const std::unique_ptr<kivcodegen::TApiModel> model = GeneratePascal(api, serviceMap, files);
   if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(*model, files);

@@ -167,7 +167,7 @@ class TApiModel : public TTypeTable {
   TNameScope FGlobals;
   kiv::TStringMap<const TTypeEntry*> FBuiltIns;  // By codec.
   kiv::TStringMap<const TTypeEntry*> FSchemas;   // By the schema's name.
-  kiv::TStringMap<const TTypeEntry*> FArrays;    // By the element's Pascal name.
+  kiv::TStringMap<const TTypeEntry*> FArrays;    // By the element's Pascal name and codec.
   kiv::TStringMap<std::string> FServiceMap;
   std::vector<TModelService> FServices;
 };
