@@ -269,9 +269,10 @@ const
   Meanings: string = '"\/'#8#12#10#13#9;
 var
   LUnits: UnicodeString;
-  LCode: integer;
+  LCode, LCount: integer;
 begin
   LUnits := '';
+  LCount := 0;
   while Current = '\' do
   begin
     Inc(FPosition);
@@ -285,31 +286,37 @@ begin
       LCode := Ord(Meanings[Pos(Current, Letters)]);
     if LCode < 0 then
       Refuse;
-    LUnits := LUnits + WideChar(LCode);
+    if LCount = Length(LUnits) then
+      SetLength(LUnits, 2 * LCount + 16);
+    Inc(LCount);
+    LUnits[LCount] := WideChar(LCode);
     Inc(FPosition);
   end;
+  SetLength(LUnits, LCount);
   Result := TextOfUtf16(LUnits);
 end;
 
 function TJsonParser.ReadString: string;
 var
-  LStart: integer;
+  LStart, LLength: integer;
 begin
   Expect('"');
   Result := '';
+  LLength := 0;
   while Current <> '"' do
     if Current < ' ' then
       Refuse
     else if Current = '\' then
-      Result := Result + ReadEscapes
+      AppendText(Result, LLength, ReadEscapes)
     else
     begin
       LStart := FPosition;
       while (Current >= ' ') and (Current <> '"') and (Current <> '\') do
         Inc(FPosition);
-      Result := Result + Copy(FText, LStart, FPosition - LStart);
+      AppendText(Result, LLength, Copy(FText, LStart, FPosition - LStart));
     end;
   Inc(FPosition);
+  SetLength(Result, LLength);
 end;
 
 function TJsonParser.SkipDigits: boolean;
