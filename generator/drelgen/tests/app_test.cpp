@@ -268,6 +268,8 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
 }
 
 TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
+  const std::string deviceLink = Folder.PathOf("null");
+  std::filesystem::create_symlink("/dev/null", deviceLink);
   int files = 0;
   const auto withInput = [&](std::string_view content) {
     return TArguments{"-f", Folder.Write(std::to_string(++files), content), "-o", Base};
@@ -282,6 +284,7 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {{"-f", Sample, "-o", "/dev/null/api"}, "Error: Cannot create"},
       {{"-f", Sample, "-o", Base, "-j", "/dev/full"},
        "Cannot replace \"/dev/full\": it is not a regular file"},
+      {{"-f", Sample, "-o", Base, "-k", "-b", deviceLink}, "it is not a regular file"},
       {{"-f", Sample, "-o", Base, "-u", Folder.Write("guids", "IBooksService=']; x")}, "is not a GUID"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},
@@ -293,6 +296,8 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
     EXPECT_THAT(Output, HasSubstr(message));
   }
   EXPECT_FALSE(HasUnit("Dto"));
+  EXPECT_FALSE(kiv::FileExists(Base + "-openapi.json"));
+  EXPECT_TRUE(std::filesystem::is_symlink(deviceLink));
   EXPECT_EQ(Run({"--version", "-h"}), 0);
   EXPECT_THAT(Output, StartsWith("drelgen v1.0.0 - Convert Google Discovery to Pascal\n\nUsage:"));
 }

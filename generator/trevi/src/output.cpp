@@ -36,6 +36,15 @@ bool TryLinkStatus(const std::string& path, struct stat& status) {
   return false;
 }
 
+// A device or pipe, also at the end of a link: writing there is no file's job, and replacing it would harm
+// what uses it, as /dev/stdout.
+bool IsSpecial(const std::string& path, const struct stat& status) {
+  struct stat linked {};
+  const bool special = !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
+  return special || (S_ISLNK(status.st_mode) && stat(path.c_str(), &linked) == 0 &&
+                     !S_ISREG(linked.st_mode) && !S_ISDIR(linked.st_mode));
+}
+
 // Gives the new file the permissions of the one it replaces.
 void TakeOver(const kiv::TDescriptor& file, const struct stat& old, const std::string& path) {
   // Only root may give a file away; for anyone else it is enough to have tried.
@@ -53,7 +62,7 @@ void TOutputFiles::Add(std::string_view path, std::string_view content) {
   struct stat old {};
   const bool replaces = TryLinkStatus(file.Target, old);
   if (replaces && S_ISDIR(old.st_mode)) throw kiv::EFileError("create", path, EISDIR);
-  if (replaces && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+  if (replaces && IsSpecial(file.Target, old))
     throw ETrevi(kiv::Format("Cannot replace \"%s\": it is not a regular file", path));
   // Renaming would succeed over a file that its owner has protected against writing.
   if (replaces && S_ISREG(old.st_mode) && access(file.Target.c_str(), W_OK) != 0)

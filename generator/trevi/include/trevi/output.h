@@ -22,7 +22,7 @@ class TOutputFiles {
 
   // Creates the folders that lead to `path`. Content added again for a path replaces what was added before.
   // Raises kiv::EFileError if the file cannot be written, and ETrevi if a directory, a device or a pipe is at
-  // `path`.
+  // `path`, or a link to a device or pipe.
   void Add(std::string_view path, std::string_view content);
 
   // Raises kiv::EFileError if a target cannot be replaced; then none is.
