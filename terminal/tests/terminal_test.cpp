@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <kiv/core/files.h>
@@ -240,6 +241,31 @@ TEST_F(Terminal, WaitsOnlyWhileNothingHappens) {
   Receive("x");
   Settle();
   EXPECT_EQ(Driver().LastWait, 0);
+}
+
+// A host that has `Pending` bytes to give, and counts what it gave.
+struct TFeeder : TRecorder {
+  bool IsDataAvailable() override { return Pending > 0; }
+  ptrdiff_t Read(std::span<char> buffer) override {
+    const size_t count = std::min(buffer.size(), Pending);
+    std::fill_n(buffer.begin(), count, 'x');
+    Pending -= count;
+    return static_cast<ptrdiff_t>(count);
+  }
+
+  size_t Pending = 0;
+};
+
+TEST_F(Terminal, ReadsAtMost1024BytesAPass) {
+  const auto feeder = std::make_shared<TFeeder>();
+  feeder->Pending = 1500;
+  Connection = feeder;
+  bool closed = false;
+  Update(closed);
+  EXPECT_EQ(feeder->Pending, 476);
+  Update(closed);
+  EXPECT_EQ(feeder->Pending, 0);
+  EXPECT_FALSE(closed);
 }
 
 TEST_F(Terminal, ShowsTheLastLineOfAChildThatExitsAtOnce) {

@@ -11,7 +11,7 @@
 namespace kivterm {
 namespace {
 
-constexpr size_t ReadSize = 16384;  // A pseudo-terminal hands over 4 KiB at most, and one pass takes it.
+constexpr size_t ReadSize = 1024;  // One read a pass, so that keys and redraws keep their turn.
 constexpr int RedrawMilliseconds = 16;
 constexpr TC1Char SS3 = 0x8F, CSI = 0x9B;
 
