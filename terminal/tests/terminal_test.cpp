@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <tuple>
 
 #include <kiv/core/files.h>
 #include <kiv/test/tempfolder.h>
@@ -176,6 +177,51 @@ TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
   EXPECT_EQ(Model().GetCell(14, 0).Attribute.ForegroundColor, cRed);
   EXPECT_EQ(Model().GetCell(16, 0).Attribute.ForegroundColor, cDefaultForeground);
   EXPECT_EQ(Sent(), "\033[2;3R");
+}
+
+// Most of a long run of plain text goes to the model past libvterm, but never one byte on its own: fed a byte
+// at a time, all of it goes through libvterm.
+TEST(Emulator, PutsLongRunsOfTextAsLibvtermWould) {
+  const std::string cases[] = {
+      "0123456789abcdefghijklmnopqrstuvwxyz\r\n0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn",
+      "\033[?7l0123456789abcdefghijklmnopqrstuvwxyz\033[?7h\r\n\033[18G0123456789abcdefghijklmnopq",
+      "\033[19G_\033[6n0123456789abcdef\033[1;20H_0123456789abcdef",
+      "\033[31;1;4m0123456789\033[7;44m0123456789\033[m0123456789\033[38;5;200m0123456789",
+      "abcdefghijklmnop\033[1G\033[4h0123456789\033[4l\r\n\033[4h0123456789abcdefghijkl\033[4l",
+      "\033[?69h\033[3;12s\033[1;5H0123456789abcdefghij\r\n\033[?69l0123456789abcdefghij",
+      "\033[2;4r\033[4H0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\033[r",
+      "\033(0lqqqqqqqqqqk\033(B\r\n\033)0\016xxxxxxxxxxxx\017xxxxxxxxxx\r\n\033*0\033Nqqqqqqqqqqqq\r\n"
+      "\033nqqqqqqqqqqqq\033(B\017",
+      "\r\n\r\n\033(0\0337\033(B\033[Hqqqqqqqqqq\0338qqqqqqqqqqq\r\n\033(B\033(0\033[s\033(Bqqqqqqqqqq\033[u"
+      "qqqqqqqqqqq",
+      "\033(0\033[?1049h\033(Bqqqqqqqqqq\033[?1049lqqqqqqqqqqq",
+      "中文字0123456789\033[2G0123456789ab\033[3;1H0123456789\u0301abcdefgh\u0301\u0302",
+      "🥰🫠\033[1Gabcdefghij\033[2;3H👨\u200d👩\u200d👧abcdefghij\033[5b0123456789",
+      "0123456789\033[1\"qabcdefghij\033[0\"q\033[1G\033[?2K\033[2;1H0123456789abcdefgh\033[1K",
+      "0123456789\033[?1049habcdefghijklmnop\033[2Jqrstuvwxyzabcdefgh\033[?1049l0123456789",
+      "\033[?6h\033[2;4r0123456789abcdefghijklmnopqrstuvwxyz\033[?6l\033[r0123456789abcdefghij",
+      "\033[20Gx\033[1Cabcdefghijkl\033[5D\033[Kmnopqrstuvwxyz\tabcdefghijkl\010\010abcdefghij",
+  };
+  for (const std::string& output : cases) {
+    TMemoryTerminal whole, bytewise;
+    const auto wholeHost = std::make_shared<TRecorder>(), bytewiseHost = std::make_shared<TRecorder>();
+    whole.Connection = wholeHost;
+    bytewise.Connection = bytewiseHost;
+    whole.Controller().ReceiveData(output + "\033[6n");
+    for (const char& c : output + "\033[6n") bytewise.Controller().ReceiveData({&c, 1});
+    for (TMemoryTerminal* terminal : {&whole, &bytewise}) {
+      terminal->Settle();
+      terminal->Model().UpdateView();
+    }
+    const TFrame &expected = bytewise.Driver().Frame, &frame = whole.Driver().Frame;
+    EXPECT_EQ(wholeHost->Sent, bytewiseHost->Sent) << output;
+    EXPECT_EQ(std::tuple(frame.CursorX, frame.CursorY, frame.CursorVisible),
+              std::tuple(expected.CursorX, expected.CursorY, expected.CursorVisible))
+        << output;
+    for (size_t i = 0; i < expected.Cells.size(); ++i) {
+      ASSERT_EQ(frame.Cells[i], expected.Cells[i]) << output << " at " << i % 20 << "," << i / 20;
+    }
+  }
 }
 
 TEST_F(Terminal, ResizesOnceAndKeepsTheCursorLine) {
