@@ -139,7 +139,7 @@ class TTerminalController::TEmulator {
   size_t PutText(std::string_view text) {
     FlushRun();
     const VTermPos cursor = Cursor();
-    const size_t count = std::min<size_t>(text.size() - 1, std::max(Model.Width() - 2 - cursor.col, 0));
+    const size_t count = std::min<size_t>(text.size() - 1, std::max(Model.Width() - 1 - cursor.col, 0));
     if (count < MinPutText) return 0;
     Model.PutAscii(cursor.col, cursor.row, text.substr(0, count), FPen);
     char forward[16] = "\033[";
