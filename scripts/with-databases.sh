@@ -33,7 +33,8 @@ start_postgres() {
 start_mariadb() {
   set -- --no-defaults --datadir="$home/mariadb/data" --tmpdir="$home/mariadb" --user="$(id -un)" \
     --innodb-log-file-size=16M --innodb-buffer-pool-size=64M --innodb-flush-method=nosync --debug-no-sync \
-    --innodb-flush-log-at-trx-commit=0 --innodb-use-native-aio=0 --character-set-server=utf8mb4
+    --innodb-flush-log-at-trx-commit=0 --innodb-use-native-aio=0 --character-set-server=utf8mb4 \
+    --max-allowed-packet=64M
   mariadb-install-db "$@" --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve
   mariadbd "$@" --skip-networking --socket="$home/mariadb/socket" &
   echo $! >"$home/mariadb/pid"

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cfloat>
 #include <functional>
 #include <thread>
 
@@ -82,28 +83,34 @@ void ExpectRoundTrip(TDbConnection& db, std::string_view type, std::initializer_
 
 TEST_P(Engine, EveryKindOfValueRoundTrips) {
   using V = TDbValue;
-  // SQLite keeps 15 digits.
-  const TCurrency most =
-      TCurrency::FromScaled(GetParam() == SQLite ? 999'999'999'999'999 : 999'999'999'999'999'999);
-  TBytes binary(70'000);
+  // DECIMAL(18,4) holds 14 digits before the point, but Firebird keeps all of an int64. SQLite keeps what a
+  // double holds exactly, and refuses the rest; see below.
+  constexpr std::array<int64_t, 4> mostByEngine = {5'000'000'000'000'001, 999'999'999'999'999'999,
+                                                   999'999'999'999'999'999, INT64_MAX};
+  const TCurrency most = TCurrency::FromScaled(mostByEngine[size_t(GetParam())]);
+  const TCurrency least = GetParam() == Firebird ? TCurrency::FromScaled(INT64_MIN) : -most;
+  TBytes binary(16 << 20);
   for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<uint8_t>(i * 7);
   std::string memo;
-  while (memo.size() < 300'000) memo += "It's a \\ long 😀 line\n";
+  while (memo.size() < (1 << 20)) memo += "It's a \\ long 😀 line\n";
 
   for (const char* type : {"BOOLEAN", "SMALLINT"})
     ExpectRoundTrip<&V::SetAsBoolean, &V::AsBoolean>(Db, type, {true, false});
   ExpectRoundTrip<&V::SetAsInteger, &V::AsInteger>(Db, "INT", {INT32_MIN, INT32_MAX});
   ExpectRoundTrip<&V::SetAsLargeInt, &V::AsLargeInt>(Db, "BIGINT", {INT64_MIN, INT64_MAX});
-  ExpectRoundTrip<&V::SetAsFloat, &V::AsFloat>(Db, "DOUBLE PRECISION", {0.1 + 0.2, -1.7e308, 3e-300});
+  ExpectRoundTrip<&V::SetAsFloat, &V::AsFloat>(Db, "DOUBLE PRECISION",
+                                               {0.1 + 0.2, -DBL_MAX, DBL_MAX, DBL_MIN, -DBL_MIN});
   ExpectRoundTrip<&V::SetAsCurrency, &V::AsCurrency>(
-      Db, "DECIMAL(18,4)", {most, -most, TCurrency::FromScaled(-1), TCurrency::FromInteger(7)});
-  ExpectRoundTrip<&V::SetAsDate, &V::AsDate>(Db, "DATE",
-                                             {EncodeDate(1815, 12, 10), EncodeDate(9999, 12, 31)});
+      Db, "DECIMAL(18,4)",
+      {most, least, TCurrency::FromScaled(-1), TCurrency::FromInteger(7),
+       TCurrency::FromInteger(-99'999'999'999'999)});
+  ExpectRoundTrip<&V::SetAsDate, &V::AsDate>(Db, "DATE", {EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31)});
   ExpectRoundTrip<&V::SetAsTime, &V::AsTime>(Db, ByEngine({"TIME", "TIME", "TIME(3)", "TIME"}),
                                              {EncodeTime(23, 59, 59, 999), EncodeTime(0, 0)});
   ExpectRoundTrip<&V::SetAsDateTime, &V::AsDateTime>(
       Db, ByEngine({"TIMESTAMP", "TIMESTAMP", "DATETIME(3)", "TIMESTAMP"}),
-      {EncodeDateTime({2024, 2, 29, 13, 45, 7, 125}), EncodeDateTime({1815, 12, 10, 6, 0, 0, 1})});
+      {EncodeDateTime({2024, 2, 29, 13, 45, 7, 125}), EncodeDateTime({1, 1, 1, 6, 0, 0, 1}),
+       EncodeDateTime({9999, 12, 31, 23, 59, 59, 999})});
   ExpectRoundTrip<&V::SetAsString, &V::AsString, std::string>(Db, "VARCHAR(20)",
                                                               {"", "é😀 ", "'; DROP TABLE t; \\"});
   ExpectRoundTrip<&V::SetAsString, &V::AsString, std::string>(Db, "CHAR(2)", {"é😀", "ab"});
@@ -111,6 +118,23 @@ TEST_P(Engine, EveryKindOfValueRoundTrips) {
       Db, ByEngine({"TEXT", "TEXT", "LONGTEXT", "BLOB SUB_TYPE 1"}), {memo, ""});
   ExpectRoundTrip<&V::SetAsBlob, &V::AsBytes>(Db, ByEngine({"BLOB", "BYTEA", "LONGBLOB", "BLOB"}),
                                               {binary, TBytes()});
+}
+
+// A DECIMAL column of SQLite turns every number into a double, and text that is one too.
+TEST(SQLiteEngine, AnAmountThatNoDoubleHoldsIsRefused) {
+  TFixture fixture(SQLite);
+  fixture.Db.ExecuteDirect("CREATE TABLE v (x DECIMAL(18,4))");
+  TDbQuery insert(fixture.Db, "INSERT INTO v VALUES (:x)");
+  for (const char* amount : {"1234567890123.4567", "922337203685477.5807", "-922337203685477.5808"}) {
+    insert.ParamByName("x").SetAsCurrency(TCurrency::Parse(amount));
+    try {
+      insert.ExecSQL();
+      ADD_FAILURE() << amount << " was stored";
+    } catch (const EDatabaseError& error) {
+      EXPECT_THAT(error.Message(), testing::HasSubstr(Concat("the amount ", amount, " exactly")));
+    }
+  }
+  EXPECT_EQ(RowsOf(fixture.Db, "SELECT COUNT(*) FROM v"), "0");
 }
 
 TEST_P(Engine, AQueryStartsTheTransactionAndOnlyCommitKeepsItsWork) {

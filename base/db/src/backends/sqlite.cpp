@@ -46,14 +46,24 @@ int BindAsText(sqlite3_stmt* statement, int index, const TDbValue& value) {
   return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// As a number where that is exact, so that it compares as one also where no column gives it an affinity.
+bool HoldsExactly(double number, TCurrency amount) {
+  try {
+    return TCurrency::FromFloat(number) == amount;
+  } catch (const ERangeError&) {
+    return false;
+  }
+}
+
+// As a number, so that it compares as one. A DECIMAL column turns text into a double too, so an amount that
+// no double holds exactly would be cut: it raises instead.
 int BindCurrency(sqlite3_stmt* statement, int index, const TDbValue& value) {
-  constexpr int64_t FifteenDigits = 1'000'000'000'000'000;
-  const int64_t scaled = value.AsCurrency().Scaled();
-  if (scaled % TCurrency::Scale == 0) return sqlite3_bind_int64(statement, index, scaled / TCurrency::Scale);
-  if (scaled > -FifteenDigits && scaled < FifteenDigits)
-    return sqlite3_bind_double(statement, index, value.AsFloat());
-  return BindAsText(statement, index, value);
+  const TCurrency amount = value.AsCurrency();
+  if (amount.Scaled() % TCurrency::Scale == 0)
+    return sqlite3_bind_int64(statement, index, amount.Scaled() / TCurrency::Scale);
+  const double number = value.AsFloat();
+  if (!HoldsExactly(number, amount))
+    throw EDatabaseError(Concat("SQLite cannot store the amount ", value.AsString(), " exactly"));
+  return sqlite3_bind_double(statement, index, number);
 }
 
 int Bind(sqlite3_stmt* statement, int index, const TDbValue& value) {
