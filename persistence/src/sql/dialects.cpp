@@ -51,6 +51,9 @@ constexpr TDialectRules MySQL{
     .DateTimeType = "DATETIME(3)",
     .DoubleType = "DOUBLE",
     .SingleType = "FLOAT",
+    // TEXT and BLOB hold 64 KiB only, and a server that is not strict cuts what is longer.
+    .MemoType = "LONGTEXT",
+    .BlobType = "LONGBLOB",
     .PostInsertValue = "SELECT LAST_INSERT_ID()",
     .AutoInc = "INTEGER PRIMARY KEY AUTO_INCREMENT",
     .BigAutoInc = "BIGINT PRIMARY KEY AUTO_INCREMENT",

@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <csignal>
 #include <cstdlib>
 
@@ -254,6 +255,99 @@ TEST_F(TManagerTest, EachTrackerFindsChangesAndSparesUnchangedObjects) {
   EXPECT_TRUE(Manager.GetDirtyFields(last, names));
   EXPECT_THAT(names, testing::IsSupersetOf({"Title", "Score", "Due"}));
   EXPECT_FALSE(Manager.GetDirtyFields(Tag("untracked"), names));
+}
+
+// Each member at the ends of its range, in the columns that CreateSchema makes.
+class TExtremes : public TReflect<TExtremes, TEntity> {
+ public:
+  static void Describe(TType<TExtremes>& t) {
+    t.Property("Big", &TExtremes::Big);
+    t.Property("Positive", &TExtremes::Natural);
+    t.Property("Ratio", &TExtremes::Real);
+    t.Property("Whole", &TExtremes::Whole);
+    t.Property("Amount", &TExtremes::Amount);
+    t.Property("Moment", &TExtremes::Moment);
+    t.Property("Birthday", &TExtremes::Day);
+    t.Property("Body", &TExtremes::Body, OPSize(1 << 21));
+  }
+  int64_t Big = 0;
+  uint64_t Natural = 0;
+  double Real = 0;
+  TComp Whole;
+  TCurrency Amount;
+  TDateTime Moment;
+  TDate Day;
+  std::string Body;
+
+  auto Values() const { return std::tuple(Big, Natural, Real, Whole, Amount, Moment.Days, Day.Days, Body); }
+};
+
+TEST_P(TManagerOnEngine, EachValueComesBackExactlyOrItsSaveRaises) {
+  TOPRegistry registry;
+  registry.RegisterPersister<TExtremes, TAttributePersister>();
+  TOPManager manager;
+  Configure(manager, Db);
+  manager.SetRegistry(&registry);
+  manager.SetRelationRegistry(&registry.RelationRegistry());
+  TOPManyToManyRegistry noLinks;
+  manager.SetM2MRegistry(&noLinks);
+  manager.CreateSchema(Db);
+  std::string text;
+  while (text.size() < (1 << 20)) text += "Über 😀 '\\ ";
+  const auto tryValues = [&](const std::function<void(TExtremes&)>& fill) {
+    TExtremes saved;
+    fill(saved);
+    try {
+      manager.Save(saved);
+    } catch (const ELedra& error) {
+      return std::string(error.Message());
+    }
+    EXPECT_EQ(saved.State, opsClean);
+    TExtremes loaded;
+    loaded.Id = saved.Id;
+    manager.Load(loaded);
+    EXPECT_EQ(loaded.Values(), saved.Values());
+    return std::string("exact");
+  };
+  const std::vector<std::function<void(TExtremes&)>> values = {
+      [&](TExtremes& x) {
+        x.Big = INT64_MIN;
+        x.Whole.Value = INT64_MAX;
+        x.Natural = INT64_MAX;
+        x.Real = DBL_MAX;
+        x.Moment = EncodeDateTime({9999, 12, 31, 23, 59, 59, 999});
+        x.Day = EncodeDate(1, 1, 1);
+        x.Body = text;
+      },
+      [&](TExtremes& x) {
+        x.Big = INT64_MAX;
+        x.Whole.Value = INT64_MIN;
+        x.Real = -DBL_MIN;
+        x.Moment = EncodeDateTime({1, 1, 1, 0, 0, 0, 1});
+        x.Day = EncodeDate(9999, 12, 31);
+      },
+      [](TExtremes& x) { x.Amount = TCurrency::Parse("99999999999999.9999"); },
+      [](TExtremes& x) { x.Amount = TCurrency::Parse("-99999999999999.9999"); },
+      [](TExtremes& x) { x.Amount = TCurrency::Parse("1234567890123.4567"); },
+      [](TExtremes& x) { x.Amount = TCurrency::Parse("922337203685477.5807"); },
+      [](TExtremes& x) { x.Amount = TCurrency::Parse("-922337203685477.5808"); },
+      [](TExtremes& x) { x.Natural = UINT64_MAX; },
+  };
+  std::vector<std::string> outcomes;
+  for (const auto& fill : values) outcomes.push_back(tryValues(fill));
+  // DECIMAL(18,4) has 14 digits before the point, but Firebird keeps the whole of an int64 in it. SQLite
+  // keeps what a double keeps.
+  const auto exact = testing::Eq(std::string("exact"));
+  const std::array<const char*, 4> refusals = {"cannot store the amount", "overflow", "Out of range", ""};
+  const auto cut = testing::HasSubstr(refusals[size_t(GetParam())]);
+  const auto tooLarge = testing::HasSubstr("too large for a database's 64-bit integer");
+  if (GetParam() == TEngine::SQLite) {
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, cut, cut, cut, cut, cut, tooLarge));
+  } else if (GetParam() == TEngine::Firebird) {
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, exact, exact, tooLarge));
+  } else {
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, cut, cut, tooLarge));
+  }
 }
 
 }  // namespace
