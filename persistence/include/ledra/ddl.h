@@ -24,7 +24,9 @@ struct TMappedTable;
 enum TSQLCreateOption : uint8_t {
   coForceQuotes,   // Quotes table and column names, but not those of constraints and indexes.
   coForceNewLine,  // Gives each column of a table a line of its own.
-  coIfNotExists,   // Raises for a table where the dialect lacks it; is ignored there for anything else.
+  // Creates only what is missing. A dialect without IF NOT EXISTS raises for a table, unless the builder can
+  // read its catalog: CreateSchema and GetGuardedSchemaSQL do that.
+  coIfNotExists,
 };
 using TSQLCreateOptions = TSet<TSQLCreateOption>;
 
@@ -107,6 +109,14 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
                                                       const TOPManyToManyRegistry& links,
                                                       TSQLCreateOptions options = {},
                                                       TSchemaCreateOptions parts = WholeSchema) const;
+
+  // The same, and with coIfNotExists it reads the catalog of `connection` to leave out what is there already,
+  // where the dialect's DDL cannot do that: on MySQL for indexes and foreign keys, on Firebird and Oracle for
+  // everything.
+  std::vector<std::string> GetGuardedSchemaSQL(TDbConnection& connection, const TOPRegistry& registry,
+                                               const TOPRelationRegistry& relations,
+                                               const TOPManyToManyRegistry& links, TSQLCreateOptions options,
+                                               TSchemaCreateOptions parts = WholeSchema) const;
 
   // Changing. What the dialect cannot do raises.
 
@@ -225,6 +235,10 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
                            std::string_view message) const;
   std::string TableSQL(const TMappedTable& table, const TOPRegistry& registry, bool withForeignKeys,
                        TSQLCreateOptions options) const;
+  bool GuardsByCatalog() const;
+  std::vector<std::string> SchemaSQL(const TOPRegistry& registry, const TOPRelationRegistry& relations,
+                                     const TOPManyToManyRegistry& links, TSQLCreateOptions options,
+                                     TSchemaCreateOptions parts, const TOPSchemaDiffArray* missing) const;
   std::string RestateColumn(std::string_view table, std::string_view column, const TOPFieldMap& field,
                             bool nullable) const;
   std::string DroppedName(std::string_view name, TIdentifierType type, TNameOrigin origin) const;

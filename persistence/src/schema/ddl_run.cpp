@@ -89,7 +89,8 @@ void TOPDDLBuilder::CreateIndexes(TDbConnection* connection, std::string_view ta
 void TOPDDLBuilder::CreateSchema(TDbConnection* connection, const TOPRegistry& registry,
                                  const TOPRelationRegistry& relations, const TOPManyToManyRegistry& links,
                                  TSQLCreateOptions options, TSchemaCreateOptions parts) const {
-  ExecDDLList(connection, GetCreateSchemaSQL(registry, relations, links, options, parts));
+  if (connection == nullptr) RaiseError(Method, "Connection is nil");
+  ExecDDLList(connection, GetGuardedSchemaSQL(*connection, registry, relations, links, options, parts));
 }
 
 TOPSchemaInfo TOPDDLBuilder::IntrospectSchema(TDbConnection& connection) const {

@@ -1,8 +1,10 @@
 // The statements that create a whole schema, and their order.
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
+#include <kiv/core/text.h>
 #include <ledra/ddl.h>
 
 #include "schema/mappedtables.h"
@@ -66,6 +68,51 @@ std::vector<std::string> TOPDDLBuilder::GetCreateSchemaSQL(const TOPRegistry& re
                                                            const TOPManyToManyRegistry& links,
                                                            TSQLCreateOptions options,
                                                            TSchemaCreateOptions parts) const {
+  return SchemaSQL(registry, relations, links, options, parts, nullptr);
+}
+
+// PostgreSQL guards each statement itself, and SQLite has IF NOT EXISTS for all that it creates.
+bool TOPDDLBuilder::GuardsByCatalog() const {
+  switch (SQLDialect()) {
+    case dMySQL:
+    case dFirebird:
+    case dFirebird3:
+    case dOracle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string> TOPDDLBuilder::GetGuardedSchemaSQL(
+    TDbConnection& connection, const TOPRegistry& registry, const TOPRelationRegistry& relations,
+    const TOPManyToManyRegistry& links, TSQLCreateOptions options, TSchemaCreateOptions parts) const {
+  if (!options.Contains(coIfNotExists) || !GuardsByCatalog())
+    return SchemaSQL(registry, relations, links, options, parts, nullptr);
+  const TOPSchemaDiffArray missing =
+      TOPSchemaDiff::Compare(registry, relations, links, IntrospectSchema(connection), this);
+  return SchemaSQL(registry, relations, links, options - TSQLCreateOptions{coIfNotExists}, parts, &missing);
+}
+
+namespace {
+
+// Whether `missing`, if given, holds the item. Names are the mapping's.
+bool IsMissing(const TOPSchemaDiffArray* missing, TSchemaDiffKind kind, std::string_view table,
+               std::string_view object = {}, std::string_view detail = {}) {
+  if (missing == nullptr) return true;
+  return std::any_of(missing->begin(), missing->end(), [&](const TOPSchemaDiffItem& item) {
+    return item.Kind == kind && SameText(item.TableName, table) && SameText(item.ObjectName, object) &&
+           (detail.empty() || SameText(item.Detail, detail));
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> TOPDDLBuilder::SchemaSQL(const TOPRegistry& registry,
+                                                  const TOPRelationRegistry& relations,
+                                                  const TOPManyToManyRegistry& links,
+                                                  TSQLCreateOptions options, TSchemaCreateOptions parts,
+                                                  const TOPSchemaDiffArray* missing) const {
   const TMappedTables mapping(registry, relations, links);
   const bool inlineKeys = parts.Contains(scoForeignKeys) && SQLDialect() == dSQLite;
   std::vector<std::string> statements;
@@ -74,19 +121,27 @@ std::vector<std::string> TOPDDLBuilder::GetCreateSchemaSQL(const TOPRegistry& re
   for (const TClass type : GetCreationOrder(registry, relations, true)) {
     const TMappedTable* table = mapping.Find(type);
     if (table == nullptr || !created.insert(table).second) continue;
-    statements.push_back(TableSQL(*table, registry, inlineKeys, options));
+    if (IsMissing(missing, sdkAddTable, table->Name))
+      statements.push_back(TableSQL(*table, registry, inlineKeys, options));
     if (!parts.Contains(scoIndexes)) continue;
-    for (const TOPIndexDef& index : table->Indexes)
-      indexes.push_back(GetCreateIndexSQL(table->Name, index, options));
+    for (const TOPIndexDef& index : table->Indexes) {
+      if (IsMissing(missing, sdkAddIndex, table->Name, "", index.Name))
+        indexes.push_back(GetCreateIndexSQL(table->Name, index, options));
+    }
   }
   statements.insert(statements.end(), indexes.begin(), indexes.end());
   if (parts.Contains(scoForeignKeys) && !inlineKeys) {
-    for (const auto* relation : mapping.Relations)
-      statements.push_back(GetForeignKeySQL(*relation, registry, options));
+    for (const auto* relation : mapping.Relations) {
+      const TMappedTable* child = mapping.Find(relation->ChildClass);
+      if (child == nullptr || IsMissing(missing, sdkAddForeignKey, child->Name, relation->ForeignKey))
+        statements.push_back(GetForeignKeySQL(*relation, registry, options));
+    }
   }
   if (parts.Contains(scoJunctionTables)) {
-    for (const auto* link : mapping.Junctions)
-      statements.push_back(GetCreateJunctionTableSQL(*link, registry, options));
+    for (const auto* link : mapping.Junctions) {
+      if (IsMissing(missing, sdkAddJunctionTable, link->JunctionTable))
+        statements.push_back(GetCreateJunctionTableSQL(*link, registry, options));
+    }
   }
   return statements;
 }

@@ -39,8 +39,8 @@ void TOPSchemaMigrator::CreateSchema(TDbConnection& connection, TSQLCreateOption
   ReleaseCallerTransaction(connection);
   const auto builder = CreateDDLBuilder(connection);
   const auto tracker = CreateTracker(connection);
-  std::vector<std::string> statements =
-      builder->GetCreateSchemaSQL(*Registry, *RelationRegistry, *M2MRegistry, CreateOptions | options, parts);
+  std::vector<std::string> statements = builder->GetGuardedSchemaSQL(
+      connection, *Registry, *RelationRegistry, *M2MRegistry, CreateOptions | options, parts);
   if (!tracker->HasMigrationTable()) statements.push_back(tracker->GetCreateTableSQL());
   const bool hasVersion = tracker->GetCurrentVersion() >= 1;
   builder->ExecDDLList(&connection, statements, [&](TDbConnection&, TDbTransaction& transaction) {

@@ -63,6 +63,16 @@ TEST_P(Migration, ACreatedSchemaMatchesItsMappingAndCascades) {
   EXPECT_EQ(Rows("SELECT Id FROM Purchase UNION SELECT Customer FROM CustomerTag"), "");
 }
 
+TEST_P(Migration, GuardedCreationCanBeRepeatedAndAddsWhatIsMissing) {
+  MapShop(*this);
+  Migrator.CreateSchema(Db, {coIfNotExists});
+  Execute({Builder()->GetDropIndexSQL("ix_due", "Purchase")});
+  Migrator.CreateSchema(Db, {coIfNotExists});
+  Migrator.CreateSchema(Db, {coIfNotExists});
+  EXPECT_THAT(Differences(), IsEmpty());
+  EXPECT_THAT(Tracker().GetMigrationHistory(), testing::SizeIs(1));
+}
+
 TEST_P(Migration, AFailedStepKeepsTheVersionsBeforeItAndARerunFinishes) {
   TMapping old;
   old.Table<1>("Item", {Key(), Column<std::string>("Title", {}, 10)}, {{"Title", "ix_old"}});
