@@ -238,6 +238,8 @@ inline constexpr TMessageText SErrCircularDependency = "The relations between th
 inline constexpr TMessageText SErrDDLStatementFailed = "Statement %d of %d (%s) failed: %s";
 inline constexpr TMessageText SErrAlterColumnNotSupported =
     "The dialect %s cannot change the column in this way";
+inline constexpr TMessageText SErrAlterForeignKeyNotSupported =
+    "The dialect %s cannot add or drop a foreign key of an existing table";
 inline constexpr TMessageText SErrDropIndexNeedsTable =
     "Dropping index \"%s\" needs its table in the dialect %s";
 

@@ -81,7 +81,8 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
     return GetCreateSQL(table, fields, "", options);
   }
 
-  // Two keys from one table to the same parent need names of their own.
+  // Two keys from one table to the same parent need names of their own. SQLite, which adds and drops foreign
+  // keys only with their table, raises for these two.
   virtual std::string GetAddForeignKeySQL(std::string_view childTable, std::string_view column,
                                           std::string_view parentTable, std::string_view parentKey,
                                           bool cascade, std::string_view constraintName,
@@ -227,6 +228,9 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
                               TSQLCreateOptions options) const;
   std::string References(std::string_view column, std::string_view table, std::string_view key, bool cascade,
                          TSQLCreateOptions options) const;
+  std::string ForeignKeyStatement(std::string_view childTable, std::string_view column,
+                                  std::string_view parentTable, std::string_view parentKey, bool cascade,
+                                  std::string_view constraintName, TSQLCreateOptions options) const;
   std::string RelationSQL(std::string_view method, const TOPRelationDef& relation,
                           const TOPRegistry& registry, TSQLCreateOptions options) const;
   const TPersisterDef& Registered(std::string_view method, const TOPRegistry& registry, TClass type,

@@ -106,6 +106,8 @@ std::string TOPDDLBuilder::GetDropIndexSQL(std::string_view index, std::string_v
 
 std::string TOPDDLBuilder::GetDropForeignKeySQL(std::string_view table, std::string_view constraintName,
                                                 TNameOrigin origin) const {
+  if (SQLDialect() == dSQLite)
+    RaiseError("GetDropForeignKeySQL", SErrAlterForeignKeyNotSupported, ToString(SQLDialect()));
   const std::string what = SQLDialect() == dMySQL ? Words(kwForeign, kwKey) : Keyword(kwConstraint);
   return AlterTablePrefix(table) + Words(kwDrop, what, DroppedName(constraintName, itField, origin));
 }

@@ -73,7 +73,7 @@ std::string TOPDDLBuilder::References(std::string_view column, std::string_view 
                cascade ? Words(kwOn, kwDelete, kwCascade) : "");
 }
 
-std::string TOPDDLBuilder::GetAddForeignKeySQL(std::string_view childTable, std::string_view column,
+std::string TOPDDLBuilder::ForeignKeyStatement(std::string_view childTable, std::string_view column,
                                                std::string_view parentTable, std::string_view parentKey,
                                                bool cascade, std::string_view constraintName,
                                                TSQLCreateOptions options) const {
@@ -93,6 +93,16 @@ std::string TOPDDLBuilder::GetAddForeignKeySQL(std::string_view childTable, std:
       {childTable, column, parentTable, parentKey, name});
 }
 
+// SQLite has foreign keys only in CREATE TABLE.
+std::string TOPDDLBuilder::GetAddForeignKeySQL(std::string_view childTable, std::string_view column,
+                                               std::string_view parentTable, std::string_view parentKey,
+                                               bool cascade, std::string_view constraintName,
+                                               TSQLCreateOptions options) const {
+  if (SQLDialect() == dSQLite)
+    RaiseError("GetAddForeignKeySQL", SErrAlterForeignKeyNotSupported, ToString(SQLDialect()));
+  return ForeignKeyStatement(childTable, column, parentTable, parentKey, cascade, constraintName, options);
+}
+
 std::string TOPDDLBuilder::GetForeignKeySQL(const TOPRelationDef& relation, const TOPRegistry& registry,
                                             TSQLCreateOptions options) const {
   return RelationSQL("CreateForeignKey", relation, registry, options);
@@ -107,14 +117,20 @@ std::string TOPDDLBuilder::RelationSQL(std::string_view method, const TOPRelatio
                              relation.ConstraintName, options);
 }
 
+// The clause of the ALTER TABLE statement, which every dialect also takes inside CREATE TABLE.
 std::string TOPDDLBuilder::GetInlineForeignKeySQL(const TOPRelationDef& relation, const TOPRegistry& registry,
                                                   TSQLCreateOptions options) const {
+  constexpr std::string_view Method = "CreateForeignKey";
   options.Exclude(coIfNotExists);
-  const std::string statement = GetForeignKeySQL(relation, registry, options);
-  const std::string child =
-      Registered("CreateForeignKey", registry, relation.ChildClass, SErrFKChildNotRegistered).GetTableName();
+  const TPersisterDef& child = Registered(Method, registry, relation.ChildClass, SErrFKChildNotRegistered);
+  const TPersisterDef& parent = Registered(Method, registry, relation.ParentClass, SErrFKParentNotRegistered);
+  const std::string statement =
+      ForeignKeyStatement(child.GetTableName(), relation.ForeignKey, parent.GetTableName(),
+                          KeyOf(Method, parent, SErrFKParentNoPrimaryKey).FieldName(), relation.DBCascade,
+                          relation.ConstraintName, options);
   const std::string prefix =
-      Words(kwAlter, kwTable, MaybeQuoteIdentifier(child, itTable, options.Contains(coForceQuotes)), kwAdd) +
+      Words(kwAlter, kwTable,
+            MaybeQuoteIdentifier(child.GetTableName(), itTable, options.Contains(coForceQuotes)), kwAdd) +
       ' ';
   return statement.starts_with(prefix) ? statement.substr(prefix.size()) : "";
 }

@@ -96,7 +96,7 @@ const TGolden Goldens[] = {
     "ALTER TABLE T ADD COLUMN Ok BOOLEAN DEFAULT TRUE",
     "refused",
     "refused",
-    "ALTER TABLE T DROP COLUMN Ok|DROP INDEX ix|ALTER TABLE T DROP CONSTRAINT fk"}},
+    "ALTER TABLE T DROP COLUMN Ok|DROP INDEX ix|refused|refused"}},
 };
 // clang-format on
 
@@ -136,7 +136,12 @@ TEST(Dialects, WriteTheirOwnText) {
         OrRefused([&] { return ddl.GetAlterColumnTypeSQL("T", "Ok", ok); }),
         OrRefused([&] { return ddl.GetAlterColumnNullableSQL("T", "Ok", true, &ok); }),
         Concat(ddl.GetDropColumnSQL("T", "Ok"), "|", ddl.GetDropIndexSQL("ix", "T"), "|",
-               ddl.GetDropForeignKeySQL("T", "fk")),
+               OrRefused([&] { return ddl.GetDropForeignKeySQL("T", "fk"); }),
+               dialect == dSQLite ? Concat("|", OrRefused([&] {
+                                             return ddl.GetAddForeignKeySQL("T", "Ok", "P", "Id", false,
+                                                                            "fk");
+                                           }))
+                                  : ""),
     };
     EXPECT_EQ(written, expected) << ToString(dialect);
   }
