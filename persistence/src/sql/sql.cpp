@@ -64,9 +64,11 @@ std::string TOPSQLBuilder::GetUpdateSQL(std::string_view table, TOPFieldSpan fie
   constexpr std::string_view Method = "GetUpdateSQL";
   const std::string target = TableFor(Method, table);
   const std::string prefix = ColumnPrefix(table, options.Contains(uoPrependTable));
+  // SQL Server refuses to set an IDENTITY column, even to its own value.
+  const bool skipsAutoInc = SQLDialect() == dSQLServer;
   std::string assignments;
   for (const TOPFieldMap* field : fields) {
-    if (!field->Has(foInUpdate)) continue;
+    if (!field->Has(foInUpdate) || (skipsAutoInc && field->Has(foAutoInc))) continue;
     AddSep(assignments, stComma);
     AddEquation(assignments, prefix, *field);
   }
