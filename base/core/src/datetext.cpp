@@ -64,6 +64,7 @@ class TFieldReader {
 }  // namespace
 
 std::string DateToText(TDate value) {
+  CheckWithinCalendar({value.Days});
   const TDateTimeParts parts = DecodeDateTime({value.Days});
   return fmt::format("{:04}-{:02}-{:02}", parts.Year, parts.Month, parts.Day);
 }
@@ -75,6 +76,7 @@ std::string TimeToText(TTime value, TTimePrecision precision) {
 }
 
 std::string DateTimeToText(TDateTime value, char separator, TTimePrecision precision) {
+  CheckWithinCalendar(value);
   return DateToText(DateOf(value)) + separator + TimeToText(TimeOf(value), precision);
 }
 

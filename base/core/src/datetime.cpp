@@ -10,6 +10,7 @@
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/errors.h>
 #include <kiv/core/format.h>
+#include <kiv/core/numbertext.h>
 
 namespace kiv {
 namespace {
@@ -33,10 +34,28 @@ std::partial_ordering TDateTime::operator<=>(const TDateTime& other) const {
   return EvenDays(Days) <=> EvenDays(other.Days);
 }
 
-int64_t ToUnixMilliseconds(TDateTime value) {
+// Not yet clamped; a day beyond the range of int32_t counts as its end.
+int64_t UnclampedMilliseconds(TDateTime value) {
   const int64_t day = Trunc<int32_t>(value.Days);
   const int64_t time = Round<int32_t>(std::abs(value.Days - std::trunc(value.Days)) * MillisecondsPerDay);
-  return std::clamp((day - UnixEpochDay) * MillisecondsPerDay + time, FirstMoment, LastMoment);
+  return (day - UnixEpochDay) * MillisecondsPerDay + time;
+}
+
+int64_t ToUnixMilliseconds(TDateTime value) {
+  return std::clamp(UnclampedMilliseconds(value), FirstMoment, LastMoment);
+}
+
+bool IsWithinCalendar(TDateTime value) {
+  if (!std::isfinite(value.Days)) return false;
+  const int64_t moment = UnclampedMilliseconds(value);
+  return moment >= FirstMoment && moment <= LastMoment;
+}
+
+void CheckWithinCalendar(TDateTime value) {
+  if (!IsWithinCalendar(value)) {
+    throw EConvertError(Format("The moment %s (in days since 1899-12-30) is outside the years 1 to 9999",
+                               FloatToText(value.Days)));
+  }
 }
 
 TDateTime FromUnixMilliseconds(int64_t milliseconds) {

@@ -31,10 +31,24 @@ TEST(DateTime, EveryMillisecondSurvivesAtBothEndsOfTheRange) {
   }
 }
 
-TEST(DateTime, RoundingCarriesIntoTheNextDayAndWildValuesAreClamped) {
+TEST(DateTime, RoundingCarriesIntoTheNextDayAndWildValuesAreClampedButNeverWritten) {
   EXPECT_EQ(DateTimeToText({0.9999999999}), "1899-12-31T00:00:00.000");
-  EXPECT_EQ(DateTimeToText({1e300}, ' ', tpSeconds), "9999-12-31 23:59:59");
-  EXPECT_EQ(DateToText({NAN}), "1899-12-30");
+  EXPECT_EQ(DecodeDateTime({1e300}).Year, 9999);
+  EXPECT_EQ(DecodeDateTime({NAN}).Year, 1899);
+  const TDateTime first = EncodeDateTime({1, 1, 1});
+  const TDateTime last = EncodeDateTime({9999, 12, 31, 23, 59, 59, 999});
+  EXPECT_EQ(DateTimeToText(first), "0001-01-01T00:00:00.000");
+  EXPECT_EQ(DateTimeToText(last), "9999-12-31T23:59:59.999");
+  for (const double wild : {1e9, 1e300, double{NAN}, double{INFINITY}, first.Days - 1, last.Days + 1e-7}) {
+    EXPECT_FALSE(IsWithinCalendar({wild})) << wild;
+    EXPECT_THROW(DateTimeToText({wild}), EConvertError) << wild;
+  }
+  try {
+    DateToText({1e9});
+    ADD_FAILURE() << "1e9 was written";
+  } catch (const EConvertError& error) {
+    EXPECT_STREQ(error.what(), "The moment 1e+09 (in days since 1899-12-30) is outside the years 1 to 9999");
+  }
 }
 
 TEST(DateTime, ReadsIsoTextAndRefusesImpossibleMoments) {

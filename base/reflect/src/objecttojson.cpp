@@ -1,5 +1,6 @@
 #include <kiv/reflect/objectjson.h>
 
+#include <kiv/core/datetime.h>
 #include <kiv/core/format.h>
 #include <kiv/core/unicode.h>
 #include <kiv/reflect/reflect.h>
@@ -63,8 +64,11 @@ TJsonValue WriteProperty(const TObject& object, const TMember& property, size_t 
   if (type.Kind == tkEnumeration) return WriteOrdinal(type, property.GetOrdinal(object));
   if (type.Kind == tkChar || type.Kind == tkWideChar) return WriteCharacter(property.GetOrdinal(object));
   if (type.Kind == tkSet) return WriteSet(type, property.GetSet(object));
-  if (type.FloatType == TFloatType::Date)
-    return Text(DateToText(DateOf(property.GetValue(object).As<TDateTime>())));
+  if (type.FloatType == TFloatType::Date) {
+    const auto day = property.GetValue(object).As<TDateTime>();
+    CheckWithinCalendar(day);  // DateOf would move it into the calendar.
+    return Text(DateToText(DateOf(day)));
+  }
   if (type.FloatType == TFloatType::Time)
     return Text(TimeToText(TimeOf(property.GetValue(object).As<TDateTime>())));
   if (type.Kind != tkClass) return WriteVariant(property.GetValue(object), depth);

@@ -32,6 +32,8 @@ std::string TJsonRttiSerializer::Serialize(const TObject* object) {
     return JsonText(ObjectToJson(*object), {.Indent = 2});
   } catch (const EJsonError& error) {
     LedraRaiseError<ELedraJson>(ClassName(), "Serialize", error.what());
+  } catch (const EConvertError& error) {  // Such as a date that no text names.
+    LedraRaiseError<ELedraJson>(ClassName(), "Serialize", error.what());
   }
 }
 

@@ -40,6 +40,8 @@ class TVariantWriter {
         if (!LedraVariantJSONTypeTags) return Append(value.As<std::string>());
         return WriteTagged("currency", [&] { WriteString(value); });
       case varDate:
+        if (!IsWithinCalendar(value.As<TDateTime>()))
+          Raise(SErrVariantDateOutOfRange, value.As<TDateTime>().Days);
         return WriteTagged("date", [&] { WriteString(value); });
       case varArray:
         return WriteArray(value.AsArray());

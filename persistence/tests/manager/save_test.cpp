@@ -299,8 +299,8 @@ TEST_P(TManagerOnEngine, EachValueComesBackExactlyOrItsSaveRaises) {
     fill(saved);
     try {
       manager.Save(saved);
-    } catch (const ELedra& error) {
-      return std::string(error.Message());
+    } catch (const std::exception& error) {
+      return std::string(error.what());
     }
     EXPECT_EQ(saved.State, opsClean);
     TExtremes loaded;
@@ -332,6 +332,8 @@ TEST_P(TManagerOnEngine, EachValueComesBackExactlyOrItsSaveRaises) {
       [](TExtremes& x) { x.Amount = TCurrency::Parse("922337203685477.5807"); },
       [](TExtremes& x) { x.Amount = TCurrency::Parse("-922337203685477.5808"); },
       [](TExtremes& x) { x.Natural = UINT64_MAX; },
+      [](TExtremes& x) { x.Moment = {1e9}; },
+      [](TExtremes& x) { x.Day = {EncodeDate(1, 1, 1).Days - 1}; },
   };
   std::vector<std::string> outcomes;
   for (const auto& fill : values) outcomes.push_back(tryValues(fill));
@@ -341,12 +343,13 @@ TEST_P(TManagerOnEngine, EachValueComesBackExactlyOrItsSaveRaises) {
   const std::array<const char*, 4> refusals = {"cannot store the amount", "overflow", "Out of range", ""};
   const auto cut = testing::HasSubstr(refusals[size_t(GetParam())]);
   const auto tooLarge = testing::HasSubstr("too large for a database's 64-bit integer");
+  const auto wild = testing::HasSubstr("is outside the years 1 to 9999");
   if (GetParam() == TEngine::SQLite) {
-    EXPECT_THAT(outcomes, ElementsAre(exact, exact, cut, cut, cut, cut, cut, tooLarge));
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, cut, cut, cut, cut, cut, tooLarge, wild, wild));
   } else if (GetParam() == TEngine::Firebird) {
-    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, exact, exact, tooLarge));
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, exact, exact, tooLarge, wild, wild));
   } else {
-    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, cut, cut, tooLarge));
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, cut, cut, tooLarge, wild, wild));
   }
 }
 

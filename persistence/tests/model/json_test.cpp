@@ -63,6 +63,12 @@ TEST(VariantJson, RefusesWhatItCannotMean) {
   for (const TVariant& value : {TVariant(std::nan("")), TVariant::Error(1), deep}) {
     EXPECT_THROW(VariantToJSON(value), ELedraJson);
   }
+  // The text of a date outside the years 1 to 9999 would name another one.
+  const double first = EncodeDate(1, 1, 1).Days;
+  EXPECT_TRUE(Raises<ELedraJson>("The date 1e+09 (in days", [] { VariantToJSON(TDateTime{1e9}); }));
+  EXPECT_TRUE(
+      Raises<ELedraJson>("outside the years 1 to 9999", [&] { VariantToJSON(TDateTime{first - 1}); }));
+  EXPECT_EQ(JSONToVariant(VariantToJSON(TDateTime{first})), TVariant(TDateTime{first}));
 }
 
 struct TLink : TReflect<TLink, TCollectionItem> {
@@ -73,6 +79,24 @@ struct TLink : TReflect<TLink, TCollectionItem> {
   int Rank = 0;
   TLink* Next = nullptr;
 };
+
+struct TAppointment : TReflect<TAppointment> {
+  static void Describe(TType<TAppointment>& t) {
+    t.Property("At", &TAppointment::At);
+    t.Property("On", &TAppointment::On);
+  }
+  TDateTime At;
+  TDate On;
+};
+
+TEST(Serializer, RefusesADateOutsideTheYears1To9999) {
+  TAppointment late;
+  late.At = {1e9};
+  TAppointment early;
+  early.On = {EncodeDate(1, 1, 1).Days - 1};
+  for (const TAppointment* wild : {&late, &early})
+    EXPECT_TRUE(Raises<ELedraJson>("outside the years 1 to 9999", [&] { OPSerializer()->Serialize(wild); }));
+}
 
 TEST(Serializer, KeepsACollectionThatItCannotRefillAndRefusesCycles) {
   const auto serializer = OPSerializer();

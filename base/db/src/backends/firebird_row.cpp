@@ -33,6 +33,7 @@ T Load(const XSQLVAR& variable) {
 }
 
 ISC_TIMESTAMP ToTimestamp(TDateTime moment) {
+  CheckWithinCalendar(moment);
   const int64_t milliseconds = ToUnixMilliseconds(moment);
   return {static_cast<ISC_DATE>(FloorDiv(milliseconds, MillisecondsPerDay) + UnixEpochDate),
           static_cast<ISC_TIME>(FloorMod(milliseconds, MillisecondsPerDay) * TicksPerMillisecond)};

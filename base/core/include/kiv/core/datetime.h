@@ -58,11 +58,17 @@ TDate DateOf(TDateTime value);
 TTime TimeOf(TDateTime value);
 TDateTime Combine(TDate date, TTime time = {});
 
-// Milliseconds since 1970-01-01, and the reverse.
+// Milliseconds since 1970-01-01, and the reverse. A value outside the years 1 to 9999 gives their first or
+// last moment.
 int64_t ToUnixMilliseconds(TDateTime value);
 TDateTime FromUnixMilliseconds(int64_t milliseconds);
 
 TDateTime AddMilliseconds(TDateTime value, int64_t milliseconds);
+
+// False for a value outside the years 1 to 9999, NaN and the infinities among them. The second function
+// raises EConvertError instead, naming the value.
+bool IsWithinCalendar(TDateTime value);
+void CheckWithinCalendar(TDateTime value);
 
 // The present, in local time and in UTC.
 TDateTime Now();
@@ -70,7 +76,8 @@ TDateTime NowUtc();
 
 enum TTimePrecision : uint8_t { tpSeconds, tpMilliseconds };
 
-// ISO 8601: "2024-05-01", "14:03:59.250", and the two joined by `separator`.
+// ISO 8601: "2024-05-01", "14:03:59.250", and the two joined by `separator`. A date outside the years 1 to
+// 9999 raises EConvertError, since its text would name another day.
 std::string DateToText(TDate value);
 std::string TimeToText(TTime value, TTimePrecision precision = tpMilliseconds);
 std::string DateTimeToText(TDateTime value, char separator = 'T', TTimePrecision precision = tpMilliseconds);
