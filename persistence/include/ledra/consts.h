@@ -86,6 +86,11 @@ inline constexpr TMessageText SErrClassDoesNotSupportIOPFieldProvider =
     "Class \"%s\" does not implement IOPFieldProvider";
 inline constexpr TMessageText SErrSkipWithFieldName =
     "Conflicting attributes: OPSkip and OPFieldName on %s \"%s\" of class \"%s\"";
+inline constexpr TMessageText SErrNullableFieldHidden =
+    "The nullable field \"%s\" of class \"%s\" is not visible, so it would not be mapped. Give the class "
+    "OPVisibility with its visibility, or the field OPSkip.";
+inline constexpr TMessageText SErrNullableFieldAttribute =
+    "The nullable field \"%s\" of class \"%s\" has %s, which only OPPersistKind(pkFields) or pkBoth honours";
 inline constexpr TMessageText SErrDuplicateMapping =
     "Duplicate mapping: both property and field map to \"%s\" in class \"%s\". Use OPSkip on one.";
 inline constexpr TMessageText SErrDefaultKind =

@@ -52,6 +52,7 @@ class TAttributePersister::TScan {
   }
 
   TOPTableDeclarations Run() && {
+    CheckNullableFields();
     if (FKind != pkFields) ScanProperties();
     if (FKind != pkProperties) ScanFields();
     if (FKind != pkFields) ScanExplicitProperties();
@@ -63,6 +64,28 @@ class TAttributePersister::TScan {
 
  private:
   bool IsVisible(const TMember* member) const { return FVisibility.Contains(member->Visibility()); }
+
+  // Under pkProperties a nullable field is mapped whatever its visibility, with only OPSkip and OPFieldName;
+  // otherwise only if it is visible. What would be lost without a word raises.
+  void CheckNullableFields() const {
+    for (const TMember* field : FType->Fields()) {
+      if (!field->IsNullable() || field->Attributes().Find<OPSkip>() != nullptr) continue;
+      if (FKind != pkProperties && !IsVisible(field))
+        Raise(SErrNullableFieldHidden, field->Name(), FType->Name());
+      const std::string_view ignored = FKind == pkProperties ? IgnoredAttribute(*field) : "";
+      if (!ignored.empty()) Raise(SErrNullableFieldAttribute, field->Name(), FType->Name(), ignored);
+    }
+  }
+
+  static std::string_view IgnoredAttribute(const TMember& field) {
+    const TAttributeList& attributes = field.Attributes();
+    if (attributes.Find<OPSize>() != nullptr) return "OPSize";
+    if (attributes.Find<OPFieldOptions>() != nullptr) return "OPFieldOptions";
+    if (attributes.Find<OPUnique>() != nullptr) return "OPUnique";
+    if (attributes.Find<OPDefault>() != nullptr) return "OPDefault";
+    if (attributes.Find<OPRelation>() != nullptr) return "OPRelation";
+    return attributes.Find<OPSequence>() != nullptr ? "OPSequence" : "";
+  }
 
   // The published ones stand in where none is visible.
   void ScanProperties() {

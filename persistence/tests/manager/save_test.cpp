@@ -210,7 +210,9 @@ TEST_F(TManagerTest, AnUnobservableObjectIsRestoredOnlyByItsOwnOperation) {
 
 class TSelfTracking : public TReflect<TSelfTracking, TPost>, public IOPDirtyTracking {
  public:
-  static void Describe(TType<TSelfTracking>& t) { t.Attributes(OPTableName("Post")); }
+  static void Describe(TType<TSelfTracking>& t) {
+    t.Attributes(OPTableName("Post"), OPPersistKind(pkBoth), OPVisibility{vcPublished, vcPrivate});
+  }
   void SetSnapshot(TOPVariantArray values) override { Snapshot = std::move(values); }
   bool GetSnapshot(TOPVariantArray& values) const override { return !(values = Snapshot).empty(); }
   void MarkDirty(std::string_view name) override { Marked.emplace_back(name); }

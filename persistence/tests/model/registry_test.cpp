@@ -234,7 +234,8 @@ TEST(AttributePersister, MapsWhatTheAttributesSay) {
 template <int Fault>
 struct TFaulty : TReflect<TFaulty<Fault>> {
   static void Describe(TType<TFaulty>& t) {
-    t.Attributes(OPPersistKind(pkBoth), OPVisibility{vcPublished, vcPrivate});
+    if constexpr (Fault < 9) t.Attributes(OPPersistKind(pkBoth), OPVisibility{vcPublished, vcPrivate});
+    if constexpr (Fault == 9) t.Attributes(OPPersistKind(pkBoth));
     t.Property("Id", &TFaulty::Number);
     if constexpr (Fault == 0) t.Property("P", &TFaulty::Number, OPSkip(), OPFieldName("p"));
     if constexpr (Fault == 1) t.Field("FId", &TFaulty::Number);
@@ -245,11 +246,14 @@ struct TFaulty : TReflect<TFaulty<Fault>> {
     if constexpr (Fault == 6) t.Attributes(OPPrimaryKey("Id, Gone"));
     if constexpr (Fault == 7) t.Attributes(OPIndex("Gone", "ix"));
     if constexpr (Fault == 8) t.Field("FAny", &TFaulty::Any);
+    if constexpr (Fault == 9) t.Field("FMaybe", &TFaulty::Maybe);
+    if constexpr (Fault == 10) t.Field("FMaybe", &TFaulty::Maybe, OPSize(5));
   }
   int Number = 0;
   std::vector<int> List;
   TSet<int, 64> Large;
   TNullable<TVariant> Any;
+  TNullable<std::string> Maybe;
 };
 
 TEST(AttributePersister, SaysWhatItCannotMap) {
@@ -266,6 +270,8 @@ TEST(AttributePersister, SaysWhatItCannotMap) {
       {ClassOf<TFaulty<6>>(), "OPPrimaryKey references field \"Gone\""},
       {ClassOf<TFaulty<7>>(), "OPIndex \"ix\" references field \"Gone\""},
       {ClassOf<TFaulty<8>>(), "a nullable cannot hold a TVariant"},
+      {ClassOf<TFaulty<9>>(), "The nullable field \"FMaybe\" of class \"TFaulty<9>\" is not visible"},
+      {ClassOf<TFaulty<10>>(), "\"FMaybe\" of class \"TFaulty<10>\" has OPSize, which only"},
   };
   TOPRegistry registry;
   for (const auto& row : cases) {
