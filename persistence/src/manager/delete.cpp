@@ -74,7 +74,11 @@ class TOPManager::TDeletion {
     const TDateTime now = FManager.GetTimestamp();
     TDbQuery query = RowQuery(FSQL);
     if (FMark != nullptr) SetSoftDeleteParam(query.ParamByName(LedraSoftDeleteParam), *FMark, now);
-    FManager.RunQuery(query, DeleteMethod);
+    if (FVersion != nullptr) {
+      FManager.RunVersionedQuery(query, DeleteMethod, FObject);
+    } else {
+      FManager.RunQuery(query, DeleteMethod);
+    }
     if (query.RowsAffected() == 0 && FManager.DeleteChecks.Contains(dckRowsAffected)) {
       FManager.RaiseError(DeleteMethod, FVersion != nullptr ? SErrConcurrencyConflict : SErrDeleteNotFound,
                           FObject.ClassName());

@@ -97,6 +97,21 @@ void TOPManager::RunQuery(TDbQuery& query, std::string_view method) const {
   }
 }
 
+// Firebird reports a row that a concurrent transaction has changed, or still holds, as an update conflict
+// ("deadlock; update conflicts with concurrent update"), instead of finding no row of the old version.
+void TOPManager::RunVersionedQuery(TDbQuery& query, std::string_view method, const TObject& object) const {
+  const TSQLDialect dialect = SQLBuilder().SQLDialect();
+  try {
+    query.Open();
+  } catch (const EDbServerError& error) {
+    const bool isConflict = (dialect == dFirebird || dialect == dFirebird3) && error.SQLState == "40001";
+    if (isConflict) RaiseError(method, SErrConcurrencyConflict, object.ClassName());
+    RaiseDBError(error, method, SErrExecutorExecFailed, error.what());
+  } catch (const EDatabaseError& error) {
+    RaiseDBError(error, method, SErrExecutorExecFailed, error.what());
+  }
+}
+
 void TOPManager::AttachChangeTracker(TComponent& tracker) {
   FTrackerComponent.Reset(&tracker);
   FTracker = dynamic_cast<IOPChangeTracker*>(&tracker);

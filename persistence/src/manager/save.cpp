@@ -126,7 +126,7 @@ void TOPManager::ExecuteUpdate(TObject& object, const TOPFieldMapList& fields, s
   query.ParamByName(OldVersionParam).SetValue(ReadVersion(object, *version));
   AdvanceVersion(object, *version);
   BindMembers(query.Params(), object, fields, persister, builder);
-  RunQuery(query, Method);
+  RunVersionedQuery(query, Method, object);
   if (query.RowsAffected() == 0) RaiseError(Method, SErrConcurrencyConflict, object.ClassName());
 }
 

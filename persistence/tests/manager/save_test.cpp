@@ -49,6 +49,29 @@ TEST_P(TManagerOnEngine, TheLoserOfAConflictGetsItsOldVersionBack) {
   EXPECT_EQ(Rows("SELECT Title, Score, Revision, ChangedBy FROM Post"), "first|5|2|rival");
 }
 
+// Firebird reports a row that another transaction holds as an update conflict of its own.
+TEST(FirebirdManager, AnUpdateConflictOfTheEngineIsAVersionConflict) {
+  TShopDatabase shop(TEngine::Firebird);
+  TPost& mine = shop.Post("first");
+  const auto connection = shop.Server.Connect();
+  connection->Params.SetValue("LockTimeout", "0");
+  TOPManager rival;
+  shop.Configure(rival, *connection);
+  rival.AuditInfo.SetStringID("rival");
+  TPost theirs;
+  theirs.Id = mine.Id;
+  rival.Load(theirs);
+
+  shop.Manager.BeginTransaction();
+  shop.Manager.Save(mine, opsUpdate);
+  theirs.Score = 5;
+  EXPECT_RAISES(rival.Save(theirs, opsUpdate), "by someone else");
+  EXPECT_EQ(theirs.Revision, 1);
+  EXPECT_RAISES(rival.Delete(theirs), "by someone else");
+  shop.Manager.Commit();
+  EXPECT_EQ(shop.Rows("SELECT Score, Revision FROM Post"), "0|2");
+}
+
 TEST_P(TManagerOnEngine, AListThatFailsOnItsLastItemLeavesNoTrace) {
   TObjectListOf<TPost> posts;
   AddPosts(posts, 1000);
