@@ -17,14 +17,17 @@ namespace {
 
 using test::TEngine;
 
+// The key is generated, and read back as a user's loop would: SQLite's rowid, PostgreSQL's RETURNING.
 constexpr const char* SelectSQL = "SELECT Id, Title, Code, Quantity, Price, Stamp FROM Item";
-constexpr const char* InsertSQL =
-    "INSERT INTO Item (Id, Title, Code, Quantity, Price, Stamp) VALUES ($1, $2, $3, $4, $5, $6)";
+constexpr const char* SQLiteInsertSQL =
+    "INSERT INTO Item (Title, Code, Quantity, Price, Stamp) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* PostgresInsertSQL =
+    "INSERT INTO Item (Title, Code, Quantity, Price, Stamp) VALUES ($1, $2, $3, $4, $5) RETURNING Id";
 
 class TItem : public TReflect<TItem, TPersistent>, public IOPPersistenceState {
  public:
   static void Describe(TType<TItem>& t) {
-    t.Property("Id", &TItem::Id);
+    t.Property("Id", &TItem::Id, OPFieldOptions{foInKey, foAutoInc});
     t.Property("Title", &TItem::Title, OPSize(100));
     t.Property("Code", &TItem::Code, OPSize(20));
     t.Property("Quantity", &TItem::Quantity);
@@ -81,17 +84,17 @@ class TSQLite {
 
   void Save(TObjectList&, const TItems& items) {
     sqlite3_exec(FDb.get(), "BEGIN", nullptr, nullptr, nullptr);
-    const TStatement owner = Prepare(InsertSQL);
+    const TStatement owner = Prepare(SQLiteInsertSQL);
     sqlite3_stmt* insert = owner.get();
-    for (const TItem* item : items) {
-      sqlite3_bind_int64(insert, 1, item->Id);
-      sqlite3_bind_text(insert, 2, item->Title.data(), static_cast<int>(item->Title.size()), SQLITE_STATIC);
-      sqlite3_bind_text(insert, 3, item->Code.data(), static_cast<int>(item->Code.size()), SQLITE_STATIC);
-      sqlite3_bind_int(insert, 4, item->Quantity);
-      sqlite3_bind_double(insert, 5, item->Price);
-      sqlite3_bind_int64(insert, 6, item->Stamp);
+    for (TItem* item : items) {
+      sqlite3_bind_text(insert, 1, item->Title.data(), static_cast<int>(item->Title.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert, 2, item->Code.data(), static_cast<int>(item->Code.size()), SQLITE_STATIC);
+      sqlite3_bind_int(insert, 3, item->Quantity);
+      sqlite3_bind_double(insert, 4, item->Price);
+      sqlite3_bind_int64(insert, 5, item->Stamp);
       sqlite3_step(insert);
       sqlite3_reset(insert);
+      item->Id = sqlite3_last_insert_rowid(FDb.get());
     }
     sqlite3_exec(FDb.get(), "COMMIT", nullptr, nullptr, nullptr);
   }
@@ -132,13 +135,14 @@ class TPostgres {
 
   void Save(TObjectList&, const TItems& items) {
     PQclear(PQexec(FDb.get(), "BEGIN"));
-    PQclear(PQprepare(FDb.get(), "", InsertSQL, 6, nullptr));
-    for (const TItem* item : items) {
-      const std::string numbers[] = {std::to_string(item->Id), std::to_string(item->Quantity),
-                                     FloatToText(item->Price), std::to_string(item->Stamp)};
-      const char* values[] = {numbers[0].c_str(), item->Title.c_str(), item->Code.c_str(),
-                              numbers[1].c_str(), numbers[2].c_str(),  numbers[3].c_str()};
-      PQclear(PQexecPrepared(FDb.get(), "", 6, values, nullptr, nullptr, 0));
+    PQclear(PQprepare(FDb.get(), "", PostgresInsertSQL, 5, nullptr));
+    for (TItem* item : items) {
+      const std::string numbers[] = {std::to_string(item->Quantity), FloatToText(item->Price),
+                                     std::to_string(item->Stamp)};
+      const char* values[] = {item->Title.c_str(), item->Code.c_str(), numbers[0].c_str(), numbers[1].c_str(),
+                              numbers[2].c_str()};
+      const THandle<PGresult, PQclear> key(PQexecPrepared(FDb.get(), "", 5, values, nullptr, nullptr, 0));
+      TryParseInt(PQgetvalue(key.get(), 0, 0), item->Id);
     }
     PQclear(PQexec(FDb.get(), "COMMIT"));
   }
@@ -169,7 +173,6 @@ struct TJob {
     Store.emplace(Database);
     for (int64_t i = 0; i < count; ++i) {
       TItem& item = *Items.emplace_back(&List.Add());
-      item.Id = i;
       item.Title = "A title of a usual length";
       item.Code = "AB-1234";
       item.Quantity = static_cast<int32_t>(i % 100);
