@@ -231,8 +231,8 @@ const bool Registered = [] {
 
 // Growth from 10,000 objects to 100,000 is reported beside the targets: linear is a ratio near 10.
 [[maybe_unused]] const bool Targets = kiv::test::Compare({
-    {"Save 100,000 objects, SQLite", "SQLiteSave100000/kiv", "SQLiteSave100000/sqlite3", 3},
-    {"Load 100,000 objects, SQLite", "SQLiteLoad100000/kiv", "SQLiteLoad100000/sqlite3", 2.5},
+    {"Save 100,000 objects, SQLite", "SQLiteSave100000/kiv", "SQLiteSave100000/sqlite3", 2},
+    {"Load 100,000 objects, SQLite", "SQLiteLoad100000/kiv", "SQLiteLoad100000/sqlite3", 1.5},
     {"Save 100,000 objects, PostgreSQL", "PostgresSave100000/kiv", "PostgresSave100000/libpq", 3},
     {"Load 100,000 objects, PostgreSQL", "PostgresLoad100000/kiv", "PostgresLoad100000/libpq", 2.5},
     {"Save, growth 10,000 to 100,000, SQLite", "SQLiteSave100000/kiv", "SQLiteSave10000/kiv"},

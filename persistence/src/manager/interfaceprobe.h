@@ -9,10 +9,11 @@
 
 namespace ledra {
 
-// `dynamic_cast<TInterface*>` for objects that mostly share one dynamic type, as the objects of a load do.
-// The answer depends only on that type and on where the given TObject part lies in the whole object, so it is
-// kept as an offset into the whole object. The cast itself, which walks the class hierarchy, runs again only
-// when the type or the part changes. Each manager keeps its own, as it is used by one thread at a time.
+// `dynamic_cast<TInterface*>` for objects that mostly share one dynamic type, as the objects of a load or a
+// list save do. The answer depends only on that type and on where the given TObject part lies in the whole
+// object, so it is kept as an offset into the whole object. The cast itself, which walks the class hierarchy,
+// runs again only when the type or the part changes. Each manager keeps its own, as it is used by one thread
+// at a time.
 template <class TInterface>
 class TOPInterfaceProbe {
  public:
@@ -38,7 +39,7 @@ class TOPInterfaceProbe {
   std::ptrdiff_t FOffset = 0;
 };
 
-// The interfaces that each loaded object is asked for.
+// The interfaces that each loaded or saved object is asked for.
 struct TOPLoadProbes {
   TOPInterfaceProbe<IOPPersistenceState> State;
   TOPInterfaceProbe<IOPLazyInit> LazyInit;

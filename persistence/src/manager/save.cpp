@@ -7,6 +7,7 @@
 #include <kiv/core/text.h>
 #include <ledra/executor.h>
 
+#include "manager/interfaceprobe.h"
 #include "manager/members.h"
 #include "manager/operation.h"
 #include "manager/statementcache.h"
@@ -54,7 +55,7 @@ void TOPManager::DoSaveList(TObject& list, const TOPListManipulator& manipulator
   RunWithUndo(Method, [&] {
     for (size_t i = 0, count = manipulator.ItemCount(list); i < count; ++i) {
       TObject& item = manipulator.GetItem(list, i);
-      const auto* stateful = dynamic_cast<const IOPPersistenceState*>(&item);
+      const IOPPersistenceState* stateful = FLoadProbes->State(item);
       const TObjectPersistenceState state = stateful != nullptr ? stateful->GetPersistenceState() : opsClean;
       if (state == opsNew || state == opsUpdate) Save(item, state);
       if (state == opsDelete) Delete(item);
@@ -75,7 +76,7 @@ void TOPManager::DoSave(TObject& object, TObjectPersistenceState state, TOPPersi
     return;
   }
   DoAfterSave(object, state);
-  if (auto* stateful = dynamic_cast<IOPPersistenceState*>(&object)) stateful->SetPersistenceState(opsClean);
+  if (IOPPersistenceState* stateful = FLoadProbes->State(object)) stateful->SetPersistenceState(opsClean);
   CaptureObjectSnapshot(object, *def.FieldMap());
 }
 

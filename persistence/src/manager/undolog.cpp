@@ -89,8 +89,7 @@ void TOPUndoLog::EndOperation(bool rollback) {
 void TOPUndoLog::RecordObject(TObject& object, const TOPFieldMapList& fieldMap,
                               const TDbConnection* connection) {
   FRecorded = true;
-  auto entry = std::make_unique<TEntry>(
-      TEntry{&object, connection, nullptr, dynamic_cast<IOPPersistenceState*>(&object)});
+  auto entry = std::make_unique<TEntry>(TEntry{&object, connection, nullptr, FStateProbe(object)});
   if (entry->Stateful != nullptr) entry->State = entry->Stateful->GetPersistenceState();
   for (const TOPFieldMap* field : fieldMap.AsArray()) {
     if (IsManagerWrittenField(*field)) RecordField(entry->Fields, object, *field);
@@ -109,7 +108,7 @@ void TOPUndoLog::Touch(TObject& object, bool tracksUnobserved) {
 }
 
 bool TOPUndoLog::Observe(TObject& object, TEntry* latest) {
-  auto* observed = dynamic_cast<TPersistent*>(&object);
+  TPersistent* observed = FObservedProbe(object);
   if (observed == nullptr) return false;
   FObserved.Put(&object, latest);
   observed->AttachObserver(*this);

@@ -7,6 +7,7 @@
 
 #include <ledra/changetracking.h>
 
+#include "manager/interfaceprobe.h"
 #include "manager/pointermap.h"
 
 namespace ledra {
@@ -51,6 +52,8 @@ class TOPUndoLog final : private IKivObserver {
   size_t FOperationStart = 0;
   bool FTouchedUnobserved = false;
   bool FRecorded = false;
+  TOPInterfaceProbe<IOPPersistenceState> FStateProbe;
+  TOPInterfaceProbe<TPersistent> FObservedProbe;
 };
 
 }  // namespace ledra
