@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 
 #include <kiv/test/process.h>
 #include <ledra/mementotracker.h>
@@ -359,6 +360,8 @@ TEST_P(TManagerOnEngine, EachValueComesBackExactlyOrItsSaveRaises) {
       [](TExtremes& x) { x.Natural = UINT64_MAX; },
       [](TExtremes& x) { x.Moment = {1e9}; },
       [](TExtremes& x) { x.Day = {EncodeDate(1, 1, 1).Days - 1}; },
+      [](TExtremes& x) { x.Real = -std::numeric_limits<double>::denorm_min(); },
+      [](TExtremes& x) { x.Real = -DBL_MAX; },
   };
   std::vector<std::string> outcomes;
   for (const auto& fill : values) outcomes.push_back(tryValues(fill));
@@ -370,11 +373,14 @@ TEST_P(TManagerOnEngine, EachValueComesBackExactlyOrItsSaveRaises) {
   const auto tooLarge = testing::HasSubstr("too large for a database's 64-bit integer");
   const auto wild = testing::HasSubstr("is outside the years 1 to 9999");
   if (GetParam() == TEngine::SQLite) {
-    EXPECT_THAT(outcomes, ElementsAre(exact, exact, cut, cut, cut, cut, cut, tooLarge, wild, wild));
+    EXPECT_THAT(outcomes,
+                ElementsAre(exact, exact, cut, cut, cut, cut, cut, tooLarge, wild, wild, exact, exact));
   } else if (GetParam() == TEngine::Firebird) {
-    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, exact, exact, tooLarge, wild, wild));
+    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, exact, exact, tooLarge, wild, wild,
+                                      exact, exact));
   } else {
-    EXPECT_THAT(outcomes, ElementsAre(exact, exact, exact, exact, exact, cut, cut, tooLarge, wild, wild));
+    EXPECT_THAT(outcomes,
+                ElementsAre(exact, exact, exact, exact, exact, cut, cut, tooLarge, wild, wild, exact, exact));
   }
 }
 
