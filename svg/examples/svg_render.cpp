@@ -1,6 +1,9 @@
 // Renders an SVG file to PNG, PDF or a trace, chosen by the extension of the output:
 //
-//   svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR]
+//   svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR] [--files DIR]
+//
+// The drawing may read the files in its own folder and below it, and with --files those below DIR too ("/" for
+// any file).
 
 #include <cstdio>
 #include <string>
@@ -25,6 +28,7 @@ struct TOptions {
   std::string Output;
   int Width = 0;
   std::string FontDirectory;
+  std::string ReadableFolder;
 };
 
 TOptions ParseOptions(int argc, char** argv) {
@@ -34,11 +38,13 @@ TOptions ParseOptions(int argc, char** argv) {
     const std::string_view name = argv[i];
     if (name == "--fonts") {
       options.FontDirectory = argv[i + 1];
+    } else if (name == "--files") {
+      options.ReadableFolder = argv[i + 1];
     } else {
       valid = name == "--width" && kiv::TryParseInt(argv[i + 1], options.Width) && options.Width > 0;
     }
   }
-  if (!valid) throw ESVGError("Usage: svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR]");
+  if (!valid) throw ESVGError("Usage: svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR] [--files DIR]");
   options.Input = argv[1];
   options.Output = argv[2];
   return options;
@@ -74,11 +80,12 @@ class TFontsOnDemand : public ISVGFontProvider {
 void Render(const TOptions& options, TSVGRenderBackend& backend) {
   const auto document = ReadSVGFile(options.Input);
 
-  // These let the document read any local file.
   TSVGFileImageResolver images;
   TSVGFileDocumentResolver documents;
   TSVGFileStyleSheetResolver styleSheets;
   TSVGFileFontResolver fontFiles;
+  images.ReadableFolder = documents.ReadableFolder = options.ReadableFolder;
+  styleSheets.ReadableFolder = fontFiles.ReadableFolder = options.ReadableFolder;
   TFontsOnDemand fonts(options.FontDirectory);
 
   TSVGRenderer renderer;

@@ -227,7 +227,7 @@ TEST(ImageResolver, ReadsFilesAndDataOnceAndCorrectsGamma) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->GetPixel(0, 0).ToString(), "#404040ff");
   EXPECT_EQ(resolver.ResolveImage("a.png", folder.PathOf("sub/doc.svg")), image);
-  EXPECT_EQ(resolver.ResolveImage("file://" + path, "/elsewhere/doc.svg"), image);
+  EXPECT_EQ(resolver.ResolveImage("file://" + path, folder.PathOf("doc.svg")), image);
   EXPECT_EQ(resolver.ResolveImage(DataURI("image/png", grey), "")->GetWidth(), 1);
   EXPECT_NEAR(resolver.ResolveImage("linear.png", "")->GetPixel(0, 0).Red,
               std::pow(64 / 255.0, 0.45455) * 65535, 1);

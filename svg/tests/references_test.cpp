@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <kiv/test/tempfolder.h>
 #include <kivsvg/freetype.h>
 
@@ -35,6 +37,7 @@ struct References : testing::Test {
 };
 
 TEST_F(References, EachDocumentKeepsItsOwnIdsSheetsAndDirectory) {
+  Documents.ReadableFolder = Folder.Path();  // sub/b.svg refers back to ../main.svg.
   Folder.Write("A.svg", "<?xml-stylesheet href='a.css'?><svg><rect id='r' width='1' height='1'/></svg>");
   Folder.Write("a.css", "rect {fill: red}");
   Folder.Write("a.svg", R"svg(<svg><linearGradient id='g'><stop stop-color='lime'/></linearGradient>
@@ -110,7 +113,7 @@ TEST_F(References, ResolversRememberFailuresButNotAbsences) {
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(Documents.ResolveDocument("bad.svg", base));
   EXPECT_EQ(Documents.LoadCount(), 1);
   EXPECT_FALSE(Documents.ResolveDocument("late.svg", base));
-  EXPECT_TRUE(Documents.ResolveDocument("file://" + Folder.Write("late.svg", "<svg/>"), ""));
+  EXPECT_TRUE(Documents.ResolveDocument("file://" + Folder.Write("late.svg", "<svg/>"), base));
 
   const std::string spare = Folder.Write("spare/a.ttf", "");
   FontFiles.FontDirectory = Folder.PathOf("spare");
@@ -121,6 +124,38 @@ TEST_F(References, ResolversRememberFailuresButNotAbsences) {
   EXPECT_EQ(FontFiles.ResolveFontFile("known", base), spare);
   EXPECT_EQ(FontFiles.ResolveFontFile("other", base) + FontFiles.ResolveFontFile(" ", base), "");
   EXPECT_EQ(FontFiles.RequestCount(), 3);
+}
+
+TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
+  Folder.Write("secret/white.png", Png({kiv::colWhite}));
+  Folder.Write("secret/green.css", ".five {fill: lime}");
+  Folder.Write("secret/shape.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
+  const std::string secret = Folder.PathOf("secret");
+  const std::string document = Folder.Write("doc/main.svg", Svg(6, 1, kiv::Format(R"svg(
+      <style>@import url(file://%s/green.css);</style>
+      <image width='1' height='1' href='../secret/white.png'/>
+      <image x='1' width='1' height='1' href='%s/white.png'/>
+      <image x='2' width='1' height='1' href='file://%s/white.png'/>
+      <image x='3' width='1' height='1' href='link/white.png'/>
+      <use href='../secret/shape.svg#r' x='4'/>
+      <rect class='five' x='5' width='1' height='1' fill='red'/>)svg",
+                                                                                 secret, secret, secret)));
+  std::filesystem::create_directory_symlink(secret, Folder.PathOf("doc/link"));
+  Folder.Write("secret/a.ttf", "");
+  const auto draw = [&] {
+    TSVGSoftBackend backend;
+    Renderer.Render(*ReadSVGFile(document), backend);
+    return Letters(backend.Target());
+  };
+
+  EXPECT_EQ(draw(), ".....R");
+  EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), "");
+
+  // The host widens it for each resolver. The failures before were not remembered.
+  Images.ReadableFolder = Documents.ReadableFolder = StyleSheets.ReadableFolder = secret;
+  FontFiles.ReadableFolder = secret;
+  EXPECT_EQ(draw(), "WWWWBG");
+  EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), secret + "/a.ttf");
 }
 
 std::string Repeated(std::string_view text, int count) {

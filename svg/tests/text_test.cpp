@@ -93,6 +93,7 @@ TEST(Text, InTheFontOfAFontFaceRuleLooksAsInAnotherRenderer) {
       font-family='%s'>@</text></svg>)svg";
   TSVGFreeTypeProvider fonts;
   TSVGFileFontResolver files;
+  files.ReadableFolder = "/";  // The rule names a font of the system.
   TSVGRenderer renderer;
   renderer.Fonts = &fonts;
   renderer.FontFiles = &files;

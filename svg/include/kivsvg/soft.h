@@ -112,7 +112,11 @@ class TSVGFileImageResolver : public ISVGImageResolver {
   // Relative names start from the base URI's directory or, without one, from `baseDirectory`.
   explicit TSVGFileImageResolver(std::string baseDirectory = {}) : FBaseDirectory(std::move(baseDirectory)) {}
 
-  // Null for what is missing, damaged or too large.
+  // As for the other file resolvers (<kivsvg/render/resolvers.h>), a document reads only the files in its own
+  // folder and below it, and those below this one ("/" for all).
+  std::string ReadableFolder;
+
+  // Null for what is missing, damaged, too large or outside the readable folders.
   ISVGImageSource* ResolveImage(std::string_view reference, std::string_view baseURI) override;
 
  private:

@@ -13,8 +13,8 @@ std::string SVGDocumentKey(std::string_view reference) {
 }
 
 std::string TSVGFileStyleSheetResolver::ResolveStyleSheet(std::string_view href, std::string_view baseURI) {
-  const std::string path = LocalPathOf(href, baseURI, BaseDirectory);
-  if (!kiv::IsRegularFile(path)) return {};
+  const std::string path = ReadablePathOf(href, baseURI, BaseDirectory, ReadableFolder);
+  if (path.empty() || !kiv::IsRegularFile(path)) return {};
   ++FLoadCount;
   try {
     return kiv::ReadFile(path, MaxImportBytes);
@@ -27,7 +27,8 @@ TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view referen
                                                         std::string_view baseURI) {
   reference = kiv::Trim(reference);
   const bool isData = SVGIsDataURI(reference);
-  const std::string path = isData ? "" : ExpandFileName(LocalPathOf(reference, baseURI, BaseDirectory));
+  const std::string path = isData ? "" : ReadablePathOf(reference, baseURI, BaseDirectory, ReadableFolder);
+  if (!isData && path.empty()) return nullptr;
   if (const auto* known = kiv::FindValue(FCache, isData ? reference : path)) return known->get();
   if (isData) return FCache.emplace(reference, ReadSVGDataURI(reference)).first->second.get();
   if (!kiv::IsRegularFile(path)) return nullptr;
@@ -45,11 +46,11 @@ TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view referen
 std::string TSVGFileFontResolver::ResolveFontFile(std::string_view url, std::string_view baseURI) {
   if (kiv::Trim(url).empty()) return {};
   ++FRequestCount;
-  std::string path = ExpandFileName(LocalPathOf(url, baseURI, BaseDirectory));
-  if (!kiv::IsRegularFile(path) && !FontDirectory.empty()) {
+  std::string path = ReadablePathOf(url, baseURI, BaseDirectory, ReadableFolder);
+  if ((path.empty() || !kiv::IsRegularFile(path)) && !FontDirectory.empty()) {
     path = kiv::JoinPath(FontDirectory, kiv::ExtractFileName(kiv::Trim(url)));
   }
-  if (!kiv::IsRegularFile(path) && OnFontFileNeeded) {
+  if ((path.empty() || !kiv::IsRegularFile(path)) && OnFontFileNeeded) {
     path.clear();
     OnFontFileNeeded(*this, url, baseURI, path);
   }

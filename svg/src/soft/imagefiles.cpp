@@ -76,10 +76,11 @@ bool TSVGImageSource::GetRow(int y, int x, int count, TSVGColor* dest) const {
 ISVGImageSource* TSVGFileImageResolver::ResolveImage(std::string_view reference, std::string_view baseURI) {
   reference = kiv::Trim(reference);
   const bool isData = reference.starts_with("data:");
-  const std::string path = isData ? "" : ExpandFileName(LocalPathOf(reference, baseURI, FBaseDirectory));
+  const std::string path = isData ? "" : ReadablePathOf(reference, baseURI, FBaseDirectory, ReadableFolder);
+  if (reference.empty() || (!isData && path.empty())) return nullptr;
   const std::string_view name = isData ? reference : path;
   if (const auto* known = kiv::FindValue(FImages, name)) return known->get();
-  if (reference.empty() || (!isData && !kiv::IsRegularFile(path))) return nullptr;
+  if (!isData && !kiv::IsRegularFile(path)) return nullptr;
 
   std::unique_ptr<TSVGImageSource>& source = FImages[std::string(name)];
   const int64_t room = std::min<int64_t>(MaxSurfacePixels, (MaxSurfaceBytes - FBytesHeld) / sizeof(TPixel));
