@@ -2,8 +2,8 @@
 //
 //   svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR] [--files DIR]
 //
-// The drawing may read the files in its own folder and below it, and with --files those below DIR too ("/" for
-// any file).
+// The drawing may read the files in its own folder and below it, and with --files those below DIR too ("/"
+// for any file).
 
 #include <cstdio>
 #include <string>
@@ -44,7 +44,9 @@ TOptions ParseOptions(int argc, char** argv) {
       valid = name == "--width" && kiv::TryParseInt(argv[i + 1], options.Width) && options.Width > 0;
     }
   }
-  if (!valid) throw ESVGError("Usage: svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR] [--files DIR]");
+  if (!valid)
+    throw ESVGError(
+        "Usage: svg_render IN.svg OUT.png|OUT.pdf|OUT.txt [--width N] [--fonts DIR] [--files DIR]");
   options.Input = argv[1];
   options.Output = argv[2];
   return options;

@@ -7,6 +7,7 @@
 namespace kivsvg {
 
 inline constexpr size_t BytesPerEffort = 256;
+inline constexpr size_t PixelsPerEffort = 256;  // Of a pattern tile, which the backend does not see as such.
 
 // Of reading an element's attributes and copying its style, beyond what every element takes.
 inline size_t EffortOf(const TSVGElement& element, const TSVGComputedStyle& style) {

@@ -51,8 +51,8 @@ std::string ExpandFileName(std::string_view path) {
   return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
-std::string ReadablePathOf(std::string_view reference, std::string_view baseURI, std::string_view baseDirectory,
-                           std::string_view readableFolder) {
+std::string ReadablePathOf(std::string_view reference, std::string_view baseURI,
+                           std::string_view baseDirectory, std::string_view readableFolder) {
   std::string path = ExpandFileName(LocalPathOf(reference, baseURI, baseDirectory));
   std::string home(baseURI.empty() ? baseDirectory : kiv::ExtractFileDir(WithoutFileScheme(baseURI)));
   if (home.empty()) home = ".";

@@ -14,12 +14,12 @@ std::string LocalPathOf(std::string_view reference, std::string_view baseURI, st
 // The absolute form of a path, without "." and "..". It only looks at the text and the current directory.
 std::string ExpandFileName(std::string_view path);
 
-// The absolute name of the file that a reference names, or empty where the resolver may not read it. A drawing
-// reads only what lies in the folder of the document that names the file (of `baseURI`, or without one of
-// `baseDirectory` or the current directory) or below it, and what lies below `readableFolder`, which the host
-// chooses ("/" for any file). Symbolic links are followed before the names are compared, so that a link cannot
-// lead out of the folder.
-std::string ReadablePathOf(std::string_view reference, std::string_view baseURI, std::string_view baseDirectory,
-                           std::string_view readableFolder);
+// The absolute name of the file that a reference names, or empty where the resolver may not read it. A
+// drawing reads only what lies in the folder of the document that names the file (of `baseURI`, or without
+// one of `baseDirectory` or the current directory) or below it, and what lies below `readableFolder`, which
+// the host chooses ("/" for any file). Symbolic links are followed before the names are compared, so that a
+// link cannot lead out of the folder.
+std::string ReadablePathOf(std::string_view reference, std::string_view baseURI,
+                           std::string_view baseDirectory, std::string_view readableFolder);
 
 }  // namespace kivsvg

@@ -131,7 +131,8 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
   Folder.Write("secret/green.css", ".five {fill: lime}");
   Folder.Write("secret/shape.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
   const std::string secret = Folder.PathOf("secret");
-  const std::string document = Folder.Write("doc/main.svg", Svg(6, 1, kiv::Format(R"svg(
+  const std::string document = Folder.Write("doc/main.svg", Svg(6, 1,
+                                                                kiv::Format(R"svg(
       <style>@import url(file://%s/green.css);</style>
       <image width='1' height='1' href='../secret/white.png'/>
       <image x='1' width='1' height='1' href='%s/white.png'/>
@@ -139,7 +140,7 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
       <image x='3' width='1' height='1' href='link/white.png'/>
       <use href='../secret/shape.svg#r' x='4'/>
       <rect class='five' x='5' width='1' height='1' fill='red'/>)svg",
-                                                                                 secret, secret, secret)));
+                                                                            secret, secret, secret)));
   std::filesystem::create_directory_symlink(secret, Folder.PathOf("doc/link"));
   Folder.Write("secret/a.ttf", "");
   const auto draw = [&] {
@@ -170,6 +171,51 @@ std::string Bomb(std::string_view levelPattern, std::string_view referencePatter
   for (int i = 0; i < 30; ++i)
     svg += kiv::Format(levelPattern, i, Repeated(kiv::Format(referencePattern, i + 1), 10));
   return svg;
+}
+
+TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
+  const auto nested = [](int depth, std::string_view group) {
+    return Repeated(group, depth) + "<rect width='10' height='10' fill='lime'/>" + Repeated("</g>", depth);
+  };
+  const auto flood = [](int primitives) {
+    return "<filter id='f' x='0' y='0' width='1' height='1'>" +
+           Repeated("<feFlood flood-color='lime'/>", primitives) +
+           "</filter><rect width='10' height='10' filter='url(#f)'/>";
+  };
+  const auto drawn = [](const std::string& content) {
+    TSVGSoftBackend backend;
+    backend.SetPixelEffortLimit(16 * 10 * 10);  // As if each of 16 layers covered the frame.
+    TSVGRenderer renderer;
+    renderer.Render(*ReadSVGString(Svg(10, 10, content)), backend);
+    return Letters(backend.Target());
+  };
+  std::string green = Repeated("GGGGGGGGGG/", 10);
+  green.pop_back();
+  EXPECT_EQ(drawn(nested(10, "<g opacity='0.99'>")), drawn(nested(1, "<g opacity='0.904'>")));
+  EXPECT_EQ(drawn(flood(8)), green);
+  const std::string refused[] = {
+      nested(250, "<g opacity='0.99'>"),
+      "<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + nested(20, "<g mask='url(#m)'>"),
+      "<clipPath id='c'><circle cx='5' cy='5' r='5'/></clipPath>" + nested(20, "<g clip-path='url(#c)'>"),
+      flood(20),
+  };
+  for (const std::string& content : refused) EXPECT_THROW(drawn(content), ESVGSoft) << content.substr(0, 80);
+
+  // The renderer pays for the tiles of a pattern by their area. These are 16 of 64 by 64 pixels, and 16 of 4
+  // by 4, with the same elements.
+  const auto tiles = [](int side) {
+    return kiv::Format(
+        "<pattern id='p' width='%d' height='%d' patternUnits='userSpaceOnUse'><rect width='%d' height='%d' "
+        "fill='lime'/></pattern><rect width='%d' height='%d' fill='url(#p)'/>",
+        side, side, side, side, side * 4, side * 4);
+  };
+  const auto lastPixel = [](const std::string& content, int side) {
+    TSVGRenderer renderer;
+    renderer.EffortLimit = 150;
+    return Letters(Draw(Svg(side, side, content), std::move(renderer))).back();
+  };
+  EXPECT_EQ(lastPixel(tiles(4), 16), 'G');
+  EXPECT_EQ(lastPixel(tiles(64), 256), '.');
 }
 
 TEST_F(References, HostileDocumentsEndAndSpareWhatWasDrawnBefore) {

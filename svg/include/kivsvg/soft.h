@@ -55,6 +55,11 @@ class TSVGSoftBackend : public TSVGRenderBackend {
   TSVGPaintSample PaintSample() const;
   void SetPaintSample(TSVGPaintSample sample);
 
+  // The pixels that the layers, masks, clips and filter results of one frame may cover in all, each by its
+  // area: MaxPixelEffort at first. A frame that needs more raises ESVGSoft.
+  size_t PixelEffortLimit() const;
+  void SetPixelEffortLimit(size_t pixels);
+
   const TSVGRenderBackendClass& BackendClass() const override { return Class; }
   void BeginFrame(int width, int height) override;
   void EndFrame() override;

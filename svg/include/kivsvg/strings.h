@@ -50,6 +50,8 @@ inline constexpr char SErrNoImageToWrap[] = "An image source needs an image";
 inline constexpr char SErrFrameHasNoExtent[] = "A frame of %d by %d pixels has no extent";
 inline constexpr char SErrFrameTooLarge[] = "A frame of %d by %d pixels is too large";
 inline constexpr char SErrTooManySurfaces[] = "The layers of the frame need more than %d bytes";
+inline constexpr char SErrTooMuchPixelWork[] =
+    "The layers, clips and filter results of the frame cover more than %d pixels in all";
 inline constexpr char SErrBeginFrameInFrame[] = "BeginFrame was called inside a frame";
 inline constexpr char SErrEndFrameWithoutBegin[] = "EndFrame was called without BeginFrame";
 inline constexpr char SErrEndFrameLayersOpen[] = "EndFrame was called with %d layers open";

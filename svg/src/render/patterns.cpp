@@ -1,6 +1,9 @@
 // A pattern is drawn as its content, once for each tile, inside a clip of what it paints.
 
+#include <algorithm>
 #include <cmath>
+
+#include <kivsvg/limits.h>
 
 #include "render/frame.h"
 
@@ -45,6 +48,12 @@ std::optional<TTiling> TilingOf(const TSVGElement& pattern, const TSVGRect& box,
                  static_cast<int>(columns), static_cast<int>(rows), content, transform};
 }
 
+// Of the pixels that a tile covers, at most those of a frame.
+size_t TileEffort(const TSVGRect& tile, const TSVGMatrix& matrix) {
+  const double area = std::abs(matrix.Determinant()) * tile.Width() * tile.Height();
+  return static_cast<size_t>(std::clamp(area, 0.0, double{MaxSurfacePixels}) / PixelsPerEffort);
+}
+
 }  // namespace
 
 // Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
@@ -67,6 +76,7 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
         const auto place =
             TSVGMatrix::Translation(first.Left + column * first.Width(), first.Top + row * first.Height());
         tile.Matrix = tiling->Content.Compose(place).Compose(tiling->Transform).Compose(state.Matrix);
+        if (!Spend(TileEffort(first, tiling->Transform.Compose(state.Matrix)))) break;
         RenderChildren(*pattern, tile);
       }
     }

@@ -62,6 +62,9 @@ void TSVGSoftBackend::SetSubSamples(int count) { FState->Canvas.Rasterizer.SetSu
 TSVGPaintSample TSVGSoftBackend::PaintSample() const { return FState->Canvas.PaintSample; }
 void TSVGSoftBackend::SetPaintSample(TSVGPaintSample sample) { FState->Canvas.PaintSample = sample; }
 
+size_t TSVGSoftBackend::PixelEffortLimit() const { return FState->Canvas.PixelEffortLimit(); }
+void TSVGSoftBackend::SetPixelEffortLimit(size_t pixels) { FState->Canvas.SetPixelEffortLimit(pixels); }
+
 void TSVGSoftBackend::BeginFrame(int width, int height) {
   if (FState->Canvas.IsOpen()) throw ESVGSoft(SErrBeginFrameInFrame);
   if (width < 1 || height < 1) throw ESVGSoft(kiv::Format(SErrFrameHasNoExtent, width, height));

@@ -34,6 +34,7 @@ void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color,
 
 void TCanvas::Open(kiv::TKivCustomImage& target) {
   const TPixelBox frame{0, 0, target.Width(), target.Height()};
+  FAccount.ResetWork();
   FClips.push_back({frame});
   FLayers.push_back({TPlane(frame, target.Pixels().data())});
 }
@@ -89,6 +90,7 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
 
 void TCanvas::PushClip(const TSVGPolyPath& poly, TSVGFillRule rule) {
   TSVGClipMask mask{FClips.back().Box.Touched(poly.Bounds())};
+  FAccount.Charge(mask.Box.Area());
   mask.Coverage = FAccount.Allocate(mask.Box.Area());
   size_t inside = 0;
   const auto write = [&](int y, int x, std::span<const uint8_t> coverage) {

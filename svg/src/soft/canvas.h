@@ -42,6 +42,9 @@ class TCanvas {
   TSVGColorInterpolation Interpolation = ciSRGB;
   TSVGPaintSample PaintSample = psMiddle;
 
+  size_t PixelEffortLimit() const { return FAccount.WorkLimit; }
+  void SetPixelEffortLimit(size_t pixels) { FAccount.WorkLimit = pixels; }
+
   void Open(kiv::TKivCustomImage& target);
   void Close();
   bool IsOpen() const { return !FLayers.empty(); }

@@ -1,5 +1,6 @@
 #include "soft/plane.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -40,10 +41,18 @@ void TMemoryAccount::TBlock::TRelease::operator()(void* data) const {
   std::free(data);
 }
 
+void TMemoryAccount::Charge(size_t pixels) {
+  if (pixels > WorkLimit - std::min(WorkLimit, FPixelsCovered)) {
+    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
+  }
+  FPixelsCovered += pixels;
+}
+
 TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
   TBlock block;
   if (size == 0) return block;
   if (size > MaxSurfaceBytes - FUsed) throw ESVGSoft(kiv::Format(SErrTooManySurfaces, MaxSurfaceBytes));
+  Charge(size / sizeof(TPixel));
   // Unlike a vector, calloc leaves the pages of a large block untouched until they are written.
   void* const data = std::calloc(size, 1);
   if (data == nullptr) throw std::bad_alloc();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <kivsvg/limits.h>
 #include <kivsvg/types/geometry.h>
 
 #include "soft/pixel.h"
@@ -39,7 +40,8 @@ struct TPixelBox {
   TPixelBox Near(const TPixelBox& other, int64_t dx, int64_t dy) const;
 };
 
-// Counts the bytes that the planes and clip masks of one backend hold.
+// Counts the bytes that the planes and clip masks of one backend hold, and the pixels that they have covered
+// since the frame began.
 class TMemoryAccount {
  public:
   // Zeroed bytes that are on the account for as long as they live.
@@ -60,11 +62,21 @@ class TMemoryAccount {
     std::unique_ptr<void, TRelease> FData;
   };
 
-  // Raises ESVGSoft if more than MaxSurfaceBytes would be in use.
+  // Raises ESVGSoft if more than MaxSurfaceBytes would be in use, or the frame's work would pass WorkLimit.
+  // Each 8 bytes are a pixel of work.
   TBlock Allocate(size_t size);
+
+  // Adds pixels of work that need no memory of their own; raises ESVGSoft beyond WorkLimit.
+  void Charge(size_t pixels);
+
+  size_t WorkLimit = MaxPixelEffort;
+
+  // For a new frame.
+  void ResetWork() { FPixelsCovered = 0; }
 
  private:
   size_t FUsed = 0;
+  size_t FPixelsCovered = 0;
 };
 
 class TPlane {
