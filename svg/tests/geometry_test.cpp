@@ -57,6 +57,17 @@ TEST(PathData, IsKeptUpToTheFirstError) {
   for (const auto& [data, text] : cases) EXPECT_EQ(TSVGPathHelper::AsText(PathOf(data)), text) << data;
 }
 
+TEST(PathData, OfMoreThanTheLimitOfSegmentsIsRefusedWhole) {
+  std::string data = "M0 0";
+  data.reserve(MaxPathSegments * 3 + 8);
+  for (size_t i = 1; i < MaxPathSegments; ++i) data += i % 2 ? "h1" : "v1";
+  TSVGPath path;
+  EXPECT_TRUE(TSVGPathHelper::TryParse(path, data));
+  EXPECT_EQ(static_cast<size_t>(path.Count()), MaxPathSegments);
+  EXPECT_FALSE(TSVGPathHelper::TryParse(path, data + "h1 1 1"));
+  EXPECT_TRUE(path.IsEmpty());
+}
+
 TEST(PathData, TinyArcsStayRoundAndEndExactly) {
   const TSVGPath path = PathOf("M.101 .3A.001 .001 0 1 1 .1 .299");
   EXPECT_EQ(path.CurrentPoint(), (TSVGPoint{.1, .299}));

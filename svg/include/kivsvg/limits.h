@@ -22,9 +22,11 @@ inline constexpr size_t MaxPaintServerBytes = size_t{128} << 20;  // Stops and p
 inline constexpr size_t MaxExpansionBytes = size_t{128} << 20;    // Of the copies that one `use` expands to.
 
 // Geometry.
+inline constexpr size_t MaxPathSegments = 1'000'000;     // Of path data or a point list; longer is not drawn.
 inline constexpr size_t MaxFlattenedPoints = 1'000'000;  // Of one path; further curves get four lines each.
-inline constexpr size_t MaxDashes = 250'000;             // Of one path; with more, it is stroked solid.
-inline constexpr int MaxArcSteps = 1024;                 // Corners of one round cap or join.
+inline constexpr size_t MaxStrokeCorners = 1'000'000;  // Points of one flattened path; with more, no stroke.
+inline constexpr size_t MaxDashes = 250'000;           // Of one path; with more, it is stroked solid.
+inline constexpr int MaxArcSteps = 1024;               // Corners of one round cap or join.
 inline constexpr size_t MaxDiscPoints = 4'000'000;  // Of all those of one stroke, which get coarser to fit.
 
 // Animation.

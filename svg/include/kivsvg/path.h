@@ -11,7 +11,8 @@
 namespace kivsvg {
 
 struct TSVGPathHelper {
-  // Replaces the path by that of a `d` attribute. False on an error; the segments before it are kept.
+  // Replaces the path by that of a `d` attribute. False on an error; the segments before it are kept, unless
+  // there are more than MaxPathSegments, which leave the path empty.
   static bool TryParse(TSVGPath& path, std::string_view data);
 
   // Appends an elliptical arc as up to four cubics. The path must have a current point.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kivsvg/geom.h>
+#include <kivsvg/limits.h>
 
 namespace kivsvg {
 
@@ -13,9 +14,12 @@ class TOutliner {
     return FFlat;
   }
 
-  // To be filled by the non-zero rule.
+  // To be filled by the non-zero rule. A stroke of more than MaxStrokeCorners is empty: each corner becomes
+  // polygons of its own, and they would take memory without bound.
   const TSVGPolyPath& Stroke(const TSVGPath& path, const TSVGMatrix& matrix, const TSVGPen& pen) {
     const double tolerance = Flatten(path, matrix);
+    FStroke.Clear();
+    if (FFlat.TotalPointCount() > MaxStrokeCorners) return FStroke;
     if (pen.IsDashed()) FDashes.BuildDashes(FFlat, pen.Dashes, pen.DashOffset);
     FStroke.BuildStroke(pen.IsDashed() ? FDashes : FFlat, pen, tolerance);
     FStroke.Transform(matrix);

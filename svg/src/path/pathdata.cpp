@@ -4,6 +4,7 @@
 #include <kivsvg/path.h>
 
 #include <kiv/core/text.h>
+#include <kivsvg/limits.h>
 #include <kivsvg/types/scanner.h>
 
 namespace kivsvg {
@@ -32,6 +33,10 @@ class TPathDataParser {
     ++FScanner.Pos;
     do {
       if (!ReadSet(command)) return false;
+      if (static_cast<size_t>(FPath.Count()) > MaxPathSegments) {
+        FPath.Clear();  // Drawing it would take memory without bound.
+        return false;
+      }
       FLastCommand = command;
       if (command == 'M') command = 'L';
     } while (command != 'Z' && AtNextNumber());

@@ -2,6 +2,7 @@
 
 #include <kivsvg/read/values.h>
 
+#include <kivsvg/limits.h>
 #include <kivsvg/path.h>
 
 namespace kivsvg {
@@ -41,7 +42,8 @@ bool BuildSVGShapePath(const TSVGElement& element, TSVGPath& path, const TSVGLen
       break;
     case ekPolyline:
     case ekPolygon:
-      if (TSVGPointArray points; TryStrToSVGPointList(element.GetAttribute("points"), points)) {
+      if (TSVGPointArray points;
+          TryStrToSVGPointList(element.GetAttribute("points"), points) && points.size() <= MaxPathSegments) {
         TSVGPathHelper::AddPolygon(path, points, element.Kind() == ekPolygon);
       }
       break;
