@@ -72,6 +72,7 @@ class TFontsOnDemand : public ISVGFontProvider {
   ISVGFontProvider& Fonts() {
     TSVGFreeTypeProvider* const fonts = SVGPlatformFontProvider();
     if (!fonts) throw ESVGError("FreeType cannot be started");
+    fonts->Kerning = true;  // As browsers kern.
     if (!FDirectory.empty()) fonts->AddFontPath(std::exchange(FDirectory, {}));
     return *fonts;
   }

@@ -105,6 +105,22 @@ TEST(Text, InTheFontOfAFontFaceRuleLooksAsInAnotherRenderer) {
   EXPECT_EQ(renderer.LoadedFontFaces(), 1);
 }
 
+TEST(Text, KernsWithTheGposTableAsAnotherRenderer) {
+  constexpr char Page[] = R"svg(<svg xmlns='http://www.w3.org/2000/svg' width='400' height='100'>
+      <text x='10' y='70' font-family='Carlito' font-size='60'>AVAWATo.</text></svg>)svg";
+  const auto drawn = [&](bool kerning) {
+    TSVGFreeTypeProvider fonts;
+    fonts.AddFontFile(FileOf("Carlito-Regular.ttf"));  // It has no `kern` table.
+    fonts.Kerning = kerning;
+    TSVGRenderer renderer;
+    renderer.Fonts = &fonts;
+    return Draw(Page, std::move(renderer));
+  };
+  const kiv::TKivCustomImage peer = DrawnByPeer(Page);
+  EXPECT_LT(MeanDifference(drawn(true), peer), 2);
+  EXPECT_GT(MeanDifference(drawn(false), peer), 2);
+}
+
 TEST(SVGFonts, ChooseByFamilySlantAndWeight) {
   const auto fontsOf = [](std::initializer_list<const char*> descriptors, int& number) {
     std::string fonts;

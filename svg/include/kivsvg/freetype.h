@@ -53,7 +53,7 @@ class TSVGFreeTypeProvider : public ISVGFontProvider {
   std::string DefaultFamily;             // Tried when no family of a request is registered.
   ISVGFontCoverage* Coverage = nullptr;  // Asked for characters that the requested families lack. Borrowed.
   bool UseOS2Table = true;               // For the weight and width of faces whose names do not tell.
-  bool Kerning = false;                  // For the fonts resolved from now on.
+  bool Kerning = false;                  // For the fonts resolved from now on: `kern`, else GPOS.
 
   // False if FreeType could not start. The provider then stays empty.
   bool Initialized() const;

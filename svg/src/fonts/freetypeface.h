@@ -14,6 +14,8 @@
 #include <kiv/core/stringmap.h>
 #include <kivsvg/freetype.h>
 
+#include "fonts/pairkerning.h"
+
 namespace kivsvg {
 
 // An open file. It is shared by all fonts made from it, and loads each glyph once.
@@ -24,7 +26,7 @@ class TFreeTypeFace {
     TSVGPath Outline;
   };
 
-  explicit TFreeTypeFace(FT_Face face) : FFace(face) {}
+  explicit TFreeTypeFace(FT_Face face) : FFace(face), FKerning(face) {}
 
   FT_Face Handle() const { return FFace.get(); }
   int UnitsPerEm() const { return FFace->units_per_EM > 0 ? FFace->units_per_EM : 1000; }
@@ -35,9 +37,13 @@ class TFreeTypeFace {
   // Null if it does not load. The metrics are those of the glyph as designed, also for a bold outline.
   const TGlyph* Glyph(uint32_t index, bool bold);
 
+  // Of a pair of glyphs, from the `kern` table or else from GPOS; positive values tighten.
+  double Kerning(uint32_t left, uint32_t right) { return FKerning.Of(left, right); }
+
  private:
   kiv::THandle<FT_FaceRec, FT_Done_Face> FFace;
   std::array<std::unordered_map<uint32_t, std::optional<TGlyph>>, 2> FGlyphs;  // As designed, and bold.
+  TPairKerning FKerning;
 };
 
 class TFreeTypeLibrary {

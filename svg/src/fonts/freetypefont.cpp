@@ -57,10 +57,7 @@ class TSVGFreeTypeFont final : public ISVGFont {
   }
 
   double GetGlyphKerning(uint32_t left, uint32_t right) const override {
-    FT_Vector kerning{};
-    const bool found = FKerning && left != 0 && right != 0 && FT_HAS_KERNING(FFace.Handle()) &&
-                       FT_Get_Kerning(FFace.Handle(), left, right, FT_KERNING_UNSCALED, &kerning) == 0;
-    return found ? Scaled(-kerning.x) : 0;
+    return FKerning ? FFace.Kerning(left, right) * FScale : 0;
   }
 
   double GetGlyphVerticalKerning(uint32_t, uint32_t) const override { return 0; }
