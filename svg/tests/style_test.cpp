@@ -44,14 +44,18 @@ TEST(Style, ReadsAndInheritsProperties) {
   const struct {
     const char *Parent, *Own, *Expected;
   } cases[] = {
-      {"stroke-width:3mm", "", "width=3 "},
+      {"stroke-width:3mm", "", "width=11.338583 "},
+      {"font-size:20px", "stroke-width:.5em;stroke-dasharray:1in,10%;stroke-dashoffset:2pt",
+       "width=10 cap=butt join=miter miter-limit=4 dashes=[96 10] dash-offset=2.666667"},
+      {"font-size:10px;letter-spacing:1em", "font-size:150%;word-spacing:1ex", "word-spacing=7.5"},
+      {"font-size:10px;letter-spacing:1em", "font-size:150%;word-spacing:1ex", "letter-spacing=10 "},
       {"fill-opacity:.5", "fill-opacity:20%", "fill-opacity=0.5 "},
       {"", "fill-opacity:7", "fill-opacity=1 "},
       {"opacity:.5", "", "\nopacity=1 "},
       {"opacity:.5", "opacity:inherit", "\nopacity=0.5 "},
       {"fill:red", "fill:url(#missing)", "fill=color(#ff0000ff)"},
       {"fill:red", "fill:url(#missing) blue", "fill=color(#0000ffff)"},
-      {"font-size:2em", "font-size:large", "font-size=2em"},
+      {"font-size:2em", "font-size:large", "font-size=32"},
       {"font-weight:bold", "", "font-weight=700"},
       {"mask:url(#m)", "clip-path:url(#c)", R"(clip-path="#c" mask="")"},
   };

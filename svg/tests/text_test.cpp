@@ -46,8 +46,8 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text><textPath href='#none'>a</textPath>b</text>", "2 10 0"},
       {"<text font-size='150%'>a<tspan>a<tspan font-size='50%'>a<tspan "
        "font-size='2em'>a</tspan></tspan></tspan>a</text>",
-       "1 0 0|1 24 0|1 48 0|1 60 0|1 84 0"},
-      {"<text font-size='2em'>ab</text>", "1 0 0|2 32 0"},
+       "1 0 0|1 15 0|1 30 0|1 37.5 0|1 52.5 0"},
+      {"<text font-size='2em'>ab</text>", "1 0 0|2 20 0"},
       {"<text font-variant='small-caps'>aAa</text>", "7 0 0|7 8 0|7 18 0"},
       {"<text dominant-baseline='hanging'>a<tspan baseline-shift='super'>b</tspan></text>",
        "1 0 6.4|2 10 1.4"},

@@ -2,6 +2,7 @@
 
 #include <kivsvg/style/properties.h>
 
+#include <numeric>
 #include <unordered_map>
 
 #include <kivsvg/read/values.h>
@@ -49,8 +50,45 @@ void ApplyStrokeWidth(double& width, std::string_view text) {
   if (parsed >= 0) width = parsed;
 }
 
-void ApplyFontSize(TSVGLength& size, std::string_view text) {
-  if (TSVGLength parsed; TSVGLengthReadHelper::TryParse(parsed, text) && parsed.Value >= 0) size = parsed;
+// A relative size becomes a multiple of the parent's, in the parent's unit, so that children inherit the size
+// itself and not the factor.
+void ApplyFontSize(TSVGLength& size, std::string_view text, const TSVGLength& parentSize) {
+  TSVGLength parsed;
+  if (!TSVGLengthReadHelper::TryParse(parsed, text) || parsed.Value < 0) return;
+  const double factor = parsed.LengthUnit == luEm        ? parsed.Value
+                        : parsed.LengthUnit == luEx      ? parsed.Value / 2
+                        : parsed.LengthUnit == luPercent ? parsed.Value / 100
+                                                         : -1;
+  size = factor < 0 ? parsed : TSVGLength{parentSize.Value * factor, parentSize.LengthUnit};
+}
+
+// Lengths of the pen and of spacing, in user units: a percentage is of the viewport's diagonal, em and ex are
+// of the element's own font.
+double LengthOf(const TSVGLength& length, const TStyle& style, const TSVGLengthContext& context) {
+  const double fontSize =
+      style.FontSize.Resolve(context.FontSize, context.FontSize, context.XHeight, context.DPI);
+  return length.Resolve(context.Viewport.PercentBase(laDiagonal), fontSize, fontSize / 2, context.DPI);
+}
+
+bool TryLength(std::string_view text, const TStyle& style, const TSVGLengthContext& context, double& value) {
+  TSVGLength length;
+  if (!TSVGLengthReadHelper::TryParse(length, text)) return false;
+  value = LengthOf(length, style, context);
+  return true;
+}
+
+void ApplyDashLengths(TStyle& style, std::string_view text, const TSVGLengthContext& context) {
+  TSVGDoubleArray dashes;
+  if (!IsKeyword(text, "none")) {
+    for (std::string_view word; !(word = NextWord(text, WhiteSpaceOrComma)).empty();) {
+      double dash = 0;
+      if (!TryLength(word, style, context, dash) || dash < 0) return;
+      dashes.push_back(dash);
+    }
+    if (dashes.empty()) return;
+  }
+  if (std::accumulate(dashes.begin(), dashes.end(), 0.0) == 0) dashes.clear();
+  style.Pen.Dashes = std::move(dashes);
 }
 
 void ApplyColor(TSVGColor& color, std::string_view text, TSVGColor currentColor) {
@@ -142,6 +180,34 @@ bool TryStrToSVGProperty(std::string_view text, TSVGProperty& property) {
   const auto found = FindProperty(kiv::LowerCase(kiv::Trim(text)));
   property = found.value_or(prFill);
   return found.has_value();
+}
+
+bool ApplyLengthProperty(TStyle& style, TSVGProperty property, std::string_view text, const TStyle& parent,
+                         const TSVGLengthContext& context) {
+  text = kiv::Trim(text);
+  if (kiv::SameText(text, "inherit")) return false;
+  const bool spacing = property == prLetterSpacing || property == prWordSpacing;
+  if (spacing && IsKeyword(text, "normal")) text = "0";
+  double value = 0;
+  switch (property) {
+    case prStrokeWidth:
+      if (TryLength(text, style, context, value) && value >= 0) style.Pen.Width = value;
+      return true;
+    case prStrokeDashoffset:
+      if (TryLength(text, style, context, value)) style.Pen.DashOffset = value;
+      return true;
+    case prStrokeDasharray:
+      ApplyDashLengths(style, text, context);
+      return true;
+    case prLetterSpacing:
+    case prWordSpacing:
+      if (!text.ends_with('%') && TryLength(text, style, context, value))
+        (property == prLetterSpacing ? style.LetterSpacing : style.WordSpacing) = value;
+      return true;
+    default:
+      (void)parent;
+      return false;
+  }
 }
 
 void ApplyProperty(TStyle& style, TSVGProperty property, std::string_view text, const TStyle& parent) {

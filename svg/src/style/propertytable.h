@@ -14,4 +14,10 @@ std::optional<TSVGProperty> FindProperty(std::string_view name);
 void ApplyProperty(TSVGComputedStyle& style, TSVGProperty property, std::string_view text,
                    const TSVGComputedStyle& parent);
 
+// Applies a value of a property that takes a length with a unit (the pen's width, dashes and offset, and the
+// spacings), converted in `context` and the element's font size, which must be applied already. False for
+// other properties and for "inherit", which ApplyProperty takes.
+bool ApplyLengthProperty(TSVGComputedStyle& style, TSVGProperty property, std::string_view text,
+                         const TSVGComputedStyle& parent, const TSVGLengthContext& context);
+
 }  // namespace kivsvg

@@ -78,6 +78,10 @@ TSVGComputedStyle TSVGStyleResolver::Compute(const TSVGElement& element, const T
   // First the color, which currentColor in any of the others stands for.
   if (values.Declared.Contains(prColor)) ApplyProperty(style, prColor, values.Texts[prColor], parent);
   values.Declared.Exclude(prColor);
+  // Then the font, which em and ex in lengths refer to.
+  if (values.Declared.Contains(prFontSize))
+    ApplyProperty(style, prFontSize, values.Texts[prFontSize], parent);
+  values.Declared.Exclude(prFontSize);
   for (const TSVGProperty property : values.Declared)
     ApplyDeclaration(style, property, values.Texts[property], parent, node.Document());
   return style;
@@ -96,7 +100,7 @@ void TSVGStyleResolver::ApplyDeclaration(TSVGComputedStyle& style, TSVGProperty 
                                          const TSVGDocument* home) {
   if ((property == prFill || property == prStroke) && !IsKeyword(text, "inherit")) {
     ApplyPaint(property == prFill ? style.Fill : style.Stroke, text, style.Color, home);
-  } else {
+  } else if (!ApplyLengthProperty(style, property, text, parent, LengthContext)) {
     ApplyProperty(style, property, text, parent);
   }
 }
