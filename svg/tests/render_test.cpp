@@ -130,6 +130,13 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<linearGradient id='g' x2='.5' spreadMethod='reflect'><stop offset='.5' stop-color='red'/>"
        "<stop offset='.5' stop-color='blue' stop-opacity='.5'/></linearGradient><ALL fill='url(#g)'/>",
        "RbbR"},
+      // In user space the defaults are percentages of the viewport.
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
+       "<stop offset='.5' stop-color='blue'/></linearGradient><ALL fill='url(#g)'/>",
+       "RRBB"},
+      {"<radialGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
+       "<stop offset='.5' stop-color='blue'/></radialGradient><ALL fill='url(#g)'/>",
+       "BRRB"},
 
       {"<switch><ALL requiredExtensions='x'/><ALL requiredFeatures=''/><ALL systemLanguage='fr, eng'/>"
        "<ALL requiredFeatures='http://www.w3.org/TR/SVG11/feature#Filter'/>"

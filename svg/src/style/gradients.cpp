@@ -39,19 +39,26 @@ double AsFraction(TSVGLength length) {
 
 TSVGGradient GeometryOf(const TSVGElement& element, TSVGGradientUnits units,
                         const TSVGLengthContext& context) {
-  const auto coordinate = [&](std::string_view name, TSVGLengthAxis axis, double fallback) {
-    TSVGLength length{fallback};
+  // The defaults are percentages, which in user space refer to the viewport.
+  const auto coordinate = [&](std::string_view name, TSVGLengthAxis axis, double percent) {
+    TSVGLength length{percent, luPercent};
     TSVGLengthReadHelper::ParseDef(length, GradientAttribute(element, name));
     return units == guUserSpaceOnUse ? context.Resolve(length, axis) : AsFraction(length);
   };
-  const auto point = [&](std::string_view x, std::string_view y, TSVGPoint fallback) {
-    return TSVGPoint{coordinate(x, laHorizontal, fallback.X), coordinate(y, laVertical, fallback.Y)};
+  const auto point = [&](std::string_view x, std::string_view y, double percentX, double percentY) {
+    return TSVGPoint{coordinate(x, laHorizontal, percentX), coordinate(y, laVertical, percentY)};
   };
   if (element.Kind() == ekLinearGradient) {
-    return TSVGGradient::CreateLinear(point("x1", "y1", {0, 0}), point("x2", "y2", {1, 0}));
+    return TSVGGradient::CreateLinear(point("x1", "y1", 0, 0), point("x2", "y2", 100, 0));
   }
-  const TSVGPoint center = point("cx", "cy", {0.5, 0.5});
-  return TSVGGradient::CreateRadial(center, coordinate("r", laDiagonal, 0.5), point("fx", "fy", center));
+  const TSVGPoint center = point("cx", "cy", 50, 50);
+  const auto focus = [&](std::string_view name, TSVGLengthAxis axis, double centre) {
+    TSVGLength length;
+    if (!TSVGLengthReadHelper::TryParse(length, GradientAttribute(element, name))) return centre;
+    return units == guUserSpaceOnUse ? context.Resolve(length, axis) : AsFraction(length);
+  };
+  return TSVGGradient::CreateRadial(center, coordinate("r", laDiagonal, 50),
+                                    {focus("fx", laHorizontal, center.X), focus("fy", laVertical, center.Y)});
 }
 
 }  // namespace
