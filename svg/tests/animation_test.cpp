@@ -87,7 +87,10 @@ TEST(Timeline, FollowsTheTimingAndPacingOfAnAnimation) {
   const std::pair<const char*, TSamples> cases[] = {
       {"from='0' to='10' begin='1s' dur='2s'", {{0, "5"}, {1, "0"}, {2, "5"}, {2.5, "7.5"}, {3, "5"}}},
       {"to='15' dur='2s' repeatCount='2' accumulate='sum'", {{1, "10"}, {3, "10"}}},
-      {"by='10' dur='1s' fill='freeze' additive='sum'", {{0, "10"}, {9, "20"}}},
+      {"by='10' dur='1s' fill='freeze' additive='sum'", {{0, "5"}, {9, "15"}}},
+      {"by='30' additive='sum' accumulate='sum' dur='1s' repeatCount='4' fill='freeze'",
+       {{1.3, "44"}, {4.5, "125"}}},
+      {"by='30' dur='1s' repeatCount='2' accumulate='sum'", {{0.5, "20"}, {1.5, "50"}}},
       {"values='0;10' dur='2s' repeatDur='5s' accumulate='sum' fill='freeze'", {{3, "15"}, {60, "25"}}},
       {"values='0;10' dur='0.1s' repeatCount='3' fill='freeze'", {{0.25, "5"}, {1, "10"}}},
       {"values='0;10' dur='2s' min='5s'", {{2, "10"}, {4, "10"}, {5, "5"}}},

@@ -71,6 +71,14 @@ TValues FoldValues(TSVGAnimation& animation) {
     if (from.empty() && !by.empty()) animation.Additive = true;
   }
   if (to.empty() && by.empty()) return from.empty() ? TValues() : TValues{from};
+  if (from.empty() && to.empty() && animation.Kind != akTransform && animation.Kind != akMotion) {
+    // A by animation runs from nothing to `by` over what lies beneath it (SMIL 3.0, section 5.4.3), so that
+    // the base counts once, whether or not additive="sum" says so again.
+    std::string zero;
+    if (!SVGAccumulate(animation.ValueKind, by, by, -1, zero)) return {};
+    animation.Additive = true;
+    return {zero, by};
+  }
   if (from.empty() && by.empty()) animation.Accumulate = false;
 
   if (from.empty() && !ImplicitFrom(animation, from)) return to.empty() ? TValues() : TValues{to};
