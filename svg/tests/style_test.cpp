@@ -19,7 +19,10 @@ TEST(Cascade, RanksDeclarations) {
   } cases[] = {
       {"", "fill='currentColor' color='red'", red},
       {"rect{FILL:blue}", "fill='red'", blue},
-      {"rect{fill:bogus}", "fill='red'", black},
+      {"rect{fill:bogus}", "fill='red'", red},
+      {"", "style='fill:bogus' fill='red'", red},
+      {"rect{fill:blue}", "style='fill:red;fill:nonsense;stroke-width:wide'", red},
+      {"rect{fill:blue!important;fill:x!important}", "style='fill:red'", blue},
       {".c{fill:red} rect{fill:blue}", "class='b c'", red},
       {"#r{fill:red} .c{fill:blue}", "class='c'", red},
       {"#r{fill:blue}", "style='fill:/**/red'", red},

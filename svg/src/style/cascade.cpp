@@ -12,7 +12,7 @@ TSheetResolver::TBlock ParseBlock(std::string_view text) {
   TSheetResolver::TBlock block;
   for (auto& [name, value, important] : css::ParseDeclarations(text)) {
     if (const auto property = FindProperty(name)) {
-      block.push_back({*property, important, std::move(value)});
+      if (SVGAcceptsValue(*property, value)) block.push_back({*property, important, std::move(value)});
     } else if (name == "marker" && kiv::ContainsText(value, "url(")) {
       for (const TSVGProperty marker : {prMarkerStart, prMarkerMid, prMarkerEnd})
         block.push_back({marker, important, value});

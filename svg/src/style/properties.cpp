@@ -2,6 +2,7 @@
 
 #include <kivsvg/style/properties.h>
 
+#include <concepts>
 #include <numeric>
 #include <unordered_map>
 
@@ -20,6 +21,8 @@ struct TPropertyRow {
   std::string_view Name;
   bool Inherits;
   void (*Apply)(TStyle& style, std::string_view text, const TStyle& parent);
+  bool (*Accepts)(
+      std::string_view text);  // Whether a declaration of the value counts; "inherit" always does.
 };
 
 // `Path` leads from the style to the field. `Read` is a parser, an applier, or one that also takes the
@@ -41,6 +44,66 @@ void Field(TStyle& style, std::string_view text, const TStyle& parent) {
 
 template <auto Read, auto Member>
 constexpr auto PenField = Field<Read, &TStyle::Pen, Member>;
+
+// A parser that says whether it understood the text decides; a value that is only applied is taken as it is.
+template <auto Read, auto... Path>
+bool Accepts(std::string_view text) {
+  TStyle scratch;
+  auto& value = (scratch.*....*Path);
+  if constexpr (requires {
+                  { Read(text, value) } -> std::same_as<bool>;
+                }) {
+    return Read(text, value);
+  } else {
+    return true;
+  }
+}
+
+template <auto Read, auto Member>
+constexpr auto PenAccepts = Accepts<Read, &TStyle::Pen, Member>;
+
+bool AcceptsNumber(std::string_view text) {
+  double value = 0;
+  return TryStrToSVGNumber(text, value);
+}
+
+bool AcceptsLength(std::string_view text) {
+  TSVGLength length;
+  return TSVGLengthReadHelper::TryParse(length, text);
+}
+
+bool AcceptsSize(std::string_view text) {
+  TSVGLength length;
+  return TSVGLengthReadHelper::TryParse(length, text) && length.Value >= 0;
+}
+
+bool AcceptsSpacing(std::string_view text) { return IsKeyword(text, "normal") || AcceptsLength(text); }
+
+bool AcceptsDashes(std::string_view text) {
+  TSVGDoubleArray dashes;
+  return IsKeyword(text, "none") || TryStrToSVGDashArray(text, dashes);
+}
+
+bool AcceptsColor(std::string_view text) {
+  TSVGColor color;
+  return IsKeyword(text, "currentColor") || color.TryParse(text);
+}
+
+// none, currentColor, a colour, or a reference with an optional fallback of one of those. A colour may be
+// followed by an ICC colour, which is ignored.
+bool AcceptsPaint(std::string_view text) {
+  text = kiv::Trim(text);
+  if (kiv::StartsWithText(text, "url(")) {
+    const size_t close = text.find(')');
+    if (close == text.npos) return false;
+    text = kiv::Trim(text.substr(close + 1));
+    if (text.empty()) return true;
+  }
+  if (const size_t icc = kiv::FindText(text, "icc-color("); icc != text.npos && icc > 0) {
+    text = kiv::Trim(text.substr(0, icc));
+  }
+  return IsKeyword(text, "none") || AcceptsColor(text);
+}
 
 void LeavePaint(TSVGPaint&, std::string_view) {}
 
@@ -111,51 +174,74 @@ void ApplyVariant(TSVGFontVariant& variant, std::string_view text) {
 }
 
 constexpr TPropertyRow Properties[] = {
-    {"fill", true, Field<LeavePaint, &TStyle::Fill>},
-    {"fill-opacity", true, Field<ApplyOpacity, &TStyle::FillOpacity>},
-    {"fill-rule", true, Field<TryStrToSVGFillRule, &TStyle::FillRule>},
-    {"stroke", true, Field<LeavePaint, &TStyle::Stroke>},
-    {"stroke-opacity", true, Field<ApplyOpacity, &TStyle::StrokeOpacity>},
-    {"stroke-width", true, PenField<ApplyStrokeWidth, &TSVGPen::Width>},
-    {"stroke-linecap", true, PenField<TryStrToSVGLineCap, &TSVGPen::Cap>},
-    {"stroke-linejoin", true, PenField<TryStrToSVGLineJoin, &TSVGPen::Join>},
-    {"stroke-miterlimit", true, PenField<ApplyNumber, &TSVGPen::MiterLimit>},
-    {"stroke-dasharray", true, PenField<ApplyDashes, &TSVGPen::Dashes>},
-    {"stroke-dashoffset", true, PenField<ApplyLengthNumber, &TSVGPen::DashOffset>},
-    {"opacity", false, Field<ApplyOpacity, &TStyle::Opacity>},
-    {"color", true, Field<ApplyColor, &TStyle::Color>},
-    {"display", false, Field<ApplyDisplay, &TStyle::Display>},
-    {"visibility", true, Field<TryStrToSVGVisibility, &TStyle::Visibility>},
-    {"font-family", true, Field<ApplyFamily, &TStyle::FontFamily>},
-    {"font-size", true, Field<ApplyFontSize, &TStyle::FontSize>},
-    {"clip-rule", true, Field<TryStrToSVGFillRule, &TStyle::ClipRule>},
-    {"overflow", false, Field<TryStrToSVGOverflow, &TStyle::Overflow>},
-    {"clip-path", false, Field<ApplyReference, &TStyle::ClipPath>},
-    {"mask", false, Field<ApplyReference, &TStyle::Mask>},
-    {"filter", false, Field<ApplyReference, &TStyle::Filter>},
-    {"text-anchor", true, Field<TryStrToSVGTextAnchor, &TStyle::TextAnchor>},
-    {"font-weight", true, Field<ApplyFontWeight, &TStyle::FontWeight>},
-    {"font-style", true, Field<TryStrToSVGFontStyle, &TStyle::FontStyle>},
-    {"letter-spacing", true, Field<ApplySpacing, &TStyle::LetterSpacing>},
-    {"word-spacing", true, Field<ApplySpacing, &TStyle::WordSpacing>},
-    {"color-interpolation", true, Field<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolation>},
+    {"fill", true, Field<LeavePaint, &TStyle::Fill>, AcceptsPaint},
+    {"fill-opacity", true, Field<ApplyOpacity, &TStyle::FillOpacity>, AcceptsNumber},
+    {"fill-rule", true, Field<TryStrToSVGFillRule, &TStyle::FillRule>,
+     Accepts<TryStrToSVGFillRule, &TStyle::FillRule>},
+    {"stroke", true, Field<LeavePaint, &TStyle::Stroke>, AcceptsPaint},
+    {"stroke-opacity", true, Field<ApplyOpacity, &TStyle::StrokeOpacity>, AcceptsNumber},
+    {"stroke-width", true, PenField<ApplyStrokeWidth, &TSVGPen::Width>, AcceptsSize},
+    {"stroke-linecap", true, PenField<TryStrToSVGLineCap, &TSVGPen::Cap>,
+     PenAccepts<TryStrToSVGLineCap, &TSVGPen::Cap>},
+    {"stroke-linejoin", true, PenField<TryStrToSVGLineJoin, &TSVGPen::Join>,
+     PenAccepts<TryStrToSVGLineJoin, &TSVGPen::Join>},
+    {"stroke-miterlimit", true, PenField<ApplyNumber, &TSVGPen::MiterLimit>, AcceptsNumber},
+    {"stroke-dasharray", true, PenField<ApplyDashes, &TSVGPen::Dashes>, AcceptsDashes},
+    {"stroke-dashoffset", true, PenField<ApplyLengthNumber, &TSVGPen::DashOffset>, AcceptsLength},
+    {"opacity", false, Field<ApplyOpacity, &TStyle::Opacity>, AcceptsNumber},
+    {"color", true, Field<ApplyColor, &TStyle::Color>, AcceptsColor},
+    {"display", false, Field<ApplyDisplay, &TStyle::Display>, Accepts<ApplyDisplay, &TStyle::Display>},
+    {"visibility", true, Field<TryStrToSVGVisibility, &TStyle::Visibility>,
+     Accepts<TryStrToSVGVisibility, &TStyle::Visibility>},
+    {"font-family", true, Field<ApplyFamily, &TStyle::FontFamily>, Accepts<ApplyFamily, &TStyle::FontFamily>},
+    {"font-size", true, Field<ApplyFontSize, &TStyle::FontSize>, AcceptsSize},
+    {"clip-rule", true, Field<TryStrToSVGFillRule, &TStyle::ClipRule>,
+     Accepts<TryStrToSVGFillRule, &TStyle::ClipRule>},
+    {"overflow", false, Field<TryStrToSVGOverflow, &TStyle::Overflow>,
+     Accepts<TryStrToSVGOverflow, &TStyle::Overflow>},
+    {"clip-path", false, Field<ApplyReference, &TStyle::ClipPath>,
+     Accepts<ApplyReference, &TStyle::ClipPath>},
+    {"mask", false, Field<ApplyReference, &TStyle::Mask>, Accepts<ApplyReference, &TStyle::Mask>},
+    {"filter", false, Field<ApplyReference, &TStyle::Filter>, Accepts<ApplyReference, &TStyle::Filter>},
+    {"text-anchor", true, Field<TryStrToSVGTextAnchor, &TStyle::TextAnchor>,
+     Accepts<TryStrToSVGTextAnchor, &TStyle::TextAnchor>},
+    {"font-weight", true, Field<ApplyFontWeight, &TStyle::FontWeight>,
+     Accepts<ApplyFontWeight, &TStyle::FontWeight>},
+    {"font-style", true, Field<TryStrToSVGFontStyle, &TStyle::FontStyle>,
+     Accepts<TryStrToSVGFontStyle, &TStyle::FontStyle>},
+    {"letter-spacing", true, Field<ApplySpacing, &TStyle::LetterSpacing>, AcceptsSpacing},
+    {"word-spacing", true, Field<ApplySpacing, &TStyle::WordSpacing>, AcceptsSpacing},
+    {"color-interpolation", true, Field<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolation>,
+     Accepts<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolation>},
     {"color-interpolation-filters", true,
-     Field<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolationFilters>},
-    {"marker-start", true, Field<ApplyReference, &TStyle::MarkerStart>},
-    {"marker-mid", true, Field<ApplyReference, &TStyle::MarkerMid>},
-    {"marker-end", true, Field<ApplyReference, &TStyle::MarkerEnd>},
-    {"dominant-baseline", false, Field<TryStrToSVGBaseline, &TStyle::Baseline>},
-    {"alignment-baseline", false, Field<TryStrToSVGBaseline, &TStyle::Baseline>},
-    {"text-decoration", true, Field<ApplyDecorations, &TStyle::TextDecoration>},
-    {"baseline-shift", false, Field<TryStrToSVGBaselineShift, &TStyle::BaselineShift>},
-    {"font-stretch", true, Field<ApplyFontStretch, &TStyle::FontStretch>},
-    {"font-variant", true, Field<ApplyVariant, &TStyle::FontVariant>},
-    {"stop-color", false, StopColorField},
-    {"stop-opacity", false, Field<ApplyOpacity, &TStyle::StopOpacity>},
-    {"clip", false, Field<TryStrToSVGClipShape, &TStyle::Clip>},
-    {"writing-mode", true, Field<TryStrToSVGWritingMode, &TStyle::WritingMode>},
+     Field<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolationFilters>,
+     Accepts<TryStrToSVGColorInterpolation, &TStyle::ColorInterpolationFilters>},
+    {"marker-start", true, Field<ApplyReference, &TStyle::MarkerStart>,
+     Accepts<ApplyReference, &TStyle::MarkerStart>},
+    {"marker-mid", true, Field<ApplyReference, &TStyle::MarkerMid>,
+     Accepts<ApplyReference, &TStyle::MarkerMid>},
+    {"marker-end", true, Field<ApplyReference, &TStyle::MarkerEnd>,
+     Accepts<ApplyReference, &TStyle::MarkerEnd>},
+    {"dominant-baseline", false, Field<TryStrToSVGBaseline, &TStyle::Baseline>,
+     Accepts<TryStrToSVGBaseline, &TStyle::Baseline>},
+    {"alignment-baseline", false, Field<TryStrToSVGBaseline, &TStyle::Baseline>,
+     Accepts<TryStrToSVGBaseline, &TStyle::Baseline>},
+    {"text-decoration", true, Field<ApplyDecorations, &TStyle::TextDecoration>,
+     Accepts<ApplyDecorations, &TStyle::TextDecoration>},
+    {"baseline-shift", false, Field<TryStrToSVGBaselineShift, &TStyle::BaselineShift>,
+     Accepts<TryStrToSVGBaselineShift, &TStyle::BaselineShift>},
+    {"font-stretch", true, Field<ApplyFontStretch, &TStyle::FontStretch>,
+     Accepts<ApplyFontStretch, &TStyle::FontStretch>},
+    {"font-variant", true, Field<ApplyVariant, &TStyle::FontVariant>,
+     Accepts<ApplyVariant, &TStyle::FontVariant>},
+    {"stop-color", false, StopColorField, AcceptsColor},
+    {"stop-opacity", false, Field<ApplyOpacity, &TStyle::StopOpacity>, AcceptsNumber},
+    {"clip", false, Field<TryStrToSVGClipShape, &TStyle::Clip>, Accepts<TryStrToSVGClipShape, &TStyle::Clip>},
+    {"writing-mode", true, Field<TryStrToSVGWritingMode, &TStyle::WritingMode>,
+     Accepts<TryStrToSVGWritingMode, &TStyle::WritingMode>},
     {"glyph-orientation-vertical", true,
-     Field<TryStrToSVGGlyphOrientation, &TStyle::GlyphOrientationVertical>},
+     Field<TryStrToSVGGlyphOrientation, &TStyle::GlyphOrientationVertical>,
+     Accepts<TryStrToSVGGlyphOrientation, &TStyle::GlyphOrientationVertical>},
 };
 static_assert(std::size(Properties) == SVGPropertyCount);
 
@@ -208,6 +294,11 @@ bool ApplyLengthProperty(TStyle& style, TSVGProperty property, std::string_view 
       (void)parent;
       return false;
   }
+}
+
+bool SVGAcceptsValue(TSVGProperty property, std::string_view text) {
+  text = kiv::Trim(text);
+  return kiv::SameText(text, "inherit") || Properties[property].Accepts(text);
 }
 
 void ApplyProperty(TStyle& style, TSVGProperty property, std::string_view text, const TStyle& parent) {

@@ -10,6 +10,10 @@ namespace kivsvg {
 // The property with exactly this name.
 std::optional<TSVGProperty> FindProperty(std::string_view name);
 
+// Whether a declaration of the property with this value counts in the cascade; one that does not is dropped,
+// as CSS drops what it cannot parse.
+bool SVGAcceptsValue(TSVGProperty property, std::string_view text);
+
 // Applies one value, or "inherit". Other values of fill and stroke need paint servers and are ignored here.
 void ApplyProperty(TSVGComputedStyle& style, TSVGProperty property, std::string_view text,
                    const TSVGComputedStyle& parent);
