@@ -171,6 +171,9 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "<use href='#s' x='2' width='1' height='1' mask='url(#m)'/><g mask='url(#m)'><use href='#s' "
        "width='1'/></g>",
        "K.K."},
+      {"<style>use {fill: red} #u {stroke: blue} #u > rect {fill: black}</style><defs><DOT id='s'/></defs>"
+       "<use href='#s'/><use id='u' href='#s' x='2' stroke-width='0'/>",
+       "R.R."},
       {"<style>symbol > rect {fill: red}</style><symbol id='s' viewBox='0 0 1 1' "
        "preserveAspectRatio='none'><DOT/>"
        "</symbol><defs><g id='g'><use href='#s' width='2' height='1'/></g></defs><use href='#g' x='1px'/>",

@@ -41,6 +41,7 @@ void CopyUseAttributes(const TSVGElement& use, TSVGElement& group) {
 std::unique_ptr<TSVGElement> CreateUseGroup(const TSVGElement& use, const TSVGElement& target,
                                             const TSVGLengthContext& context) {
   std::unique_ptr<TSVGElement> group = CreateSVGElement("g");
+  group->Origin = use.Origin ? use.Origin : &use;  // Rules that select the `use` apply to the group.
   CopyUseAttributes(use, *group);
   const std::string x = OffsetText(use, "x", context, laHorizontal);
   const std::string y = OffsetText(use, "y", context, laVertical);
