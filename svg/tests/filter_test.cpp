@@ -55,6 +55,9 @@ TEST(Filters, PrimitivesGiveTheValuesWorkedOutByHand) {
        "exponent='2'/></feComponentTransfer>",
        "6699ffff 33990040 00000000 00000000"},
       {"<feOffset x='1' width='2'/><feTile/>", "00000000 0000ff80 00000000 0000ff80"},
+      // Without a subregion of its own, a primitive takes the union of those of its inputs.
+      {overLime + "<feOffset in='g' dx='1'/>", "00000000 00000000 00ff00ff 00000000"},
+      {overLime + "<feOffset in='g' dx='1' width='3'/>", "00000000 00000000 00ff00ff 00ff00ff"},
       {"<feImage href='#dot'/>", "00000000 00000000 00000000 ffffffff"},
       {"<feImage preserveAspectRatio='none' href='" + png + "'/>", "000000ff 000000ff ffffffff ffffffff"},
       {"<feMorphology operator='dilate' radius='1 0'/>", "ff00ffff ff00ffff 0000ff80 00000000"},

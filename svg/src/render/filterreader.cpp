@@ -1,6 +1,7 @@
 #include "render/filterreader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <kiv/core/arithmetic.h>
 
@@ -127,17 +128,34 @@ TSVGFilterPrimitive TFilterReader::ReadPrimitive(const TSVGElement& element, TSV
   if (kind == fkComposite || kind == fkBlend || kind == fkDisplacementMap) {
     primitive.Inputs.push_back(InputOf(element, "in2"));
   }
-  for (const char* name : {"x", "y", "width", "height"}) primitive.HasSubregion |= element.HasAttribute(name);
-  if (primitive.HasSubregion) {
-    const TSVGRect& region = FChain.Region;
-    primitive.Subregion =
-        TSVGRect::CreateSize(Measure(element, "x", laHorizontal, FChain.Bounds.Left, region.Left),
-                             Measure(element, "y", laVertical, FChain.Bounds.Top, region.Top),
-                             Measure(element, "width", laHorizontal, 0, region.Width()),
-                             Measure(element, "height", laVertical, 0, region.Height()));
-  }
   ReadParameters(element, primitive);
+  for (const char* name : {"x", "y", "width", "height"}) primitive.HasSubregion |= element.HasAttribute(name);
+  const TSVGRect fallback = DefaultSubregion(primitive);
+  if (primitive.HasSubregion) {
+    primitive.Subregion =
+        TSVGRect::CreateSize(Measure(element, "x", laHorizontal, FChain.Bounds.Left, fallback.Left),
+                             Measure(element, "y", laVertical, FChain.Bounds.Top, fallback.Top),
+                             Measure(element, "width", laHorizontal, 0, fallback.Width()),
+                             Measure(element, "height", laVertical, 0, fallback.Height()));
+  } else if (fallback != FChain.Region) {
+    primitive.Subregion = fallback;
+    primitive.HasSubregion = true;
+  }
   return primitive;
+}
+
+// The union of the subregions of the primitives that this one reads (SVG 1.1, section 15.7.3); the filter
+// region if it reads a standard input or none, and for feTile, which fills the region with its input.
+TSVGRect TFilterReader::DefaultSubregion(const TSVGFilterPrimitive& primitive) const {
+  if (primitive.Kind == fkTile || primitive.Inputs.empty()) return FChain.Region;
+  std::optional<TSVGRect> united;
+  for (const int code : primitive.Inputs) {
+    if (code < 0 || code >= Index()) return FChain.Region;
+    const TSVGFilterPrimitive& input = FChain.Primitives[code];
+    const TSVGRect& area = input.HasSubregion ? input.Subregion : FChain.Region;
+    united = united ? united->Union(area) : area;
+  }
+  return *united;
 }
 
 void TFilterReader::ReadParameters(const TSVGElement& element, TSVGFilterPrimitive& primitive) {

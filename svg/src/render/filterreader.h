@@ -20,6 +20,7 @@ class TFilterReader {
 
  private:
   int Index() const { return static_cast<int>(FChain.Primitives.size()); }
+  TSVGRect DefaultSubregion(const TSVGFilterPrimitive& primitive) const;
   int InputOf(const TSVGElement& element, std::string_view name) const;
   double Measure(const TSVGElement& element, std::string_view name, TSVGLengthAxis axis, double origin = 0,
                  double fallback = 0) const;
