@@ -68,6 +68,28 @@ std::string Filters() {
   return Page(content);
 }
 
+// Large shapes filled with linear and radial gradients of three stops, each way of spreading, some
+// translucent.
+std::string Gradients() {
+  constexpr const char* Spreads[] = {"pad", "reflect", "repeat"};
+  std::string content;
+  for (int i = 0; i < 12; ++i) {
+    content += Format(
+        "<linearGradient id='l%d' x2='1' y2='%d' spreadMethod='%s'><stop stop-color='#%02x3060'/>"
+        "<stop offset='.5' stop-color='#f0c0%02x' stop-opacity='.7'/><stop offset='1' stop-color='#2050a0'/>"
+        "</linearGradient><radialGradient id='r%d' cx='.4' cy='.5' r='.6' fx='.3' fy='.3'>"
+        "<stop stop-color='white'/><stop offset='1' stop-color='#%02x0080' "
+        "stop-opacity='.6'/></radialGradient>",
+        i, i % 3, Spreads[i % 3], i * 20, i * 15, i, i * 20);
+  }
+  for (int i = 0; i < 12; ++i) {
+    content += Format("<rect x='%d' y='%d' width='%d' height='%d' fill='url(#l%d)'/>", i * 20, i * 20,
+                      1000 - i * 40, 1000 - i * 40, i);
+    content += Format("<circle cx='500' cy='500' r='%d' fill='url(#r%d)'/>", 500 - i * 30, i);
+  }
+  return Page(content);
+}
+
 // The time of an iteration is the geometric mean over the files.
 void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -93,6 +115,11 @@ void Icons(benchmark::State& state, bool ours) {
   Convert(state, files, "512", ours);
 }
 
+// A compressed icon of many gradients and paths, from Debian's imagemagick-6.q16.
+void CompressedIcon(benchmark::State& state, bool ours) {
+  Convert(state, {"/usr/share/icons/hicolor/scalable/apps/display-im6.q16.svgz"}, "2000", ours);
+}
+
 void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
   const kiv::test::TTempFolder folder;
   Convert(state, {folder.Write("in.svg", make())}, "2000", ours);
@@ -111,15 +138,19 @@ void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
     add("Paths" + who, 3, Drawing, Paths, ours);
     add("Text" + who, 3, Drawing, Text, ours);
     add("Filters" + who, 3, Drawing, Filters, ours);
+    add("Gradients" + who, 3, Drawing, Gradients, ours);
+    add("CompressedIcon" + who, 3, CompressedIcon, ours);
   }
   return true;
 }();
 
 [[maybe_unused]] const bool Targets = kiv::test::Compare({
-    {"Adwaita icons at 512, geometric mean", "Icons/kiv", "Icons/rsvg-convert", 1},
+    {"Adwaita icons at 512, geometric mean", "Icons/kiv", "Icons/rsvg-convert", 0.75},
     {"20,000 paths at 2,000", "Paths/kiv", "Paths/rsvg-convert", 1.5},
     {"A page of text at 2,000", "Text/kiv", "Text/rsvg-convert", 1.5},
     {"Blur and lighting at 2,000", "Filters/kiv", "Filters/rsvg-convert", 1.5},
+    {"Large gradient fills at 2,000", "Gradients/kiv", "Gradients/rsvg-convert", 1},
+    {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},
 });
 
 }  // namespace

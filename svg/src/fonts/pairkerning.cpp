@@ -11,53 +11,98 @@
 
 #include <array>
 
+#include <kiv/core/sharedlibrary.h>
+
 namespace kivsvg {
 namespace {
 
 // Enough for the pairs of any real text; a document that asks for more only loses earlier answers.
 constexpr size_t MaxKnownPairs = size_t{1} << 16;
 
-hb_bool_t GlyphIsCodePoint(hb_font_t*, void*, hb_codepoint_t codePoint, hb_codepoint_t* glyph, void*) {
-  *glyph = codePoint;
-  return true;
-}
+// HarfBuzz is loaded when a font without a `kern` table is first kerned, so that drawings without text do
+// not pay for starting it and what it links to. Without it, such fonts are not kerned.
+struct THarfBuzz : kiv::TSharedLibraryTable {
+  using TSharedLibraryTable::TSharedLibraryTable;
 
-hb_font_funcs_t* IdentityMap() {
-  static hb_font_funcs_t* const funcs = [] {
-    hb_font_funcs_t* made = hb_font_funcs_create();
-    hb_font_funcs_set_nominal_glyph_func(made, GlyphIsCodePoint, nullptr, nullptr);
-    hb_font_funcs_make_immutable(made);
+  KIV_LIBRARY_FUNCTION(hb_ft_face_create_referenced);
+  KIV_LIBRARY_FUNCTION(hb_ot_layout_has_positioning);
+  KIV_LIBRARY_FUNCTION(hb_face_destroy);
+  KIV_LIBRARY_FUNCTION(hb_font_create);
+  KIV_LIBRARY_FUNCTION(hb_font_create_sub_font);
+  KIV_LIBRARY_FUNCTION(hb_font_set_funcs);
+  KIV_LIBRARY_FUNCTION(hb_font_get_glyph_h_advance);
+  KIV_LIBRARY_FUNCTION(hb_font_destroy);
+  KIV_LIBRARY_FUNCTION(hb_font_funcs_create);
+  KIV_LIBRARY_FUNCTION(hb_font_funcs_set_nominal_glyph_func);
+  KIV_LIBRARY_FUNCTION(hb_font_funcs_make_immutable);
+  KIV_LIBRARY_FUNCTION(hb_unicode_funcs_get_empty);
+  KIV_LIBRARY_FUNCTION(hb_buffer_create);
+  KIV_LIBRARY_FUNCTION(hb_buffer_reset);
+  KIV_LIBRARY_FUNCTION(hb_buffer_set_unicode_funcs);
+  KIV_LIBRARY_FUNCTION(hb_buffer_set_flags);
+  KIV_LIBRARY_FUNCTION(hb_buffer_add_codepoints);
+  KIV_LIBRARY_FUNCTION(hb_buffer_set_direction);
+  KIV_LIBRARY_FUNCTION(hb_buffer_set_script);
+  KIV_LIBRARY_FUNCTION(hb_buffer_get_glyph_infos);
+  KIV_LIBRARY_FUNCTION(hb_buffer_get_glyph_positions);
+  KIV_LIBRARY_FUNCTION(hb_buffer_destroy);
+  KIV_LIBRARY_FUNCTION(hb_shape);
+};
+
+// The library and the font functions that map each code point to the glyph of that number. Null if HarfBuzz
+// cannot be loaded. Made once for the process.
+const THarfBuzz* HarfBuzz(hb_font_funcs_t*& identity) {
+  struct TLoaded {
+    kiv::TSharedLibrary Library{"libharfbuzz.so.0"};
+    THarfBuzz Api{Library};
+    hb_font_funcs_t* Identity = nullptr;
+  };
+  static const TLoaded* const loaded = [] {
+    auto* made = new TLoaded;  // Kept for the life of the process, as HarfBuzz keeps its own tables.
+    if (!made->Api.IsComplete()) return made;
+    made->Identity = made->Api.hb_font_funcs_create();
+    made->Api.hb_font_funcs_set_nominal_glyph_func(
+        made->Identity,
+        [](hb_font_t*, void*, hb_codepoint_t codePoint, hb_codepoint_t* glyph, void*) -> hb_bool_t {
+          *glyph = codePoint;
+          return 1;
+        },
+        nullptr, nullptr);
+    made->Api.hb_font_funcs_make_immutable(made->Identity);
     return made;
   }();
-  return funcs;
+  identity = loaded->Identity;
+  return loaded->Api.IsComplete() ? &loaded->Api : nullptr;
 }
 
-hb_feature_t Feature(const char* tag, bool on) {
-  return {hb_tag_from_string(tag, 4), on ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+constexpr hb_feature_t Feature(hb_tag_t tag, bool on) {
+  return {tag, on ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
 }
 
 }  // namespace
 
 struct TPairKerning::TShaper {
-  explicit TShaper(FT_Face face)
-      : Face(hb_ft_face_create_referenced(face)),
-        Design(hb_font_create(Face)),
-        Font(hb_font_create_sub_font(Design)),
-        Buffer(hb_buffer_create()),
-        HasGpos(hb_ot_layout_has_positioning(Face)) {
-    hb_font_set_funcs(Font, IdentityMap(), nullptr, nullptr);
+  TShaper(const THarfBuzz& api, hb_font_funcs_t* identity, FT_Face face)
+      : Api(api),
+        Face(api.hb_ft_face_create_referenced(face)),
+        Design(api.hb_font_create(Face)),
+        Font(api.hb_font_create_sub_font(Design)),
+        Buffer(api.hb_buffer_create()),
+        HasGpos(api.hb_ot_layout_has_positioning(Face)) {
+    api.hb_font_set_funcs(Font, identity, nullptr, nullptr);
   }
 
   ~TShaper() {
-    hb_buffer_destroy(Buffer);
-    hb_font_destroy(Font);
-    hb_font_destroy(Design);
-    hb_face_destroy(Face);
+    Api.hb_buffer_destroy(Buffer);
+    Api.hb_font_destroy(Font);
+    Api.hb_font_destroy(Design);
+    Api.hb_face_destroy(Face);
   }
 
   TShaper(const TShaper&) = delete;
   TShaper& operator=(const TShaper&) = delete;
 
+  const THarfBuzz& Api;
   hb_face_t* Face;
   hb_font_t* Design;  // At the scale of the design units.
   hb_font_t* Font;
@@ -81,27 +126,35 @@ double TPairKerning::Of(uint32_t left, uint32_t right) {
 }
 
 double TPairKerning::Shaped(uint32_t left, uint32_t right) {
-  if (!FShaper) FShaper = std::make_unique<TShaper>(FFace);
-  if (!FShaper->HasGpos) return 0;
+  if (!FShaper && !FNoShaper) {
+    hb_font_funcs_t* identity = nullptr;
+    if (const THarfBuzz* api = HarfBuzz(identity)) FShaper = std::make_unique<TShaper>(*api, identity, FFace);
+    FNoShaper = !FShaper;
+  }
+  if (!FShaper || !FShaper->HasGpos) return 0;
+  const THarfBuzz& api = FShaper->Api;
   hb_buffer_t* const buffer = FShaper->Buffer;
-  hb_buffer_reset(buffer);
-  hb_buffer_set_unicode_funcs(buffer, hb_unicode_funcs_get_empty());
-  hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_PRESERVE_DEFAULT_IGNORABLES);
+  api.hb_buffer_reset(buffer);
+  api.hb_buffer_set_unicode_funcs(buffer, api.hb_unicode_funcs_get_empty());
+  api.hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_PRESERVE_DEFAULT_IGNORABLES);
   const std::array<hb_codepoint_t, 2> glyphs{left, right};
-  hb_buffer_add_codepoints(buffer, glyphs.data(), 2, 0, 2);
-  hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-  static const std::array<hb_feature_t, 12> features{
-      Feature("kern", true),  Feature("liga", false), Feature("clig", false), Feature("calt", false),
-      Feature("rlig", false), Feature("ccmp", false), Feature("locl", false), Feature("rclt", false),
-      Feature("curs", false), Feature("mark", false), Feature("mkmk", false), Feature("dist", false)};
-  hb_shape(FShaper->Font, buffer, features.data(), features.size());
+  api.hb_buffer_add_codepoints(buffer, glyphs.data(), 2, 0, 2);
+  api.hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+  api.hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+  static constexpr std::array<hb_feature_t, 12> Features{
+      Feature(HB_TAG('k', 'e', 'r', 'n'), true),  Feature(HB_TAG('l', 'i', 'g', 'a'), false),
+      Feature(HB_TAG('c', 'l', 'i', 'g'), false), Feature(HB_TAG('c', 'a', 'l', 't'), false),
+      Feature(HB_TAG('r', 'l', 'i', 'g'), false), Feature(HB_TAG('c', 'c', 'm', 'p'), false),
+      Feature(HB_TAG('l', 'o', 'c', 'l'), false), Feature(HB_TAG('r', 'c', 'l', 't'), false),
+      Feature(HB_TAG('c', 'u', 'r', 's'), false), Feature(HB_TAG('m', 'a', 'r', 'k'), false),
+      Feature(HB_TAG('m', 'k', 'm', 'k'), false), Feature(HB_TAG('d', 'i', 's', 't'), false)};
+  api.hb_shape(FShaper->Font, buffer, Features.data(), Features.size());
 
   unsigned int count = 0;
-  const hb_glyph_info_t* const infos = hb_buffer_get_glyph_infos(buffer, &count);
-  const hb_glyph_position_t* const positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+  const hb_glyph_info_t* const infos = api.hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* const positions = api.hb_buffer_get_glyph_positions(buffer, nullptr);
   if (count != 2 || infos[0].codepoint != left || infos[1].codepoint != right) return 0;
-  return hb_font_get_glyph_h_advance(FShaper->Design, left) - positions[0].x_advance;
+  return api.hb_font_get_glyph_h_advance(FShaper->Design, left) - positions[0].x_advance;
 }
 
 }  // namespace kivsvg

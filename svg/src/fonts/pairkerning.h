@@ -12,7 +12,8 @@
 namespace kivsvg {
 
 // Reads the old `kern` table through FreeType where the face has one, and else the pair adjustments of the
-// OpenType GPOS table through HarfBuzz. Answers are kept for each pair. One thread at a time.
+// OpenType GPOS table through HarfBuzz, which is loaded at run time. Answers are kept for each pair. One
+// thread at a time.
 class TPairKerning {
  public:
   // Borrows the face, which must outlive this.
@@ -29,6 +30,7 @@ class TPairKerning {
 
   FT_Face FFace;
   std::unique_ptr<TShaper> FShaper;  // Made on first use, for a face without a `kern` table.
+  bool FNoShaper = false;            // HarfBuzz could not be loaded.
   std::unordered_map<uint64_t, double> FKnown;
 };
 
