@@ -205,6 +205,19 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
   }
 }
 
+TEST(Renderer, TurnsMarkersByAnglesInEachUnit) {
+  const auto drawn = [](std::string_view orient) {
+    return Hex(Draw(Svg(4, 4,
+                        kiv::Format(R"svg(<marker id='k' markerUnits='userSpaceOnUse' markerWidth='4'
+        markerHeight='4' orient='%s'><rect width='3' height='1' fill='red'/></marker>
+        <path d='M1 1h0' marker-start='url(#k)'/>)svg",
+                                    orient))));
+  };
+  const std::string right = drawn("90");
+  EXPECT_NE(right, drawn("0"));
+  for (const char* orient : {"90deg", "100grad", "1.5707963267948966rad"}) EXPECT_EQ(drawn(orient), right);
+}
+
 TEST(Renderer, LeavesOutWhatABackendCannotDo) {
   struct TPlainBackend : TSVGTraceBackend {
     const TSVGRenderBackendClass& BackendClass() const override {

@@ -1,9 +1,34 @@
 // Shapes and their markers.
 
+#include <numbers>
+
+#include <kivsvg/read/values.h>
+
 #include "attributes.h"
 #include "render/frame.h"
 
 namespace kivsvg {
+namespace {
+
+// An angle of SVG 1.1 in degrees: a number, or one with the unit deg, grad or rad. 0 if it is none.
+double AngleOf(std::string_view text) {
+  text = kiv::Trim(text);
+  constexpr std::pair<std::string_view, double> Units[] = {
+      {"deg", 1}, {"grad", 0.9}, {"rad", 180 / std::numbers::pi}};
+  double factor = 1;
+  for (const auto& [unit, degrees] : Units) {
+    if (text.ends_with(unit)) {
+      text.remove_suffix(unit.size());
+      factor = degrees;
+      break;
+    }
+  }
+  double angle = 0;
+  return TryStrToSVGNumber(text, angle) ? angle * factor : 0;
+}
+
+}  // namespace
+
 namespace {
 
 bool TakesMarkers(const TSVGElement& shape) {
@@ -73,7 +98,7 @@ void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& ver
   const TSVGPoint reference = fit.Matrix.Transform(
       {ShapeLength(marker, "refX", context, laHorizontal), ShapeLength(marker, "refY", context, laVertical)});
   const double angle =
-      AttributeIs(marker, "orient", "auto") ? vertex.AutoAngle() : SVGNumberOf(marker, "orient");
+      AttributeIs(marker, "orient", "auto") ? vertex.AutoAngle() : AngleOf(marker.GetAttribute("orient"));
   const TSVGMatrix placement = TSVGMatrix::Translation(-reference.X, -reference.Y)
                                    .Compose(TSVGMatrix::Scaling(scale, scale))
                                    .Compose(TSVGMatrix::Rotation(angle))
