@@ -5,6 +5,7 @@
 #include <atomic>
 #include <latch>
 #include <thread>
+#include <type_traits>
 
 namespace kiv {
 namespace {
@@ -50,6 +51,34 @@ TEST(Promise, SettlesOnceFromSeveralThreadsAndThenLetsGo) {
     ASSERT_EQ(settled, 1);
     ASSERT_EQ(captured.use_count(), 1);
   }
+}
+
+// A copy of a chain would be a chain of its own that nothing keeps alive.
+static_assert(!std::is_copy_constructible_v<TKivPromise> && !std::is_copy_assignable_v<TKivPromise>);
+
+TEST(Promise, StepsThatCallBackAtOnceRunInConstantStack) {
+  constexpr int Steps = 100'000;
+  int ran = 0;
+  bool finished = false;
+  const auto promise = TKivPromise::New([&](TSimpleProc next, TRejectProc) { ++ran, next(); });
+  for (int step = 1; step < Steps; ++step)
+    promise->ThenDo([&](TSimpleProc next, TRejectProc) { ++ran, next(); });
+  promise->FinallyDo([&] { finished = true; }).Run();
+  EXPECT_EQ(ran, Steps);
+  EXPECT_TRUE(finished);
+}
+
+TEST(Promise, AStepThatCallsBackLaterFromAnotherThreadGoesOn) {
+  std::string log;
+  std::jthread later;
+  std::latch settled(1);
+  TKivPromise::New([&](TSimpleProc next, TRejectProc) { later = std::jthread([next] { next(); }); })
+      ->ThenDo([&](TSimpleProc next, TRejectProc) { log += "second ", next(); })
+      .ThenDo([&](TSimpleProc next, TRejectProc) { log += "third ", next(); })
+      .FinallyDo([&] { log += "finally", settled.count_down(); })
+      .Run();
+  settled.wait();
+  EXPECT_EQ(log, "second third finally");
 }
 
 }  // namespace

@@ -21,9 +21,13 @@ using TKivAsyncStep = std::function<void(TSimpleProc next, TRejectProc reject, T
 using TKivAsyncSimpleStep = std::function<void(TSimpleProc next, TRejectProc reject)>;
 
 // One thread builds a chain and runs it, and leaves it alone from then on. The callbacks keep it alive. It
-// settles once, and then lets go of its steps and handlers.
+// settles once, and then lets go of its steps and handlers. A chain lives only behind the pointer that `New`
+// returns, so it cannot be copied.
 class TKivPromise : public std::enable_shared_from_this<TKivPromise> {
  public:
+  TKivPromise(const TKivPromise&) = delete;
+  TKivPromise& operator=(const TKivPromise&) = delete;
+
   static std::shared_ptr<TKivPromise> New(TKivAsyncStep step);
   static std::shared_ptr<TKivPromise> New(TKivAsyncSimpleStep step);
 
@@ -35,8 +39,8 @@ class TKivPromise : public std::enable_shared_from_this<TKivPromise> {
   TKivPromise& Catch(TRejectProc onReject);
   TKivPromise& FinallyDo(TSimpleProc onFinally);
 
-  // Starts the first step; a second call does nothing. A step that calls `next` at once runs the following
-  // one inside that call.
+  // Starts the first step; a second call does nothing. When a step calls `next` before it returns, on its own
+  // thread, the following step runs once it has returned, so a chain of any length takes constant stack.
   void Run();
 
  private:
