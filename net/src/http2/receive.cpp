@@ -30,6 +30,20 @@ void CheckSizeAndScope(const TH2FrameHeader& header) {
   if (!forConnection && header.StreamId == 0) FailProtocol("stream frame without a stream id");
 }
 
+// Frames that cost this side more than they cost the peer, and so are counted against a flood, as are DATA
+// frames that carry nothing.
+bool IsControlFrame(const TH2FrameHeader& header) {
+  switch (header.FrameType) {
+    case H2_FRAME_SETTINGS:
+    case H2_FRAME_PING:
+    case H2_FRAME_PRIORITY:
+    case H2_FRAME_WINDOW_UPDATE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
   return std::ranges::all_of(fields, [&](const THpackField& field) {
     return field.Name != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
@@ -80,6 +94,7 @@ void TH2Connection::ExchangePrefaces() {
 
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
   CheckSizeAndScope(header);
+  if (IsControlFrame(header)) CountControlFrame();
   switch (header.FrameType) {
     case H2_FRAME_DATA:
       return HandleData(header);
@@ -144,6 +159,7 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   const uint32_t id = header.StreamId;
   const TBytes data = ReadDataFrame(*FTransport, header);
   if (IsIdle(id)) FailProtocol("DATA on an idle stream (§5.1)");
+  if (data.empty() && !header.Has(H2_FLAG_END_STREAM)) CountControlFrame();
   Credit(0, FUncredited, header.Length);
 
   TOpenStream* stream = Find(id);

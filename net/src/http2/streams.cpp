@@ -36,7 +36,10 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 }
 
 void TH2Connection::Close(uint32_t streamId) {
-  if (const auto closed = FStreams.extract(streamId)) FBufferedBodyBytes -= closed.mapped().Body.size();
+  if (auto closed = FStreams.extract(streamId)) {
+    FBufferedBodyBytes -= closed.mapped().Body.size();
+    DropBacklog(closed.mapped());
+  }
 }
 
 void TH2Connection::Reset(const EH2StreamError& error) {
@@ -51,12 +54,21 @@ void TH2Connection::Reset(const EH2StreamError& error) {
   if (OnStreamError) OnStreamError(error);
 }
 
-void TH2Connection::CountReset() {
-  if (const int64_t now = TickMilliseconds(); now >= FResetPeriodEnd) {
-    FResetPeriodEnd = now + FLimits.ResetPeriod;
-    FResetCount = 0;
+void TH2Connection::TRateCounter::Add(uint32_t most, int64_t period, const char* message) {
+  if (const int64_t now = TickMilliseconds(); now >= PeriodEnd) {
+    PeriodEnd = now + period;
+    Events = 0;
   }
-  if (++FResetCount > FLimits.MaxResets) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, "resets exceed MaxResets");
+  if (++Events > most) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, message);
+}
+
+void TH2Connection::CountReset() {
+  FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets");
+}
+
+void TH2Connection::CountControlFrame() {
+  FControlFrames.Add(FLimits.MaxControlFrames, FLimits.ControlFramePeriod,
+                     "control frames exceed MaxControlFrames");
 }
 
 void TH2Connection::SendHeaders(uint32_t streamId, const THpackFieldList& fields, uint8_t flags) {
@@ -82,7 +94,13 @@ size_t TH2Connection::SendData(uint32_t streamId, TByteSpan data, bool endStream
   if (!stream || stream->EndsWithBacklog) return 0;
   const bool isFirstInLine = stream->Backlog.empty();
   const size_t sent = isFirstInLine ? WriteWithinWindows(streamId, *stream, data, endStream) : 0;
-  Append(stream->Backlog, data.subspan(sent));
+  const TByteSpan waiting = data.subspan(sent);
+  if (waiting.size() > FLimits.MaxQueuedResponseBytes - FQueuedResponseBytes) {
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
+                         "responses waiting for a window exceed MaxQueuedResponseBytes");
+  }
+  Append(stream->Backlog, waiting);
+  FQueuedResponseBytes += waiting.size();
   stream->EndsWithBacklog = endStream;
   if (endStream && stream->Backlog.empty()) Close(streamId);
   return sent;
@@ -110,7 +128,12 @@ void TH2Connection::SendBacklog(uint32_t streamId, TOpenStream& stream) {
   stream.BacklogSent += WriteWithinWindows(streamId, stream, waiting, stream.EndsWithBacklog);
   if (stream.BacklogSent < stream.Backlog.size()) return;
   if (stream.EndsWithBacklog) return Close(streamId);
-  stream.Backlog.clear();
+  DropBacklog(stream);
+}
+
+void TH2Connection::DropBacklog(TOpenStream& stream) {
+  FQueuedResponseBytes -= stream.Backlog.size();
+  stream.Backlog = {};
   stream.BacklogSent = 0;
 }
 

@@ -124,6 +124,20 @@ TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
   EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def."));
 }
 
+TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
+  TScript script;
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 0}});
+  for (const auto& [id, body] : {std::pair{1, "abcd"}, {3, "efgh"}, {5, "ijk"}}) {
+    script.Request(id, Open);
+    script.Data(id, End, body);
+  }
+  WriteWindowUpdateFrame(script, 1, 4);
+  script.Request(7, Open);
+  script.Data(7, End, "lmn");
+  WriteWindowUpdateFrame(script, 7, 9);
+  EXPECT_THAT(script.Run({.MaxQueuedResponseBytes = 10}), ElementsAre("5 reset 11", "1:abcd.", "7:lmn."));
+}
+
 TEST(H2Connection, FloodsEndTheConnectionEarly) {
   const std::pair<void (*)(TScript&, uint32_t), const char*> floods[] = {
       {[](TScript& s, uint32_t id) {
@@ -137,10 +151,21 @@ TEST(H2Connection, FloodsEndTheConnectionEarly) {
       {[](TScript& s, uint32_t id) { s.Request(id, End), WriteRstStreamFrame(s, id, H2_CANCEL); },
        "goaway 11"},
       {[](TScript& s, uint32_t id) { s.Request(id, Open), WriteWindowUpdateFrame(s, id, 0); }, "goaway 11"},
+      {[](TScript& s, uint32_t) {
+         WriteSettingsFrame(s, {{H2_SETTINGS_ENABLE_PUSH, 0}});
+       },
+       "goaway 11"},
+      {[](TScript& s, uint32_t) { WritePingFrame(s, TBytes(8)); }, "goaway 11"},
+      {[](TScript& s, uint32_t) { WriteWindowUpdateFrame(s, 0, 1); }, "goaway 11"},
+      {[](TScript& s, uint32_t id) {
+         s.WriteBuffer(TBytes{0, 0, 5, 2, 0, 0, 0, 0, uint8_t(id % 256), 0, 0, 0, 0, 0});
+       },
+       "goaway 11"},
+      {[](TScript& s, uint32_t id) { id == 1 ? s.Request(1, Open) : s.Data(1, Open, ""); }, "goaway 11"},
   };
   for (const auto& [send, expected] : floods) {
     TScript script;
-    for (uint32_t id = 1; id < 20'000; id += 2) send(script, id);
+    for (uint32_t id = 1; id < 30'000; id += 2) send(script, id);
     EXPECT_EQ(script.Run().back(), expected);
     EXPECT_GT(script.Unread, 0);
   }

@@ -40,6 +40,16 @@ class TH2Connection {
   size_t SendData(uint32_t streamId, TByteSpan data, bool endStream);
 
  private:
+  // Counts events in periods of a fixed length.
+  struct TRateCounter {
+    uint32_t Events = 0;
+    int64_t PeriodEnd = 0;
+
+    // Counts one, and raises ENHANCE_YOUR_CALM with the message when that makes more than `most` within the
+    // `period`, in milliseconds.
+    void Add(uint32_t most, int64_t period, const char* message);
+  };
+
   // A stream that is open or half closed.
   struct TOpenStream {
     THpackFieldList Headers;
@@ -74,11 +84,13 @@ class TH2Connection {
   void Close(uint32_t streamId);
   void Reset(const EH2StreamError& error);
   void CountReset();
+  void CountControlFrame();
 
   // Sending.
   size_t WriteWithinWindows(uint32_t streamId, TOpenStream& stream, TByteSpan data, bool endStream);
   void SendBacklog(uint32_t streamId, TOpenStream& stream);
   void SendBacklogs();
+  void DropBacklog(TOpenStream& stream);
 
   const TH2Limits FLimits;
   const std::unique_ptr<TBufferedTransport> FTransport;
@@ -88,6 +100,7 @@ class TH2Connection {
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   size_t FBufferedBodyBytes = 0;
+  size_t FQueuedResponseBytes = 0;  // In the backlogs of all streams.
   uint32_t FUncredited = 0;
   bool FPeerIsLeaving = false;
 
@@ -95,8 +108,8 @@ class TH2Connection {
   int64_t FInitialSendWindow = H2DefaultWindowSize;
 
   std::deque<uint32_t> FResetHere;  // The latest; frames for them may still be on their way.
-  uint32_t FResetCount = 0;
-  int64_t FResetPeriodEnd = 0;
+  TRateCounter FResets;
+  TRateCounter FControlFrames;
 };
 
 }  // namespace kiv

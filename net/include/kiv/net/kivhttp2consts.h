@@ -72,6 +72,11 @@ struct TH2Limits {
   size_t MaxBufferedBodyBytes = 64 << 20;  // The unfinished requests together.
   uint32_t MaxResets = 1000;               // By either side, within ResetPeriod.
   int64_t ResetPeriod = 10'000;            // Milliseconds.
+  // Responses that wait for a window, together: streams whose response goes beyond are reset.
+  size_t MaxQueuedResponseBytes = 16 << 20;
+  // SETTINGS, PING, PRIORITY, WINDOW_UPDATE and empty DATA frames together, within ControlFramePeriod.
+  uint32_t MaxControlFrames = 10'000;
+  int64_t ControlFramePeriod = 1'000;  // Milliseconds.
 };
 
 class EH2Error : public EError {
