@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include <semaphore>
 #include <thread>
 
 #include <kiv/core/numbertext.h>
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr int Patience = 60'000;  // Milliseconds.
+
+// Connections served at once, each on a thread of its own. More wait in the queue of the listening socket.
+constexpr int MaxConnections = 64;
+std::counting_semaphore<MaxConnections> FreeSlots(MaxConnections);
 
 void Serve(kiv::TTcpStream socket) try {
   socket.IOTimeout = Patience;
@@ -38,7 +43,12 @@ int main(int argc, char** argv) try {
   kiv::TTcpServer listener("127.0.0.1", port);
   fmt::print("Listening on port {}\n", listener.Port());
   std::fflush(stdout);
-  while (auto socket = listener.Accept()) std::thread(Serve, std::move(*socket)).detach();
+  for (FreeSlots.acquire(); auto socket = listener.Accept(); FreeSlots.acquire()) {
+    std::thread([socket = std::move(*socket)]() mutable {
+      Serve(std::move(socket));
+      FreeSlots.release();
+    }).detach();
+  }
 } catch (const std::exception& error) {
   fmt::print(stderr, "{}\n", error.what());
   return 1;

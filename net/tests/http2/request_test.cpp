@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <poll.h>
+
 #include <thread>
 
 #include <kiv/core/format.h>
+#include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
 #include <kiv/socket/tcp.h>
 #include <kiv/test/process.h>
@@ -124,6 +127,39 @@ TEST_F(H2Clients, HeadGetsTheFieldsAlone) {
   EXPECT_THAT(log, testing::AllOf(HasSubstr(":status: 200"), HasSubstr("content-length: 2"),
                                   HasSubstr("set-cookie: c=3"), HasSubstr("DATA frame <length=0, flags=0x01"),
                                   Not(HasSubstr("RST_STREAM"))));
+}
+
+TEST(H2ExampleServer, ServesABoundedNumberOfConnectionsAtOnce) {
+  constexpr int MaxConnections = 64;  // As in the example.
+  test::TProcess server({test::ProgramPath("http2_server"), "0"});
+  const auto listensOn = [&server](uint16_t& port) {
+    const std::string output = server.Output();
+    const size_t start = output.find("port ");
+    return start != output.npos && TryParseInt(Trim(std::string_view(output).substr(start + 5)), port);
+  };
+  uint16_t port = 0;
+  for (int tries = 0; tries < 500 && !listensOn(port); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(port, 0) << server.Errors();
+
+  const auto greet = [port] {
+    TTcpStream client = TTcpStream::Connect("127.0.0.1", port);
+    client.WriteText(H2ClientPreface);
+    WriteSettingsFrame(client, {});
+    return client;
+  };
+  const auto isAnswered = [](const TTcpStream& client, int patience) {
+    return WaitForSocket(client.Handle(), POLLIN, patience);
+  };
+  std::vector<TTcpStream> served;
+  for (int count = 0; count < MaxConnections; ++count) {
+    served.push_back(greet());
+    ASSERT_TRUE(isAnswered(served.back(), 5'000)) << count;
+  }
+  const TTcpStream waiting = greet();
+  EXPECT_FALSE(isAnswered(waiting, 300));
+  served.pop_back();
+  EXPECT_TRUE(isAnswered(waiting, 5'000));
 }
 
 }  // namespace
