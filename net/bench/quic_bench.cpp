@@ -10,6 +10,7 @@
 #include <kivquic/endpoint.h>
 
 #include "quic/fixtures.h"
+#include "quic/http3.h"
 #include "quic/ngtcp2.h"
 
 namespace kivquic {
@@ -56,6 +57,48 @@ void PeerTransfer(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TransferSize);
 }
 
+// gtlsclient fetches the same file from our server and from gtlsserver, and writes it to a file. Ours sends
+// datagrams of 1200 bytes, and so does gtlsserver unless it is let find the path's MTU.
+const kiv::test::TCommand PeerClientOptions = {"--no-pmtud", "--max-udp-payload-size=1200"};
+
+void KivServerToPeer(benchmark::State& state) {
+  TQuicTLSConfig tls = ServerTls();
+  tls.CipherSuites = "TLS_AES_128_GCM_SHA256";
+  TQuicServer server(tls);
+  server.Listen(Loopback, 0);
+  const kiv::test::TTempFolder folder;
+  kiv::test::TCommand options = PeerClientOptions;
+  options.insert(options.end(), {"--download", folder.Path()});
+  const TBytes block(BlockSize);
+  for (auto _ : state) {
+    kiv::test::TProcess client(PeerClientCommand(server.Port(), "/f", options));
+    const auto connection = server.Accept(Patience);
+    if (!connection) throw kiv::EError("No client came: " + client.Errors());
+    const auto request = AcceptHttp3Request(*connection, Patience);
+    request->ReadToEnd();
+    WriteHttp3Status200(*request);
+    WriteHttp3FrameHeader(*request, Http3DataFrame, TransferSize);
+    for (size_t sent = 0; sent < TransferSize; sent += block.size()) request->Write(block);
+    request->Finish();
+    if (client.Wait() != 0) state.SkipWithError(("gtlsclient failed: " + client.Errors()).c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * TransferSize);
+}
+
+void PeerServerToPeer(benchmark::State& state, const kiv::test::TCommand& peerServerOptions) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("f", std::string(TransferSize, '\0'));
+  kiv::test::TCommand serverOptions = peerServerOptions;
+  serverOptions.insert(serverOptions.end(), {"--htdocs", folder.Path()});
+  const TPeerServer server(serverOptions);
+  kiv::test::TCommand options = PeerClientOptions;
+  folder.Write("out/empty", "");
+  options.insert(options.end(), {"--download", folder.PathOf("out")});
+  const kiv::test::TCommand client = PeerClientCommand(server.Port(), "/f", options);
+  for (auto _ : state) kiv::test::OutputOf(client);
+  state.SetBytesProcessed(state.iterations() * TransferSize);
+}
+
 // One after another, each with a client endpoint of its own, and the server's chain verified.
 void Handshakes(benchmark::State& state) {
   TQuicServer server(ServerTls());
@@ -98,6 +141,22 @@ BENCHMARK(PeerTransfer)
     ->UseRealTime()
     ->Iterations(5);
 
+BENCHMARK(KivServerToPeer)
+    ->Name("Quic200MiBToGtlsclient/kiv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(PeerServerToPeer, Same, PeerClientOptions)
+    ->Name("Quic200MiBToGtlsclient/ngtcp2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(PeerServerToPeer, Pmtud, kiv::test::TCommand{})
+    ->Name("Quic200MiBToGtlsclient/ngtcp2-pmtud")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 BENCHMARK(Handshakes)->Name("QuicHandshakes/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ThousandConnections)
     ->Name("Quic1000Connections/kiv")
@@ -106,7 +165,11 @@ BENCHMARK(ThousandConnections)
     ->Iterations(1);
 
 [[maybe_unused]] const bool Targets =
-    kiv::test::Compare({{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1}});
+    kiv::test::Compare({{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1},
+                        {"QUIC, 200 MiB from our server to gtlsclient", "Quic200MiBToGtlsclient/kiv",
+                         "Quic200MiBToGtlsclient/ngtcp2", 1},
+                        {"QUIC, the same, against gtlsserver's larger datagrams",
+                         "Quic200MiBToGtlsclient/kiv", "Quic200MiBToGtlsclient/ngtcp2-pmtud"}});
 
 }  // namespace
 }  // namespace kivquic

@@ -1,10 +1,10 @@
-// Both roles against ngtcp2. Its programs speak HTTP/3, so this has just enough of that (RFC 9114, RFC 9204)
-// to fetch and to serve one file.
+// Both roles against ngtcp2, whose programs speak HTTP/3.
 
 #include <kiv/core/files.h>
 #include <kivquic/endpoint.h>
 
 #include "quic/fixtures.h"
+#include "quic/http3.h"
 #include "quic/ngtcp2.h"
 #include "quic/support.h"
 
@@ -13,50 +13,15 @@ namespace {
 
 using kiv::test::TCommand;
 
-constexpr uint64_t DataFrame = 0;
-constexpr uint64_t HeadersFrame = 1;
-
 // More than a window, so that it needs credit.
 const std::string& Content() {
   static const std::string content = Noise(1'500'000);
   return content;
 }
 
-void WriteFrame(TQuicStreamAdapter& stream, uint64_t type, TByteSpan content) {
-  TQuicWriter writer;
-  writer.WriteVarInt(type);
-  writer.WriteVarBytes(content);
-  stream.Write(writer.Buf);
-}
-
-std::string ReadBody(TQuicStreamAdapter& stream) {
-  const std::string message = stream.ReadToEnd();
-  std::string body;
-  for (TQuicReader reader(kiv::AsBytes(message)); !reader.AtEnd();) {
-    const uint64_t type = reader.ReadVarInt();
-    const TByteSpan content = reader.ReadVarBytes();
-    if (type == DataFrame) body += kiv::AsText(content);
-  }
-  return body;
-}
-
-std::string Fetch(TQuicEndpointConnection& connection) {
-  const auto stream = connection.OpenStream();
-  WriteFrame(*stream, HeadersFrame, Hex("0000 d1 d7 50 01 68 51 02 2f66"));  // GET https://h/f
-  stream->Finish();
-  return ReadBody(*stream);
-}
-
-std::unique_ptr<TQuicStreamAdapter> AcceptRequest(TQuicEndpointConnection& connection) {
-  while (auto stream = connection.AcceptStream(Patience)) {
-    if (QuicStreamIsBidi(stream->StreamId())) return stream;
-  }
-  throw kiv::EError("No request came");
-}
-
 void Respond(TQuicStreamAdapter& stream) {
-  WriteFrame(stream, HeadersFrame, Hex("0000 d9"));  // 200
-  WriteFrame(stream, DataFrame, kiv::AsBytes(Content()));
+  WriteHttp3Status200(stream);
+  WriteHttp3Frame(stream, Http3DataFrame, kiv::AsBytes(Content()));
   stream.Finish();
 }
 
@@ -100,7 +65,7 @@ TEST_P(QuicInterop, AsClient) {
     client.SessionCache = &cache;
     TQuicEndpointConnection* connection = client.Connect("127.0.0.1", server.Port(), Patience, true);
     ASSERT_TRUE(connection);
-    EXPECT_TRUE(Fetch(*connection) == Content());
+    EXPECT_TRUE(FetchHttp3(*connection) == Content());
     EXPECT_EQ(connection->EarlyDataAccepted(), resumed);
 
     const auto [suite, secret] = ReadKeys(*connection);
@@ -109,7 +74,7 @@ TEST_P(QuicInterop, AsClient) {
       EXPECT_EQ(state.RetryReceived(), GetParam().Retry);
       EXPECT_TRUE(state.InitiateKeyUpdate());
     });
-    EXPECT_TRUE(Fetch(*connection) == Content());
+    EXPECT_TRUE(FetchHttp3(*connection) == Content());
     EXPECT_NE(ReadKeys(*connection).second, secret);
   }
 }
@@ -130,8 +95,8 @@ TEST_P(QuicInterop, AsServer) {
     kiv::test::TProcess client(PeerClientCommand(server.Port(), "/f", options));
     const auto connection = server.Accept(Patience);
     ASSERT_TRUE(connection) << client.Errors();
-    const auto request = AcceptRequest(*connection);
-    EXPECT_TRUE(ReadBody(*request) == Content());
+    const auto request = AcceptHttp3Request(*connection, Patience);
+    EXPECT_TRUE(ReadHttp3Body(*request) == Content());
     EXPECT_EQ(request->IsEarlyData(), resumed);
 
     const auto [suite, secret] = ReadKeys(*connection);
