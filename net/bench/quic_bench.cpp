@@ -99,6 +99,55 @@ void PeerServerToPeer(benchmark::State& state, const kiv::test::TCommand& peerSe
   state.SetBytesProcessed(state.iterations() * TransferSize);
 }
 
+// A small file fetched with a new client endpoint each time, on a first connection or resumed with 0-RTT.
+std::string FetchSmallFile(uint16_t port, TQuicSessionCache* cache = nullptr, bool early = false) {
+  TQuicClient client(ClientTls());
+  client.SessionCache = cache;
+  TQuicEndpointConnection* connection = client.Connect(Loopback, port, Patience, early);
+  if (!connection) throw kiv::EError("The handshake failed");
+  std::string body = FetchHttp3(*connection);
+  if (early && !connection->EarlyDataAccepted()) throw kiv::EError("0-RTT was refused");
+  return body;
+}
+
+void KivClientToPeer(benchmark::State& state, bool resume, bool retry) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("f", "small");
+  kiv::test::TCommand options{"--htdocs", folder.Path()};
+  if (retry) options.push_back("--validate-addr");
+  const TPeerServer server(options);
+  TQuicSessionCache cache;
+  if (resume) FetchSmallFile(server.Port(), &cache);
+  for (auto _ : state) FetchSmallFile(server.Port(), resume ? &cache : nullptr, resume);
+}
+
+void KivClientToKiv(benchmark::State& state) {
+  TQuicServer server(ServerTls());
+  server.Listen(Loopback, 0);
+  const std::jthread responder([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      const auto connection = server.Accept(100);
+      if (!connection) continue;
+      const auto request = AcceptHttp3Request(*connection, Patience);
+      request->ReadToEnd();
+      WriteHttp3Status200(*request);
+      WriteHttp3Frame(*request, Http3DataFrame, kiv::AsBytes("small"));
+      request->Finish();
+      connection->WaitClosed(Patience);
+    }
+  });
+  for (auto _ : state) FetchSmallFile(server.Port());
+}
+
+// Each fetch starts a gtlsclient.
+void PeerClientToPeer(benchmark::State& state) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("f", "small");
+  const TPeerServer server({"--htdocs", folder.Path()});
+  const kiv::test::TCommand client = PeerClientCommand(server.Port(), "/f", {});
+  for (auto _ : state) kiv::test::OutputOf(client);
+}
+
 // One after another, each with a client endpoint of its own, and the server's chain verified.
 void Handshakes(benchmark::State& state) {
   TQuicServer server(ServerTls());
@@ -156,6 +205,21 @@ BENCHMARK_CAPTURE(PeerServerToPeer, Pmtud, kiv::test::TCommand{})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+BENCHMARK(KivClientToKiv)->Name("QuicFetch/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(KivClientToPeer, First, false, false)
+    ->Name("QuicFetch/kiv-to-ngtcp2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PeerClientToPeer)->Name("QuicFetch/ngtcp2")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(KivClientToPeer, Resumed, true, false)
+    ->Name("QuicFetch0Rtt/kiv-to-ngtcp2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(KivClientToPeer, ResumedAfterRetry, true, true)
+    ->Name("QuicFetch0Rtt/kiv-to-ngtcp2-retry")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(Handshakes)->Name("QuicHandshakes/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ThousandConnections)
