@@ -5,12 +5,14 @@
 #include <sys/resource.h>
 
 #include <deque>
+#include <optional>
 
 #include <kiv/test/bench.h>
 #include <kivquic/endpoint.h>
 
 #include "quic/fixtures.h"
 #include "quic/http3.h"
+#include "quic/lossyproxy.h"
 #include "quic/ngtcp2.h"
 
 namespace kivquic {
@@ -18,6 +20,8 @@ namespace {
 
 constexpr size_t TransferSize = 200 << 20;
 constexpr size_t BlockSize = 256 << 10;
+constexpr size_t LossySize = 10 << 20;  // Through a proxy that drops a tenth of the datagrams both ways.
+constexpr double LossRate = 0.1;
 const char* const Loopback = "127.0.0.1";
 
 TQuicEndpointConnection& Connect(TQuicClient& client, const TQuicServer& server) {
@@ -61,7 +65,13 @@ void PeerTransfer(benchmark::State& state) {
 // datagrams of 1200 bytes, and so does gtlsserver unless it is let find the path's MTU.
 const kiv::test::TCommand PeerClientOptions = {"--no-pmtud", "--max-udp-payload-size=1200"};
 
-void KivServerToPeer(benchmark::State& state) {
+// The port for the client: the server's own, or that of a proxy that drops datagrams.
+uint16_t ClientPort(std::optional<TLossyProxy>& proxy, uint16_t serverPort, double lossRate) {
+  if (lossRate == 0) return serverPort;
+  return proxy.emplace(serverPort, lossRate).Port();
+}
+
+void KivServerToPeer(benchmark::State& state, size_t size, double lossRate) {
   TQuicTLSConfig tls = ServerTls();
   tls.CipherSuites = "TLS_AES_128_GCM_SHA256";
   TQuicServer server(tls);
@@ -71,32 +81,36 @@ void KivServerToPeer(benchmark::State& state) {
   options.insert(options.end(), {"--download", folder.Path()});
   const TBytes block(BlockSize);
   for (auto _ : state) {
-    kiv::test::TProcess client(PeerClientCommand(server.Port(), "/f", options));
+    std::optional<TLossyProxy> proxy;
+    kiv::test::TProcess client(PeerClientCommand(ClientPort(proxy, server.Port(), lossRate), "/f", options));
     const auto connection = server.Accept(Patience);
     if (!connection) throw kiv::EError("No client came: " + client.Errors());
     const auto request = AcceptHttp3Request(*connection, Patience);
     request->ReadToEnd();
     WriteHttp3Status200(*request);
-    WriteHttp3FrameHeader(*request, Http3DataFrame, TransferSize);
-    for (size_t sent = 0; sent < TransferSize; sent += block.size()) request->Write(block);
+    WriteHttp3FrameHeader(*request, Http3DataFrame, size);
+    for (size_t sent = 0; sent < size; sent += block.size()) request->Write(block);
     request->Finish();
     if (client.Wait() != 0) state.SkipWithError(("gtlsclient failed: " + client.Errors()).c_str());
   }
-  state.SetBytesProcessed(state.iterations() * TransferSize);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void PeerServerToPeer(benchmark::State& state, const kiv::test::TCommand& peerServerOptions) {
+void PeerServerToPeer(benchmark::State& state, size_t size, double lossRate,
+                      const kiv::test::TCommand& peerServerOptions) {
   const kiv::test::TTempFolder folder;
-  folder.Write("f", std::string(TransferSize, '\0'));
+  folder.Write("f", std::string(size, '\0'));
   kiv::test::TCommand serverOptions = peerServerOptions;
   serverOptions.insert(serverOptions.end(), {"--htdocs", folder.Path()});
   const TPeerServer server(serverOptions);
   kiv::test::TCommand options = PeerClientOptions;
   folder.Write("out/empty", "");
   options.insert(options.end(), {"--download", folder.PathOf("out")});
-  const kiv::test::TCommand client = PeerClientCommand(server.Port(), "/f", options);
-  for (auto _ : state) kiv::test::OutputOf(client);
-  state.SetBytesProcessed(state.iterations() * TransferSize);
+  for (auto _ : state) {
+    std::optional<TLossyProxy> proxy;
+    kiv::test::OutputOf(PeerClientCommand(ClientPort(proxy, server.Port(), lossRate), "/f", options));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 // A small file fetched with a new client endpoint each time, on a first connection or resumed with 0-RTT.
@@ -190,18 +204,36 @@ BENCHMARK(PeerTransfer)
     ->UseRealTime()
     ->Iterations(5);
 
-BENCHMARK(KivServerToPeer)
+BENCHMARK_CAPTURE(KivServerToPeer, Clear, TransferSize, 0.0)
     ->Name("Quic200MiBToGtlsclient/kiv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(PeerServerToPeer, Same, PeerClientOptions)
+BENCHMARK_CAPTURE(PeerServerToPeer, Same, TransferSize, 0.0, PeerClientOptions)
     ->Name("Quic200MiBToGtlsclient/ngtcp2")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(PeerServerToPeer, Pmtud, kiv::test::TCommand{})
+BENCHMARK_CAPTURE(PeerServerToPeer, Pmtud, TransferSize, 0.0, kiv::test::TCommand{})
     ->Name("Quic200MiBToGtlsclient/ngtcp2-pmtud")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+BENCHMARK_CAPTURE(KivServerToPeer, Loss, LossySize, LossRate)
+    ->Name("Quic10MiBAtLoss10/kiv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(PeerServerToPeer, Loss, LossySize, LossRate, PeerClientOptions)
+    ->Name("Quic10MiBAtLoss10/ngtcp2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+BENCHMARK_CAPTURE(PeerServerToPeer, LossReno, LossySize, LossRate,
+                  kiv::test::TCommand{"--no-pmtud", "--max-udp-payload-size=1200", "--cc=reno"})
+    ->Name("Quic10MiBAtLoss10/ngtcp2-reno")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

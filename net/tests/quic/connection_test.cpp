@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "quic/simulation.h"
 
 namespace kivquic {
@@ -39,6 +41,22 @@ TEST(QuicConnection, StreamsTakeTurns) {
   for (int i = 0; i < 3; ++i) sim.Client.Send(Noise(100'000));
   sim.RunUntil([&] { return !sim.Server.Finished.empty(); });
   for (const uint64_t id : {0, 4, 8}) EXPECT_GT(sim.Server.Received[id].size(), 95'000u);
+}
+
+// A lost piece goes out again in a packet with less room, behind a larger ACK frame. What is left of it must
+// share the next packet with more data, not take a small one of its own.
+TEST(QuicConnection, DataSentAgainStillFillsDatagrams) {
+  TSimulation sim;
+  sim.Random.seed(7);
+  sim.LossPercent = 10;
+  ASSERT_TRUE(sim.Connect());
+  sim.Client.DatagramSizes.clear();
+  sim.Client.Send(Noise(2'000'000));
+  ASSERT_TRUE(sim.RunUntil([&] { return !sim.Server.Finished.empty(); }));
+
+  // ACK-only datagrams are smaller; the last piece of the stream may be of any size.
+  const auto isPartial = [](size_t size) { return size >= 100 && size < 1100; };
+  EXPECT_LE(std::ranges::count_if(sim.Client.DatagramSizes, isPartial), 1);
 }
 
 TEST(QuicConnection, BlockedPeersFallSilent) {

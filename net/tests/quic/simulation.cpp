@@ -145,6 +145,7 @@ uint64_t TSimulation::NextEvent() const {
 void TSimulation::Transmit(TSimulatedPeer& sender, TSimulatedPeer& receiver) {
   for (TBytes datagram; sender.Conn && sender->NextDatagram(Now, datagram);) {
     sender.BytesSent += datagram.size();
+    sender.DatagramSizes.push_back(datagram.size());
     const bool mustBeFull = !sender->IsServer() && Carries(datagram, qptInitial);
     EXPECT_GE(datagram.size(), mustBeFull ? QuicDatagramSize : 1);
     EXPECT_LE(datagram.size(), QuicDatagramSize);

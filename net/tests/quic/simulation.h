@@ -52,6 +52,7 @@ class TSimulatedPeer final : private IQuicConnectionEvents {
   std::set<uint64_t> Early;
   size_t BytesSent = 0;
   size_t BytesReceived = 0;
+  std::vector<size_t> DatagramSizes;  // Of those sent.
 
   std::unique_ptr<IQuicTls> Session;
   std::unique_ptr<TQuicConnection> Conn;

@@ -118,12 +118,14 @@ void TQuicConnection::AddStreamFrames(TQuicPacketBuilder& packet) {
   }
 }
 
-// False if the packet is too full for the stream.
+// False if the packet is too full for the stream. Lost pieces and new data follow each other in one packet,
+// so that a piece cut short by a larger ACK frame does not take a packet of its own.
 bool TQuicConnection::AddStreamFrame(TQuicStream& stream, TQuicPacketBuilder& packet) {
-  const size_t room = packet.Room(DataFrameOverhead + QuicVarIntSize(stream.Id));
-  const uint64_t sentBefore = stream.Send.NextOffset();
-  if (const auto chunk =
-          stream.Send.NextChunk(room, std::min(stream.SendMax, sentBefore + FFlow.SendCredit()))) {
+  const size_t overhead = DataFrameOverhead + QuicVarIntSize(stream.Id);
+  for (size_t room = packet.Room(overhead);; room = packet.Room(overhead)) {
+    const uint64_t sentBefore = stream.Send.NextOffset();
+    const auto chunk = stream.Send.NextChunk(room, std::min(stream.SendMax, sentBefore + FFlow.SendCredit()));
+    if (!chunk) return room > 0;
     FFlow.DataSent += stream.Send.NextOffset() - sentBefore;
     packet.Add({.FrameType = qftStream,
                 .StreamId = stream.Id,
@@ -131,7 +133,6 @@ bool TQuicConnection::AddStreamFrame(TQuicStream& stream, TQuicPacketBuilder& pa
                 .Fin = chunk->Fin,
                 .Data = chunk->Data});
   }
-  return room > 0;
 }
 
 }  // namespace kivquic
