@@ -89,7 +89,8 @@ void KivServerToPeer(benchmark::State& state, size_t size, double lossRate) {
     request->ReadToEnd();
     WriteHttp3Status200(*request);
     WriteHttp3FrameHeader(*request, Http3DataFrame, size);
-    for (size_t sent = 0; sent < size; sent += block.size()) request->Write(block);
+    for (size_t sent = 0; sent < size; sent += block.size())
+      request->Write(TByteSpan(block).first(std::min(block.size(), size - sent)));
     request->Finish();
     if (client.Wait() != 0) state.SkipWithError(("gtlsclient failed: " + client.Errors()).c_str());
   }
@@ -241,6 +242,10 @@ BENCHMARK_CAPTURE(PeerServerToPeer, LossReno, LossySize, LossRate,
 BENCHMARK(KivClientToKiv)->Name("QuicFetch/kiv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(KivClientToPeer, First, false, false)
     ->Name("QuicFetch/kiv-to-ngtcp2")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(KivServerToPeer, Small, 5, 0.0)
+    ->Name("QuicFetch/ngtcp2-to-kiv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(PeerClientToPeer)->Name("QuicFetch/ngtcp2")->Unit(benchmark::kMillisecond)->UseRealTime();

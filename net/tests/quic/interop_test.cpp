@@ -90,8 +90,6 @@ TEST_P(QuicInterop, AsServer) {
                      "--download",     Folder.Path(),
                      "--session-file", Folder.PathOf("session"),
                      "--tp-file",      Folder.PathOf("parameters")};
-    // With one group there is no HelloRetryRequest, which rules out 0-RTT.
-    if (resumed) options.push_back("--groups=-GROUP-ALL:+GROUP-X25519");
     kiv::test::TProcess client(PeerClientCommand(server.Port(), "/f", options));
     const auto connection = server.Accept(Patience);
     ASSERT_TRUE(connection) << client.Errors();

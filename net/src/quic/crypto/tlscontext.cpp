@@ -37,6 +37,9 @@ TQuicOpenSSLContext::TQuicOpenSSLContext(bool isServer, TQuicTLSConfig config)
   FHandle.reset(ssl.SSL_CTX_new(ssl.TLS_method()));
   CheckSSL(FHandle && ssl.SSL_CTX_set_min_proto_version(Handle(), TLS1_3_VERSION),
            "Cannot create a TLS context");
+  // A system configuration may rank first a group for which clients seldom send a key share, and so cost each
+  // handshake a HelloRetryRequest, which also rules out 0-RTT. OpenSSL's own order prefers the shares sent.
+  CheckSSL(ssl.SSL_CTX_set1_groups_list(Handle(), "DEFAULT"), "Cannot set the key exchange groups");
   if (!FConfig.CipherSuites.empty()) {
     CheckSSL(quic.SSL_CTX_set_ciphersuites(Handle(), FConfig.CipherSuites.c_str()), "Invalid cipher suites");
   }
