@@ -94,7 +94,7 @@ void KivServerToPeer(benchmark::State& state, size_t size, double lossRate) {
     request->Finish();
     if (client.Wait() != 0) state.SkipWithError(("gtlsclient failed: " + client.Errors()).c_str());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  if (size >= BlockSize) state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 void PeerServerToPeer(benchmark::State& state, size_t size, double lossRate,
@@ -265,12 +265,16 @@ BENCHMARK(ThousandConnections)
     ->UseRealTime()
     ->Iterations(1);
 
-[[maybe_unused]] const bool Targets =
-    kiv::test::Compare({{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1},
-                        {"QUIC, 200 MiB from our server to gtlsclient", "Quic200MiBToGtlsclient/kiv",
-                         "Quic200MiBToGtlsclient/ngtcp2", 1},
-                        {"QUIC, the same, against gtlsserver's larger datagrams",
-                         "Quic200MiBToGtlsclient/kiv", "Quic200MiBToGtlsclient/ngtcp2-pmtud"}});
+[[maybe_unused]] const bool Targets = kiv::test::Compare(
+    {{"QUIC, one stream of 200 MiB", "Quic200MiB/kiv", "Quic200MiB/ngtcp2", 1},
+     {"QUIC, 200 MiB from our server to gtlsclient", "Quic200MiBToGtlsclient/kiv",
+      "Quic200MiBToGtlsclient/ngtcp2", 1},
+     {"QUIC, the same, against gtlsserver's larger datagrams", "Quic200MiBToGtlsclient/kiv",
+      "Quic200MiBToGtlsclient/ngtcp2-pmtud"},
+     {"QUIC, 10 MiB to gtlsclient with 10% loss", "Quic10MiBAtLoss10/kiv", "Quic10MiBAtLoss10/ngtcp2", 1.5},
+     {"QUIC, the same, against gtlsserver with NewReno", "Quic10MiBAtLoss10/kiv",
+      "Quic10MiBAtLoss10/ngtcp2-reno"},
+     {"QUIC, gtlsclient's fetch from our server", "QuicFetch/ngtcp2-to-kiv", "QuicFetch/ngtcp2"}});
 
 }  // namespace
 }  // namespace kivquic
