@@ -119,10 +119,9 @@ TTrustedWebServer::TTrustedWebServer() {
 
   // -HTTP sends the file that a request names, from the folder it runs in, as the whole response.
   FFolder.Write("pages/.keep", "");
-  FProcess.emplace(TCommand{"sh", "-c",
-                            "cd \"$0\" && exec openssl s_server -HTTP -accept 127.0.0.1:0 "
-                            "-cert \"$1\" -key \"$2\"",
-                            FFolder.PathOf("pages"), pem, key});
+  const std::string serve =
+      R"(cd "$0" && exec openssl s_server -HTTP -accept 127.0.0.1:0 -cert "$1" -key "$2")";
+  FProcess.emplace(TCommand{"sh", "-c", serve, FFolder.PathOf("pages"), pem, key});
   FUrl = AnnouncedUrl(*FProcess);
 }
 
