@@ -118,19 +118,27 @@ bool TakeEntity(std::string_view& text, std::string& output) {
   return Take(text, ';') && (numbered ? AppendNumbered(name, output) : AppendNamed(name, output));
 }
 
-std::string Unescaped(std::string_view text) {
+namespace {
+
+std::string Decoded(std::string_view text, bool escapes) {
   std::string result;
   while (!text.empty()) {
     if (std::string_view rest = text; text[0] == '&' && TakeEntity(rest, result)) {
       text = rest;
       continue;
     }
-    if (IsEscapeAt(text, 0)) text.remove_prefix(1);
+    if (escapes && IsEscapeAt(text, 0)) text.remove_prefix(1);
     result += text[0];
     text.remove_prefix(1);
   }
   return result;
 }
+
+}  // namespace
+
+std::string Unescaped(std::string_view text) { return Decoded(text, true); }
+
+std::string EntitiesDecoded(std::string_view text) { return Decoded(text, false); }
 
 bool TakeLinkLabel(std::string_view& text, std::string_view& label) {
   return text.starts_with('[') && TakeEnclosed(text, ']', "[", label);

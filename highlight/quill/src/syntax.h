@@ -45,6 +45,9 @@ bool TakeEntity(std::string_view& text, std::string& output);
 // With its backslash escapes and entities undone.
 std::string Unescaped(std::string_view text);
 
+// With its entities undone, and backslashes left as they are, as in an autolink.
+std::string EntitiesDecoded(std::string_view text);
+
 // "[label]", without the brackets.
 bool TakeLinkLabel(std::string_view& text, std::string_view& label);
 

@@ -157,6 +157,12 @@ TEST(Markdown, WithoutOptionsItIsWhatCmarkWrites) {
             kiv::test::OutputOf({"cmark-gfm", "--unsafe", "-e", "table"}, PlainDocument));
 }
 
+TEST(Markdown, AutolinksDecodeEntitiesButNotBackslashes) {
+  EXPECT_EQ(Html("<http://x.y&amp;z>", {}), "<p><a href=\"http://x.y&amp;z\">http://x.y&amp;z</a></p>\n");
+  for (const std::string_view source : {"<http://a&quot;b&copy;&#x41;\\_>", "<a&amp;b@c.d> <x:&#0;&bogus;>"})
+    EXPECT_EQ(Html(source, {}), kiv::test::OutputOf({"cmark-gfm"}, source)) << source;
+}
+
 TEST(Markdown, ExplicitIdsComeFirstAndOutliveTheirParagraphs) {
   EXPECT_EQ(Html("# Top\n# End {#top}"), "<h1 id=\"top-1\">Top</h1>\n<h1 id=\"top\">End</h1>\n");
 

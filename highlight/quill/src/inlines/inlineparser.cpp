@@ -1,6 +1,7 @@
 #include "inlines/inlineparser.h"
 
 #include <map>
+#include <utility>
 
 #include <kiv/core/unicode.h>
 #include <quill/scanner.h>
@@ -212,9 +213,10 @@ class TInlineParser {
         TakeWhile(rest, [](unsigned char c) { return c > ' ' && c != '<' && c != '>' && c != 0x7F; });
     const bool isUri = IsAbsoluteUri(target);
     if (!Take(rest, '>') || !(isUri || IsEmailAddress(target))) return false;
+    std::string decoded = EntitiesDecoded(target);
     TMarkdownTextNode& link = AddNode(nkLink);
-    link.Attributes.Set("href", kiv::Concat(isUri ? "" : "mailto:", target));
-    link.Children.push_back({nkText, link.Line, std::string(target)});
+    link.Attributes.Set("href", kiv::Concat(isUri ? "" : "mailto:", decoded));
+    link.Children.push_back({nkText, link.Line, std::move(decoded)});
     MoveTo(rest);
     return true;
   }
