@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kiv/core/stream.h>
 
@@ -18,8 +19,8 @@ class TDocumentWriter {
   explicit TDocumentWriter(kiv::TStream& stream) : FStream(stream) {}
   virtual ~TDocumentWriter() = default;
 
-  // Text as it is; DumpLn adds LF.
-  void Dump(std::string_view text) { FStream.WriteText(text); }
+  // Text as it is, but for the line prefix before each line that has any; DumpLn adds LF.
+  void Dump(std::string_view text);
   void DumpLn(std::string_view text = {});
 
   // Running text, which is escaped.
@@ -56,52 +57,83 @@ class TDocumentWriter {
   virtual void ListItemEnd() = 0;
   virtual void DefinitionItem(std::string_view term, std::string_view definition) = 0;
 
+ protected:
+  // How many bytes have been written, and the last of them (NUL before the first).
+  size_t Written() const { return FWritten; }
+  char LastByte() const { return FLastByte; }
+  bool AtLineStart() const { return FLastByte == '\n' || FLastByte == '\0'; }
+
+  // Written before each line but the current one, such as the indentation of a list item's content.
+  std::string LinePrefix;
+
  private:
+  void Put(std::string_view text);
+
   kiv::TStream& FStream;
+  size_t FWritten = 0;
+  char FLastByte = '\0';
 };
 
 // Writes Markdown. A header is one level below the one asked for, since the title is the first; every list
 // has bullets; the first row of a table is its header.
+//
+// Text reads back as the same text: whatever could open markup where it stands is escaped, the fence of
+// preformatted text is longer than any run of backquotes in it, and a list that follows another directly has
+// the other bullet, so that the two stay apart. The content of a list item is indented under it.
 class TMarkdownWriter : public TDocumentWriter {
  public:
   using TDocumentWriter::TDocumentWriter;
 
-  // Only "\", "[" and "]".
+  // Escapes for the place where the text would be written now.
   std::string EscapeText(std::string_view text) const override;
+  void Write(std::string_view text) override;
 
   void DocumentStart(std::string_view title) override;
   void DocumentEnd() override {}
   void HeaderStart(int level) override;
-  void HeaderEnd(int) override { Dump("\n\n"); }
+  void HeaderEnd(int level) override;
   void ParagraphStart() override {}
   void ParagraphEnd() override { Dump("\n\n"); }
   void LineBreak() override { DumpLn("  "); }
   void Rule() override { Dump("\n---\n\n"); }
   void BoldStart() override { Dump("**"); }
   void BoldEnd() override { Dump("**"); }
-  void ItalicStart() override { Dump("*"); }
-  void ItalicEnd() override { Dump("*"); }
+  void ItalicStart() override;
+  void ItalicEnd() override;
   void UnderlineStart() override { Dump("<u>"); }
   void UnderlineEnd() override { Dump("</u>"); }
-  void PreformatStart() override { Dump("\n```\n"); }
-  void PreformatEnd() override { Dump("```\n\n"); }
+  void PreformatStart() override;
+  void PreformatEnd() override;
   void TableStart(int columns, bool border) override;
   void TableEnd() override { DumpLn(); }
   void RowStart() override { Dump("|"); }
   void RowEnd() override;
-  void CellStart() override { Dump(" "); }
-  void CellEnd() override { Dump(" |"); }
+  void CellStart() override;
+  void CellEnd() override;
   void HeaderCellStart() override { CellStart(); }
   void HeaderCellEnd() override { CellEnd(); }
-  void ListStart(TListType) override { DumpLn(); }
-  void ListEnd(TListType) override { DumpLn(); }
-  void ListItemStart() override { Dump("- "); }
-  void ListItemEnd() override { DumpLn(); }
+  void ListStart(TListType type) override;
+  void ListEnd(TListType type) override;
+  void ListItemStart() override;
+  void ListItemEnd() override;
   void DefinitionItem(std::string_view term, std::string_view definition) override;
 
  private:
   int FColumns = 0;
   bool FSeparatorWritten = false;
+  bool FInHeader = false;
+  bool FInCell = false;
+  bool FInListItem = false;
+  size_t FItemMarkerEnd = 0;   // Where the marker of the last item ended, as Written() counts.
+  std::vector<char> FItalics;  // The delimiters of the open italics.
+
+  // Preformatted text waits for its end, which tells how long its fence must be.
+  bool FInPreformat = false;
+  std::string FPreformatted;
+
+  std::vector<char> FBullets;  // Of the open lists.
+  char FLastBullet = '\0';     // Of the list that ended last,
+  size_t FLastListEnd = 0;     // where Written() stood after it.
 };
 
 }  // namespace quill
