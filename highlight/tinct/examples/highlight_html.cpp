@@ -1,6 +1,7 @@
 // Prints a source file as highlighted HTML, to be put inside <pre>.
 //
 //   highlight_html LANGUAGE FILE
+//   highlight_html --help         Lists the languages.
 
 #include <iostream>
 
@@ -8,8 +9,16 @@
 #include <tinct/all.h>
 #include <tinct/htmlrender.h>
 
+constexpr std::string_view Usage = "Usage: highlight_html LANGUAGE FILE";
+
 int main(int argc, char** argv) try {
-  if (argc != 3) throw std::invalid_argument("Usage: highlight_html LANGUAGE FILE");
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::cout << Usage << "\n\nLanguages, each with the names it answers to:\n";
+    for (const std::string& names : tinct::TSyntaxHighlighterRegistry::Instance().Languages())
+      std::cout << "  " << names << '\n';
+    return 0;
+  }
+  if (argc != 3) throw std::invalid_argument(std::string(Usage));
   const auto* language =
       tinct::TSyntaxHighlighterRegistry::Instance().FindSyntaxHighlighterClass(kiv::LowerCase(argv[1]));
   if (language == nullptr) throw std::invalid_argument(kiv::Concat("There is no highlighter for ", argv[1]));

@@ -12,9 +12,17 @@
 #include <tinct/all.h>            // Every language; or one, such as <tinct/rust.h>.
 #include <tinct/mdhighlighter.h>  // Highlights the fences.
 
+constexpr std::string_view Usage = "Usage: markdown_html FILE [--plain]";
+
 int main(int argc, char** argv) try {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::cout << Usage
+              << "\n\nPrints the file as HTML, with every extension and highlighted code; with --plain,\n"
+              << "as bare CommonMark.\n";
+    return 0;
+  }
   const bool plain = argc == 3 && std::string_view(argv[2]) == "--plain";
-  if (argc != 2 && !plain) throw std::invalid_argument("Usage: markdown_html FILE [--plain]");
+  if (argc != 2 && !plain) throw std::invalid_argument(std::string(Usage));
   if (plain) quill::TQuillCodeHighlighter::SetDefaultHighlighter(nullptr);
   quill::TEmojiRegistry::RegisterDefaults();
 

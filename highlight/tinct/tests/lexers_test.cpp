@@ -66,6 +66,13 @@ TEST_P(Lexer, TokensRejoinToAnyInput) {
 INSTANTIATE_TEST_SUITE_P(, Lexer, testing::ValuesIn(Samples),
                          [](const auto& info) { return std::string(info.param.Language); });
 
+TEST(Lexers, TheRegistryListsEachLanguageOnceWithItsNames) {
+  const std::vector<std::string> languages = TSyntaxHighlighterRegistry::Instance().Languages();
+  EXPECT_EQ(languages.size(), std::size(Samples));
+  EXPECT_THAT(languages, testing::Contains("tolve tlv"));
+  EXPECT_TRUE(std::ranges::is_sorted(languages));
+}
+
 TEST(Lexers, SearchesThatFailAreNotRepeated) {
   const std::pair<const char*, std::string_view> cases[] = {
       {"ruby", "<<a\n"}, {"markdown", "[<a "}, {"rst", " *a `b"}, {"tolve", "/**/"}};
