@@ -39,10 +39,10 @@ void Process(benchmark::State& state, kiv::test::TCommand command) {
   }
 }
 
-void Rate(benchmark::State& state, const tinct::TSample& sample) {
+void Rate(benchmark::State& state, const tinct::TSample& sample, size_t size) {
   const auto highlighter =
       tinct::TSyntaxHighlighterRegistry::Instance().FindSyntaxHighlighterClass(sample.Language)->Create();
-  const std::string text = Repeated(sample.Source(), 200'000);
+  const std::string text = Repeated(sample.Source(), size);
   for (auto _ : state)
     benchmark::DoNotOptimize(tinct::THtmlSyntaxRenderer().RenderTokensToString(highlighter->Execute(text)));
   state.SetBytesProcessed(state.iterations() * std::ssize(text));
@@ -58,9 +58,23 @@ const bool Registered = [] {
   // Every language at least half of Python's rate: its time per byte at most twice Python's.
   for (const tinct::TSample& sample : tinct::Samples) {
     const std::string name = kiv::Concat("Rate/", sample.Language);
-    benchmark::RegisterBenchmark(name.c_str(), Rate, sample)->MinTime(0.1)->UseRealTime();
+    benchmark::RegisterBenchmark(name.c_str(), Rate, sample, 200'000)->MinTime(0.1)->UseRealTime();
     if (sample.Language != "python")
       kiv::test::Compare({{kiv::Concat(sample.Language, ", rate against Python"), name, "Rate/python", 2}});
+  }
+  // Whole files, whose tokens no longer fit the caches: tolve, which classifies its tokens after lexing them,
+  // beside Python, which hands each on at once.
+  for (const size_t megabytes : {2, 8}) {
+    const std::string size = kiv::Concat(std::to_string(megabytes), "MB");
+    for (const tinct::TSample& sample : tinct::Samples) {
+      if (sample.Language != "tolve" && sample.Language != "python") continue;
+      benchmark::RegisterBenchmark(kiv::Concat("File", size, "/", sample.Language).c_str(), Rate, sample,
+                                   megabytes * 1'000'000)
+          ->MinTime(0.5)
+          ->UseRealTime();
+    }
+    kiv::test::Compare({{kiv::Concat("tolve, ", size, " file, rate against Python"),
+                         kiv::Concat("File", size, "/tolve"), kiv::Concat("File", size, "/python"), 2}});
   }
   return true;
 }();

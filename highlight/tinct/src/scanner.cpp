@@ -1,13 +1,9 @@
 #include <tinct/scanner.h>
 
-#include "tokenroom.h"
-
 namespace tinct {
 
 TByteScanner::TByteScanner(TSyntaxHighlighter& highlighter, std::string_view source, bool collect)
-    : Source(source), FHighlighter(highlighter), FCollect(collect) {
-  if (collect) FTokens.reserve(TokenRoomFor(source));
-}
+    : Source(source), FHighlighter(highlighter), FCollect(collect) {}
 
 void TByteScanner::Quoted(std::string_view open, std::string_view close, char escape, bool multiline,
                           bool doubled) {

@@ -28,6 +28,8 @@ std::string Marked(const TSyntaxTokenArray& tokens) {
   return text;
 }
 
+std::string Repeated(std::string_view text, size_t count) { return kiv::Join(std::vector(count, text), ""); }
+
 std::string Joined(const TSyntaxTokenArray& tokens) {
   std::string text;
   for (const TSyntaxToken& token : tokens) text += token.Text;
@@ -71,6 +73,36 @@ TEST(Lexers, TheRegistryListsEachLanguageOnceWithItsNames) {
   EXPECT_EQ(languages.size(), std::size(Samples));
   EXPECT_THAT(languages, testing::Contains("tolve tlv"));
   EXPECT_TRUE(std::ranges::is_sorted(languages));
+}
+
+// Tolve's tokens wait for those after them before they get their kinds, in pieces of some thousand tokens.
+// Wherever a piece ends, each copy of a declaration gets the same kinds. The copy has an odd number of
+// tokens, so that the pieces end at each of its places.
+TEST(Lexers, TolveDecidesAKindWhereverItsTokensArePartedAndStopsAtTheEnd) {
+  constexpr std::string_view Unit = R"(pub fn (s: T) m(a: I): Result<A, B> {
+  let mut x: Result<A, B> = a;; // note
+  if x { return s.y; }
+}
+codefn c() { mov rax, 1; jmp done; }
+)";
+  constexpr size_t Count = 6000;
+  const auto highlighter = HighlighterOf("tolve");
+  const TSyntaxTokenArray unit = highlighter->Execute(Unit);
+  const TSyntaxTokenArray tokens = highlighter->Execute(Repeated(Unit, Count));
+  ASSERT_EQ(tokens.size(), Count * unit.size());
+  for (size_t index = 0; index < tokens.size(); ++index)
+    ASSERT_EQ(tokens[index], unit[index % unit.size()]) << index;
+
+  const TSyntaxTokenArray ended = highlighter->Execute(
+      kiv::Concat("program p;\n", Repeated(Unit, Count / 2), "{\n}.\n", Repeated(Unit, Count / 2)));
+  const auto end = std::ranges::adjacent_find(
+                       ended, [](const auto& a, const auto& b) { return a.Text == "}" && b.Text == "."; }) +
+                   1;
+  ASSERT_LT(end, ended.end());
+  EXPECT_GT(end - ended.begin(), 10'000);
+  EXPECT_EQ(end->Kind, shkSymbol);
+  EXPECT_TRUE(
+      std::all_of(end + 1, ended.end(), [](const TSyntaxToken& token) { return token.Kind == shkDefault; }));
 }
 
 TEST(Lexers, SearchesThatFailAreNotRepeated) {

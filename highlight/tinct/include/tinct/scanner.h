@@ -111,8 +111,9 @@ class TByteScanner {
     return passed;
   }
 
-  // The tokens that were collected.
+  // The tokens that were collected. The caller may take some out of the array as it goes.
   TSyntaxTokenArray Finish() { return std::move(FTokens); }
+  TSyntaxTokenArray& Collected() { return FTokens; }
 
   // Looking. Outside the source there are only NULs.
   bool AtEnd() const { return Cursor >= Source.size(); }

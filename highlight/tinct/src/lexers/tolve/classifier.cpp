@@ -4,7 +4,9 @@
 
 #include "lexers/tolve/classifier.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <tinct/table.h>
@@ -55,25 +57,41 @@ bool IsTrivia(const TSyntaxToken& token) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
 
-class TClassifier {
- public:
-  explicit TClassifier(std::span<TSyntaxToken> tokens) : FTokens(tokens) {}
+}  // namespace
 
-  void Run() {
-    for (FIndex = 0; FIndex < FTokens.size() && !FEnded; ++FIndex) {
-      TSyntaxToken& token = FTokens[FIndex];
-      if (!IsTrivia(token)) {
-        Classify(token);
-      } else if (HasLineBreak(token.Text)) {
-        StartLine();
+class TTolveClassifier::TImpl {
+ public:
+  size_t Run(std::span<TSyntaxToken> tokens, bool last) {
+    FTokens = tokens;
+    FIndex = 0;
+    if (!FEnded) {
+      for (const size_t decided = last ? tokens.size() : DecidedCount(); FIndex < decided && !FEnded;
+           ++FIndex) {
+        TSyntaxToken& token = FTokens[FIndex];
+        if (!IsTrivia(token)) {
+          Classify(token);
+        } else if (HasLineBreak(token.Text)) {
+          StartLine();
+        }
       }
+      if (!FEnded) return FIndex;
+      FTokens[FIndex++].Kind = shkSymbol;
     }
-    if (!FEnded) return;
-    FTokens[FIndex].Kind = shkSymbol;
-    for (TSyntaxToken& token : FTokens.subspan(FIndex + 1)) token.Kind = shkDefault;
+    for (TSyntaxToken& token : FTokens.subspan(FIndex)) token.Kind = shkDefault;
+    return FTokens.size();
   }
 
  private:
+  // How many tokens from the front have all the tokens that decide them behind them: three that are not
+  // trivia, and what lies between.
+  size_t DecidedCount() const {
+    size_t significant = 0;
+    for (size_t index = FTokens.size(); index > 0; --index) {
+      if (!IsTrivia(FTokens[index - 1]) && ++significant == 3) return index - 1;
+    }
+    return 0;
+  }
+
   void StartLine() {
     FAtStatement = FAtInstruction = true;
     FAwaitJumpTarget = FInLet = false;
@@ -101,7 +119,8 @@ class TClassifier {
       }
       if (text != "}" && text != "}]" && text != "else") FAfterCondition = false;
     }
-    FPrevious = &token;
+    FPrevious = token.Text;
+    FPreviousIsName = IsName(token);
   }
 
   // Looking around.
@@ -120,7 +139,7 @@ class TClassifier {
   std::string_view Next() const { return TextAt(FNextIndex); }
   bool NextIsNumber() const { return !Next().empty() && Digits.Contains(Next()[0]); }
   bool NextIsNameOnSameLine() const { return IsNameAt(FNextIndex) && NextOnSameLine(); }
-  bool PreviousIs(std::string_view text) const { return FPrevious != nullptr && FPrevious->Text == text; }
+  bool PreviousIs(std::string_view text) const { return FPrevious && *FPrevious == text; }
 
   bool NextOnSameLine() const {
     return std::none_of(FTokens.begin() + FIndex + 1, FTokens.begin() + FNextIndex,
@@ -263,8 +282,7 @@ class TClassifier {
   }
 
   void StartType() {
-    FInType = Next() != "[{" && Next() != "{" &&
-              (FDeclaring || FInLet || (FPrevious != nullptr && IsName(*FPrevious)));
+    FInType = Next() != "[{" && Next() != "{" && (FDeclaring || FInLet || FPreviousIsName);
     if (FInType) NoteType();
     FTypeParens = FTypeAngles = 0;
   }
@@ -342,10 +360,11 @@ class TClassifier {
                                                : psOther;
   }
 
-  std::span<TSyntaxToken> FTokens;
+  std::span<TSyntaxToken> FTokens;  // Those of the text that are not yet decided, and some after them.
   size_t FIndex = 0;
-  size_t FNextIndex = 0;  // Of the next token that is not trivia.
-  const TSyntaxToken* FPrevious = nullptr;
+  size_t FNextIndex = 0;                 // Of the next token that is not trivia.
+  std::optional<std::string> FPrevious;  // The text of the last token that was not trivia.
+  bool FPreviousIsName = false;
 
   std::vector<TTolveFrame> FStack;
   size_t FParenDepth = 0;
@@ -384,8 +403,12 @@ class TClassifier {
   bool FAwaitJumpTarget = false;
 };
 
-}  // namespace
+TTolveClassifier::TTolveClassifier() : FImpl(std::make_unique<TImpl>()) {}
 
-void ClassifyTolve(std::span<TSyntaxToken> tokens) { TClassifier(tokens).Run(); }
+TTolveClassifier::~TTolveClassifier() = default;
+
+size_t TTolveClassifier::Classify(std::span<TSyntaxToken> tokens, bool last) {
+  return FImpl->Run(tokens, last);
+}
 
 }  // namespace tinct

@@ -71,10 +71,26 @@ TSyntaxHighlightKind Scan(TByteScanner& in) {
 
 }  // namespace
 
+// The tokens go on in pieces of about this many, so that those waiting for their kinds stay in the caches.
+constexpr size_t PieceTokens = 4096;
+
 void TTolveSyntaxHighlighter::DoExecute(std::string_view source) {
-  TSyntaxTokenArray tokens = Start(source, true).Run(Scan).Finish();
-  ClassifyTolve(tokens);
-  for (TSyntaxToken& token : tokens) EmitToken(std::move(token));
+  TByteScanner in = Start(source, true);
+  TSyntaxTokenArray& tokens = in.Collected();
+  tokens.reserve(2 * PieceTokens);
+  TTolveClassifier classifier;
+  size_t nextPiece = PieceTokens;
+  const auto emitDecided = [&](bool last) {
+    const auto decided = static_cast<ptrdiff_t>(classifier.Classify(tokens, last));
+    for (TSyntaxToken& token : std::span(tokens).first(decided)) EmitToken(std::move(token));
+    tokens.erase(tokens.begin(), tokens.begin() + decided);
+    nextPiece = tokens.size() + PieceTokens;
+  };
+  while (!in.AtEnd()) {
+    in.Emit(Scan(in));
+    if (tokens.size() >= nextPiece) emitDecided(false);
+  }
+  emitDecided(true);
 }
 
 }  // namespace tinct
