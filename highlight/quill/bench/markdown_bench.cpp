@@ -1,11 +1,19 @@
-// Two megabytes of Markdown to HTML, beside cmark-gfm.
+// Markdown to HTML beside cmark-gfm and md4c: two megabytes of every construct, and ten megabytes of real
+// Markdown, the .md files that Debian's packages install, with the text of cmark-gfm's specification.
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
+#include <md4c-html.h>
 
+#include <kiv/core/files.h>
 #include <kiv/test/bench.h>
+#include <kiv/test/process.h>
 #include <quill/htmlrender.h>
 #include <quill/parser.h>
 
@@ -13,21 +21,78 @@
 
 namespace {
 
-const std::string Source =
-    kiv::Join(std::vector(2'000'000 / quill::PlainDocument.size(), quill::PlainDocument), "");
+constexpr size_t RealSize = 10'000'000;
 
-void Kiv(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(quill::RenderHtml(*quill::TQuillParser().Parse(Source)));
+const std::string& Constructs() {
+  static const std::string Source =
+      kiv::Join(std::vector(2'000'000 / quill::PlainDocument.size(), quill::PlainDocument), "");
+  return Source;
 }
 
-void Cmark(benchmark::State& state) {
-  for (auto _ : state) std::free(cmark_markdown_to_html(Source.data(), Source.size(), CMARK_OPT_UNSAFE));
+// The files in the order of their paths, each ended by an empty line, until there are ten megabytes.
+const std::string& RealMarkdown() {
+  static const std::string Source = [] {
+    std::string source = kiv::test::OutputOf({"gzip", "-dc", "/usr/share/doc/cmark-gfm/spec.txt.gz"});
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             "/usr/share", std::filesystem::directory_options::skip_permission_denied)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".md") paths.push_back(entry.path());
+    }
+    std::ranges::sort(paths);
+    for (const std::filesystem::path& path : paths) {
+      if (source.size() >= RealSize) break;
+      source += kiv::ReadFile(path.string());
+      source += "\n\n";
+    }
+    if (source.size() < RealSize)
+      throw std::runtime_error("There are fewer than 10 MB of .md files in /usr/share");
+    source.resize(RealSize);
+    return source;
+  }();
+  return Source;
 }
 
-BENCHMARK(Kiv)->Name("MarkdownToHtml/kiv")->Unit(benchmark::kMillisecond);
-BENCHMARK(Cmark)->Name("MarkdownToHtml/cmark-gfm")->Unit(benchmark::kMillisecond);
+using TSource = const std::string& (*)();
 
-[[maybe_unused]] const bool Targets =
-    kiv::test::Compare({{"Markdown to HTML", "MarkdownToHtml/kiv", "MarkdownToHtml/cmark-gfm", 2}});
+void Kiv(benchmark::State& state, TSource source) {
+  for (auto _ : state) benchmark::DoNotOptimize(quill::RenderHtml(*quill::TQuillParser().Parse(source())));
+  state.SetBytesProcessed(state.iterations() * std::ssize(source()));
+}
+
+void Cmark(benchmark::State& state, TSource source) {
+  for (auto _ : state) std::free(cmark_markdown_to_html(source().data(), source().size(), CMARK_OPT_UNSAFE));
+  state.SetBytesProcessed(state.iterations() * std::ssize(source()));
+}
+
+void AppendOutput(const MD_CHAR* text, MD_SIZE size, void* output) {
+  static_cast<std::string*>(output)->append(text, size);
+}
+
+void Md4c(benchmark::State& state, TSource source) {
+  for (auto _ : state) {
+    std::string html;
+    html.reserve(source().size() + source().size() / 4);
+    md_html(source().data(), static_cast<MD_SIZE>(source().size()), AppendOutput, &html,
+            MD_DIALECT_COMMONMARK, 0);
+    benchmark::DoNotOptimize(html);
+  }
+  state.SetBytesProcessed(state.iterations() * std::ssize(source()));
+}
+
+const bool Registered = [] {
+  const std::pair<const char*, TSource> inputs[] = {{"MarkdownToHtml", Constructs},
+                                                    {"RealMarkdown", RealMarkdown}};
+  const std::pair<const char*, void (*)(benchmark::State&, TSource)> runs[] = {
+      {"kiv", Kiv}, {"cmark-gfm", Cmark}, {"md4c", Md4c}};
+  for (const auto& [input, source] : inputs) {
+    for (const auto& [peer, run] : runs)
+      benchmark::RegisterBenchmark(kiv::Concat(input, "/", peer).c_str(), run, source)
+          ->Unit(benchmark::kMillisecond);
+  }
+  return kiv::test::Compare(
+      {{"Markdown to HTML", "MarkdownToHtml/kiv", "MarkdownToHtml/cmark-gfm", 2},
+       {"10 MB of real Markdown to HTML", "RealMarkdown/kiv", "RealMarkdown/cmark-gfm", 1},
+       {"10 MB of real Markdown, beside md4c", "RealMarkdown/kiv", "RealMarkdown/md4c", 0}});
+}();
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <quill/htmlrender.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include <kiv/core/encoding.h>
 #include <quill/codehighlight.h>
 
@@ -22,14 +26,37 @@ class THtmlWriter {
   void Raw(const auto&... pieces) { (FHtml.append(pieces), ...); }
 
   void Escaped(std::string_view text) {
+    static constexpr auto Special = [] {
+      std::array<bool, 256> special{};
+      for (const unsigned char c : std::string_view("&<>\"")) special[c] = true;
+      return special;
+    }();
     size_t done = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+      i = SkipOrdinaryWords(text, i);
+      if (i == text.size()) break;
       const char c = text[i];
-      if (c != '&' && c != '<' && c != '>' && c != '"') continue;
+      if (!Special[static_cast<unsigned char>(c)]) continue;
       Raw(text.substr(done, i - done), c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
       done = i + 1;
     }
     Raw(text.substr(done));
+  }
+
+  // Most text needs no escapes, so it is searched eight bytes at a time: the index of the first word from
+  // `at` that holds one of & < > ".
+  static size_t SkipOrdinaryWords(std::string_view text, size_t at) {
+    constexpr uint64_t Ones = 0x0101010101010101;
+    constexpr uint64_t Highs = Ones * 0x80;
+    const auto holds = [](uint64_t word, uint8_t byte) {
+      const uint64_t x = word ^ (Ones * byte);
+      return ((x - Ones) & ~x & Highs) != 0;
+    };
+    for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if (holds(word, '&') || holds(word, '<') || holds(word, '>') || holds(word, '"')) break;
+    }
+    return at;
   }
 
   void EndLine() {

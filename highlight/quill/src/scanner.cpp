@@ -16,9 +16,12 @@ auto IsIn(const TCharSet& set) {
 std::string_view TMarkdownTextScanner::NextChars(size_t count) {
   const std::string_view text = PeekLen(count);
   FPlace.Index += text.size();
-  for (const char c : text) {
-    const TPosition last = FPlace.Location;
-    FPlace.Location = c == '\n' ? TPosition{last.Line + 1, 1} : TPosition{last.Line, last.Column + 1};
+  if (text.find('\n') == text.npos) {
+    FPlace.Location.Column += static_cast<int>(text.size());
+  } else {
+    const size_t lastBreak = text.rfind('\n');
+    FPlace.Location.Line += static_cast<int>(std::ranges::count(text, '\n'));
+    FPlace.Location.Column = static_cast<int>(text.size() - lastBreak);
   }
   return text;
 }

@@ -4,6 +4,7 @@
 
 #include "blocks/blockparser.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "blocks/linecursor.h"
@@ -51,10 +52,18 @@ class TBlockParser {
   TBlockParser(TMarkdownOptions options, TMarkdownDocument& document, kiv::TStringMap<TLinkDefinition>& links)
       : FOptions(options), FDocument(document), FLinks(links), FOpen{{okDocument, &document}} {}
 
+  // Line by line, each ended by LF, CR LF or CR.
   void Parse(std::string_view source) {
-    for (const std::string_view line : kiv::SplitLines(source)) {
+    const bool hasCarriageReturns = source.find('\r') != source.npos;
+    while (!source.empty()) {
+      const size_t lineFeed = std::min(source.find('\n'), source.size());
+      const size_t end =
+          hasCarriageReturns ? std::min(source.substr(0, lineFeed).find('\r'), lineFeed) : lineFeed;
       ++FLineNumber;
-      FLine = TLineCursor(line);
+      FLine = TLineCursor(source.substr(0, end));
+      source.remove_prefix(end);
+      if (source.starts_with('\r')) source.remove_prefix(1);
+      if (source.starts_with('\n')) source.remove_prefix(1);
       ParseLine();
     }
     CloseFrom(0);

@@ -1,5 +1,6 @@
 #include "inlines/inlineparser.h"
 
+#include <array>
 #include <map>
 #include <utility>
 
@@ -61,13 +62,44 @@ std::string CodeSpanText(std::string_view content) {
   return padded ? text.substr(1, text.size() - 2) : text;
 }
 
+// The pieces of a text being read. Their arrays go back to a small store of the thread's when the text is
+// read, so that the next text can use them again and most texts allocate none; one that has grown very large
+// is let go.
+class TPieceArray {
+ public:
+  TPieceArray() {
+    if (Store().Count > 0) Pieces = std::move(Store().Arrays[--Store().Count]);
+  }
+  ~TPieceArray() {
+    Pieces.clear();
+    if (Store().Count < Store().Arrays.size() && Pieces.capacity() <= MaxKeptPieces)
+      Store().Arrays[Store().Count++] = std::move(Pieces);
+  }
+  TPieceArray(const TPieceArray&) = delete;
+  TPieceArray& operator=(const TPieceArray&) = delete;
+
+  std::vector<TPiece> Pieces;
+
+ private:
+  static constexpr size_t MaxKeptPieces = 4096;
+
+  struct TStore {
+    std::array<std::vector<TPiece>, 4> Arrays;
+    size_t Count = 0;
+  };
+  static TStore& Store() {
+    thread_local TStore Kept;
+    return Kept;
+  }
+};
+
 class TInlineParser {
  public:
   TInlineParser(std::string_view text, int line, const TInlineContext& context)
       : FText(text), FIn(text, line), FContext(context) {}
 
   TMarkdownTextNodeList Parse() {
-    FPieces.reserve(8);
+    FPieces.reserve(16);
     while (!FIn.Eof()) {
       if (!TryMarkup()) ReadPlainText();
     }
@@ -366,7 +398,8 @@ class TInlineParser {
   TMarkdownTextScanner FIn;
   const TInlineContext& FContext;
 
-  std::vector<TPiece> FPieces;
+  TPieceArray FPieceArray;
+  std::vector<TPiece>& FPieces = FPieceArray.Pieces;
   bool FEndsInText = false;  // More text may join the last piece.
   std::vector<TBracket> FBrackets;
   size_t FBracketsAroundLink = 0;  // So many of them hold a link, and so cannot become one.

@@ -52,6 +52,9 @@ void PairRuns(std::span<TRun> runs) {
 
 class TTreeBuilder {
  public:
+  // Room for as many nodes as there are pieces spares the growth of the list.
+  explicit TTreeBuilder(size_t pieces) { FNodes.reserve(pieces); }
+
   void Add(TMarkdownTextNode&& node, size_t height) {
     FHeight = std::max(FHeight, FOpen.size() + height);
     TMarkdownTextNodeList& siblings = FOpen.empty() ? FNodes : FOpen.back().Children;
@@ -112,7 +115,7 @@ TMarkdownTextNodeList BuildNodes(std::span<TPiece> pieces, size_t& height) {
   }
   PairRuns(runs);
 
-  TTreeBuilder builder;
+  TTreeBuilder builder(pieces.size());
   auto run = runs.begin();
   for (TPiece& piece : pieces) {
     if (IsRun(piece)) {
