@@ -42,7 +42,12 @@ std::unique_ptr<TMarkdownDocument> TQuillParser::Parse(std::string_view source) 
   FLinks.clear();
   FLinkBudget = LinkBudgetFor(source);
 
-  ParseBlocks(kiv::ReplaceAll(kiv::WithoutUtf8Bom(source), {"\0", 1}, "\uFFFD"), Options, *document, FLinks);
+  const std::string_view text = kiv::WithoutUtf8Bom(source);
+  if (text.find('\0') == text.npos) {
+    ParseBlocks(text, Options, *document, FLinks);
+  } else {
+    ParseBlocks(kiv::ReplaceAll(text, {"\0", 1}, "\uFFFD"), Options, *document, FLinks);
+  }
   ForEachBlock(*document, [this](TMarkdownBlock& block) { ParseInlines(block); });
   for (const auto& [name, create] : Transforms()) create(*this)->Apply(*document);
   return document;

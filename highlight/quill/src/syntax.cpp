@@ -122,7 +122,12 @@ namespace {
 
 std::string Decoded(std::string_view text, bool escapes) {
   std::string result;
+  result.reserve(text.size());
   while (!text.empty()) {
+    const size_t plain = std::min(text.find_first_of(escapes ? "&\\" : "&"), text.size());
+    result.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     if (std::string_view rest = text; text[0] == '&' && TakeEntity(rest, result)) {
       text = rest;
       continue;
