@@ -48,15 +48,15 @@ TPreprocessor::TPreprocessor(const TSourceOptions& options, TModule& module,
 
 TTokenStream TPreprocessor::Run(const std::string& file, std::string_view text) {
   FReading.assign(1, file);
-  FTokens.reserve(text.size() /
-                  8);  // Fewer than most code has, which spares copying them as they begin to grow.
+  // Fewer than most code has, which spares copying them while they are few.
+  FTokens.reserve(text.size() / 8);
   ScanText(file, text);
   if (!FConditionals.empty() && !FFinished) {
     const TKivSonarToken& start = FConditionals.back().Start;
     throw ESourceError(dkScan, "The conditional is not closed", start.Line, start.Column);
   }
-  if (FTokens.size() < FTokens.capacity() - FTokens.capacity() / 16)
-    FTokens.shrink_to_fit();  // They are kept.
+  // They are kept as long as the tree, so more than a little slack is given back.
+  if (FTokens.size() < FTokens.capacity() - FTokens.capacity() / 16) FTokens.shrink_to_fit();
   if (!FTokens.empty()) FEnd = {.Line = FTokens.back().Line, .Column = FTokens.back().Column};
   return BuildStream();
 }
