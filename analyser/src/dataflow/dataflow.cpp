@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
+#include <ranges>
 #include <unordered_set>
 #include <utility>
 
@@ -63,8 +63,10 @@ class TRoutineAnalysis {
     std::vector<uint8_t> facts(FGraph.Steps.size());
     for (size_t first = 0; first < FGraph.Variables.size(); first += 64)
       FollowVariables({first, FGraph.Variables.size()}, facts);
-    for (const TSiteFacts& site : Sites(facts))
-      FGraph.Steps[site.First].Kind == skRead ? JudgeRead(site) : JudgeStore(site);
+    for (const TStepId first : Sites(facts)) {
+      const TSiteFacts site{first, facts[first]};
+      FGraph.Steps[first].Kind == skRead ? JudgeRead(site) : JudgeStore(site);
+    }
     if (std::ranges::any_of(FGraph.Steps, [](const TStep& step) { return step.Kind >= skSharedWrite; }))
       FollowLocks();
   }
@@ -111,14 +113,18 @@ class TRoutineAnalysis {
          fcEnds);
   }
 
-  // The reachable reads and stores, with the steps of one site joined, in the order of their batches and then
-  // of their first steps. The name in Inc(x) is the site of both a read and a store.
-  std::vector<TSiteFacts> Sites(const std::vector<uint8_t>& facts) const {
-    std::vector<TStepId> steps;
-    for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
+  // The first steps of the reachable reads and stores, in the order of their batches and then of their steps.
+  // The facts of a site's other steps are joined into those of its first. The name in Inc(x) is the site of
+  // both a read and a store.
+  std::vector<TStepId> Sites(std::vector<uint8_t>& facts) const {
+    const auto isSite = [&](TStepId id) {
       const TStepKind kind = FGraph.Steps[id].Kind;
-      if ((kind == skRead || (kind >= skStore && kind <= skSelfStore)) && FSolver.Reachable(id))
-        steps.push_back(id);
+      return (kind == skRead || (kind >= skStore && kind <= skSelfStore)) && FSolver.Reachable(id);
+    };
+    std::vector<TStepId> steps;
+    steps.reserve(std::ranges::count_if(std::views::iota(TStepId{0}, TStepId(FGraph.Steps.size())), isSite));
+    for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
+      if (isSite(id)) steps.push_back(id);
     }
     const auto siteOf = [&](TStepId id) {
       return std::pair(FGraph.Steps[id].Kind == skRead, reinterpret_cast<uintptr_t>(FGraph.Steps[id].Site));
@@ -126,15 +132,17 @@ class TRoutineAnalysis {
     std::ranges::sort(
         steps, [&](TStepId a, TStepId b) { return std::pair(siteOf(a), a) < std::pair(siteOf(b), b); });
 
-    std::vector<TSiteFacts> sites;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      if (i == 0 || siteOf(steps[i]) != siteOf(steps[i - 1])) sites.push_back({steps[i]});
-      sites.back().Facts |= facts[steps[i]];
+    size_t kept = 0;
+    for (const TStepId id : steps) {
+      if (kept > 0 && siteOf(id) == siteOf(steps[kept - 1])) {
+        facts[steps[kept - 1]] |= facts[id];
+      } else {
+        steps[kept++] = id;
+      }
     }
-    std::ranges::sort(sites, {}, [&](const TSiteFacts& site) {
-      return std::pair(FGraph.Steps[site.First].Subject / 64, site.First);
-    });
-    return sites;
+    steps.resize(kept);
+    std::ranges::sort(steps, {}, [&](TStepId id) { return std::pair(FGraph.Steps[id].Subject / 64, id); });
+    return steps;
   }
 
   void Report(const TSiteFacts& site, TKivSonarFlowFindingKind kind) {
