@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "dataflow/stepgraph.h"
@@ -8,8 +9,9 @@ namespace kivsonar {
 
 TSolver::TSolver(TStepGraph& graph) : FGraph(graph), FSuccessors(Index(false)), FPredecessors(Index(true)) {
   std::vector<TEdge>().swap(graph.Edges);
+  const TStepId entry = 0;
   const TFacts reached = Solve(
-      FSuccessors, {0}, [](const TStep&) { return TEffect{1}; }, true);
+      FSuccessors, {&entry, 1}, false, [](const TStep&) { return TEffect{1}; }, true);
   FReachable.resize(graph.Steps.size());
   for (TStepId step = 0; step < graph.Steps.size(); ++step) {
     FReachable[step] = step == 0 || reached[step] != 0;
@@ -22,30 +24,31 @@ TSolver::TLinks TSolver::Index(bool reversed) const {
   TLinks links{std::vector<uint32_t>(FGraph.Steps.size() + 1), std::vector<uint32_t>(FGraph.Edges.size())};
   for (const TEdge& edge : FGraph.Edges) ++links.Starts[reversed ? edge.To : edge.From];
   std::partial_sum(links.Starts.begin(), links.Starts.end(), links.Starts.begin());
-  for (TEdge edge : FGraph.Edges) {
-    if (reversed) std::swap(edge.From, edge.To);
-    links.Ends[--links.Starts[edge.From]] = edge.To | (edge.Doubtful ? TLinks::Doubtful : 0);
+  for (const TEdge& edge : FGraph.Edges) {
+    const TStepId from = reversed ? edge.To : edge.From;
+    const TStepId to = reversed ? edge.From : edge.To;
+    links.Ends[--links.Starts[from]] = to | (edge.Doubtful != 0 ? TLinks::Doubtful : 0);
   }
   return links;
 }
 
 TSolver::TFacts TSolver::Forward(const TTransfer& transfer, bool followDoubtful) const {
-  return Solve(FSuccessors, {FOrder.rbegin(), FOrder.rend()}, transfer, followDoubtful);
+  return Solve(FSuccessors, FOrder, false, transfer, followDoubtful);
 }
 
 TSolver::TFacts TSolver::Backward(const TTransfer& transfer) const {
-  return Solve(FPredecessors, FOrder, transfer, true);
+  return Solve(FPredecessors, FOrder, true, transfer, true);
 }
 
-// Facts only ever grow, so a step returns to the stack at most 64 times.
-TSolver::TFacts TSolver::Solve(const TLinks& links, std::vector<TStepId> pending, const TTransfer& transfer,
-                               bool followDoubtful) const {
+// Each of the given steps is taken once in their order, or the reverse of it; a step whose facts grow after
+// its turn goes on a stack to be taken again. Facts only ever grow, so that happens at most 64 times a step.
+TSolver::TFacts TSolver::Solve(const TLinks& links, std::span<const TStepId> steps, bool lastFirst,
+                               const TTransfer& transfer, bool followDoubtful) const {
   TFacts facts(FGraph.Steps.size());
   std::vector<uint8_t> isPending(FGraph.Steps.size());
-  for (const TStepId step : pending) isPending[step] = true;
-  while (!pending.empty()) {
-    const TStepId step = pending.back();
-    pending.pop_back();
+  for (const TStepId step : steps) isPending[step] = true;
+  std::vector<TStepId> pending;
+  const auto take = [&](TStepId step) {
     isPending[step] = false;
     const TEffect effect = transfer(FGraph.Steps[step]);
     const uint64_t passed = (facts[step] & ~effect.Removes) | effect.Adds;
@@ -56,6 +59,13 @@ TSolver::TFacts TSolver::Solve(const TLinks& links, std::vector<TStepId> pending
       facts[to] |= passed;
       if (!std::exchange(isPending[to], true)) pending.push_back(to);
     }
+  };
+
+  for (size_t i = 0; i < steps.size(); ++i) take(steps[lastFirst ? steps.size() - 1 - i : i]);
+  while (!pending.empty()) {
+    const TStepId step = pending.back();
+    pending.pop_back();
+    take(step);
   }
   return facts;
 }

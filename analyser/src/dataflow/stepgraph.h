@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <kivsonar/syntax.h>
@@ -42,10 +43,11 @@ struct TStep {
   const TNode* Site = nullptr;  // Steps of a finally part are repeated, and then share their site.
 };
 
+// Eight bytes, as a routine may have millions.
 struct TEdge {
   TStepId From;
-  TStepId To;
-  bool Doubtful;  // Probably never taken. It can prevent a finding, but does not cause one.
+  uint32_t To : 31;
+  uint32_t Doubtful : 1;  // Probably never taken. It can prevent a finding, but does not cause one.
 };
 
 struct TVariable {
@@ -95,7 +97,7 @@ class TSolver {
   };
 
   TLinks Index(bool reversed) const;
-  TFacts Solve(const TLinks& links, std::vector<TStepId> pending, const TTransfer& transfer,
+  TFacts Solve(const TLinks& links, std::span<const TStepId> steps, bool lastFirst, const TTransfer& transfer,
                bool followDoubtful) const;
 
   const TStepGraph& FGraph;
