@@ -113,15 +113,15 @@ enum TNodeFlag : uint32_t {
   nfDispatched = 1 << 7,  // Virtual, overriding, or a message handler.
   nfVarArgs = 1 << 8,
   nfNoReturn = 1 << 9,  // It is declared so, or its body runs into a raise.
-  nfDefault = 1 << 16,  // The default property of its type, which an index on a value of that type means.
+  nfDefault = 1 << 10,  // The default property of its type, which an index on a value of that type means.
 
   // Set by the resolver.
-  nfEscapes = 1 << 10,          // A variable that can be reached other than by name from its own routine.
-  nfUncertain = 1 << 11,        // A name that may instead be a member of an unknown type in a with statement.
-  nfInstance = 1 << 12,         // Self, or a name that stands for a member of it.
-  nfInPlace = 1 << 13,          // A field, element or cast that lies in the storage of its operand.
-  nfReliedOn = 1 << 14,         // A template parameter whose constraint the code may need.
-  nfNamedByRoutines = 1 << 15,  // A variable of a module that routines name, so that a call may change it.
+  nfEscapes = 1 << 11,          // A variable that can be reached other than by name from its own routine.
+  nfUncertain = 1 << 12,        // A name that may instead be a member of an unknown type in a with statement.
+  nfInstance = 1 << 13,         // Self, or a name that stands for a member of it.
+  nfInPlace = 1 << 14,          // A field, element or cast that lies in the storage of its operand.
+  nfReliedOn = 1 << 15,         // A template parameter whose constraint the code may need.
+  nfNamedByRoutines = 1 << 16,  // A variable of a module that routines name, so that a call may change it.
 };
 
 struct TNode;

@@ -18,7 +18,7 @@ bool TParser::AtContextualWord(std::string_view words) const {
 
 const TKivSonarToken& TParser::Take() {
   const TKivSonarToken& token = Peek();
-  if (FIndex + 1 < FTokens.size()) ++FIndex;
+  if (FIndex + 1 < FTokens.Size()) ++FIndex;
   FKind = Peek().Kind;
   return token;
 }

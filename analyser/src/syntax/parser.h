@@ -37,7 +37,7 @@ class TBuilder {
 class TParser {
  public:
   TParser(const TTokenStream& tokens, TModule& module)
-      : FTokens(tokens), FModule(module), FKind(tokens.front()->Kind) {}
+      : FTokens(tokens), FModule(module), FKind(tokens[0]->Kind) {}
 
   // Raises ESourceError.
   TNode& ParseModule();
@@ -56,7 +56,7 @@ class TParser {
 
   // parser.cpp
   const TKivSonarToken& Peek(size_t ahead = 0) const {
-    return *FTokens[std::min(FIndex + ahead, FTokens.size() - 1)];
+    return *FTokens[std::min(FIndex + ahead, FTokens.Size() - 1)];
   }
   bool At(TTokenKind kind) const { return FKind == kind; }
   bool AtWord(std::string_view words, size_t ahead = 0) const;

@@ -14,8 +14,7 @@ namespace kivsonar {
 // lives no longer than the preprocessor that made it.
 class TTokenStream {
  public:
-  size_t size() const { return FOrder.size(); }
-  const TKivSonarToken* front() const { return (*this)[0]; }
+  size_t Size() const { return FOrder.size(); }
   const TKivSonarToken* operator[](size_t i) const {
     const uint32_t at = FOrder[i];
     return at < FMain.size() ? &FMain[at] : FOthers[at - FMain.size()];
