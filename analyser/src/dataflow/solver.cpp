@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <numeric>
-#include <span>
 #include <utility>
 
 #include "dataflow/stepgraph.h"
@@ -9,14 +8,11 @@ namespace kivsonar {
 
 TSolver::TSolver(TStepGraph& graph) : FGraph(graph), FSuccessors(Index(false)), FPredecessors(Index(true)) {
   std::vector<TEdge>().swap(graph.Edges);
-  const TStepId entry = 0;
   const TFacts reached = Solve(
-      FSuccessors, {&entry, 1}, false, [](const TStep&) { return TEffect{1}; }, true);
+      FSuccessors, stEntry, [](const TStep&) { return TEffect{1}; }, true);
   FReachable.resize(graph.Steps.size());
-  for (TStepId step = 0; step < graph.Steps.size(); ++step) {
+  for (TStepId step = 0; step < graph.Steps.size(); ++step)
     FReachable[step] = step == 0 || reached[step] != 0;
-    if (FReachable[step]) FOrder.push_back(step);
-  }
 }
 
 // A counting sort of the edges by the step that they leave.
@@ -33,20 +29,20 @@ TSolver::TLinks TSolver::Index(bool reversed) const {
 }
 
 TSolver::TFacts TSolver::Forward(const TTransfer& transfer, bool followDoubtful) const {
-  return Solve(FSuccessors, FOrder, false, transfer, followDoubtful);
+  return Solve(FSuccessors, stFirstToLast, transfer, followDoubtful);
 }
 
 TSolver::TFacts TSolver::Backward(const TTransfer& transfer) const {
-  return Solve(FPredecessors, FOrder, true, transfer, true);
+  return Solve(FPredecessors, stLastToFirst, transfer, true);
 }
 
-// Each of the given steps is taken once in their order, or the reverse of it; a step whose facts grow after
-// its turn goes on a stack to be taken again. Facts only ever grow, so that happens at most 64 times a step.
-TSolver::TFacts TSolver::Solve(const TLinks& links, std::span<const TStepId> steps, bool lastFirst,
-                               const TTransfer& transfer, bool followDoubtful) const {
-  TFacts facts(FGraph.Steps.size());
-  std::vector<uint8_t> isPending(FGraph.Steps.size());
-  for (const TStepId step : steps) isPending[step] = true;
+// Each reachable step is taken once in the order given, or only the entry; a step whose facts grow after its
+// turn goes on a stack to be taken again. Facts only ever grow, so that happens at most 64 times a step.
+TSolver::TFacts TSolver::Solve(const TLinks& links, TStart start, const TTransfer& transfer,
+                               bool followDoubtful) const {
+  const size_t count = FGraph.Steps.size();
+  TFacts facts(count);
+  std::vector<bool> isPending(count);
   std::vector<TStepId> pending;
   const auto take = [&](TStepId step) {
     isPending[step] = false;
@@ -57,11 +53,24 @@ TSolver::TFacts TSolver::Solve(const TLinks& links, std::span<const TStepId> ste
       if (((links.Ends[i] & TLinks::Doubtful) != 0 && !followDoubtful) || (passed & ~facts[to]) == 0)
         continue;
       facts[to] |= passed;
-      if (!std::exchange(isPending[to], true)) pending.push_back(to);
+      if (!isPending[to]) {
+        isPending[to] = true;
+        pending.push_back(to);
+      }
     }
   };
 
-  for (size_t i = 0; i < steps.size(); ++i) take(steps[lastFirst ? steps.size() - 1 - i : i]);
+  if (start == stEntry) {
+    take(0);
+  } else {
+    const auto nth = [&](size_t i) {
+      return static_cast<TStepId>(start == stFirstToLast ? i : count - 1 - i);
+    };
+    for (size_t i = 0; i < count; ++i) isPending[nth(i)] = Reachable(nth(i));
+    for (size_t i = 0; i < count; ++i) {
+      if (Reachable(nth(i))) take(nth(i));
+    }
+  }
   while (!pending.empty()) {
     const TStepId step = pending.back();
     pending.pop_back();

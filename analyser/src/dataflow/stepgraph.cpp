@@ -36,8 +36,7 @@ class TPathBuilder : private TStepWriter {
     }
     const size_t rounds = (Graph.Variables.size() + Graph.Locks.size()) / 64 + 1;
     if (FGivenUp || Graph.Steps.size() > MaxFlowWork / rounds) return std::nullopt;
-    Graph.Steps.shrink_to_fit();  // They are kept while the solver's tables are made.
-    Graph.Edges.shrink_to_fit();
+    Graph.Edges.shrink_to_fit();  // They are kept while the solver's tables are made.
     return std::move(Graph);
   }
 

@@ -2,9 +2,9 @@
 
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include <kivsonar/syntax.h>
@@ -60,7 +60,7 @@ struct TVariable {
 
 // Step 0 is the entry.
 struct TStepGraph {
-  std::vector<TStep> Steps;
+  std::deque<TStep> Steps;  // Which grows without a copy of those it has.
   std::vector<TEdge> Edges;
   std::vector<TVariable> Variables;
   std::vector<std::string_view> Locks;
@@ -97,14 +97,14 @@ class TSolver {
   };
 
   TLinks Index(bool reversed) const;
-  TFacts Solve(const TLinks& links, std::span<const TStepId> steps, bool lastFirst, const TTransfer& transfer,
-               bool followDoubtful) const;
+  enum TStart : uint8_t { stEntry, stFirstToLast, stLastToFirst };
+
+  TFacts Solve(const TLinks& links, TStart start, const TTransfer& transfer, bool followDoubtful) const;
 
   const TStepGraph& FGraph;
   TLinks FSuccessors;
   TLinks FPredecessors;
   std::vector<bool> FReachable;
-  std::vector<TStepId> FOrder;  // The reachable steps.
 };
 
 }  // namespace kivsonar
