@@ -102,12 +102,16 @@ TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
 TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
   const auto inProgram = [](std::string_view main) {
     return kiv::Concat(
-        "type TBox = class function Get: Integer; function At(I: Byte): Integer;\n"
+        "type TBox = class function Get: Integer; function At(I: Byte): Integer; function GetEnumerator: "
+        "TBox;\n"
+        "function MoveNext: Boolean; property Current: Integer read Get;\n"
         "property V: Integer read Get; property Items[I: Byte]: Integer read At; default; end;\n"
         "var Count: Integer; Box: TBox; Hook: procedure; L: array of Byte; b: Byte;\n"
         "procedure Show; begin WriteLn(Count) end;\n"
         "function TBox.Get: Integer; begin Count := 1; Result := 0 end;\n"
         "function TBox.At(I: Byte): Integer; begin Count := I; Result := 0 end;\n"
+        "function TBox.GetEnumerator: TBox; begin Count := 3; Result := Self end;\n"
+        "function TBox.MoveNext: Boolean; begin Result := False end;\n"
         "begin\n",
         main, "\nend.");
   };
@@ -120,7 +124,8 @@ TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
       {"WriteLn(Box.V + Count)", ""},
       {"WriteLn(Box[0]); WriteLn(Count)", ""},
       {"Hook := @Show; Hook(); WriteLn(Count)", ""},
-      {"for b in L do; WriteLn(Count); Show", ""},
+      {"for b in L do; WriteLn(Count); Show", "UninitializedVariable"},
+      {"for b in Box do; WriteLn(Count)", ""},
       {"try Show except WriteLn(Count) end", ""},
       {"try Show finally WriteLn(Count) end", ""},
       {"Count := 2; WriteLn(Count); Show", ""},

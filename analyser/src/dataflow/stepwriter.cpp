@@ -17,10 +17,19 @@ const TNode* TargetOf(const TNode& statement) {
   return FinalName(*target);
 }
 
+// A loop over an array or a set calls nothing; one over anything else may call an enumerator.
+bool MayCallEnumerator(const TNode& loop) {
+  if (loop.Target) return true;
+  const TNode* name = FinalName(*loop.Child(rValue));
+  const TNode* collection = name && name->Target && name->Target->IsVariable() ? name->Target : nullptr;
+  const TNode* type = collection ? TypeOfValue(*collection) : nullptr;
+  return !type || (type->Kind != nkArrayType && !type->Is(nkContainerType, tkSet));
+}
+
 // Whether evaluating a statement of a module's main block may run a routine of the program: one that it
 // names, one behind a property or a procedural variable, or an enumerator.
 bool MayRunRoutines(const TNode& statement, const TNodeList& nodes) {
-  if (statement.Is(nkFor, tkIn)) return true;
+  if (statement.Is(nkFor, tkIn) && MayCallEnumerator(statement)) return true;
   return std::ranges::any_of(nodes, [](const TNode* name) {
     if (name->Kind != nkIdentifier) return name->Kind == nkCall && name->Target;  // A default property.
     const TNode* target = name->Target;
