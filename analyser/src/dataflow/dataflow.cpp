@@ -88,7 +88,7 @@ class TRoutineAnalysis {
     const auto reads = [&](const TStep& step) { return batch.If(step, skRead, skMayReadAndWrite); };
     const auto kills = [&](const TStep& step) { return batch.If(step, skOverwrite, skSelfStore); };
 
-    // One solution at a time, since each takes eight bytes a step.
+    // One solution at a time, since each takes up to eight bytes a step.
     const auto note = [&](const TSolver::TFacts& holds, TFact fact) {
       for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
         const TStep& step = FGraph.Steps[id];
@@ -97,19 +97,30 @@ class TRoutineAnalysis {
       }
     };
     note(FSolver.Forward(
+             batch.All(),
              [&](const TStep& step) {
                return TEffect{step.Kind == skEntry ? ~given : 0, writes(step)};
              },
              false),
          fcUndefined);
     note(FSolver.Forward(
+             batch.All(),
              [&](const TStep& step) { return TEffect{step.Kind == skEntry ? given : writes(step)}; }),
          fcDefined);
-    note(FSolver.Backward([&](const TStep& step) { return TEffect{reads(step), kills(step)}; }), fcRead);
-    note(FSolver.Backward([&](const TStep& step) { return TEffect{kills(step)}; }), fcOverwritten);
-    note(FSolver.Backward([&](const TStep& step) {
-      return TEffect{step.Kind == skReturn ? batch.All() : step.Kind == skAbort ? ~results : 0, kills(step)};
-    }),
+    note(FSolver.Backward(batch.All(),
+                          [&](const TStep& step) {
+                            return TEffect{reads(step), kills(step)};
+                          }),
+         fcRead);
+    note(FSolver.Backward(batch.All(), [&](const TStep& step) { return TEffect{kills(step)}; }),
+         fcOverwritten);
+    note(FSolver.Backward(batch.All(),
+                          [&](const TStep& step) {
+                            return TEffect{step.Kind == skReturn  ? batch.All()
+                                           : step.Kind == skAbort ? ~results
+                                                                  : 0,
+                                           kills(step)};
+                          }),
          fcEnds);
   }
 
@@ -183,11 +194,11 @@ class TRoutineAnalysis {
     std::vector<const std::string_view*> held(FGraph.Steps.size());
     for (size_t first = 0; first < FGraph.Locks.size(); first += 64) {
       const TBatch batch(first, FGraph.Locks.size());
-      const auto free = FSolver.Forward([&](const TStep& step) {
+      const auto free = FSolver.Forward(batch.All(), [&](const TStep& step) {
         return TEffect{step.Kind == skEntry ? batch.All() : batch.If(step, skUnlock, skUnlock),
                        batch.If(step, skLock, lastKind)};
       });
-      for (TStepId id = 0; id < free.size(); ++id) {
+      for (TStepId id = 0; id < FGraph.Steps.size(); ++id) {
         if (const uint64_t bits = batch.All() & ~free[id])
           held[id] = &FGraph.Locks[first + std::countr_zero(bits)];
       }

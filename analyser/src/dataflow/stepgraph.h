@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include <kivsonar/syntax.h>
@@ -77,16 +78,30 @@ class TSolver {
     uint64_t Removes = 0;
   };
   using TTransfer = std::function<TEffect(const TStep&)>;
-  using TFacts = std::vector<uint64_t>;
+
+  // For each step, in words just wide enough for the facts asked about.
+  class TFacts {
+   public:
+    template <typename TWord>
+    explicit TFacts(std::vector<TWord> words) : FWords(std::move(words)) {}
+
+    uint64_t operator[](TStepId step) const {
+      return std::visit([step](const auto& words) -> uint64_t { return words[step]; }, FWords);
+    }
+
+   private:
+    std::variant<std::vector<uint8_t>, std::vector<uint16_t>, std::vector<uint32_t>, std::vector<uint64_t>>
+        FWords;
+  };
 
   // Takes over the graph's edges, which it keeps in its own form.
   explicit TSolver(TStepGraph& graph);
 
   bool Reachable(TStepId step) const { return FReachable[step]; }
 
-  // The facts before each step, and those after it.
-  TFacts Forward(const TTransfer& transfer, bool followDoubtful = true) const;
-  TFacts Backward(const TTransfer& transfer) const;
+  // The facts before each step, and those after it. Only those of `asked` are found.
+  TFacts Forward(uint64_t asked, const TTransfer& transfer, bool followDoubtful = true) const;
+  TFacts Backward(uint64_t asked, const TTransfer& transfer) const;
 
  private:
   struct TLinks {
@@ -96,10 +111,15 @@ class TSolver {
     std::vector<uint32_t> Ends;    // The steps at their other ends, with Doubtful set for a doubtful one.
   };
 
-  TLinks Index(bool reversed) const;
+  TLinks Successors() const;
+  TLinks Predecessors() const;
   enum TStart : uint8_t { stEntry, stFirstToLast, stLastToFirst };
 
-  TFacts Solve(const TLinks& links, TStart start, const TTransfer& transfer, bool followDoubtful) const;
+  TFacts Solve(const TLinks& links, TStart start, uint64_t asked, const TTransfer& transfer,
+               bool followDoubtful) const;
+  template <typename TWord>
+  std::vector<TWord> SolveIn(const TLinks& links, TStart start, const TTransfer& transfer,
+                             bool followDoubtful) const;
 
   const TStepGraph& FGraph;
   TLinks FSuccessors;
