@@ -49,6 +49,23 @@ TEST(ImageList, AFailedSaveLeavesTheFileAlone) {
   EXPECT_EQ(Distance(list.GetImage(0), borrowed), 0);
 }
 
+TEST(Writers, RefuseASizeBeforeAnyPixelIsRead) {
+  const auto errorOf = [](const TKivCustomImageWriter& writer, TKivImageSize size) {
+    return ErrorOf([&] { writer.CheckImageSize(size); });
+  };
+  EXPECT_EQ(errorOf(TKivWriterWebP(), {8388648, 31}),
+            "EWebPError: A WebP image is 1 to 16384 pixels wide and high");
+  EXPECT_EQ(errorOf(TKivWriterGIF(), {1, 65536}),
+            "KivImageException: Image 0 is 1 by 65536, larger than a GIF holds");
+  EXPECT_EQ(errorOf(TKivWriterICO(), {257, 16}),
+            "KivImageException: An icon image is 1 to 256 pixels wide and high, not 257x16");
+  for (const TKivImageSize size : {TKivImageSize{16384, 16384}, TKivImageSize{0, 0}}) {
+    EXPECT_EQ(errorOf(TKivWriterWebP(), size), "");
+  }
+  EXPECT_EQ(errorOf(TKivWriterGIF(), {65535, 65535}), "");
+  EXPECT_EQ(errorOf(TKivWriterICO(), {256, 256}), "");
+}
+
 TEST(Exif, FindsTheOrientationOnlyWhereItIsWhole) {
   const std::string wrongType = LE(2, {274, 4, 1, 0, 3, 0});
   const std::string entry = LE(2, {274, 3, 1, 0, 6, 0});

@@ -146,6 +146,31 @@ TEST(WebPReader, TurnsAStillUprightAsImageMagickDoes) {
   }
 }
 
+TEST(WebPReader, RefusesAnAnimationBeyondItsPixelLimitBeforeDecoding) {
+  TKivImageList list;
+  list.FramesInfo = {64, 64};
+  for (const int offset : {0, 2, 4}) AddFrame(list, SamplePicture(1, 1), {.Left = offset, .Top = offset});
+  const std::string file = WriteFrames(list, TKivWriterWebP());
+  const auto limited = [](int64_t maxPixels, bool composite) {
+    auto reader = std::make_unique<TKivReaderWebP>();
+    reader->MaxPixels = maxPixels;
+    reader->CompositeFrames = composite;
+    return reader;
+  };
+
+  // Three canvases would be composed; one is enough for the still.
+  TStringStream stream(file);
+  EXPECT_EQ(ErrorOf([&] { limited(3 * 64 * 64 - 1, true)->BeginFrames(stream); }),
+            "KivImageException: Reading 12288 pixels, more than the 12287 that one read may hold");
+  EXPECT_EQ(ReadImage(file, std::move(*limited(64 * 64, true))).Size(), (TKivImageSize{64, 64}));
+
+  EXPECT_EQ(ReadFrames(file, std::move(*limited(3, false))).GetCount(), 3);
+  TKivImageList partial;
+  stream.SetPosition(0);
+  EXPECT_THROW(partial.LoadFromStream(stream, *limited(2, false)), KivImageException);
+  EXPECT_EQ(partial.GetCount(), 2);
+}
+
 TEST(WebPWriter, WritesStillsThatLibwebpDecodesExactly) {
   std::vector<TKivMemoryImage> pictures{SamplePicture(150, 97, true), SamplePicture(1, 300),
                                         Filled(1, 1, colBlack), Filled(200, 100, colWhite)};

@@ -1,6 +1,9 @@
 #include <kiv/image/codec.h>
 
+#include <cstdint>
 #include <utility>
+
+#include <kiv/core/format.h>
 
 namespace kiv {
 namespace {
@@ -30,15 +33,31 @@ void TKivCustomImageReader::RequireFormat(TStream& stream) {
   if (!CheckContents(stream)) throw KivImageException(FWrongFormat);
 }
 
+void TKivCustomImageReader::ReservePixels(int64_t pixels) const {
+  if (pixels <= MaxPixels - FPixelsRead) return;
+  const int64_t total = pixels > INT64_MAX - FPixelsRead ? INT64_MAX : FPixelsRead + pixels;
+  throw KivImageException(
+      Format("Reading %d pixels, more than the %d that one read may hold", total, MaxPixels));
+}
+
+void TKivCustomImageReader::CountPixels(const TKivCustomImage& image) {
+  const int64_t pixels = int64_t{image.Width()} * image.Height();
+  ReservePixels(pixels);
+  FPixelsRead += pixels;
+}
+
 void TKivCustomImageReader::ImageRead(TStream& stream, TKivCustomImage& image) {
   RequireFormat(stream);
   ForgetEarlierFile(image);
+  FPixelsRead = 0;
   InternalRead(stream, image);
+  CountPixels(image);
 }
 
 TKivFramesInfo TKivCustomImageReader::BeginFrames(TStream& stream) {
   FStream = nullptr;
   RequireFormat(stream);
+  FPixelsRead = 0;
   FFramesInfo = InternalBeginFrames(stream);
   FFramesRead = 0;
   FStream = &stream;
@@ -51,6 +70,7 @@ bool TKivCustomImageReader::ReadNextFrame(TKivCustomImage& image, TKivFrameInfo&
   ForgetEarlierFile(image);
   info = {};
   if (!InternalReadFrame(stream, image, info)) return false;
+  CountPixels(image);
   ++FFramesRead;
   return true;
 }

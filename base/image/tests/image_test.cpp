@@ -53,6 +53,24 @@ TEST(Image, LoadsByContentAndLosesNoFileToAFailedSave) {
   EXPECT_THROW(loaded.LoadFromFile(folder.Write("text.png", "no image")), KivImageException);
 }
 
+TEST(Codecs, ReadNoMorePixelsThanTheReaderAllows) {
+  const std::string file = WriteImage(SamplePicture(9, 5), TKivWriterPNG());
+  TKivReaderPNG reader;
+  reader.MaxPixels = 45;
+  EXPECT_EQ(ReadImage(file, std::move(reader)).Size(), (TKivImageSize{9, 5}));
+
+  TKivReaderPNG strict;
+  strict.MaxPixels = 44;
+  TStringStream stream(file);
+  TKivMemoryImage image;
+  EXPECT_EQ(ErrorOf([&] { strict.ImageRead(stream, image); }),
+            "KivImageException: Reading 45 pixels, more than the 44 that one read may hold");
+  stream.SetPosition(0);
+  strict.BeginFrames(stream);
+  TKivFrameInfo info;
+  EXPECT_THROW(strict.ReadNextFrame(image, info), KivImageException);
+}
+
 TEST(Codecs, ReadWhatImageMagickWrites) {
   const struct {
     std::string Format;

@@ -25,6 +25,11 @@ constexpr bool IsTransparent(TKivColor color) { return color.Alpha < 0x7FFF; }
 constexpr uint8_t Low(int word) { return static_cast<uint8_t>(word); }
 constexpr uint8_t High(int word) { return static_cast<uint8_t>(word >> 8); }
 
+[[noreturn]] void RaiseTooLarge(size_t index, TKivImageSize size) {
+  throw KivImageException(
+      Format("Image %d is %d by %d, larger than a GIF holds", index, size.Width, size.Height));
+}
+
 // The smallest screen that holds each image.
 TKivImageSize ScreenFor(TImages images) {
   if (images.empty()) throw KivImageException("No image to write");
@@ -33,9 +38,7 @@ TKivImageSize ScreenFor(TImages images) {
     const auto [width, height] = images[i]->Size();
     if (images[i]->IsEmpty())
       throw KivImageException(Format("Image %d is %d by %d, which has no extent", i, width, height));
-    if (std::max(width, height) > MaxSide) {
-      throw KivImageException(Format("Image %d is %d by %d, larger than a GIF holds", i, width, height));
-    }
+    if (std::max(width, height) > MaxSide) RaiseTooLarge(i, {width, height});
     screen = {std::max(screen.Width, width), std::max(screen.Height, height)};
   }
   return screen;
@@ -136,6 +139,10 @@ std::optional<uint16_t> RepeatCountOf(int playCount) {
 
 void TKivWriterGIF::ImagesWrite(TStream& stream, TImages images, std::span<const uint16_t> delays) {
   WriteFrames(stream, *this, images, delays, RepeatCount);
+}
+
+void TKivWriterGIF::CheckImageSize(TKivImageSize size) const {
+  if (std::max(size.Width, size.Height) > MaxSide) RaiseTooLarge(0, size);
 }
 
 void TKivWriterGIF::InternalWrite(TStream& stream, const TKivCustomImage& image) {

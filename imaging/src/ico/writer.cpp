@@ -13,6 +13,11 @@ namespace {
 constexpr int MaxSide = 256;
 constexpr int MaxEntries = 0xFFFF;
 
+[[noreturn]] void RaiseBadSize(TKivImageSize size) {
+  throw KivImageException(
+      Format("An icon image is 1 to 256 pixels wide and high, not %dx%d", size.Width, size.Height));
+}
+
 uint16_t HotSpot(const TKivCustomImage& image, std::string_view extra) {
   return static_cast<uint16_t>(ParseIntOr(image.GetExtra(extra), 0));
 }
@@ -25,12 +30,14 @@ TBytes TKivWriterICO::EncodePNG(const TKivCustomImage& image) {
   return stream.TakeBytes();
 }
 
+void TKivWriterICO::CheckImageSize(TKivImageSize size) const {
+  if (std::max(size.Width, size.Height) > MaxSide) RaiseBadSize(size);
+}
+
 TKivWriterICO::TIconWriterEntry TKivWriterICO::Encode(const TKivCustomImage& image) const {
   const auto [width, height] = image.Size();
-  if (image.IsEmpty() || std::max(width, height) > MaxSide) {
-    throw KivImageException(
-        Format("An icon image is 1 to 256 pixels wide and high, not %dx%d", width, height));
-  }
+  if (image.IsEmpty()) RaiseBadSize(image.Size());
+  CheckImageSize(image.Size());
   TIconDirEntry record{static_cast<uint8_t>(width), static_cast<uint8_t>(height), 1, 32};
   if (IconType() == itCursor) {
     record.PlanesOrHotSpotX = HotSpot(image, ExtraHotSpotX);

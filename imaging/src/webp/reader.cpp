@@ -157,10 +157,15 @@ void TKivReaderWebP::ListStill(TStream& stream) {
   }
 }
 
-TKivFramesInfo TKivReaderWebP::InternalBeginFrames(TStream& stream) {
+void TKivReaderWebP::StartSequence(TStream& stream) {
   FCompositor.reset();
   FNextFrame = 0;
   ReportingTruncation([&] { ReadStructure(stream); });
+}
+
+TKivFramesInfo TKivReaderWebP::InternalBeginFrames(TStream& stream) {
+  StartSequence(stream);
+  if (FAnimated && CompositeFrames) ReservePixels(int64_t{FInfo.FrameCount} * FInfo.Width * FInfo.Height);
   return FInfo;
 }
 
@@ -178,6 +183,7 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   if (info.Left + size.Width > FInfo.Width || info.Top + size.Height > FInfo.Height) {
     throw EWebPError("WebP frame outside the canvas");
   }
+  ReservePixels(CompositeFrames ? int64_t{FInfo.Width} * FInfo.Height : int64_t{size.Width} * size.Height);
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
                image);
   if (CompositeFrames) Composite(image, info);
@@ -195,6 +201,7 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
     if (FAnimated) {
       ReadAnimationFrame(stream, FFrames[FNextFrame], image, info);
     } else {
+      ReservePixels(int64_t{FInfo.Width} * FInfo.Height);
       DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, image);
     }
     if (FNextFrame == 0) AttachMetadata(stream, FChunks, image);
@@ -210,7 +217,7 @@ void TKivReaderWebP::InternalEndFrames(TStream& stream) {
 }
 
 void TKivReaderWebP::InternalRead(TStream& stream, TKivCustomImage& image) {
-  InternalBeginFrames(stream);
+  StartSequence(stream);
   try {
     TKivFrameInfo info;
     if (!InternalReadFrame(stream, image, info)) throw EWebPError("WebP file without an image");

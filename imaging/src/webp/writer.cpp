@@ -7,6 +7,7 @@
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/webpshared.h>
 
+#include "vp8l/format.h"
 #include "webp/layout.h"
 
 namespace kiv {
@@ -90,6 +91,10 @@ void TKivWriterWebP::WriteContent(TStream& stream, const TContent& content) {
   stream.WriteBuffer(content.ImageChunks.Bytes());
   writeMetadata(ExifChunk);
   writeMetadata(XMPChunk);
+}
+
+void TKivWriterWebP::CheckImageSize(TKivImageSize size) const {
+  if (size.Width > 0 && size.Height > 0) vp8l::CheckSides(size.Width, size.Height);
 }
 
 void TKivWriterWebP::InternalWrite(TStream& stream, const TKivCustomImage& image) {

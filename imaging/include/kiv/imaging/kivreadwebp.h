@@ -32,6 +32,7 @@ class TKivReaderWebP : public TKivCustomImageReader {
   void InternalEndFrames(TStream& stream) override;
 
  private:
+  void StartSequence(TStream& stream);
   void ReadStructure(TStream& stream);
   void ReadExtendedHeader(TStream& stream);
   void ListAnimation(TStream& stream);

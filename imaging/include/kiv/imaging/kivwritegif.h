@@ -28,6 +28,7 @@ class TKivWriterGIF : public TKivCustomImageWriter {
                    std::span<const uint16_t> delays = {});
 
   TKivFrameKinds FrameKinds() const override { return {fkAnimation}; }
+  void CheckImageSize(TKivImageSize size) const override;
 
  protected:
   void InternalWrite(TStream& stream, const TKivCustomImage& image) override;

@@ -21,6 +21,7 @@ class TKivWriterICO : public TKivCustomImageWriter {
 
   virtual TIconType IconType() const { return itIcon; }
   TKivFrameKinds FrameKinds() const override { return {fkVariant}; }
+  void CheckImageSize(TKivImageSize size) const override;
 
   // Collects images, and writes them as one file. ImageWrite leaves them alone; a sequence of frames drops
   // them.

@@ -16,6 +16,9 @@ class TKivWriterWebP : public TKivCustomImageWriter {
  public:
   TKivFrameKinds FrameKinds() const override { return {fkAnimation}; }
 
+  // A frame, or a still, has sides of up to VP8LMaxSide.
+  void CheckImageSize(TKivImageSize size) const override;
+
  protected:
   void InternalWrite(TStream& stream, const TKivCustomImage& image) override;
   void InternalBeginFrames(TStream& stream, const TKivFramesInfo& info) override;

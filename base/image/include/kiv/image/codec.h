@@ -64,6 +64,10 @@ class TKivCustomImageReader {
   // Whether the frames of an animation come as whole canvases, or as they are stored.
   bool CompositeFrames = true;
 
+  // How many pixels one read may deliver: those of ImageRead's image, or of all frames from BeginFrames on
+  // together. More raise KivImageException, before that much is allocated where the header tells the sizes.
+  int64_t MaxPixels = MaxReadPixels;
+
   // Whether the stream starts like a file of this format. Its position stays.
   bool CheckContents(TStream& stream);
 
@@ -96,13 +100,18 @@ class TKivCustomImageReader {
   virtual bool InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info);
   virtual void InternalEndFrames(TStream&) {}
 
+  // Raises KivImageException unless `pixels` more fit into what this read may still deliver.
+  void ReservePixels(int64_t pixels) const;
+
  private:
   void RequireFormat(TStream& stream);
+  void CountPixels(const TKivCustomImage& image);
 
   const char* FWrongFormat;
   TStream* FStream = nullptr;
   TKivFramesInfo FFramesInfo;
   int FFramesRead = 0;
+  int64_t FPixelsRead = 0;
 };
 
 // Writes at the position of a stream. What the format cannot hold raises KivImageException.
@@ -114,6 +123,10 @@ class TKivCustomImageWriter {
   virtual ~TKivCustomImageWriter() = default;
 
   void ImageWrite(TStream& stream, const TKivCustomImage& image) { InternalWrite(stream, image); }
+
+  // Raises what writing an image or frame of this size would raise for its size alone, so that a caller can
+  // ask before the pixels are read. Sides of 0 pass.
+  virtual void CheckImageSize(TKivImageSize) const {}
 
   // The kinds of sequence that the format holds; none if it holds one image.
   virtual TKivFrameKinds FrameKinds() const { return {}; }

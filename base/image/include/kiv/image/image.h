@@ -26,6 +26,9 @@ class KivImageException : public EError {
 // No reader makes a larger image from a header. That is 16384 by 16384 pixels, or 2 GiB.
 inline constexpr int64_t MaxImagePixels = int64_t{1} << 28;
 
+// What one read may hold unless its reader is told otherwise: all images or frames of a file together.
+inline constexpr int64_t MaxReadPixels = MaxImagePixels;
+
 struct TKivImageSize {
   int Width = 0;
   int Height = 0;
