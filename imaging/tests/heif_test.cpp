@@ -1,5 +1,6 @@
 #include <kiv/imaging/kivimgexif.h>
 
+#include "heif/boxes.h"
 #include "helpers.h"
 
 // x265 3.5 loses a block for each image that it encodes, whoever calls it.
@@ -42,10 +43,61 @@ TEST(HEIF, WritesPixelsAndMetadataThatOthersRead) {
 
     picture.SetMetadata("icc", {1, 2, 3, 4});
     const std::string file = WriteImage(picture, std::move(writer));
-    EXPECT_EQ(ExifOrientation(ReadImage(file, TKivReaderHEIF()).GetMetadata("exif")), 1);
-    TKivReaderHEIF reader;
-    reader.ApplyTransformations = false;
-    EXPECT_EQ(ReadImage(file, std::move(reader)).Metadata(), picture.Metadata());
+    for (const bool applyTransformations : {true, false}) {
+      TKivReaderHEIF reader;
+      reader.ApplyTransformations = applyTransformations;
+      EXPECT_EQ(ReadImage(file, std::move(reader)).Metadata(), picture.Metadata());
+    }
+  }
+}
+
+// heif-enc stores the pixels as the JPEG has them, and the turn in EXIF alone.
+TEST(HEIF, KeepsATurnThatOnlyExifHolds) {
+  const TTempFolder folder;
+  const TKivMemoryImage picture = SamplePicture(64, 32);
+  std::string jpeg = MagickWrite(picture, "jpg");
+  const std::string exif = "Exif"s + std::string(2, 0) + std::string(AsText(ExifWithOrientation(6)));
+  jpeg.insert(2, "\xFF\xE1" + std::string{0, static_cast<char>(exif.size() + 2)} + exif);
+  OutputOf({"heif-enc", "-o", folder.PathOf("a.heic"), folder.Write("a.jpg", jpeg)});
+
+  const TKivMemoryImage heif = ReadImage(ReadFile(folder.PathOf("a.heic")), TKivReaderHEIF());
+  EXPECT_EQ(heif.Size(), picture.Size());
+  EXPECT_EQ(ExifOrientation(heif.GetMetadata("exif")), 6);
+
+  OutputOf({ProgramPath("image_convert"), folder.PathOf("a.heic"), folder.PathOf("a.webp")});
+  const std::string webp = ReadFile(folder.PathOf("a.webp"));
+  TKivReaderWebP asStored;
+  asStored.ApplyOrientation = false;
+  EXPECT_EQ(ExifOrientation(ReadImage(webp, std::move(asStored)).GetMetadata("exif")), 6);
+  EXPECT_EQ(ReadImage(webp, TKivReaderWebP()).Size(), (TKivImageSize{32, 64}));
+}
+
+std::string Box(std::string_view type, const std::string& content) {
+  return BE(4, {8 + std::ssize(content)}) + std::string(type) + content;
+}
+
+TEST(HEIF, SaysUprightOnlyForItemsThatTheFileTurns) {
+  // Properties 1 to 3; item 1 has the first two, item 2 the third, item 3 the last two.
+  const std::string properties = Box("ipco", Box("ispe", std::string(12, 0)) + Box("irot", Bytes({0})) +
+                                                 Box("imir", Bytes({0})) + Box("irot", Bytes({1})));
+  struct TCase {
+    int Version;
+    int Flags;
+    std::string Entries;
+  };
+  for (const auto& [version, flags, entries] :
+       {TCase{0, 0,
+              BE(2, {1}) + Bytes({2, 1, 0x82}) + BE(2, {2}) + Bytes({1, 3}) + BE(2, {3}) + Bytes({1, 4})},
+        TCase{1, 1,
+              BE(4, {1}) + Bytes({2}) + BE(2, {1, 0x8002}) + BE(4, {2}) + Bytes({1}) + BE(2, {3}) +
+                  BE(4, {3}) + Bytes({1}) + BE(2, {4})}}) {
+    const std::string ipma = Box("ipma", Bytes({version}) + BE(3, {flags}) + BE(4, {3}) + entries);
+    const std::string file =
+        Box("ftyp", "heic") + Box("meta", std::string(4, 0) + Box("iprp", properties + ipma));
+    std::vector<bool> turned;
+    for (const uint32_t item : {1, 2, 3, 4}) turned.push_back(heif::TurnsItem(AsBytes(file), item));
+    EXPECT_THAT(turned, ElementsAre(false, true, true, false)) << version;
+    EXPECT_FALSE(heif::TurnsItem(AsBytes(file.substr(0, file.size() - 3)), 3));
   }
 }
 

@@ -28,6 +28,14 @@ inline std::string LE(int size, std::initializer_list<int64_t> values) {
   return bytes;
 }
 
+inline std::string BE(int size, std::initializer_list<int64_t> values) {
+  std::string bytes;
+  for (const int64_t value : values) {
+    for (int i = size; i-- > 0;) bytes += static_cast<char>(value >> 8 * i);
+  }
+  return bytes;
+}
+
 inline std::string Bytes(std::initializer_list<int64_t> values) { return LE(1, values); }
 
 inline TBytes ExifWithOrientation(int orientation) {

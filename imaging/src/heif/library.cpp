@@ -57,6 +57,12 @@ TImageHandle TInputFile::Primary() const {
       [&](auto result) { return Api().context_get_primary_image_handle(FContext.get(), result); });
 }
 
+heif_item_id TInputFile::PrimaryID() const {
+  heif_item_id id = 0;
+  CheckHEIF(Api().context_get_primary_image_ID(FContext.get(), &id));
+  return id;
+}
+
 std::vector<heif_item_id> TInputFile::TopLevelIDs() const {
   const int count = Api().context_get_number_of_top_level_images(FContext.get());
   std::vector<heif_item_id> ids(count);

@@ -21,6 +21,7 @@
   X(context_free)                                \
   X(context_read_from_memory_without_copy)       \
   X(context_get_primary_image_handle)            \
+  X(context_get_primary_image_ID)                \
   X(context_get_number_of_top_level_images)      \
   X(context_get_list_of_top_level_image_IDs)     \
   X(context_get_image_handle)                    \
@@ -137,8 +138,10 @@ class TInputFile {
   explicit TInputFile(TBytes bytes);
 
   TImageHandle Primary() const;
+  heif_item_id PrimaryID() const;
   std::vector<heif_item_id> TopLevelIDs() const;
   TImageHandle Handle(heif_item_id id) const;
+  TByteSpan Bytes() const { return FBytes; }
 
  private:
   TBytes FBytes;  // The context reads them in place.

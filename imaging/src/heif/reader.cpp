@@ -5,6 +5,7 @@
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
 
+#include "heif/boxes.h"
 #include "heif/library.h"
 
 namespace kiv {
@@ -97,10 +98,16 @@ void ReadProfile(const heif_image_handle& handle, TKivCustomImage& image) {
   image.SetMetadata(MetadataICC, std::move(profile));
 }
 
-void ReadHandle(const heif_image_handle& handle, bool applyTransformations, TKivCustomImage& image) {
-  ReadPixels(handle, applyTransformations, image);
-  ReadMetadata(handle, applyTransformations, image);
-  ReadProfile(handle, image);
+// The EXIF orientation says upright only where libheif has turned the pixels by the file's own properties. A
+// file that keeps its turn in EXIF alone, as some writers do, keeps it there.
+// Returns the item's handle.
+heif::TImageHandle ReadItem(const heif::TInputFile& file, heif_item_id id, bool applyTransformations,
+                            TKivCustomImage& image) {
+  heif::TImageHandle handle = file.Handle(id);
+  ReadPixels(*handle, applyTransformations, image);
+  ReadMetadata(*handle, applyTransformations && heif::TurnsItem(file.Bytes(), id), image);
+  ReadProfile(*handle, image);
+  return handle;
 }
 
 }  // namespace
@@ -126,7 +133,8 @@ bool TKivReaderHEIF::InternalCheck(TStream& stream) {
 
 void TKivReaderHEIF::InternalRead(TStream& stream, TKivCustomImage& image) {
   const heif::TLibraryGuard guard;
-  ReadHandle(*TSequence(stream).File.Primary(), ApplyTransformations, image);
+  const TSequence sequence(stream);
+  ReadItem(sequence.File, sequence.File.PrimaryID(), ApplyTransformations, image);
 }
 
 TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
@@ -141,8 +149,8 @@ TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
 bool TKivReaderHEIF::InternalReadFrame(TStream&, TKivCustomImage& image, TKivFrameInfo& info) {
   if (FSequence == nullptr || FSequence->Next == FSequence->IDs.size()) return false;
   const heif::TLibraryGuard guard;
-  const heif::TImageHandle handle = FSequence->File.Handle(FSequence->IDs[FSequence->Next]);
-  ReadHandle(*handle, ApplyTransformations, image);
+  const heif::TImageHandle handle =
+      ReadItem(FSequence->File, FSequence->IDs[FSequence->Next], ApplyTransformations, image);
   info.Kind = fkImage;
   if (Api().image_handle_is_primary_image(handle.get())) info.Name = "primary";
   ++FSequence->Next;

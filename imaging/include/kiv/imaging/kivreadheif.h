@@ -18,8 +18,8 @@ class TKivReaderHEIF : public TKivCustomImageReader {
   TKivReaderHEIF();
   ~TKivReaderHEIF() override;
 
-  // Whether the file's own rotation, mirroring and cropping are applied. The EXIF orientation, which only
-  // repeats them, then says upright.
+  // Whether the file's own rotation, mirroring and cropping are applied. Where that turns the pixels, the
+  // EXIF orientation, which only repeats it, then says upright; otherwise it stays as the file has it.
   bool ApplyTransformations = true;
 
  protected:

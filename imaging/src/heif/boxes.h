@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include <kiv/core/bytes.h>
+
+namespace kiv::heif {
+
+// Whether the item's properties in the file turn or mirror its pixels ("irot" other than 0 degrees, or
+// "imir"), as libheif does when it applies the transformations. False for a file that cannot be followed.
+bool TurnsItem(TByteSpan file, uint32_t item);
+
+}  // namespace kiv::heif
