@@ -1,10 +1,12 @@
-// WebP against libwebp, on a made-up photograph of 12 megapixels, or on the image file that the variable
-// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel.
+// WebP against libwebp, on a made-up photograph of 24 megapixels, or on the image file that the variable
+// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel. The conversion of the
+// lossy file to PNG runs image_convert beside dwebp, each as a whole process.
 
 #include <benchmark/benchmark.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -14,6 +16,7 @@
 #include <kiv/imaging/kivreadwebp.h>
 #include <kiv/imaging/kivwritewebp.h>
 #include <kiv/test/bench.h>
+#include <kiv/test/process.h>
 
 namespace kiv {
 namespace {
@@ -22,7 +25,7 @@ using TPeerBuffer = THandle<uint8_t, WebPFree>;
 
 // Smooth light, texture of several sizes in patches with sharp borders, and the noise of a sensor.
 TKivMemoryImage MakePhotograph() {
-  TKivMemoryImage image(4000, 3000);
+  TKivMemoryImage image(6000, 4000);
   std::minstd_rand random;
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
@@ -85,6 +88,18 @@ void PeerDecode(benchmark::State& state, bool lossless) {
   }
 }
 
+void ConvertToPNG(benchmark::State& state, bool ours) {
+  const test::TTempFolder folder;
+  const std::string input = folder.Write("in.webp", AsText(PeerFile(false)));
+  const std::string output = folder.PathOf("out.png");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    test::OutputOf(ours ? test::TCommand{test::ProgramPath("image_convert"), input, output}
+                        : test::TCommand{"dwebp", "-quiet", input, "-o", output});
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
 void Encode(benchmark::State& state) {
   const TKivMemoryImage& image = Photograph();
   for (auto _ : state) {
@@ -103,12 +118,21 @@ BENCHMARK_CAPTURE(Decode, , true)->Name("LosslessDecode/kiv")->Unit(benchmark::k
 BENCHMARK_CAPTURE(PeerDecode, , true)->Name("LosslessDecode/libwebp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, , false)->Name("LossyDecode/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PeerDecode, , false)->Name("LossyDecode/libwebp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertToPNG, , true)
+    ->Name("LossyToPNG/kiv")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertToPNG, , false)
+    ->Name("LossyToPNG/dwebp")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Name("LosslessEncode/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerEncodeLossless)->Name("LosslessEncode/libwebp")->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool Targets = test::Compare({
-    {"WebP lossless decoding", "LosslessDecode/kiv", "LosslessDecode/libwebp", 1.3},
-    {"WebP lossy decoding", "LossyDecode/kiv", "LossyDecode/libwebp", 2},
+    {"WebP lossless decoding", "LosslessDecode/kiv", "LosslessDecode/libwebp", 1.05},
+    {"WebP lossy decoding", "LossyDecode/kiv", "LossyDecode/libwebp", 1},
+    {"Lossy WebP to PNG, image_convert and dwebp", "LossyToPNG/kiv", "LossyToPNG/dwebp", 1},
     {"WebP lossless encoding", "LosslessEncode/kiv", "LosslessEncode/libwebp"},
 });
 

@@ -1,6 +1,9 @@
 #include <kiv/image/image.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <kiv/core/filestream.h>
@@ -17,6 +20,17 @@ void SetOrErase(TMap& map, std::string_view name, typename TMap::mapped_type val
   } else {
     map.insert_or_assign(std::string(name), std::move(value));
   }
+}
+
+// Fresh memory comes page by page as it is first written, and the pages of a large image are many. Where the
+// system has larger pages, the whole 2 MiB pieces of the buffer ask for them.
+void PreferLargePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t LargePage = uintptr_t{1} << 21;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + LargePage - 1) & ~(LargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(LargePage - 1);
+  if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace
@@ -46,6 +60,7 @@ void TKivCustomImage::TPixelBuffer::Resize(TKivImageSize size) {
   if (count != 0 && memory == nullptr) {
     throw KivImageException(Format("No memory for an image of %d by %d pixels", size.Width, size.Height));
   }
+  PreferLargePages(memory, count * sizeof(TKivColor));
   Data.reset(static_cast<TKivColor*>(memory));
   Size = size;
 }

@@ -1,5 +1,7 @@
-// A key frame is decoded in three passes over whole planes: prediction needs its neighbours unfiltered, and
-// the conversion to RGB needs them filtered.
+// A key frame is decoded into whole planes by three passes that follow each other a macroblock row apart:
+// prediction needs its neighbours unfiltered, the loop filter changes three lines of the row above its own,
+// and the conversion to RGB needs the chroma of the line below its own. So each row is filtered once the
+// next is reconstructed, and converted once the next is filtered, while it is still in the caches.
 
 #include <kiv/imaging/kivwebpvp8.h>
 
@@ -13,19 +15,24 @@ namespace kiv {
 void VP8Decode(TByteSpan data, const TWebPRowSink& sink) {
   vp8::TFrameHeader header = vp8::ReadFrameHeader(data);
   const vp8::TPlanes planes(header.Columns(), header.Rows());
-  std::vector<vp8::TFilterStrength> strengths;
+  std::vector<vp8::TFilterStrength> strengths(header.Columns());
+  std::vector<vp8::TFilterStrength> strengthsAbove(header.Columns());
   vp8::TMacroblockReader reader(header);
+  vp8::TPixelConverter converter(planes, header.Width, header.Height, sink);
   for (int row = 0; row < header.Rows(); ++row) {
     PrepareMargins(planes, row);
     for (int column = 0; column < header.Columns(); ++column) {
       const vp8::TMacroblock& macroblock = reader.Read(column, row);
       Reconstruct(macroblock, planes, column, row);
-      strengths.push_back(macroblock.Filter);
+      strengths[column] = macroblock.Filter;
     }
     reader.EndRow(row);
+    if (row > 0) FilterRow(planes, header.FilterType, strengthsAbove, row - 1);
+    converter.ConvertUpTo(16 * (row - 1));
+    std::swap(strengths, strengthsAbove);
   }
-  FilterFrame(planes, header.FilterType, strengths);
-  ConvertToPixels(planes, header.Width, header.Height, sink);
+  FilterRow(planes, header.FilterType, strengthsAbove, header.Rows() - 1);
+  converter.ConvertUpTo(header.Height);
 }
 
 TWebPPixels VP8Decode(TByteSpan data, int& width, int& height) {

@@ -150,11 +150,10 @@ void FilterMacroblock(const TPlanes& planes, TFilterType type, TFilterStrength s
 
 }  // namespace
 
-void FilterFrame(const TPlanes& planes, TFilterType type, std::span<const TFilterStrength> strengths) {
+void FilterRow(const TPlanes& planes, TFilterType type, std::span<const TFilterStrength> strengths, int row) {
   if (type == TFilterType::None) return;
-  const int columns = planes.Y.Width() / 16;
-  for (int i = 0; i < std::ssize(strengths); ++i) {
-    if (strengths[i].Limit != 0) FilterMacroblock(planes, type, strengths[i], i % columns, i / columns);
+  for (int column = 0; column < std::ssize(strengths); ++column) {
+    if (strengths[column].Limit != 0) FilterMacroblock(planes, type, strengths[column], column, row);
   }
 }
 

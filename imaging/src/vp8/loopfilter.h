@@ -7,7 +7,9 @@
 
 namespace kiv::vp8 {
 
-// Smooths the edges of all macroblocks, whose strengths come in raster order (RFC 6386, section 15).
-void FilterFrame(const TPlanes& planes, TFilterType type, std::span<const TFilterStrength> strengths);
+// Smooths the edges of the macroblocks of a row, with a strength for each (RFC 6386, section 15). That
+// changes the row and the three lines above it, and reads no line below it; the rows above must have been
+// filtered.
+void FilterRow(const TPlanes& planes, TFilterType type, std::span<const TFilterStrength> strengths, int row);
 
 }  // namespace kiv::vp8

@@ -35,37 +35,39 @@ void YuvToPixels(TLanes y, TLanes u, TLanes v, uint32_t* pixels) {
   std::memcpy(pixels, words, sizeof(words));
 }
 
-// Repeats the outermost samples of each row, so that the edges need no rule of their own.
-void ExtendRows(const TPlane& plane, int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = plane.At(0, y);
-    row[-1] = row[0];
-    row[width] = row[width - 1];
-  }
+// Repeats the outermost samples of a row, so that the edges need no rule of their own.
+const uint8_t* ExtendedRow(const TPlane& plane, int width, int y) {
+  uint8_t* row = plane.At(0, y);
+  row[-1] = row[0];
+  row[width] = row[width - 1];
+  return row;
 }
 
 }  // namespace
 
-void ConvertToPixels(const TPlanes& planes, int width, int height, const TWebPRowSink& sink) {
-  const int chromaHeight = (height + 1) / 2;
-  ExtendRows(planes.U, (width + 1) / 2, chromaHeight);
-  ExtendRows(planes.V, (width + 1) / 2, chromaHeight);
+TPixelConverter::TPixelConverter(const TPlanes& planes, int width, int height, const TWebPRowSink& sink)
+    : FPlanes(planes), FWidth(width), FHeight(height), FSink(sink), FPixels(planes.Y.Width()) {}
 
-  TWebPPixels pixels(planes.Y.Width());
-  for (int y = 0; y < height; ++y) {
+void TPixelConverter::ConvertUpTo(int end) {
+  const int chromaWidth = (FWidth + 1) / 2;
+  const int chromaHeight = (FHeight + 1) / 2;
+  for (; FNext < std::min(end, FHeight); ++FNext) {
+    const int y = FNext;
     const int near = y / 2;
     const int far = std::clamp(y % 2 == 0 ? near - 1 : near + 1, 0, chromaHeight - 1);
-    const uint8_t* rows[] = {planes.Y.At(0, y), planes.U.At(0, near), planes.U.At(0, far),
-                             planes.V.At(0, near), planes.V.At(0, far)};
-    const auto [luma, nearU, farU, nearV, farV] = rows;
-    uint32_t* const out = pixels.data();
-    for (int x = 0; x < width; x += 2 * LaneCount) {
+    const uint8_t* luma = FPlanes.Y.At(0, y);
+    const uint8_t* nearU = ExtendedRow(FPlanes.U, chromaWidth, near);
+    const uint8_t* farU = ExtendedRow(FPlanes.U, chromaWidth, far);
+    const uint8_t* nearV = ExtendedRow(FPlanes.V, chromaWidth, near);
+    const uint8_t* farV = ExtendedRow(FPlanes.V, chromaWidth, far);
+    uint32_t* const out = FPixels.data();
+    for (int x = 0; x < FWidth; x += 2 * LaneCount) {
       const auto u = Upsample(nearU + x / 2, farU + x / 2);
       const auto v = Upsample(nearV + x / 2, farV + x / 2);
       YuvToPixels(LoadLanes(luma + x), u[0], v[0], out + x);
       YuvToPixels(LoadLanes(luma + x + LaneCount), u[1], v[1], out + x + LaneCount);
     }
-    sink(y, std::span(pixels).first(width));
+    FSink(y, std::span(FPixels).first(FWidth));
   }
 }
 

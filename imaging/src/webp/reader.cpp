@@ -63,7 +63,13 @@ void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImage
   };
   if (lossless) return VP8LDecode(payload, store);
 
-  VP8Decode(payload, store);
+  // Rows reach the image before a later one turns out damaged; a refused image is left without any.
+  try {
+    VP8Decode(payload, store);
+  } catch (...) {
+    image.SetSize(0, 0);
+    throw;
+  }
   const auto alpha =
       std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
   if (alpha != chunks.rend() && alpha->Size != 0) WebPApplyAlpha(ReadPayload(stream, *alpha), image);
