@@ -51,11 +51,13 @@ void PackRow(std::span<const TKivColor> row, bool useAlpha, bool wordSized, uint
 
 void TKivWriterPNG::InternalWrite(TStream& stream, const TKivCustomImage& image) {
   if (image.IsEmpty()) throw PNGImageException("Cannot write an empty PNG image");
+  const bool useAlpha =
+      AlphaOutput == aoAlways || (AlphaOutput == aoWhenTranslucent && image.HasTranslucentPixel());
   TPNGSession session(stream, TPNGSession::TDirection::Write);
   png_structp png = session.Png();
   session.Run([&] {
     png_set_IHDR(png, session.Info(), image.Width(), image.Height(), WordSized ? 16 : 8,
-                 UseAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 useAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   });
   PutMetadata(session, image);
@@ -65,7 +67,7 @@ void TKivWriterPNG::InternalWrite(TStream& stream, const TKivCustomImage& image)
   session.Run([&] {
     png_write_info(png, session.Info());
     for (int y = 0; y < image.Height(); ++y) {
-      PackRow(image.Row(y), UseAlpha, WordSized, row.data());
+      PackRow(image.Row(y), useAlpha, WordSized, row.data());
       png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

@@ -110,6 +110,14 @@ TEST(PNG, WritesSixteenBitsMetadataAndResolution) {
   TKivMemoryImage image = SamplePicture(20, 10, true);
   EXPECT_EQ(Distance(MagickRead(WriteImage(image, TKivWriterPNG()), "png"), image), 0);
 
+  // Byte 25 is the colour type: 2 for RGB, 6 with alpha.
+  const TKivMemoryImage opaque = SamplePicture(20, 10);
+  EXPECT_EQ(WriteImage(opaque, TKivWriterPNG())[25], 2);
+  TKivWriterPNG withAlpha;
+  withAlpha.AlphaOutput = aoAlways;
+  EXPECT_EQ(WriteImage(opaque, std::move(withAlpha))[25], 6);
+  EXPECT_EQ(WriteImage(image, TKivWriterPNG())[25], 6);
+
   image.SetColor(0, 0, {1, 2, 3, 4});
   image.SetMetadata("exif", ToBytes(std::string_view("II*\0\x08\0\0\0\0\0", 10)));
   image.SetMetadata("xmp", ToBytes("<x/>"));

@@ -26,7 +26,9 @@ uint16_t HotSpot(const TKivCustomImage& image, std::string_view extra) {
 
 TBytes TKivWriterICO::EncodePNG(const TKivCustomImage& image) {
   TMemoryStream stream;
-  TKivWriterPNG().ImageWrite(stream, image);
+  TKivWriterPNG writer;
+  writer.AlphaOutput = aoAlways;
+  writer.ImageWrite(stream, image);
   return stream.TakeBytes();
 }
 

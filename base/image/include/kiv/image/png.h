@@ -34,11 +34,18 @@ class TKivReaderPNG : public TKivCustomImageReader {
   void InternalRead(TStream& stream, TKivCustomImage& image) override;
 };
 
+// When a PNG holds an alpha channel.
+enum TPNGAlphaOutput : uint8_t {
+  aoWhenTranslucent,  // If any pixel is less than opaque.
+  aoAlways,
+  aoNever,
+};
+
 // Writes RGB or RGBA with the resolution and the same blobs. A colour profile that PNG does not allow for
 // such an image is left out.
 class TKivWriterPNG : public TKivCustomImageWriter {
  public:
-  bool UseAlpha = true;
+  TPNGAlphaOutput AlphaOutput = aoWhenTranslucent;
   bool WordSized = false;  // 16 bits to a sample instead of 8.
 
  protected:
