@@ -12,14 +12,45 @@ TFour WalshHadamard(int in0, int in1, int in2, int in3) {
           (in0 - in3) - (in1 - in2)};
 }
 
-// Times the square root of 2, and the cosine or the sine of an eighth of pi. Hostile input needs 64 bits.
-int Mul1(int64_t value) { return static_cast<int>(value + (value * 20091 >> 16)); }
-int Mul2(int64_t value) { return static_cast<int>(value * 35468 >> 16); }
+// Four columns or rows of a block at once.
+using TQuad = int32_t __attribute__((vector_size(16)));
 
-TFour InverseDCT(int in0, int in1, int in2, int in3) {
-  const int outer = Mul1(in1) + Mul2(in3);
-  const int inner = Mul2(in1) - Mul1(in3);
+// Times the square root of 2, and the cosine or the sine of an eighth of pi: v * 20091 >> 16 and
+// v * 35468 >> 16. The second pass sees values up to 2^17, whose products would not fit 32 bits, so each
+// factor is split into a power of 2, taken by a shift, and a rest: v * 2^14 = (v >> 2) * 2^16 + (v & 3) *
+// 2^14.
+TQuad Mul1(TQuad value) { return value + (value >> 2) + (((value & 3) * 16384 + value * 3707) >> 16); }
+TQuad Mul2(TQuad value) { return (value >> 1) + (((value & 1) * 32768 + value * 2700) >> 16); }
+
+std::array<TQuad, 4> InverseDCT(TQuad in0, TQuad in1, TQuad in2, TQuad in3) {
+  const TQuad outer = Mul1(in1) + Mul2(in3);
+  const TQuad inner = Mul2(in1) - Mul1(in3);
   return {(in0 + in2) + outer, (in0 - in2) + inner, (in0 - in2) - inner, (in0 + in2) - outer};
+}
+
+std::array<TQuad, 4> Transposed(const std::array<TQuad, 4>& rows) {
+  const TQuad low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+  const TQuad high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+  const TQuad low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+  const TQuad high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+  return {__builtin_shufflevector(low01, low23, 0, 1, 4, 5),
+          __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
+          __builtin_shufflevector(high01, high23, 0, 1, 4, 5),
+          __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
+}
+
+// The columns, lane by lane, then the rows in the same way, and the result divided by 8 is added.
+void AddInverseDCT(const TCoefficients& in, uint8_t* samples, ptrdiff_t stride) {
+  const auto row = [&](int y) { return TQuad{in[4 * y], in[4 * y + 1], in[4 * y + 2], in[4 * y + 3]}; };
+  const std::array<TQuad, 4> columns = Transposed(InverseDCT(row(0), row(1), row(2), row(3)));
+  const std::array<TQuad, 4> rows =
+      Transposed(InverseDCT(columns[0] + 4, columns[1], columns[2], columns[3]));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      uint8_t& sample = samples[y * stride + x];
+      sample = Clip255(sample + (rows[y][x] >> 3));
+    }
+  }
 }
 
 // Transforms the columns and then the rows, and divides by 8. `store` is given each position and its value.
@@ -52,10 +83,7 @@ void InverseWalshHadamard(const TCoefficients& y2, TCoefficients* blocks) {
 void AddResidual(const TMacroblock& macroblock, int block, uint8_t* samples, ptrdiff_t stride) {
   const TCoefficients& coefficients = macroblock.Blocks[block];
   if (macroblock.BlocksWithAC >> block & 1) {
-    TransformBlock<InverseDCT>(coefficients, 4, [=](int i, int value) {
-      uint8_t& sample = samples[i / 4 * stride + i % 4];
-      sample = Clip255(sample + value);
-    });
+    AddInverseDCT(coefficients, samples, stride);
   } else if (macroblock.CodedBlocks >> block & 1) {
     const TLanes constant = Splat((coefficients[0] + 4) >> 3);
     AddToTwoRows(constant, samples, stride);
