@@ -125,7 +125,8 @@ class TTransfer {
     const size_t code = line.find(' ') + 1;
     const size_t afterCode = line.find(' ', code);
     FResponse.Reason = afterCode == line.npos ? "" : Trim(line.substr(afterCode));
-    if (!TryParseInt(line.substr(code, afterCode - code), FStatus)) FStatus = 0;
+    // A status line may end with its code, as "HTTP/1.1 302\r\n".
+    if (!TryParseInt(Trim(line.substr(code, afterCode - code)), FStatus)) FStatus = 0;
 
     const char* scheme = nullptr;
     curl_easy_getinfo(FHandle.get(), CURLINFO_SCHEME, &scheme);

@@ -81,17 +81,20 @@ TEST(HttpClient, ARedirectNeverLeavesHttpsOnceItIsInUse) {
   plain.Serve("/page", "in clear");
   plain.Serve("/up", "", "302 Found\r\nLocation: " + secure.Url("page"));
   plain.Serve("/up-and-down", "", "302 Found\r\nLocation: " + secure.Url("down"));
+  plain.Serve("/up-and-down-tersely", "", "302 Found\r\nLocation: " + secure.Url("terse"));
   secure.Serve("page", "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
   secure.Serve("sideways", redirect("/page"));
   secure.Serve("down", redirect(plain.Url("/page")));
   secure.Serve("DOWN", redirect(kiv::ReplaceAll(plain.Url("/page"), "http:", "HTTP:")));
+  secure.Serve("terse", Concat("HTTP/1.0 302\r\nLocation: ", plain.Url("/page"), "\r\n\r\n"));
 
   const std::tuple<std::string, int, const char*> cases[] = {
       {secure.Url("sideways"), 0, "secret"},
       {plain.Url("/up"), 0, "secret"},
       {secure.Url("down"), 1, "A redirect from https to another scheme is refused: http://127.0.0.1:"},
       {secure.Url("DOWN"), 1, "is refused: HTTP://"},
-      {plain.Url("/up-and-down"), 1, "is refused: http://"}};
+      {plain.Url("/up-and-down"), 1, "is refused: http://"},
+      {plain.Url("/up-and-down-tersely"), 1, "is refused: http://"}};
   for (const auto& [url, code, text] : cases) {
     const test::TRunResult result = secure.RunTrusting({test::ProgramPath("http_get"), url});
     EXPECT_EQ(result.ExitCode, code) << url << "\n" << result.Errors;
