@@ -132,9 +132,12 @@ void TTrustedWebServer::Serve(std::string_view page, std::string_view response) 
 }
 
 TRunResult TTrustedWebServer::RunTrusting(const TCommand& command) const {
+  // The mount is private to the namespace, whatever unshare's default, so that the system's bundle is never
+  // covered outside it, and it ends with the program.
   TCommand inNamespace{"unshare",
                        "--map-root-user",
                        "--mount",
+                       "--propagation=private",
                        "sh",
                        "-c",
                        "mount --bind \"$0\" /etc/ssl/certs/ca-certificates.crt && exec \"$@\"",
