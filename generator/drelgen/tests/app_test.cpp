@@ -270,11 +270,13 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
 TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
   const std::string deviceLink = Folder.PathOf("null");
   std::filesystem::create_symlink("/dev/null", deviceLink);
+  const std::string folderLink = Folder.PathOf("folder");
+  std::filesystem::create_symlink(Folder.Path(), folderLink);
   int files = 0;
   const auto withInput = [&](std::string_view content) {
     return TArguments{"-f", Folder.Write(std::to_string(++files), content), "-o", Base};
   };
-  const std::pair<TArguments, const char*> cases[] = {
+  const std::pair<TArguments, std::string> cases[] = {
       {{"--help", "--nonsense"}, "Error: Unknown option --nonsense\nUse --help for usage information\n"},
       {{"-f"}, "Error: Option -f needs a value"},
       {{"-o", Base}, "Error: Either --service or --file must be specified"},
@@ -284,7 +286,9 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {{"-f", Sample, "-o", "/dev/null/api"}, "Error: Cannot create"},
       {{"-f", Sample, "-o", Base, "-j", "/dev/full"},
        "Cannot replace \"/dev/full\": it is not a regular file"},
-      {{"-f", Sample, "-o", Base, "-k", "-b", deviceLink}, "it is not a regular file"},
+      {{"-f", Sample, "-o", Base, "-k", "-b", deviceLink},
+       "Cannot replace \"" + deviceLink + "\": it is a link to \"/dev/null\", which is not a regular file"},
+      {{"-f", Sample, "-o", Base, "-u", folderLink}, "which is not a regular file"},
       {{"-f", Sample, "-o", Base, "-u", Folder.Write("guids", "IBooksService=']; x")}, "is not a GUID"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},
@@ -298,6 +302,7 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
   EXPECT_FALSE(HasUnit("Dto"));
   EXPECT_FALSE(kiv::FileExists(Base + "-openapi.json"));
   EXPECT_TRUE(std::filesystem::is_symlink(deviceLink));
+  EXPECT_TRUE(std::filesystem::is_symlink(folderLink));
   EXPECT_EQ(Run({"--version", "-h"}), 0);
   EXPECT_THAT(Output, StartsWith("drelgen v1.0.0 - Convert Google Discovery to Pascal\n\nUsage:"));
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include <kiv/core/encoding.h>
 #include <kiv/core/files.h>
@@ -36,13 +37,18 @@ bool TryLinkStatus(const std::string& path, struct stat& status) {
   return false;
 }
 
-// A device or pipe, also at the end of a link: writing there is no file's job, and replacing it would harm
-// what uses it, as /dev/stdout.
-bool IsSpecial(const std::string& path, const struct stat& status) {
+// Only a regular file is replaced, or a link to one, or a link to nothing. Writing into a device or a pipe is
+// no file's job, and replacing one, or a link to one, would harm what uses it, as /dev/stdout.
+void CheckReplaceable(const std::string& path, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) throw kiv::EFileError("create", path, EISDIR);
+  if (S_ISREG(status.st_mode)) return;
+  if (!S_ISLNK(status.st_mode))
+    throw ETrevi(kiv::Format("Cannot replace \"%s\": it is not a regular file", path));
   struct stat linked {};
-  const bool special = !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
-  return special || (S_ISLNK(status.st_mode) && stat(path.c_str(), &linked) == 0 &&
-                     !S_ISREG(linked.st_mode) && !S_ISDIR(linked.st_mode));
+  if (stat(path.c_str(), &linked) != 0 || S_ISREG(linked.st_mode)) return;
+  std::error_code ignored;
+  throw ETrevi(kiv::Format("Cannot replace \"%s\": it is a link to \"%s\", which is not a regular file", path,
+                           std::filesystem::read_symlink(path, ignored).string()));
 }
 
 // Gives the new file the permissions of the one it replaces.
@@ -61,9 +67,7 @@ void TOutputFiles::Add(std::string_view path, std::string_view content) {
   TPending file{.Target = std::string(path)};
   struct stat old {};
   const bool replaces = TryLinkStatus(file.Target, old);
-  if (replaces && S_ISDIR(old.st_mode)) throw kiv::EFileError("create", path, EISDIR);
-  if (replaces && IsSpecial(file.Target, old))
-    throw ETrevi(kiv::Format("Cannot replace \"%s\": it is not a regular file", path));
+  if (replaces) CheckReplaceable(file.Target, old);
   // Renaming would succeed over a file that its owner has protected against writing.
   if (replaces && S_ISREG(old.st_mode) && access(file.Target.c_str(), W_OK) != 0)
     throw kiv::EFileError("replace", path, errno);

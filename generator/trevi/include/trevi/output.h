@@ -21,8 +21,8 @@ class TOutputFiles {
   ~TOutputFiles();
 
   // Creates the folders that lead to `path`. Content added again for a path replaces what was added before.
-  // Raises kiv::EFileError if the file cannot be written, and ETrevi if a directory, a device or a pipe is at
-  // `path`, or a link to a device or pipe.
+  // Raises kiv::EFileError if the file cannot be written or a directory is at `path`, and ETrevi if a device
+  // or a pipe is there, or a link to anything but a regular file. A link to nothing is replaced.
   void Add(std::string_view path, std::string_view content);
 
   // Raises kiv::EFileError if a target cannot be replaced; then none is.
