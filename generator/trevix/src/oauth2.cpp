@@ -28,9 +28,9 @@ bool IsLoopbackHost(std::string_view host) {
 // The client's secret and the tokens travel only over TLS (RFC 6749, section 3.2), or within this machine.
 void CheckTokenEndpoint(std::string_view url) {
   kiv::TUrl parts;
-  const bool parsed = kiv::TUrl::TryParse(url, parts);
+  if (!kiv::TUrl::TryParse(url, parts)) throw EOAuth2("The token endpoint is not an absolute URL");
   const std::string scheme = kiv::LowerCase(parts.Scheme);
-  if (!parsed || !(scheme == "https" || (scheme == "http" && IsLoopbackHost(parts.Host)))) {
+  if (!(scheme == "https" || (scheme == "http" && IsLoopbackHost(parts.Host)))) {
     throw EOAuth2(kiv::Format("The token endpoint must use https, unless it is on this machine: %s://%s",
                               parts.Scheme, parts.Host));
   }

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 
 #include <future>
+#include <tuple>
 
 #include <kiv/core/numbertext.h>
 #include <kiv/http/url.h>
@@ -134,24 +135,25 @@ class TTokenPeer : public TWebClient {
 TEST_F(SignIn, TheSecretGoesOverPlainHttpOnlyToThisMachine) {
   TTokenPeer peer;
   Client.SetWebClient(&peer);
-  const std::pair<const char*, bool> cases[] = {{"https://oauth2.example/token", true},
-                                                {"http://127.0.0.2:8/token", true},
-                                                {"http://[::1]/token", true},
-                                                {"HTTP://LocalHost/token", true},
-                                                {"http://oauth2.example/token", false},
-                                                {"http://127.0.0.1.example/token", false},
-                                                {"http://10.0.0.1/token", false},
-                                                {"ftp://127.0.0.1/token", false},
-                                                {"", false}};
-  for (const auto& [url, allowed] : cases) {
+  const std::tuple<const char*, bool, const char*> cases[] = {
+      {"https://oauth2.example/token", true, ""},
+      {"http://127.0.0.2:8/token", true, ""},
+      {"http://[::1]/token", true, ""},
+      {"HTTP://LocalHost/token", true, ""},
+      {"http://oauth2.example/token", false,
+       "must use https, unless it is on this machine: http://oauth2.example"},
+      {"http://127.0.0.1.example/token", false, "must use https"},
+      {"http://10.0.0.1/token", false, "must use https"},
+      {"ftp://127.0.0.1/token", false, "must use https"},
+      {"", false, "is not an absolute URL"}};
+  for (const auto& [url, allowed, refusal] : cases) {
     Client.AccessToken().clear();
     Client.TokenURL() = url;
     peer.Requests = 0;
     if (allowed) {
       EXPECT_NO_THROW(Client.GetAuthHandler().Authenticate()) << url;
     } else {
-      EXPECT_THAT([&] { Client.GetAuthHandler().Authenticate(); },
-                  ThrowsMessage<EOAuth2>(HasSubstr("must use https")))
+      EXPECT_THAT([&] { Client.GetAuthHandler().Authenticate(); }, ThrowsMessage<EOAuth2>(HasSubstr(refusal)))
           << url;
     }
     EXPECT_EQ(peer.Requests, allowed ? 1 : 0) << url;
