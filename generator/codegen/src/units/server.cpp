@@ -85,7 +85,8 @@ class TServerWriter : TUnitWriter {
       text = Concat(param.Optional ? "aCall.QueryText(" : "aCall.RequiredQueryText(", Literal(param.WireName),
                     ")");
     }
-    if (param.Type->Kind == pkString && (!param.Optional || param.Default == "''")) return text;
+    // The text is the string, unless an absent one stands for a default of its own.
+    if (param.Type->Kind == pkString && (!param.Optional || param.Default == Literal(""))) return text;
     return Concat(param.Type->Codec, "OfText(", text, param.Optional ? ", " : "", param.Default, ")");
   }
 
