@@ -28,16 +28,30 @@ std::unique_ptr<TLogger> GetLogger(std::string name) { return std::make_unique<T
 
 std::string GetTimestamp() { return kiv::DateTimeToText(kiv::Now()); }
 
+namespace {
+
+// The C0 controls and DEL, and the C1 controls U+0080 to U+009F, which take two bytes in UTF-8.
+size_t ControlLength(std::string_view text, size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte != 0xC2 || at + 1 == text.size()) return 0;
+  const auto next = static_cast<unsigned char>(text[at + 1]);
+  return next >= 0x80 && next < 0xA0 ? 2 : 0;
+}
+
+}  // namespace
+
 std::string EscapeControls(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      result += kiv::Format("\\x%02X", byte);
-    } else {
-      result += c;
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = ControlLength(text, at);
+    if (length == 0) {
+      result += text[at++];
+      continue;
     }
+    for (const size_t end = at + length; at < end; ++at)
+      result += kiv::Format("\\x%02X", static_cast<unsigned char>(text[at]));
   }
   return result;
 }

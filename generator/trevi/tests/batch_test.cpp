@@ -133,8 +133,11 @@ TEST(Logger, WritesWarningsToStandardErrorAndDropsWhatIsBelowItsLevel) {
 
 TEST(Logger, EscapesControlCharactersSoThatNoneEndsOrCutsTheLine) {
   using namespace std::string_literals;
-  EXPECT_EQ(FormatLogMessage(llError, "v1\0 cut\r\nForged \x1b[2J\x7f \xc3\xa9"s, "a\tb", false, true),
-            "[ERROR] [a\\x09b] v1\\x00 cut\\x0D\\x0AForged \\x1B[2J\\x7F \xc3\xa9");
+  EXPECT_EQ(FormatLogMessage(llError,
+                             "v1\0 cut\r\nForged \x1b[2J\x7f \xc2\x9b"
+                             "2J \xc3\xa9\xc2\xa0\xc2"s,
+                             "a\tb", false, true),
+            "[ERROR] [a\\x09b] v1\\x00 cut\\x0D\\x0AForged \\x1B[2J\\x7F \\xC2\\x9B2J \xc3\xa9\xc2\xa0\xc2");
 }
 
 }  // namespace
