@@ -151,10 +151,15 @@ TEST(GeneratedPascal, KeepsTheKindsOfValuesTheirDefaultsAndTheirClasses) {
                                                         {"Ids", "TInt64Array"},
                                                         {"Grid", "TInt64ArrayArray"},
                                                         {"Counts", "TIntegerArray"},
+                                                        {"Sizes", "TWideIntegerArray"},
+                                                        {"Days", "TDateOnlyArray"},
+                                                        {"Times", "TDateTimeArray"},
                                                         {"Names", "TStringArray"}};
   for (const auto& [field, type] : fields) EXPECT_EQ(TypeText(units.Find("Dto", nkVariable, field)), type);
   EXPECT_EQ(TypeText(units.Find("Dto", nkTypeDecl, "TInt64Array")), "array of Int64");
   EXPECT_EQ(TypeText(units.Find("Dto", nkTypeDecl, "TInt64ArrayArray")), "array of TInt64Array");
+  EXPECT_EQ(TypeText(units.Find("Dto", nkTypeDecl, "TWideIntegerArray")), "array of Int64");
+  EXPECT_EQ(TypeText(units.Find("Dto", nkTypeDecl, "TDateOnlyArray")), "array of TDateTime");
   const TNode& reader = *units.Find("Dto", nkIdentifier, "Int64FromJson").Target;
   EXPECT_EQ(TypeText(*reader.Child(rResult)), "Int64");
 

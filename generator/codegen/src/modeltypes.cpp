@@ -154,11 +154,16 @@ const TTypeEntry& TApiModel::SchemaType(std::string_view name) const {
   return **type;
 }
 
+// An array of a built-in type is named after the way its items travel, since two of them may share a Pascal
+// type: TDateOnlyArray and TDateTimeArray, TWideIntegerArray of numbers and TInt64Array of strings.
 const TTypeEntry& TApiModel::ArrayOf(const TTypeEntry& element) {
   const TTypeEntry*& array = FArrays[Concat(element.PascalName, " ", element.Codec)];
   if (array == nullptr) {
-    const std::string stem = FGlobals.Claim(StemOf(element) + "Array",
-                                            {{"T", ""}, {"", "FromJson"}, {"", "ToJson"}, {"Free", ""}});
+    const TTypeEntry* const* builtIn = kiv::FindValue(FBuiltIns, element.Codec);
+    const std::string elementStem =
+        builtIn != nullptr && *builtIn == &element ? element.Codec : StemOf(element);
+    const std::string stem =
+        FGlobals.Claim(elementStem + "Array", {{"T", ""}, {"", "FromJson"}, {"", "ToJson"}, {"Free", ""}});
     array = &FTypes.emplace_back(
         TTypeEntry{.PascalName = "T" + stem, .Kind = pkArray, .Codec = stem, .Element = &element});
   }
