@@ -6,16 +6,32 @@
 #include <iostream>
 
 #include <kiv/core/files.h>
+#include <kiv/core/text.h>
 #include <tinct/all.h>
 #include <tinct/htmlrender.h>
 
 constexpr std::string_view Usage = "Usage: highlight_html LANGUAGE FILE";
 
+// The usual names of the languages that <tinct/all.h> registers.
+constexpr std::string_view Languages[] = {
+    "ada",   "asm",        "bash",       "basic",   "batch",    "csharp",   "css",    "d",
+    "diff",  "dockerfile", "form",       "fortran", "go",       "html",     "ini",    "java",
+    "js",    "json",       "kotlin",     "lua",     "makefile", "markdown", "oberon", "pascal",
+    "perl",  "php",        "powershell", "python",  "rst",      "ruby",     "rust",   "sql",
+    "tolve", "toml",       "typescript", "xml",     "yaml",     "zig"};
+
+void PrintLanguages() {
+  std::cout << "Languages, each with the names it answers to:\n";
+  for (const std::string_view name : Languages) {
+    if (const auto* language = tinct::TSyntaxHighlighterRegistry::Instance().FindSyntaxHighlighterClass(name))
+      std::cout << "  " << kiv::Join(language->Languages, " ") << '\n';
+  }
+}
+
 int main(int argc, char** argv) try {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::cout << Usage << "\n\nLanguages, each with the names it answers to:\n";
-    for (const std::string& names : tinct::TSyntaxHighlighterRegistry::Instance().Languages())
-      std::cout << "  " << names << '\n';
+    std::cout << Usage << "\n\n";
+    PrintLanguages();
     return 0;
   }
   if (argc != 3) throw std::invalid_argument(std::string(Usage));

@@ -6,7 +6,6 @@
 
 #include <kiv/core/scopeexit.h>
 #include <kiv/core/stringmap.h>
-#include <kiv/core/text.h>
 
 #include "tokenroom.h"
 
@@ -82,16 +81,6 @@ TSyntaxHighlighterRegistry& TSyntaxHighlighterRegistry::Instance() {
 
 void TSyntaxHighlighterRegistry::Add(const TSyntaxHighlighterClass& highlighterClass) {
   for (const std::string& name : highlighterClass.Languages) FClasses[name] = highlighterClass;
-}
-
-std::vector<std::string> TSyntaxHighlighterRegistry::Languages() const {
-  std::vector<std::string> languages;
-  for (const auto& [name, highlighterClass] : FClasses) {
-    // A name that another class took over stays with that one.
-    if (highlighterClass.Languages.front() == name)
-      languages.push_back(kiv::Join(highlighterClass.Languages, " "));
-  }
-  return languages;
 }
 
 const TSyntaxHighlighterClass* TSyntaxHighlighterRegistry::FindSyntaxHighlighterClass(

@@ -68,13 +68,6 @@ TEST_P(Lexer, TokensRejoinToAnyInput) {
 INSTANTIATE_TEST_SUITE_P(, Lexer, testing::ValuesIn(Samples),
                          [](const auto& info) { return std::string(info.param.Language); });
 
-TEST(Lexers, TheRegistryListsEachLanguageOnceWithItsNames) {
-  const std::vector<std::string> languages = TSyntaxHighlighterRegistry::Instance().Languages();
-  EXPECT_EQ(languages.size(), std::size(Samples));
-  EXPECT_THAT(languages, testing::Contains("tolve tlv"));
-  EXPECT_TRUE(std::ranges::is_sorted(languages));
-}
-
 // Tolve's tokens wait for those after them before they get their kinds, in pieces of some thousand tokens.
 // Wherever a piece ends, each copy of a declaration gets the same kinds. The copy has an odd number of
 // tokens, so that the pieces end at each of its places.

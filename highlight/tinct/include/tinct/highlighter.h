@@ -121,10 +121,6 @@ class TSyntaxHighlighterRegistry {
   // Takes a name in lower case. Null if nothing is registered under it.
   const TSyntaxHighlighterClass* FindSyntaxHighlighterClass(std::string_view name) const;
 
-  // The names of the registered classes, a line for each (its names with blanks between them), in the order
-  // of their usual names.
-  std::vector<std::string> Languages() const;
-
  private:
   std::map<std::string, TSyntaxHighlighterClass, std::less<>> FClasses;
 };
