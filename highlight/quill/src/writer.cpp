@@ -8,19 +8,78 @@
 namespace quill {
 namespace {
 
-// Bytes that open or close markup wherever they stand.
-constexpr std::string_view InlineMarkup = "\\`*_[]<&";
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// Bytes that open a block at the start of a line: a heading, a quote, a bullet, the line under a heading or a
-// rule, a fence, a table's row.
-constexpr std::string_view LineStartMarkup = "#>-+=~|";
+// The byte at `at`, or NUL outside the text, where anything may stand.
+char ByteAt(std::string_view text, size_t at) { return at < text.size() ? text[at] : '\0'; }
 
-// The number of an ordered item: up to nine digits and "." or ")".
-size_t ListNumberLength(std::string_view text) {
-  const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
-  return digits >= 1 && digits <= 9 && digits < text.size() && (text[digits] == '.' || text[digits] == ')')
+// Whether a run of "*" or "_" from `at` could open or close emphasis. A run between blanks cannot, nor one of
+// "_" inside a word. Next to the edge of the text, or at the start of a line, it may.
+bool OpensEmphasis(std::string_view text, size_t at, bool lineStart) {
+  const size_t end = std::min(text.find_first_not_of(text[at], at), text.size());
+  if (lineStart || at == 0 || end == text.size()) return true;
+  const char before = text[at - 1];
+  const char after = text[end];
+  if (IsBlank(before) && IsBlank(after)) return false;
+  return text[at] == '*' || !kiv::IsAsciiAlnum(before) || !kiv::IsAsciiAlnum(after);
+}
+
+// Whether the byte at `at` could open or close markup wherever it stands.
+bool OpensInline(std::string_view text, size_t at, bool lineStart) {
+  const char next = ByteAt(text, at + 1);
+  switch (text[at]) {
+    case '\\':
+    case '`':
+    case '[':
+    case ']':
+      return true;
+    case '*':
+    case '_':
+      return OpensEmphasis(text, at, lineStart);
+    case '&':  // An entity or a numeric character reference.
+      return next == '\0' || next == '#' || kiv::IsAsciiAlnum(next);
+    case '<':  // A tag, a comment, a declaration, a processing instruction or an autolink.
+      return next == '\0' || next == '/' || next == '!' || next == '?' || kiv::IsAsciiAlpha(next);
+    default:
+      return false;
+  }
+}
+
+// The number of an ordered item: up to nine digits and "." or ")", then a blank or the end.
+size_t ListNumberLength(std::string_view line) {
+  const size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
+  const char after = ByteAt(line, digits + 1);
+  return digits >= 1 && digits <= 9 && (ByteAt(line, digits) == '.' || ByteAt(line, digits) == ')') &&
+                 (after == '\0' || IsBlank(after))
              ? digits
              : 0;
+}
+
+// Whether the first byte of a line could open a block: a heading, a quote, a bullet, a fence, a table's row,
+// or a line of "-", "=", ":" and "|" under a heading or a table's header.
+bool OpensBlock(std::string_view line) {
+  const char next = ByteAt(line, 1);
+  const bool nextIsBlank = next == '\0' || IsBlank(next);
+  const size_t run = std::min(line.find_first_not_of(line[0]), line.size());
+  switch (line[0]) {
+    case '#':
+      return run <= 6 && (run == line.size() || IsBlank(line[run]));
+    case '>':
+    case '|':
+      return true;
+    case '+':
+      return nextIsBlank;
+    case '~':
+      return run >= 3;
+    case '-':
+      if (nextIsBlank) return true;
+      [[fallthrough]];
+    case '=':
+    case ':':
+      return line.find_first_not_of("-=:| \t") == line.npos;
+    default:
+      return false;
+  }
 }
 
 size_t LongestRun(std::string_view text, char c) {
@@ -61,29 +120,34 @@ std::string TMarkdownWriter::EscapeText(std::string_view text) const {
   escaped.reserve(text.size());
   bool lineStart = AtLineStart() || (FInListItem && FItemMarkerEnd == Written());
   for (size_t at = 0; at < text.size(); ++at) {
-    // A line break that cannot be one in the source: in a heading, or where it would leave an empty line.
-    if (text[at] == '\n' && (FInHeader || FInCell || lineStart)) {
+    const char c = text[at];
+    // A line break that cannot be one in the source: in a heading or a cell, or where it would leave an empty
+    // line.
+    if (c == '\n' && (FInHeader || FInCell || lineStart)) {
       escaped += "&#10;";
       lineStart = false;
       continue;
     }
-    if (lineStart) {
+    // Blanks that the parser would drop, or read as code or as a hard line break.
+    if ((c == ' ' || c == '\t') && (lineStart || ByteAt(text, at + 1) == '\n')) {
+      escaped += c == ' ' ? "&#32;" : "&#9;";
       lineStart = false;
-      if (text[at] == ' ' || text[at] == '\t') {
-        escaped += text[at] == ' ' ? "&#32;" : "&#9;";  // Blanks that the parser would drop or read as code.
-        continue;
-      }
-      if (const size_t digits = ListNumberLength(text.substr(at))) {
-        escaped.append(text.substr(at, digits)).append("\\");
+      continue;
+    }
+    if (lineStart) {
+      const std::string_view line = text.substr(at, text.find('\n', at) - at);
+      if (const size_t digits = ListNumberLength(line)) {
+        escaped.append(line.substr(0, digits)).append("\\");
         at += digits;
-      } else if (kiv::Contains(LineStartMarkup, text[at])) {
+      } else if (OpensBlock(line)) {
         escaped += '\\';
       }
     }
-    const char c = text[at];
-    if (kiv::Contains(InlineMarkup, c) || (c == '#' && FInHeader) || (c == '|' && FInCell)) escaped += '\\';
-    escaped += c;
-    if (c == '\n') lineStart = true;
+    if (OpensInline(text, at, lineStart) ||
+        (text[at] == '#' && FInHeader && (at == 0 || IsBlank(text[at - 1]))) || (text[at] == '|' && FInCell))
+      escaped += '\\';
+    escaped += text[at];
+    lineStart = text[at] == '\n';
   }
   return escaped;
 }

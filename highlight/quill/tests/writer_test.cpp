@@ -64,8 +64,7 @@ class TTreeWriter {
   }
 
   // The writer ends a heading, a rule, preformatted text and a loose list with an empty line, which would
-  // make
-  // a tight list around them loose.
+  // make a tight list around them loose.
   static bool IsParagraphOrList(const TMarkdownBlockPtr& block) {
     const auto* paragraph = block->As<TMarkdownParagraphBlock>();
     const auto* list = block->As<TMarkdownListBlock>();
@@ -153,9 +152,10 @@ TEST(Writer, WhatItWritesOfTheSpecificationsExamplesReadsBackTheSame) {
 
 TEST(Writer, TextThatLooksLikeMarkupStaysText) {
   const std::string_view texts[] = {
-      "*x* _y_ **z**", "# x",      "1. one",     "1986) year", "- x",    "+ x",     "> x",
-      "&#35; &amp;",   "<b>x</b>", "<http://a>", "`code`",     "[a](b)", "![a](b)", "a\\",
-      "a\n===",        "a\n---",   "a\n- b",     "~~~",        "x ###",  "| a |",   "\\*",
+      "*x* _y_ **z**", "# x",      "1. one",     "1986) year", "- x",    "+ x",      "> x",
+      "&#35; &amp;",   "<b>x</b>", "<http://a>", "`code`",     "[a](b)", "![a](b)",  "a\\",
+      "a\n===",        "a\n---",   "a\n- b",     "~~~",        "x ###",  "| a |",    "\\*",
+      "a_b_ c",        "_a_b",     "a\n1) b",    "a \nb",      "a  \nb", "a\n    b", "a\n-- -",
   };
   for (const std::string_view text : texts) {
     kiv::TMemoryStream stream;
@@ -169,6 +169,18 @@ TEST(Writer, TextThatLooksLikeMarkupStaysText) {
     const TMarkdownBlock& paragraph = *document->FirstChild();
     ASSERT_NE(paragraph.As<TMarkdownParagraphBlock>(), nullptr) << markdown;
     EXPECT_EQ(paragraph.PlainText(), text) << markdown;
+  }
+}
+
+TEST(Writer, TextThatOpensNothingIsWrittenAsItIs) {
+  const std::string_view texts[] = {
+      "1.5 or 1.", "a_b_c", "2 * 3 _ 4", "a && b & c", "a < b, 1<2", "#1 and -x", "+1", "=x", "~~x", "x >= y",
+  };
+  for (const std::string_view text : texts) {
+    kiv::TMemoryStream stream;
+    TMarkdownWriter writer(stream);
+    writer.Write(text);
+    EXPECT_EQ(kiv::AsText(stream.Bytes()), text);
   }
 }
 
@@ -189,7 +201,7 @@ TEST(Writer, HeadingsCellsFencesAndListsKeepTheirText) {
     writer.ListEnd(ltUnordered);
   }
   EXPECT_EQ(kiv::AsText(stream.Bytes()),
-            "# C\\# \\#\\#\n\n\n``````\n```\n`````x\n``````\n\n\n- \\- a\n\n\n* b\n\n");
+            "# C# \\##\n\n\n``````\n```\n`````x\n``````\n\n\n- \\- a\n\n\n* b\n\n");
   EXPECT_EQ(Html(std::string(kiv::AsText(stream.Bytes()))),
             "<h1>C# ##</h1>\n<pre><code>```\n`````x\n</code></pre>\n<ul>\n<li>- "
             "a</li>\n</ul>\n<ul>\n<li>b</li>\n</ul>\n");
