@@ -14,13 +14,16 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 char ByteAt(std::string_view text, size_t at) { return at < text.size() ? text[at] : '\0'; }
 
 // Whether a run of "*" or "_" from `at` could open or close emphasis. A run between blanks cannot, nor one of
-// "_" inside a word. Next to the edge of the text, or at the start of a line, it may.
+// "_" inside a word. Next to the edge of the text, or at the start of a line, it may. So may one next to a
+// blank or a line break that is written as a character reference.
 bool OpensEmphasis(std::string_view text, size_t at, bool lineStart) {
   const size_t end = std::min(text.find_first_not_of(text[at], at), text.size());
   if (lineStart || at == 0 || end == text.size()) return true;
   const char before = text[at - 1];
   const char after = text[end];
-  if (IsBlank(before) && IsBlank(after)) return false;
+  const bool blankBefore = (before == ' ' || before == '\t') && at >= 2 && text[at - 2] != '\n';
+  const bool blankAfter = (after == ' ' || after == '\t') && ByteAt(text, end + 1) != '\n';
+  if (blankBefore && blankAfter) return false;
   return text[at] == '*' || !kiv::IsAsciiAlnum(before) || !kiv::IsAsciiAlnum(after);
 }
 

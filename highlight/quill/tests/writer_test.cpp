@@ -152,10 +152,11 @@ TEST(Writer, WhatItWritesOfTheSpecificationsExamplesReadsBackTheSame) {
 
 TEST(Writer, TextThatLooksLikeMarkupStaysText) {
   const std::string_view texts[] = {
-      "*x* _y_ **z**", "# x",      "1. one",     "1986) year", "- x",    "+ x",      "> x",
-      "&#35; &amp;",   "<b>x</b>", "<http://a>", "`code`",     "[a](b)", "![a](b)",  "a\\",
-      "a\n===",        "a\n---",   "a\n- b",     "~~~",        "x ###",  "| a |",    "\\*",
-      "a_b_ c",        "_a_b",     "a\n1) b",    "a \nb",      "a  \nb", "a\n    b", "a\n-- -",
+      "*x* _y_ **z**", "# x",         "1. one",   "1986) year", "- x",        "+ x",
+      "> x",           "&#35; &amp;", "<b>x</b>", "<http://a>", "`code`",     "[a](b)",
+      "![a](b)",       "a\\",         "a\n===",   "a\n---",     "a\n- b",     "~~~",
+      "x ###",         "| a |",       "\\*",      "a_b_ c",     "_a_b",       "a\n1) b",
+      "a \nb",         "a  \nb",      "a\n    b", "a\n-- -",    "a * \n * b",
   };
   for (const std::string_view text : texts) {
     kiv::TMemoryStream stream;
