@@ -165,9 +165,9 @@ void TMarkdownWriter::Write(std::string_view text) {
 
 void TMarkdownWriter::DocumentStart(std::string_view title) {
   if (title.empty()) return;
-  Dump("# ");
+  HeaderStart(0);
   Write(title);
-  Dump("\n\n");
+  HeaderEnd(0);
 }
 
 // Italics directly inside bold or italics take the other delimiter, which cannot merge with that one.

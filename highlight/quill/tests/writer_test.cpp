@@ -188,9 +188,10 @@ TEST(Writer, TextThatOpensNothingIsWrittenAsItIs) {
 TEST(Writer, HeadingsCellsFencesAndListsKeepTheirText) {
   kiv::TMemoryStream stream;
   TMarkdownWriter writer(stream);
-  writer.HeaderStart(0);
+  writer.DocumentStart("A ##");
+  writer.HeaderStart(1);
   writer.Write("C# ##");
-  writer.HeaderEnd(0);
+  writer.HeaderEnd(1);
   writer.PreformatStart();
   writer.Write("```\n`````x");
   writer.PreformatEnd();
@@ -202,9 +203,9 @@ TEST(Writer, HeadingsCellsFencesAndListsKeepTheirText) {
     writer.ListEnd(ltUnordered);
   }
   EXPECT_EQ(kiv::AsText(stream.Bytes()),
-            "# C# \\##\n\n\n``````\n```\n`````x\n``````\n\n\n- \\- a\n\n\n* b\n\n");
+            "# A \\##\n\n## C# \\##\n\n\n``````\n```\n`````x\n``````\n\n\n- \\- a\n\n\n* b\n\n");
   EXPECT_EQ(Html(std::string(kiv::AsText(stream.Bytes()))),
-            "<h1>C# ##</h1>\n<pre><code>```\n`````x\n</code></pre>\n<ul>\n<li>- "
+            "<h1>A ##</h1>\n<h2>C# ##</h2>\n<pre><code>```\n`````x\n</code></pre>\n<ul>\n<li>- "
             "a</li>\n</ul>\n<ul>\n<li>b</li>\n</ul>\n");
 }
 
