@@ -15,14 +15,14 @@ char ByteAt(std::string_view text, size_t at) { return at < text.size() ? text[a
 
 // Whether a run of "*" or "_" from `at` could open or close emphasis. A run between blanks cannot, nor one of
 // "_" inside a word. Next to the edge of the text, or at the start of a line, it may. So may one next to a
-// blank or a line break that is written as a character reference.
+// blank that may be written as a character reference: at the start or the end of a line, or of the text.
 bool OpensEmphasis(std::string_view text, size_t at, bool lineStart) {
   const size_t end = std::min(text.find_first_not_of(text[at], at), text.size());
   if (lineStart || at == 0 || end == text.size()) return true;
   const char before = text[at - 1];
   const char after = text[end];
   const bool blankBefore = (before == ' ' || before == '\t') && at >= 2 && text[at - 2] != '\n';
-  const bool blankAfter = (after == ' ' || after == '\t') && ByteAt(text, end + 1) != '\n';
+  const bool blankAfter = (after == ' ' || after == '\t') && end + 1 < text.size() && text[end + 1] != '\n';
   if (blankBefore && blankAfter) return false;
   return text[at] == '*' || !kiv::IsAsciiAlnum(before) || !kiv::IsAsciiAlnum(after);
 }
@@ -72,8 +72,8 @@ bool OpensBlock(std::string_view line) {
       return true;
     case '+':
       return nextIsBlank;
-    case '~':
-      return run >= 3;
+    case '~':  // Text written next may make the run longer.
+      return run >= 3 || run == line.size();
     case '-':
       if (nextIsBlank) return true;
       [[fallthrough]];
@@ -98,6 +98,9 @@ size_t LongestRun(std::string_view text, char c) {
 }  // namespace
 
 void TDocumentWriter::Dump(std::string_view text) {
+  if (text.empty()) return;
+  if (const char blank = std::exchange(FHeldBlank, '\0'); blank != '\0')
+    Put(text[0] == '\n' || text[0] == ' ' ? FHeldReference : std::string_view(&blank, 1));
   while (!text.empty()) {
     if (FLastByte == '\n' && text[0] != '\n') Put(LinePrefix);
     const size_t line = std::min(text.find('\n'), text.size() - 1) + 1;
@@ -113,6 +116,17 @@ void TDocumentWriter::Put(std::string_view text) {
   FLastByte = text.back();
 }
 
+void TDocumentWriter::HoldBlank(char blank, std::string_view reference) {
+  if (FHeldBlank != '\0') Put(std::string_view(&FHeldBlank, 1));
+  FHeldBlank = blank;
+  FHeldReference = reference;
+}
+
+void TDocumentWriter::ReleaseBlank() {
+  if (FHeldBlank != '\0') Put(FHeldReference);
+  FHeldBlank = '\0';
+}
+
 void TDocumentWriter::DumpLn(std::string_view text) {
   Dump(text);
   Dump("\n");
@@ -121,7 +135,8 @@ void TDocumentWriter::DumpLn(std::string_view text) {
 std::string TMarkdownWriter::EscapeText(std::string_view text) const {
   std::string escaped;
   escaped.reserve(text.size());
-  bool lineStart = AtLineStart() || (FInListItem && FItemMarkerEnd == Written());
+  bool lineStart = StartsLine();
+  const size_t numberEnd = NumberEndAfterDigits(text);
   for (size_t at = 0; at < text.size(); ++at) {
     const char c = text[at];
     // A line break that cannot be one in the source: in a heading or a cell, or where it would leave an empty
@@ -146,7 +161,7 @@ std::string TMarkdownWriter::EscapeText(std::string_view text) const {
         escaped += '\\';
       }
     }
-    if (OpensInline(text, at, lineStart) ||
+    if (OpensInline(text, at, lineStart) || at == numberEnd ||
         (text[at] == '#' && FInHeader && (at == 0 || IsBlank(text[at - 1]))) || (text[at] == '|' && FInCell))
       escaped += '\\';
     escaped += text[at];
@@ -158,9 +173,44 @@ std::string TMarkdownWriter::EscapeText(std::string_view text) const {
 void TMarkdownWriter::Write(std::string_view text) {
   if (FInPreformat) {
     FPreformatted += text;
-  } else {
-    Dump(EscapeText(text));
+    return;
   }
+  const bool startsLine = StartsLine();
+  const size_t lineDigits = FLineDigitsEnd == Written() ? FLineDigits : 0;
+  std::string escaped = EscapeText(text);
+  const char last = escaped.empty() ? '\0' : escaped.back();
+  if (last == ' ' || last == '\t') {
+    // What comes next tells whether the reader would drop the blank.
+    escaped.pop_back();
+    Dump(escaped);
+    HoldBlank(last, last == ' ' ? "&#32;" : "&#9;");
+  } else {
+    Dump(escaped);
+  }
+  NoteLineDigits(text, startsLine, lineDigits);
+}
+
+bool TMarkdownWriter::StartsLine() const {
+  return AtLineStart() || (FInListItem && FItemMarkerEnd == Written());
+}
+
+// Digits that earlier text began the line with become the number of an ordered item if this text goes on with
+// "." or ")" and a blank: the index of that byte, or npos.
+size_t TMarkdownWriter::NumberEndAfterDigits(std::string_view text) const {
+  if (FLineDigitsEnd != Written() || FLineDigits == 0 || StartsLine()) return text.npos;
+  const std::string line = std::string(FLineDigits, '0').append(text.substr(0, text.find('\n')));
+  const size_t digits = ListNumberLength(line);
+  return digits >= FLineDigits ? digits - FLineDigits : text.npos;
+}
+
+// How many digits the line that the text ends in begins with, if it holds nothing else.
+void TMarkdownWriter::NoteLineDigits(std::string_view text, bool startsLine, size_t digitsBefore) {
+  const size_t lineBreak = text.rfind('\n');
+  const std::string_view tail = lineBreak == text.npos ? text : text.substr(lineBreak + 1);
+  const bool onlyDigits = !tail.empty() && tail.find_first_not_of("0123456789") == tail.npos;
+  const size_t before = lineBreak != text.npos || startsLine ? 0 : digitsBefore;
+  FLineDigits = onlyDigits && (before > 0 || lineBreak != text.npos || startsLine) ? before + tail.size() : 0;
+  FLineDigitsEnd = Written();
 }
 
 void TMarkdownWriter::DocumentStart(std::string_view title) {

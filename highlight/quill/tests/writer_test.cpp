@@ -173,6 +173,21 @@ TEST(Writer, TextThatLooksLikeMarkupStaysText) {
   }
 }
 
+TEST(Writer, TextsThatBeginALineTogetherStayText) {
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"1", "2. x"}, {"a\n12", ") x"}, {"~~", "~"}, {"-", " x"}, {"#", "# x"}, {"=", "="},
+  };
+  for (const auto& [first, second] : texts) {
+    kiv::TMemoryStream stream;
+    TMarkdownWriter writer(stream);
+    writer.Write(first);
+    writer.Write(second);
+    writer.ParagraphEnd();
+    const std::string markdown(kiv::AsText(stream.Bytes()));
+    EXPECT_EQ(Html(markdown), kiv::Concat("<p>", first, second, "</p>\n")) << markdown;
+  }
+}
+
 TEST(Writer, TextThatOpensNothingIsWrittenAsItIs) {
   const std::string_view texts[] = {
       "1.5 or 1.", "a_b_c", "2 * 3 _ 4", "a && b & c", "a < b, 1<2", "#1 and -x", "+1", "=x", "~~x", "x >= y",
@@ -183,6 +198,25 @@ TEST(Writer, TextThatOpensNothingIsWrittenAsItIs) {
     writer.Write(text);
     EXPECT_EQ(kiv::AsText(stream.Bytes()), text);
   }
+}
+
+TEST(Writer, BlanksThatEndATextAreKeptWhereTheReaderWouldDropThem) {
+  kiv::TMemoryStream stream;
+  TMarkdownWriter writer(stream);
+  writer.ParagraphStart();
+  writer.Write("a ");
+  writer.LineBreak();
+  writer.Write("b\t");
+  writer.ParagraphEnd();
+  writer.HeaderStart(1);
+  writer.Write("c ");
+  writer.HeaderEnd(1);
+  writer.Write("d ");
+  writer.Write(" e ");
+  writer.DocumentEnd();
+  const std::string markdown(kiv::AsText(stream.Bytes()));
+  EXPECT_EQ(markdown, "a&#32;  \nb&#9;\n\n## c&#32;\n\nd&#32; e&#32;");
+  EXPECT_EQ(Html(markdown), "<p>a <br />\nb\t</p>\n<h2>c </h2>\n<p>d  e </p>\n");
 }
 
 TEST(Writer, HeadingsCellsFencesAndListsKeepTheirText) {

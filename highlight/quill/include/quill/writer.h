@@ -19,7 +19,8 @@ class TDocumentWriter {
   explicit TDocumentWriter(kiv::TStream& stream) : FStream(stream) {}
   virtual ~TDocumentWriter() = default;
 
-  // Text as it is, but for the line prefix before each line that has any; DumpLn adds LF.
+  // Text as it is, but for the line prefix before each line that has any, and a blank held back before it;
+  // DumpLn adds LF.
   void Dump(std::string_view text);
   void DumpLn(std::string_view text = {});
 
@@ -66,12 +67,20 @@ class TDocumentWriter {
   // Written before each line but the current one, such as the indentation of a list item's content.
   std::string LinePrefix;
 
+  // Holds a blank back until the next output, which decides its form: as it is, or as `reference` where a
+  // reader would drop it, before a line break or a blank. ReleaseBlank writes it in the form that ends a
+  // text.
+  void HoldBlank(char blank, std::string_view reference);
+  void ReleaseBlank();
+
  private:
   void Put(std::string_view text);
 
   kiv::TStream& FStream;
   size_t FWritten = 0;
   char FLastByte = '\0';
+  char FHeldBlank = '\0';
+  std::string_view FHeldReference;
 };
 
 // Writes Markdown. A header is one level below the one asked for, since the title is the first; every list
@@ -89,7 +98,7 @@ class TMarkdownWriter : public TDocumentWriter {
   void Write(std::string_view text) override;
 
   void DocumentStart(std::string_view title) override;
-  void DocumentEnd() override {}
+  void DocumentEnd() override { ReleaseBlank(); }
   void HeaderStart(int level) override;
   void HeaderEnd(int level) override;
   void ParagraphStart() override {}
@@ -119,6 +128,10 @@ class TMarkdownWriter : public TDocumentWriter {
   void DefinitionItem(std::string_view term, std::string_view definition) override;
 
  private:
+  bool StartsLine() const;
+  size_t NumberEndAfterDigits(std::string_view text) const;
+  void NoteLineDigits(std::string_view text, bool startsLine, size_t digitsBefore);
+
   int FColumns = 0;
   bool FSeparatorWritten = false;
   bool FInHeader = false;
@@ -126,6 +139,10 @@ class TMarkdownWriter : public TDocumentWriter {
   bool FInListItem = false;
   size_t FItemMarkerEnd = 0;   // Where the marker of the last item ended, as Written() counts.
   std::vector<char> FItalics;  // The delimiters of the open italics.
+
+  // Digits that Write began the current line with, and where Written() stood after them.
+  size_t FLineDigits = 0;
+  size_t FLineDigitsEnd = 0;
 
   // Preformatted text waits for its end, which tells how long its fence must be.
   bool FInPreformat = false;
