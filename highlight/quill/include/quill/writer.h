@@ -88,7 +88,8 @@ class TDocumentWriter {
 //
 // Text reads back as the same text: whatever could open markup where it stands is escaped, the fence of
 // preformatted text is longer than any run of backquotes in it, and a list that follows another directly has
-// the other bullet, so that the two stay apart. The content of a list item is indented under it.
+// the other bullet, so that the two stay apart. The content of a list item is indented under it. A blank
+// that ends a text waits for what follows it, which tells its form: DocumentEnd writes one still waiting.
 class TMarkdownWriter : public TDocumentWriter {
  public:
   using TDocumentWriter::TDocumentWriter;
