@@ -67,6 +67,7 @@ bool TDbResult::ReadRow(std::span<TField> fields) {
 void TDbResult::Clear() {
   Columns.clear();
   RowsAffected = 0;
+  LastInsertRowId.reset();
   std::string().swap(FCells);
   FPosition = 0;
 }

@@ -175,6 +175,24 @@ TEST_P(Engine, InsertReturningGivesOneRow) {
   EXPECT_EQ(Committed(), "5");
 }
 
+TEST(SQLiteEngine, AStatementTellsTheRowIdThatLastInsertRowIdWouldGive) {
+  TFixture fixture(SQLite);
+  fixture.Db.ExecuteDirect("CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT)");
+  TDbTransaction transaction(fixture.Db);
+  TDbQuery insert(fixture.Db, "INSERT INTO k (name) VALUES (:name)");
+  TDbQuery update(fixture.Db, "UPDATE k SET name = name");
+  TDbQuery read(fixture.Db, "SELECT last_insert_rowid()");
+  for (const char* name : {"a", "b"}) {
+    insert.ParamByName("name").SetAsString(name);
+    insert.ExecSQL();
+    update.ExecSQL();
+    read.Open();
+    EXPECT_EQ(insert.LastInsertRowId(), read.Field(0).AsLargeInt());
+    EXPECT_EQ(update.LastInsertRowId(), read.Field(0).AsLargeInt());
+  }
+  EXPECT_EQ(read.Field(0).AsLargeInt(), 2);
+}
+
 TEST_P(Engine, PreparedStatementsFollowTheSchema) {
   Insert(1);
   TDbQuery all(Db, "SELECT * FROM t");

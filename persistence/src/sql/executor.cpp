@@ -27,12 +27,14 @@ class TOPExecutor::TCall {
   void Bind(const TObject& object, TBinding binding) {
     TParams& params = FQuery.Params();
     std::vector<bool> bound(params.Count());
+    size_t next = 0;
     for (const TOPFieldMap* entry : FEntries) {
       if (binding == TBinding::StrictButAutoInc && entry->Has(foAutoInc)) continue;
-      TParam* param = FindFieldParam(params, *entry, FBuilder);
+      TParam* param = FindFieldParam(params, *entry, FBuilder, next);
       if (param == nullptr) continue;
       FPersister.PersistProperty(object, *entry, *param);
-      bound[param - &params[0]] = true;
+      next = param - &params[0];
+      bound[next++] = true;
     }
     for (size_t i = 0; i < params.Count(); ++i) {
       const std::string& name = params[i].Name;
@@ -124,12 +126,23 @@ class TOPExecutor::TCall {
                            ToString(FBuilder.SQLDialect()));
     }
     if (sql.empty()) return;
+    if (FBuilder.SQLDialect() == dSQLite && ApplyLastInsertRowId(object)) return;
     FQuery.SetSQL(sql);
     FQuery.Open();
     if (FQuery.Eof()) RaiseNoKey(object);
     for (const TOPFieldMap* entry : FEntries) {
       if (IsAutoInc(entry)) FPersister.ApplyProperty(object, *entry, FQuery.Field(0));
     }
+  }
+
+  // SQLite's connection tells the key that its post-insert query would read.
+  bool ApplyLastInsertRowId(TObject& object) {
+    const std::optional<int64_t> rowId = FQuery.LastInsertRowId();
+    if (!rowId) return false;
+    for (const TOPFieldMap* entry : FEntries) {
+      if (IsAutoInc(entry)) ApplyKeyValue(FPersister, object, *entry, *rowId);
+    }
+    return true;
   }
 
   void ResetAfterFailedBatch() {
@@ -240,9 +253,9 @@ void TOPExecutor::QueryCustomSQLList(TObject& list, const TOPListManipulator* ma
   call.LoadList(list, manipulator, itemClass);
 }
 
-TParam* FindFieldParam(TParams& params, const TOPFieldMap& entry, const TOPSQLBuilder& builder) {
-  TParam* param = params.FindParam(builder.FieldParamName(entry));
-  return param != nullptr ? param : params.FindParam(entry.FieldName());
+TParam* FindFieldParam(TParams& params, const TOPFieldMap& entry, const TOPSQLBuilder& builder, size_t hint) {
+  TParam* param = params.FindParam(builder.FieldParamName(entry), hint);
+  return param != nullptr ? param : params.FindParam(entry.FieldName(), hint);
 }
 
 const TField* FindResultField(const TDbQuery& query, const TOPFieldMap& entry, const TOPSQLBuilder& builder) {

@@ -132,6 +132,7 @@ class TSQLiteStatement final : public IDbStatement {
     if (status != SQLITE_DONE) Raise(FDatabase);
     if (sqlite3_total_changes64(FDatabase) != changesBefore)
       result.RowsAffected = sqlite3_changes64(FDatabase);
+    result.LastInsertRowId = sqlite3_last_insert_rowid(FDatabase);
   }
 
  private:

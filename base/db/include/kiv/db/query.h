@@ -53,6 +53,10 @@ class TDbQuery {
   // How many rows the last INSERT, UPDATE or DELETE matched.
   int64_t RowsAffected() const { return FResult.RowsAffected; }
 
+  // On SQLite, the rowid of the row that the connection inserted last, as `SELECT last_insert_rowid()`
+  // would give it after the statement, so that no second statement is needed. Empty on the other engines.
+  std::optional<int64_t> LastInsertRowId() const { return FResult.LastInsertRowId; }
+
   // The fields keep their addresses until the query is closed or run again, and hold the current row; at the
   // end they are NULL. Names are compared ignoring ASCII case. Field and FieldByName raise EDatabaseError if
   // there is no such field, where FindField gives null.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ class TDbResult {
  public:
   std::vector<std::string> Columns;
   int64_t RowsAffected = 0;
+  // What SQLite's last_insert_rowid() gives after the statement; the other engines leave it empty.
+  std::optional<int64_t> LastInsertRowId;
 
   void Add(const TDbValue& value);
   void AddNull() { AddCell(ftNull, 0); }
