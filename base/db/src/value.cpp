@@ -129,6 +129,12 @@ TParam* TParams::FindParam(std::string_view name) {
   return const_cast<TParam*>(std::as_const(*this).FindParam(name));
 }
 
+TParam* TParams::FindParam(std::string_view name, size_t hint) {
+  if (hint < FItems.size() && (FItems[hint].Name == name || SameText(FItems[hint].Name, name)))
+    return &FItems[hint];
+  return FindParam(name);
+}
+
 TParam& TParams::ParamByName(std::string_view name) {
   TParam* param = FindParam(name);
   if (param == nullptr) throw EDatabaseError(Concat("The statement has no parameter \"", name, "\""));

@@ -71,6 +71,17 @@ TEST(Params, AreAssignedByNameInAnyOrder) {
   EXPECT_THROW(query.ParamByName("spare"), EDatabaseError);
 }
 
+TEST(Params, AreFoundByNameWhereverTheHintPoints) {
+  TScriptedConnection db;
+  TDbQuery query(db, ":a :b :c");
+  TParams& params = query.Params();
+  EXPECT_EQ(params.FindParam("B", 1), &params[1]);
+  EXPECT_EQ(params.FindParam("c", 0), &params[2]);
+  EXPECT_EQ(params.FindParam("a", 7), &params[0]);
+  EXPECT_EQ(params.FindParam("d", 1), nullptr);
+  EXPECT_FALSE(query.LastInsertRowId().has_value());
+}
+
 TEST(Lifetime, ObjectsMayBeDestroyedInAnyOrder) {
   std::array order = {0, 1, 2};
   do {

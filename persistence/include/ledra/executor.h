@@ -96,7 +96,9 @@ bool SetKeyValue(TOPPersister& persister, TObject& object, const TOPFieldMap& en
 bool ApplyKeyValue(TOPPersister& persister, TObject& object, const TOPFieldMap& entry, int64_t value);
 
 // An entry's parameter or column, under the builder's name for it or else its own; null if there is none.
-TParam* FindFieldParam(TParams& params, const TOPFieldMap& entry, const TOPSQLBuilder& builder);
+// The parameter at `hint` is tried first, as entries mostly come in the order of their parameters.
+TParam* FindFieldParam(TParams& params, const TOPFieldMap& entry, const TOPSQLBuilder& builder,
+                       size_t hint = 0);
 const TField* FindResultField(const TDbQuery& query, const TOPFieldMap& entry, const TOPSQLBuilder& builder);
 
 }  // namespace ledra
