@@ -113,7 +113,7 @@ inline constexpr TMessageText SErrDeserializeInvalidJSON = "Invalid JSON: %s";
 inline constexpr TMessageText SErrDeserializeTypeMismatch = "Expected a %s but found a %s";
 inline constexpr TMessageText SErrVariantNotFinite = "NaN and infinite values cannot be written as JSON";
 inline constexpr TMessageText SErrVariantDateOutOfRange =
-    "The date %g (in days since 1899-12-30) is outside the years 1 to 9999";
+    "The date %s (in days since 1899-12-30) is outside the years 1 to 9999";
 inline constexpr TMessageText SErrVariantType = "Unsupported variant type: %d";
 inline constexpr TMessageText SErrVariantTooDeep =
     "Arrays nested more than %u deep cannot be written as JSON";

@@ -41,7 +41,7 @@ class TVariantWriter {
         return WriteTagged("currency", [&] { WriteString(value); });
       case varDate:
         if (!IsWithinCalendar(value.As<TDateTime>()))
-          Raise(SErrVariantDateOutOfRange, value.As<TDateTime>().Days);
+          Raise(SErrVariantDateOutOfRange, FloatToText(value.As<TDateTime>().Days));
         return WriteTagged("date", [&] { WriteString(value); });
       case varArray:
         return WriteArray(value.AsArray());

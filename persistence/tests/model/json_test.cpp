@@ -65,7 +65,9 @@ TEST(VariantJson, RefusesWhatItCannotMean) {
   }
   // The text of a date outside the years 1 to 9999 would name another one.
   const double first = EncodeDate(1, 1, 1).Days;
-  EXPECT_TRUE(Raises<ELedraJson>("The date 1e+09 (in days", [] { VariantToJSON(TDateTime{1e9}); }));
+  EXPECT_TRUE(Raises<ELedraJson>("outside the years 1 to 9999", [] { VariantToJSON(TDateTime{1e9}); }));
+  EXPECT_TRUE(
+      Raises<ELedraJson>("The date 2958466.25 (in days", [] { VariantToJSON(TDateTime{2958466.25}); }));
   EXPECT_TRUE(
       Raises<ELedraJson>("outside the years 1 to 9999", [&] { VariantToJSON(TDateTime{first - 1}); }));
   EXPECT_EQ(JSONToVariant(VariantToJSON(TDateTime{first})), TVariant(TDateTime{first}));
