@@ -31,13 +31,12 @@ void CheckSizeAndScope(const TH2FrameHeader& header) {
 }
 
 // Frames that cost this side more than they cost the peer, and so are counted against a flood, as are DATA
-// frames that carry nothing.
+// frames that carry nothing and WINDOW_UPDATE frames that let nothing go out.
 bool IsControlFrame(const TH2FrameHeader& header) {
   switch (header.FrameType) {
     case H2_FRAME_SETTINGS:
     case H2_FRAME_PING:
     case H2_FRAME_PRIORITY:
-    case H2_FRAME_WINDOW_UPDATE:
       return true;
     default:
       return false;
@@ -257,7 +256,7 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   const uint32_t increment = ReadWindowUpdateFrame(*FTransport, header);
   if (id != 0 && IsIdle(id)) FailProtocol("WINDOW_UPDATE on an idle stream (§5.1)");
   TOpenStream* stream = Find(id);
-  if (id != 0 && !stream) return;
+  if (id != 0 && !stream) return CountControlFrame();
 
   const auto fail = [&](TH2ErrorCode code, const char* message) {
     if (stream) throw EH2StreamError(code, id, message);
@@ -267,7 +266,11 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   if (increment == 0) fail(H2_PROTOCOL_ERROR, "WINDOW_UPDATE of 0 (§6.9)");
   if (window + increment > H2MaxWindowSize) fail(H2_FLOW_CONTROL_ERROR, "window exceeds 2^31-1 (§6.9.1)");
   window += increment;
+  // A client that reads a large response through small windows sends many of these, each of which lets data
+  // go out; only those that do not are counted against a flood.
+  const int64_t connectionWindow = FSendWindow;
   stream ? SendBacklog(id, *stream) : SendBacklogs();
+  if (FSendWindow == connectionWindow) CountControlFrame();
 }
 
 }  // namespace kiv

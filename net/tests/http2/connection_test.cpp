@@ -138,6 +138,18 @@ TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
   EXPECT_THAT(script.Run({.MaxQueuedResponseBytes = 10}), ElementsAre("5 reset 11", "1:abcd.", "7:lmn."));
 }
 
+TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
+  constexpr int Size = 1'000;
+  TScript script;
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 1}});
+  script.Request(1, Open);
+  script.Data(1, End, std::string(Size, 'x'));
+  for (int update = 1; update < Size; ++update) WriteWindowUpdateFrame(script, 1, 1);
+  const std::vector<std::string> frames = script.Run({.MaxControlFrames = 100});
+  EXPECT_EQ(frames.size(), Size);
+  EXPECT_EQ(frames.back(), "1:x.");
+}
+
 TEST(H2Connection, FloodsEndTheConnectionEarly) {
   const std::pair<void (*)(TScript&, uint32_t), const char*> floods[] = {
       {[](TScript& s, uint32_t id) {
