@@ -74,7 +74,8 @@ struct TH2Limits {
   int64_t ResetPeriod = 10'000;            // Milliseconds.
   // Responses that wait for a window, together: streams whose response goes beyond are reset.
   size_t MaxQueuedResponseBytes = 16 << 20;
-  // SETTINGS, PING, PRIORITY, WINDOW_UPDATE and empty DATA frames together, within ControlFramePeriod.
+  // SETTINGS, PING, PRIORITY and empty DATA frames, and WINDOW_UPDATE frames that let no data go, together
+  // within ControlFramePeriod.
   uint32_t MaxControlFrames = 10'000;
   int64_t ControlFramePeriod = 1'000;  // Milliseconds.
 };
