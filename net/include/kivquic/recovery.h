@@ -67,12 +67,17 @@ class TQuicNewReno final : public IQuicCongestionControl {
 
   explicit TQuicNewReno(uint64_t maxDatagramSize);
 
-  void OnPacketSent(uint64_t bytes) override { FBytesInFlight += bytes; }
+  void OnPacketSent(uint64_t bytes) override {
+    FBytesInFlight += bytes;
+    FMaySendOne = false;
+  }
   void OnPacketAcked(uint64_t bytes, uint64_t timeSent) override;
   void OnPacketsLost(uint64_t bytes, uint64_t newestTimeSent, uint64_t now, bool persistent) override;
   void OnPacketDiscarded(uint64_t bytes) override { FBytesInFlight -= bytes; }
 
-  bool CanSend(uint64_t bytes) const { return FBytesInFlight + bytes <= FWindow; }
+  // On entering recovery, one packet may go beyond the window, so that what was lost is sent again at once
+  // (RFC 9002, section 7.3.2).
+  bool CanSend(uint64_t bytes) const { return FMaySendOne || FBytesInFlight + bytes <= FWindow; }
   uint64_t BytesInFlight() const { return FBytesInFlight; }
   uint64_t CongestionWindow() const { return FWindow; }
   uint64_t SsThresh() const { return FSsThresh; }
@@ -85,6 +90,7 @@ class TQuicNewReno final : public IQuicCongestionControl {
   uint64_t FBytesInFlight = 0;
   uint64_t FSsThresh = MaxWindow;
   std::optional<uint64_t> FRecoveryStart;
+  bool FMaySendOne = false;
 };
 
 struct TQuicSentPacket {

@@ -54,9 +54,13 @@ TEST(QuicConnection, DataSentAgainStillFillsDatagrams) {
   sim.Client.Send(Noise(2'000'000));
   ASSERT_TRUE(sim.RunUntil([&] { return !sim.Server.Finished.empty(); }));
 
-  // ACK-only datagrams are smaller; the last piece of the stream may be of any size.
+  // ACK-only datagrams are smaller. At the end of the stream nothing follows a piece sent again, so the last
+  // few datagrams may be of any size.
+  constexpr size_t Tail = 8;
   const auto isPartial = [](size_t size) { return size >= 100 && size < 1100; };
-  EXPECT_LE(std::ranges::count_if(sim.Client.DatagramSizes, isPartial), 1);
+  const std::vector<size_t>& sizes = sim.Client.DatagramSizes;
+  ASSERT_GT(sizes.size(), Tail);
+  EXPECT_EQ(std::count_if(sizes.begin(), sizes.end() - Tail, isPartial), 0);
 }
 
 TEST(QuicConnection, BlockedPeersFallSilent) {

@@ -53,6 +53,17 @@ TEST(QuicNewReno, HalvesOnceForEachRoundOfLosses) {
   EXPECT_EQ(reno.CongestionWindow(), 6240u);
 }
 
+TEST(QuicNewReno, EnteringRecoveryLetsOnePacketGoBeyondTheWindow) {
+  TQuicNewReno reno(1200);
+  reno.OnPacketSent(12000);
+  reno.OnPacketsLost(1200, 1, 10, false);
+  EXPECT_TRUE(reno.CanSend(1200));
+  reno.OnPacketSent(1200);
+  EXPECT_FALSE(reno.CanSend(1200));
+  reno.OnPacketsLost(1200, 2, 11, false);
+  EXPECT_FALSE(reno.CanSend(1200));
+}
+
 TEST(QuicNewReno, CanStillSendAfterThreeGibibytesWithoutLoss) {
   TQuicNewReno reno(1200);
   for (uint64_t bytes = 0; bytes < uint64_t{3} << 30; bytes += 1200) {

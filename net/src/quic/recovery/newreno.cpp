@@ -27,6 +27,7 @@ void TQuicNewReno::OnPacketsLost(uint64_t bytes, uint64_t newestTimeSent, uint64
     FRecoveryStart = now;
     FSsThresh = FWindow / 2;
     FWindow = std::max(FSsThresh, minWindow);
+    FMaySendOne = true;
   }
 }
 
