@@ -1,5 +1,6 @@
 // The registry, and the trace and software backends driven directly.
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -189,6 +190,67 @@ TEST(SoftBackend, CompositesExactly) {
   EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{32768, 0, 0, 65535}));
   backend.SetColorInterpolation(ciLinearRGB);
   EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{48192, 0, 0, 65535}));
+}
+
+// Hands out one gradient, as a style resolver would.
+class TFixedGradient : public ISVGPaintServer {
+ public:
+  explicit TFixedGradient(TSVGGradient gradient) : FGradient(std::move(gradient)) {}
+  TSVGPaintServerKind GetPaintServerKind() const override { return FGradient.Kind; }
+  std::string GetPaintServerID() const override { return "g"; }
+  bool GetGradient(TSVGGradient& gradient) const override {
+    gradient = FGradient;
+    return true;
+  }
+
+ private:
+  TSVGGradient FGradient;
+};
+
+// Each pixel of a gradient gets the colour of its own offset, worked out from scratch, over offsets that run
+// back and forth through stops that lie close, at one place and in the wrong order.
+TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
+  constexpr int Width = 1000;
+  constexpr int Height = 48;
+  const TSVGPath frame = PathOf("M0 0H1000V48H0z");
+  kiv::TKivCustomImage image(Width, Height);
+  TSVGSoftBackend backend;
+  backend.SetTarget(&image);
+  const std::vector<TSVGGradientStop> stops = {{0.05, TSVGColor::FromBytes(255, 0, 0)},
+                                               {0.3, TSVGColor::FromBytes(0, 0, 255), 0.7},
+                                               {0.3, TSVGColor::FromBytes(0, 255, 0)},
+                                               {0.3001, TSVGColor::FromBytes(13, 200, 7), 0.2},
+                                               {0.6, TSVGColor::FromBytes(240, 192, 60)},
+                                               {0.5, TSVGColor::FromBytes(9, 9, 9)},
+                                               {0.9, TSVGColor::FromBytes(128, 0, 128, 200), 0.9}};
+  for (const bool radial : {false, true}) {
+    for (const TSVGSpreadMethod spread : {smPad, smReflect, smRepeat}) {
+      for (const TSVGColorInterpolation space : {ciSRGB, ciLinearRGB}) {
+        for (const bool sorted : {true, false}) {
+          TSVGGradient gradient = radial ? TSVGGradient::CreateRadial({420, 30}, 130, {300, 10})
+                                         : TSVGGradient::CreateLinear({40, 7}, {290, 40});
+          gradient.Units = guUserSpaceOnUse;
+          gradient.Spread = spread;
+          gradient.Interpolation = space;
+          gradient.Stops = stops;
+          if (sorted) std::ranges::stable_sort(gradient.Stops, {}, &TSVGGradientStop::Offset);
+          const TFixedGradient server(gradient);
+          backend.BeginFrame(Width, Height);
+          backend.FillPath(frame, {}, TSVGPaint::CreateServer(&server), frNonZero, 1);
+          backend.EndFrame();
+          int wrong = 0;
+          for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+              const TSVGColor color = gradient.ColorAt(gradient.OffsetAt({x + 0.5, y + 0.5}));
+              const kiv::TKivColor pixel = image.GetColor(x, y);
+              wrong += pixel != kiv::TKivColor{color.Red, color.Green, color.Blue, color.Alpha};
+            }
+          }
+          EXPECT_EQ(wrong, 0) << radial << spread << space << sorted;
+        }
+      }
+    }
+  }
 }
 
 TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {

@@ -1,6 +1,9 @@
 #include "soft/brush.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace kivsvg {
 
@@ -9,23 +12,35 @@ TBrush::TBrush(const TSVGPaint& paint, const TSVGMatrix& matrix, const TSVGRect&
     : FKind(paint.Kind == spColor ? spColor : spNone),
       FColor(paint.Color),
       FOffset(sample == psMiddle ? 0.5 : 0) {
-  if (paint.Kind != spServer || !paint.Server || !paint.Server->GetGradient(FGradient)) return;
-  TSVGMatrix toUser = FGradient.Transform;
-  if (FGradient.Units == guObjectBoundingBox) {
+  TSVGGradient gradient;
+  if (paint.Kind != spServer || !paint.Server || !paint.Server->GetGradient(gradient)) return;
+  TSVGMatrix toUser = gradient.Transform;
+  if (gradient.Units == guObjectBoundingBox) {
     if (bounds.IsEmpty()) return;
     toUser = toUser.Compose(TSVGGradient::BoxTransform(bounds));
   }
-  if (FGradient.HasStops() && toUser.Compose(matrix).Invert(FToGradient)) FKind = spServer;
+  if (!gradient.HasStops() || !toUser.Compose(matrix).Invert(FToGradient)) return;
+  FColors = TGradientColors(std::move(gradient));
+  FKind = spServer;
+  const TSVGGradient& ready = FColors.Gradient();
+  FAxis = ready.EndPoint - ready.StartPoint;
+  FSquaredLength = Dot(FAxis, FAxis);
 }
 
 void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
   if (IsSolid()) return std::fill(colors.begin(), colors.end(), FColor);
+  // The offsets of a run first, in a loop that the processor can overlap, then their colours.
+  constexpr size_t Run = 64;
+  std::array<double, Run> offsets;
   double lastOffset = NAN;  // Along a row of a vertical gradient it never changes.
   TSVGColor last;
-  for (TSVGColor& color : colors) {
-    const double offset = FGradient.OffsetAt(FToGradient.Transform({x++ + FOffset, y + FOffset}));
-    if (offset != lastOffset) last = FGradient.ColorAt(lastOffset = offset);
-    color = last;
+  for (size_t first = 0; first < colors.size(); first += Run) {
+    const size_t count = std::min(Run, colors.size() - first);
+    for (size_t i = 0; i < count; ++i) offsets[i] = OffsetAt(x++, y);
+    for (size_t i = 0; i < count; ++i) {
+      if (offsets[i] != lastOffset) last = FColors.At(lastOffset = offsets[i]);
+      colors[first + i] = last;
+    }
   }
 }
 

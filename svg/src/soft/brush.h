@@ -2,6 +2,7 @@
 
 #include <kivsvg/soft.h>
 
+#include "soft/gradientcolors.h"
 #include "soft/pixel.h"
 
 namespace kivsvg {
@@ -22,11 +23,22 @@ class TBrush {
   void Shade(int x, int y, std::span<TSVGColor> colors) const;
 
  private:
+  // As TSVGGradient::OffsetAt, at the middle or the corner of a pixel, with the axis of a linear gradient
+  // worked out once.
+  double OffsetAt(int x, int y) const {
+    const TSVGGradient& gradient = FColors.Gradient();
+    const TSVGPoint point = FToGradient.Transform({x + FOffset, y + FOffset});
+    if (gradient.Kind == pkRadialGradient) return gradient.OffsetAt(point);
+    return FSquaredLength <= 0 ? 1 : Dot(point - gradient.StartPoint, FAxis) / FSquaredLength;
+  }
+
   TSVGPaintKind FKind;
   TSVGColor FColor;
   double FOffset;
-  TSVGGradient FGradient;
+  TGradientColors FColors;
   TSVGMatrix FToGradient;
+  TSVGPoint FAxis;
+  double FSquaredLength = 0;
 };
 
 }  // namespace kivsvg

@@ -1,0 +1,51 @@
+// The colours of a gradient, made ready for one pixel after another.
+
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <kivsvg/types/paint.h>
+
+namespace kivsvg {
+
+// Gives the colour of TSVGGradient::ColorAt, bit for bit, with less work: each stop's colour is worked out
+// once, in the colour space of the interpolation, and the interval that held the last offset is tried first,
+// since neighbouring pixels lie close together.
+class TGradientColors {
+ public:
+  explicit TGradientColors(TSVGGradient gradient = {});
+
+  const TSVGGradient& Gradient() const { return FGradient; }
+
+  TSVGColor At(double offset) const {
+    if (FStops.empty()) return TSVGColor::Transparent();
+    const double t = FGradient.Spread == smPad ? SVGClamp(offset, 0, 1) : FGradient.ApplySpread(offset);
+    if (t <= FStops.front().Offset) return FStops.front().Color;
+    if (!(t < FStops.back().Offset)) return FStops.back().Color;
+    return Between(t, IntervalEnd(t));
+  }
+
+ private:
+  struct TStop {
+    double Offset;
+    TSVGColor Color;                 // With the stop's opacity.
+    std::array<double, 3> Channels;  // Red, green and blue as they are interpolated.
+  };
+
+  // The first stop at or after t, where the first stop lies below t and the last one above it.
+  size_t IntervalEnd(double t) const {
+    const bool near = FSorted && FLastEnd < FStops.size() && FStops[FLastEnd - 1].Offset < t &&
+                      t <= FStops[FLastEnd].Offset;
+    return near ? FLastEnd : FindIntervalEnd(t);
+  }
+  size_t FindIntervalEnd(double t) const;
+  TSVGColor Between(double t, size_t end) const;
+
+  TSVGGradient FGradient;
+  std::vector<TStop> FStops;
+  bool FSorted = true;
+  mutable size_t FLastEnd = 1;
+};
+
+}  // namespace kivsvg
