@@ -7,6 +7,8 @@
 
 #include <kivsvg/types/paint.h>
 
+#include "soft/pixel.h"
+
 namespace kivsvg {
 
 // Gives the colour of TSVGGradient::ColorAt, bit for bit, with less work: each stop's colour is worked out
@@ -40,7 +42,19 @@ class TGradientColors {
     return near ? FLastEnd : FindIntervalEnd(t);
   }
   size_t FindIntervalEnd(double t) const;
-  TSVGColor Between(double t, size_t end) const;
+
+  // Between the stops before `end` and at it, as TSVGGradient::ColorAt mixes them.
+  TSVGColor Between(double t, size_t end) const {
+    const TStop& to = FStops[end];
+    const TStop& from = FStops[end - 1];
+    const double fraction = (t - from.Offset) / (to.Offset - from.Offset);
+    const auto mix = [fraction](double a, double b) { return a + (b - a) * fraction; };
+    const auto channel = [&](int i) {
+      const double value = mix(from.Channels[i], to.Channels[i]);
+      return FGradient.Interpolation == ciLinearRGB ? SVGFromLinear(value) : ToChannel(value);
+    };
+    return {channel(0), channel(1), channel(2), ToChannel(mix(from.Color.Alpha, to.Color.Alpha))};
+  }
 
   TSVGGradient FGradient;
   std::vector<TStop> FStops;
