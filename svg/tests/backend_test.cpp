@@ -253,6 +253,37 @@ TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
   }
 }
 
+// A group laid on a group that holds nothing yet is handed down where it is; it must look as if it were laid
+// on one that holds something elsewhere.
+TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
+  const TSVGPath disc = PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z");
+  const TSVGPath corner = PathOf("M39 0h1v1h-1z");
+  const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
+  const auto drawn = [&](bool cornerFirst, TSVGColorInterpolation space) {
+    kiv::TKivCustomImage image(40, 40);
+    TSVGSoftBackend backend;
+    backend.SetTarget(&image);
+    backend.SetColorInterpolation(space);
+    backend.BeginFrame(40, 40);
+    backend.PushLayer({}, 0.5, true);
+    if (cornerFirst) backend.FillPath(corner, {}, Red, frNonZero, 1);
+    backend.PushLayer({}, 0.7, true);
+    backend.PushLayer({}, 0.9, true);
+    backend.FillPath(disc, {}, gold, frNonZero, 0.6);
+    backend.PopLayer();
+    backend.PopLayer();
+    if (!cornerFirst) backend.FillPath(corner, {}, Red, frNonZero, 1);
+    backend.PopLayer();
+    backend.EndFrame();
+    return std::vector(image.Pixels().begin(), image.Pixels().end());
+  };
+  for (const TSVGColorInterpolation space : {ciSRGB, ciLinearRGB}) {
+    const auto laid = drawn(false, space);
+    EXPECT_EQ(laid, drawn(true, space));
+    EXPECT_NE(laid[20 * 40 + 20], laid[20 * 40 + 2]);  // Alphas at the edge of the disc and inside it.
+  }
+}
+
 TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
   TSVGSoftBackend backend;
   EXPECT_EQ(MessageOf<ESVGSoft>([&] { backend.PushLayer({}, 1, true); }),

@@ -71,6 +71,8 @@ class TCanvas {
   std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);
   TSVGSoftLayer TakeLayer();
   void Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip);
+  bool TryPopInPlace(TSVGSoftLayer& layer);
+  static uint16_t LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, const uint8_t* mask);
 
   TMemoryAccount FAccount;
   std::vector<TSVGSoftLayer> FLayers;  // The first is the target.

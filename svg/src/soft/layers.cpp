@@ -23,6 +23,12 @@ TSVGSoftLayer TCanvas::TakeLayer() {
   return layer;
 }
 
+// The alpha with which a pixel of a layer is laid down, under the coverage of a clip.
+uint16_t TCanvas::LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, const uint8_t* mask) {
+  const double alpha = pixel.Alpha * layer.Opacity;
+  return ToChannel(mask && *mask != 255 ? *mask * alpha / 255 : alpha);
+}
+
 void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   const TPixelBox box = layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box);
   if (box.IsEmpty()) return;
@@ -32,16 +38,41 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
     const uint8_t* const mask = clip.At(box.Left, y);
     TPixel* const out = plane.At(box.Left, y);
     for (int i = 0; i < box.Width(); ++i) {
-      if (in[i].Alpha == 0) continue;
-      const double alpha = in[i].Alpha * layer.Opacity;
-      BlendPixel(out[i], in[i], ToChannel(mask && mask[i] != 255 ? mask[i] * alpha / 255 : alpha),
-                 Interpolation);
+      if (in[i].Alpha != 0)
+        BlendPixel(out[i], in[i], LayerAlpha(layer, in[i], mask ? mask + i : nullptr), Interpolation);
     }
   }
 }
 
-// The content was clipped when it was drawn.
-void TCanvas::PopLayer() { Composite(TakeLayer(), FClips.front()); }
+// A layer that is laid on one that holds nothing yet becomes that layer: its pixels are turned where they are
+// into what compositing them would give, which saves a second plane and a pass. Nested groups hand their
+// pixels down this way. The room of the plane must be its box, since what lies beyond the box is not kept
+// transparent.
+bool TCanvas::TryPopInPlace(TSVGSoftLayer& layer) {
+  TPlane& beneath = FLayers.back().Plane;
+  const TPixelBox box = layer.Plane.Box();
+  if (FLayers.size() < 2 || !beneath.Room().IsEmpty() || box.IsEmpty() || layer.Plane.Room() != box ||
+      box.Intersect(layer.Bounds) != box) {
+    return false;
+  }
+  FAccount.Charge(box.Area());
+  uint16_t lastAlpha = 0;  // The pixels of one alpha are laid with one alpha.
+  uint16_t laidAlpha = 0;
+  layer.Plane.ForEach([&](TPixel& pixel, int /*x*/, int /*y*/) {
+    if (pixel.Alpha != lastAlpha) laidAlpha = LayerAlpha(layer, pixel, nullptr);
+    lastAlpha = pixel.Alpha;
+    // As BlendPixel lays a pixel on a transparent one.
+    pixel = laidAlpha == 0 ? TPixel{} : TPixel{pixel.Red, pixel.Green, pixel.Blue, laidAlpha};
+  });
+  beneath = std::move(layer.Plane);
+  return true;
+}
+
+// The content was clipped when it was drawn, and the clip of the frame holds no coverage.
+void TCanvas::PopLayer() {
+  TSVGSoftLayer layer = TakeLayer();
+  if (!TryPopInPlace(layer)) Composite(layer, FClips.front());
+}
 
 void TCanvas::PopLayerAsMask(TSVGMaskMode mode) {
   const TSVGSoftLayer mask = TakeLayer();

@@ -92,6 +92,9 @@ class TPlane {
 
   const TPixelBox& Box() const { return FBox; }
 
+  // What the storage has room for. Only an unused plane has none.
+  const TPixelBox& Room() const { return FRoom; }
+
   // The pixel at a place inside the box, followed by the rest of its row.
   TPixel* At(int x, int y) { return FPixels + Offset(x, y); }
   const TPixel* At(int x, int y) const { return FPixels + Offset(x, y); }
