@@ -158,11 +158,15 @@ TEST(WebPReader, RefusesAnAnimationBeyondItsPixelLimitBeforeDecoding) {
     return reader;
   };
 
-  // Three canvases would be composed; one is enough for the still.
+  // Three canvases would be composed on a fourth, the compositor's; the still needs two.
   TStringStream stream(file);
-  EXPECT_EQ(ErrorOf([&] { limited(3 * 64 * 64 - 1, true)->BeginFrames(stream); }),
-            "KivImageException: Reading 12288 pixels, more than the 12287 that one read may hold");
-  EXPECT_EQ(ReadImage(file, std::move(*limited(64 * 64, true))).Size(), (TKivImageSize{64, 64}));
+  EXPECT_EQ(ErrorOf([&] { limited(4 * 64 * 64 - 1, true)->BeginFrames(stream); }),
+            "KivImageException: Reading 16384 pixels, more than the 16383 that one read may hold");
+  EXPECT_EQ(ReadImage(file, std::move(*limited(2 * 64 * 64, true))).Size(), (TKivImageSize{64, 64}));
+  TKivMemoryImage still;
+  stream.SetPosition(0);
+  EXPECT_EQ(ErrorOf([&] { limited(2 * 64 * 64 - 1, true)->ImageRead(stream, still); }),
+            "KivImageException: Reading 8192 pixels, more than the 8191 that one read may hold");
 
   EXPECT_EQ(ReadFrames(file, std::move(*limited(3, false))).GetCount(), 3);
   TKivImageList partial;

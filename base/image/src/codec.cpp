@@ -40,8 +40,7 @@ void TKivCustomImageReader::ReservePixels(int64_t pixels) const {
       Format("Reading %d pixels, more than the %d that one read may hold", total, MaxPixels));
 }
 
-void TKivCustomImageReader::CountPixels(const TKivCustomImage& image) {
-  const int64_t pixels = int64_t{image.Width()} * image.Height();
+void TKivCustomImageReader::HoldPixels(int64_t pixels) {
   ReservePixels(pixels);
   FPixelsRead += pixels;
 }
@@ -51,7 +50,7 @@ void TKivCustomImageReader::ImageRead(TStream& stream, TKivCustomImage& image) {
   ForgetEarlierFile(image);
   FPixelsRead = 0;
   InternalRead(stream, image);
-  CountPixels(image);
+  HoldPixels(int64_t{image.Width()} * image.Height());
 }
 
 TKivFramesInfo TKivCustomImageReader::BeginFrames(TStream& stream) {
@@ -70,7 +69,7 @@ bool TKivCustomImageReader::ReadNextFrame(TKivCustomImage& image, TKivFrameInfo&
   ForgetEarlierFile(image);
   info = {};
   if (!InternalReadFrame(stream, image, info)) return false;
-  CountPixels(image);
+  HoldPixels(int64_t{image.Width()} * image.Height());
   ++FFramesRead;
   return true;
 }

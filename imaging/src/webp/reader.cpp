@@ -171,7 +171,9 @@ void TKivReaderWebP::StartSequence(TStream& stream) {
 
 TKivFramesInfo TKivReaderWebP::InternalBeginFrames(TStream& stream) {
   StartSequence(stream);
-  if (FAnimated && CompositeFrames) ReservePixels(int64_t{FInfo.FrameCount} * FInfo.Width * FInfo.Height);
+  // The composed canvases, and the compositor's own.
+  if (FAnimated && CompositeFrames)
+    ReservePixels((int64_t{FInfo.FrameCount} + 1) * FInfo.Width * FInfo.Height);
   return FInfo;
 }
 
@@ -189,14 +191,18 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   if (info.Left + size.Width > FInfo.Width || info.Top + size.Height > FInfo.Height) {
     throw EWebPError("WebP frame outside the canvas");
   }
-  ReservePixels(CompositeFrames ? int64_t{FInfo.Width} * FInfo.Height : int64_t{size.Width} * size.Height);
+  const int64_t canvas = int64_t{FInfo.Width} * FInfo.Height;
+  if (CompositeFrames && !FCompositor) {
+    HoldPixels(canvas);
+    FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent);
+  }
+  ReservePixels(CompositeFrames ? canvas : int64_t{size.Width} * size.Height);
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
                image);
   if (CompositeFrames) Composite(image, info);
 }
 
 void TKivReaderWebP::Composite(TKivCustomImage& image, TKivFrameInfo& info) {
-  if (!FCompositor) FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent);
   FCompositor->Add(image, info, &image);
   info = {.Kind = info.Kind, .Duration = info.Duration};
 }

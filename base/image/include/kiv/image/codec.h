@@ -64,8 +64,9 @@ class TKivCustomImageReader {
   // Whether the frames of an animation come as whole canvases, or as they are stored.
   bool CompositeFrames = true;
 
-  // How many pixels one read may deliver: those of ImageRead's image, or of all frames from BeginFrames on
-  // together. More raise KivImageException, before that much is allocated where the header tells the sizes.
+  // How many pixels one read may hold: ImageRead's image, or all frames from BeginFrames on, together with a
+  // canvas that the reader keeps to compose them. More raise KivImageException, before that much is allocated
+  // where the header tells the sizes.
   int64_t MaxPixels = MaxReadPixels;
 
   // Whether the stream starts like a file of this format. Its position stays.
@@ -100,12 +101,13 @@ class TKivCustomImageReader {
   virtual bool InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info);
   virtual void InternalEndFrames(TStream&) {}
 
-  // Raises KivImageException unless `pixels` more fit into what this read may still deliver.
+  // Raises KivImageException unless `pixels` more fit into what this read may still hold.
   void ReservePixels(int64_t pixels) const;
+  // Reserves `pixels` and counts them as held until the read ends: a delivered image, or a canvas.
+  void HoldPixels(int64_t pixels);
 
  private:
   void RequireFormat(TStream& stream);
-  void CountPixels(const TKivCustomImage& image);
 
   const char* FWrongFormat;
   TStream* FStream = nullptr;
