@@ -51,8 +51,7 @@ void PackRow(std::span<const TKivColor> row, bool useAlpha, bool wordSized, uint
 
 void TKivWriterPNG::InternalWrite(TStream& stream, const TKivCustomImage& image) {
   if (image.IsEmpty()) throw PNGImageException("Cannot write an empty PNG image");
-  const bool useAlpha =
-      AlphaOutput == aoAlways || (AlphaOutput == aoWhenTranslucent && image.HasTranslucentPixel());
+  const bool useAlpha = AlwaysAlpha || image.HasTranslucentPixel();
   TPNGSession session(stream, TPNGSession::TDirection::Write);
   png_structp png = session.Png();
   session.Run([&] {

@@ -114,7 +114,7 @@ TEST(PNG, WritesSixteenBitsMetadataAndResolution) {
   const TKivMemoryImage opaque = SamplePicture(20, 10);
   EXPECT_EQ(WriteImage(opaque, TKivWriterPNG())[25], 2);
   TKivWriterPNG withAlpha;
-  withAlpha.AlphaOutput = aoAlways;
+  withAlpha.AlwaysAlpha = true;
   EXPECT_EQ(WriteImage(opaque, std::move(withAlpha))[25], 6);
   EXPECT_EQ(WriteImage(image, TKivWriterPNG())[25], 6);
 

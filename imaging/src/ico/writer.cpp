@@ -27,7 +27,7 @@ uint16_t HotSpot(const TKivCustomImage& image, std::string_view extra) {
 TBytes TKivWriterICO::EncodePNG(const TKivCustomImage& image) {
   TMemoryStream stream;
   TKivWriterPNG writer;
-  writer.AlphaOutput = aoAlways;
+  writer.AlwaysAlpha = true;
   writer.ImageWrite(stream, image);
   return stream.TakeBytes();
 }

@@ -34,19 +34,12 @@ class TKivReaderPNG : public TKivCustomImageReader {
   void InternalRead(TStream& stream, TKivCustomImage& image) override;
 };
 
-// When a PNG holds an alpha channel.
-enum TPNGAlphaOutput : uint8_t {
-  aoWhenTranslucent,  // If any pixel is less than opaque.
-  aoAlways,
-  aoNever,
-};
-
-// Writes RGB or RGBA with the resolution and the same blobs. A colour profile that PNG does not allow for
-// such an image is left out.
+// Writes RGB, or RGBA where a pixel is less than opaque, with the resolution and the same blobs. A colour
+// profile that PNG does not allow for such an image is left out.
 class TKivWriterPNG : public TKivCustomImageWriter {
  public:
-  TPNGAlphaOutput AlphaOutput = aoWhenTranslucent;
-  bool WordSized = false;  // 16 bits to a sample instead of 8.
+  bool AlwaysAlpha = false;  // RGBA for an opaque image too.
+  bool WordSized = false;    // 16 bits to a sample instead of 8.
 
  protected:
   void InternalWrite(TStream& stream, const TKivCustomImage& image) override;
