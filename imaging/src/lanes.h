@@ -77,11 +77,15 @@ inline TLanes MultHi(TLanes lanes, int16_t factor) {
 inline void PixelsToColors(std::span<const uint32_t> pixels, TKivColor* colors) {
   size_t x = 0;
 #ifdef __SSE2__
-  for (; x + 2 <= pixels.size(); x += 2) {
-    const __m128i bytes = _mm_loadu_si64(&pixels[x]);
-    const auto bgra = TLanes(_mm_unpacklo_epi8(bytes, bytes));
-    const TLanes rgba = __builtin_shufflevector(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + x), __m128i(rgba));
+  // A byte beside itself is its 16-bit form, and the channels swap within each pixel.
+  const auto widen = [](__m128i bytes) {
+    const auto bgra = TLanes(bytes);
+    return __m128i(__builtin_shufflevector(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7));
+  };
+  for (; x + 4 <= pixels.size(); x += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&pixels[x]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + x), widen(_mm_unpacklo_epi8(bytes, bytes)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + x + 2), widen(_mm_unpackhi_epi8(bytes, bytes)));
   }
 #endif
   for (; x < pixels.size(); ++x) colors[x] = WebPPixelToColor(pixels[x]);
