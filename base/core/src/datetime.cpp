@@ -28,17 +28,17 @@ double EvenDays(double days) { return days < 0 ? 2 * std::trunc(days) - days : d
 
 bool IsWithin(int value, int first, int last) { return value >= first && value <= last; }
 
-}  // namespace
-
-std::partial_ordering TDateTime::operator<=>(const TDateTime& other) const {
-  return EvenDays(Days) <=> EvenDays(other.Days);
-}
-
 // Not yet clamped; a day beyond the range of int32_t counts as its end.
 int64_t UnclampedMilliseconds(TDateTime value) {
   const int64_t day = Trunc<int32_t>(value.Days);
   const int64_t time = Round<int32_t>(std::abs(value.Days - std::trunc(value.Days)) * MillisecondsPerDay);
   return (day - UnixEpochDay) * MillisecondsPerDay + time;
+}
+
+}  // namespace
+
+std::partial_ordering TDateTime::operator<=>(const TDateTime& other) const {
+  return EvenDays(Days) <=> EvenDays(other.Days);
 }
 
 int64_t ToUnixMilliseconds(TDateTime value) {
