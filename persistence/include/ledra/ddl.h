@@ -111,9 +111,9 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
                                                       TSQLCreateOptions options = {},
                                                       TSchemaCreateOptions parts = WholeSchema) const;
 
-  // The same, and with coIfNotExists it reads the catalog of `connection` to leave out what is there already,
-  // where the dialect's DDL cannot do that: on MySQL for indexes and foreign keys, on Firebird and Oracle for
-  // everything.
+  // The same. With coIfNotExists on MySQL, Firebird and Oracle, whose DDL cannot guard each statement itself,
+  // it reads the catalog of `connection` as IntrospectSchema does, and leaves out what is there already;
+  // elsewhere the connection is not used.
   std::vector<std::string> GetGuardedSchemaSQL(TDbConnection& connection, const TOPRegistry& registry,
                                                const TOPRelationRegistry& relations,
                                                const TOPManyToManyRegistry& links, TSQLCreateOptions options,

@@ -71,7 +71,8 @@ std::vector<std::string> TOPDDLBuilder::GetCreateSchemaSQL(const TOPRegistry& re
   return SchemaSQL(registry, relations, links, options, parts, nullptr);
 }
 
-// PostgreSQL guards each statement itself, and SQLite has IF NOT EXISTS for all that it creates.
+// PostgreSQL guards each statement itself, and SQLite has IF NOT EXISTS for all that it creates. The generic
+// dialect and SQL Server read no catalog.
 bool TOPDDLBuilder::GuardsByCatalog() const {
   switch (SQLDialect()) {
     case dMySQL:
