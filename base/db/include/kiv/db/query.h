@@ -54,7 +54,8 @@ class TDbQuery {
   int64_t RowsAffected() const { return FResult.RowsAffected; }
 
   // On SQLite, the rowid of the row that the connection inserted last, as `SELECT last_insert_rowid()`
-  // would give it after the statement, so that no second statement is needed. Empty on the other engines.
+  // would give it after the statement, so that no second statement is needed. Empty on the other engines and
+  // before the statement has run.
   std::optional<int64_t> LastInsertRowId() const { return FResult.LastInsertRowId; }
 
   // The fields keep their addresses until the query is closed or run again, and hold the current row; at the

@@ -133,8 +133,8 @@ class TParams {
   // The first parameter of that name. Where FindParam gives null, ParamByName raises EDatabaseError.
   TParam* FindParam(std::string_view name);
   const TParam* FindParam(std::string_view name) const;
-  // The same, looking first at position `hint`, which is faster where names come in the list's order. Names
-  // are unique in the list of a statement; in another list, the parameter at `hint` wins.
+  // The same, looking first at position `hint`, which is faster where names are asked for in the list's
+  // order. Where a list made by hand holds a name twice, the one at `hint` wins over the first.
   TParam* FindParam(std::string_view name, size_t hint);
   TParam& ParamByName(std::string_view name);
 
