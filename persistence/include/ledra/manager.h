@@ -289,7 +289,8 @@ class TOPManager : public TOPRegistryClient,
   void EndTransaction(bool restore, const TOPConnectionArray& committed = {});
   void BeginWrite(TObject& object, const TOPFieldMapList& fieldMap, TDbConnection& connection);
   void RunQuery(TDbQuery& query, std::string_view method) const;
-  // For an UPDATE or DELETE that tests the version: a conflict that the engine reports is the same as none.
+  // For an UPDATE or DELETE that tests the version: an update conflict that the engine reports raises the
+  // conflict error that a row of another version would.
   void RunVersionedQuery(TDbQuery& query, std::string_view method, const TObject& object) const;
 
   TListLoad PrepareListLoad(TObject& list, TClass type, std::string_view method) const;
