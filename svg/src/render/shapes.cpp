@@ -27,10 +27,6 @@ double AngleOf(std::string_view text) {
   return TryStrToSVGNumber(text, angle) ? angle * factor : 0;
 }
 
-}  // namespace
-
-namespace {
-
 bool TakesMarkers(const TSVGElement& shape) {
   return shape.Kind() == ekPath || shape.Kind() == ekLine || shape.Kind() == ekPolyline ||
          shape.Kind() == ekPolygon;
