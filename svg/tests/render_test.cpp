@@ -218,6 +218,17 @@ TEST(Renderer, TurnsMarkersByAnglesInEachUnit) {
   for (const char* orient : {"90deg", "100grad", "1.5707963267948966rad"}) EXPECT_EQ(drawn(orient), right);
 }
 
+TEST(Renderer, TakesPercentagesThatAnSvgSetsOfTheViewportItMakes) {
+  constexpr const char* Line = "<path d='M1 0V2' stroke='black'/>";
+  const std::string cases[] = {
+      kiv::Format("<svg width='4' height='4' viewBox='0 0 2 2' stroke-width='50%%'>%s</svg>", Line),
+      Svg(4, 4,
+          kiv::Format("<svg width='4' height='4' viewBox='0 0 2 2' style='stroke-width:50%%'>%s</svg>",
+                      Line)),
+  };
+  for (const std::string& svg : cases) EXPECT_EQ(Letters(Draw(svg)), ".KK./.KK./.KK./.KK.") << svg;
+}
+
 TEST(Renderer, LeavesOutWhatABackendCannotDo) {
   struct TPlainBackend : TSVGTraceBackend {
     const TSVGRenderBackendClass& BackendClass() const override {

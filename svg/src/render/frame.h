@@ -76,6 +76,8 @@ class TFrame {
   bool LayerNeeded(const TSVGComputedStyle& style) const { return style.Opacity < 1 && Can(bcGroupOpacity); }
   TSVGLengthContext ContextOf(const TSVGRenderState& state) const;
   TSVGRenderState StateOf(const TSVGElement& element, const TSVGRenderState& parent);
+  TSVGComputedStyle StyleInOwnViewport(const TSVGElement& svg, const TSVGComputedStyle& parent,
+                                       const TSVGRenderState& state);
   bool IsDrawn(const TSVGElement& element) const;
   void RenderElement(const TSVGElement& element, const TSVGRenderState& parent);
   void RenderSelf(const TSVGElement& element, const TSVGRenderState& state);

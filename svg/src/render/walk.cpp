@@ -52,11 +52,23 @@ TSVGLengthContext TFrame::ContextOf(const TSVGRenderState& state) const {
 TSVGRenderState TFrame::StateOf(const TSVGElement& element, const TSVGRenderState& parent) {
   const bool inPlace = element.Parent() ? element.Parent() == parent.InPlace : FDepth == 0;
   Spend(EffortOf(element, parent.Style));
-  return {.Matrix = TSVGMatrixReadHelper::ReadAttribute(element).Compose(parent.Matrix),
-          .Viewport = parent.Viewport,
-          .Style = FStyles.ComputeStyle(element, parent.Style),
-          .OpacityFactor = parent.OpacityFactor,
-          .InPlace = inPlace ? &element : nullptr};
+  TSVGRenderState state{.Matrix = TSVGMatrixReadHelper::ReadAttribute(element).Compose(parent.Matrix),
+                        .Viewport = parent.Viewport,
+                        .Style = FStyles.ComputeStyle(element, parent.Style),
+                        .OpacityFactor = parent.OpacityFactor,
+                        .InPlace = inPlace ? &element : nullptr};
+  if (element.Kind() == ekSVG) state.Style = StyleInOwnViewport(element, parent.Style, state);
+  return state;
+}
+
+// The lengths that an `svg` sets act in its content, so their percentages refer to the viewport that it
+// makes. Its own size is measured first, in its parent's viewport and its own font.
+TSVGComputedStyle TFrame::StyleInOwnViewport(const TSVGElement& svg, const TSVGComputedStyle& parent,
+                                             const TSVGRenderState& state) {
+  TSVGRenderState inner = state;
+  inner.Viewport = ViewportOf(svg, state).Fit.Inner;
+  const TOverride context(FStyles.LengthContext, ContextOf(inner));
+  return FStyles.ComputeStyle(svg, parent);
 }
 
 const TSVGComputedStyle& TFrame::StyleOf(const TSVGElement& element) {
