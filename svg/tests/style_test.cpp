@@ -43,6 +43,19 @@ TEST(Cascade, RanksDeclarations) {
   }
 }
 
+TEST(Cascade, DropsKeywordsThatAPropertyDoesNotTake) {
+  const auto styleOf = [](const char* attributes) {
+    const auto document = ReadSVGString(kiv::Format("<svg><rect id='r' %s/></svg>", attributes));
+    TSVGStyleResolver styles;
+    styles.LoadDocument(*document);
+    return styles.ComputeStyleOf(*document->ElementByID("r"));
+  };
+  EXPECT_EQ(styleOf("style='display:bogus' display='none'").Display, sdNone);
+  EXPECT_EQ(styleOf("style='display:table-cell' display='none'").Display, sdInline);
+  EXPECT_EQ(styleOf("style='font-variant:bogus' font-variant='small-caps'").FontVariant, fvSmallCaps);
+  EXPECT_EQ(styleOf("style='font-variant:normal' font-variant='small-caps'").FontVariant, fvNormal);
+}
+
 TEST(Style, ReadsAndInheritsProperties) {
   const struct {
     const char *Parent, *Own, *Expected;

@@ -54,6 +54,10 @@ bool Accepts(std::string_view text) {
                   { Read(text, value) } -> std::same_as<bool>;
                 }) {
     return Read(text, value);
+  } else if constexpr (requires {
+                         { Read(value, text) } -> std::same_as<bool>;
+                       }) {
+    return Read(value, text);
   } else {
     return true;
   }
@@ -163,14 +167,25 @@ void StopColorField(TStyle& style, std::string_view text, const TStyle& parent) 
   ApplyColor(style.StopColor, text, style.Color);
 }
 
-void ApplyDisplay(TSVGDisplay& display, std::string_view text) {
+// The values of display in CSS 2. An SVG element is drawn with any of them but none.
+constexpr std::string_view DisplayKeywords =
+    "inline block list-item run-in compact marker table inline-table table-row-group table-header-group "
+    "table-footer-group table-row table-column-group table-column table-cell table-caption none";
+
+bool ApplyDisplay(TSVGDisplay& display, std::string_view text) {
+  bool known = false;
+  std::string_view keywords = DisplayKeywords;
+  for (std::string_view word; !known && !(word = NextWord(keywords, WhiteSpaceOrComma)).empty();)
+    known = IsKeyword(text, word);
+  if (!known) return false;
   display = IsKeyword(text, "none") ? sdNone : sdInline;
+  return true;
 }
 void ApplyFamily(std::string& family, std::string_view text) { family.assign(text); }
 void ApplyReference(std::string& reference, std::string_view text) { reference = SVGReferenceOf(text); }
 void ApplyDecorations(TSVGTextDecorations& set, std::string_view text) { set = SVGDecorationsOf(text); }
-void ApplyVariant(TSVGFontVariant& variant, std::string_view text) {
-  TryKeyword(text, SVGFontVariantNames, variant);
+bool ApplyVariant(TSVGFontVariant& variant, std::string_view text) {
+  return TryKeyword(text, SVGFontVariantNames, variant);
 }
 
 constexpr TPropertyRow Properties[] = {
