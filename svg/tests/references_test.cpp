@@ -131,7 +131,7 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
   Folder.Write("secret/green.css", ".five {fill: lime}");
   Folder.Write("secret/shape.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
   const std::string secret = Folder.PathOf("secret");
-  const std::string document = Folder.Write("doc/main.svg", Svg(6, 1,
+  const std::string document = Folder.Write("doc/main.svg", Svg(7, 1,
                                                                 kiv::Format(R"svg(
       <style>@import url(file://%s/green.css);</style>
       <image width='1' height='1' href='../secret/white.png'/>
@@ -139,8 +139,9 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
       <image x='2' width='1' height='1' href='file://%s/white.png'/>
       <image x='3' width='1' height='1' href='link/white.png'/>
       <use href='../secret/shape.svg#r' x='4'/>
-      <rect class='five' x='5' width='1' height='1' fill='red'/>)svg",
-                                                                            secret, secret, secret)));
+      <rect class='five' x='5' width='1' height='1' fill='red'/>
+      <image xml:base='%s/' x='6' width='1' height='1' href='white.png'/>)svg",
+                                                                            secret, secret, secret, secret)));
   std::filesystem::create_directory_symlink(secret, Folder.PathOf("doc/link"));
   Folder.Write("secret/a.ttf", "");
   const auto draw = [&] {
@@ -149,13 +150,13 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
     return Letters(backend.Target());
   };
 
-  EXPECT_EQ(draw(), ".....R");
+  EXPECT_EQ(draw(), ".....R.");
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), "");
 
   // The host widens it for each resolver. The failures before were not remembered.
   Images.ReadableFolder = Documents.ReadableFolder = StyleSheets.ReadableFolder = secret;
   FontFiles.ReadableFolder = secret;
-  EXPECT_EQ(draw(), "WWWWBG");
+  EXPECT_EQ(draw(), "WWWWBGW");
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), secret + "/a.ttf");
 }
 

@@ -140,7 +140,8 @@ class TFrame {
   const TSVGElement* ReferencedElement(const TSVGElement& from, std::string_view reference,
                                        TSVGElementKind kind);
   const TSVGDocument& SourceDocument(const TSVGElement& element) const;
-  std::string BaseOf(const TSVGElement& element) const;
+  // The reference with the element's xml:base applied, for a resolver given the base URI of its document.
+  std::string PlacedReference(const TSVGElement& element, std::string_view reference) const;
   const TSVGDocument* ExternalDocumentOf(const TSVGElement& element, std::string_view path);
   bool IsBeingDrawn(const TSVGDocument& document);
   void Import(TSVGElement& copy, const TSVGDocument& source);

@@ -16,7 +16,8 @@ bool SVGNamesADocument(std::string_view href) {
 const ISVGImageSource* TFrame::ImageOf(const TSVGElement& element) {
   const std::string_view href = SVGHrefOf(element);
   if (!FRenderer.Images || !SpendOnBytes(href.size())) return nullptr;
-  const ISVGImageSource* const source = FRenderer.Images->ResolveImage(href, BaseOf(element));
+  const ISVGImageSource* const source =
+      FRenderer.Images->ResolveImage(PlacedReference(element, href), SourceDocument(element).BaseURI);
   return source && source->GetWidth() > 0 && source->GetHeight() > 0 ? source : nullptr;
 }
 

@@ -66,8 +66,14 @@ const TSVGDocument& TFrame::SourceDocument(const TSVGElement& element) const {
   return document ? *document : FDocument;
 }
 
-std::string TFrame::BaseOf(const TSVGElement& element) const {
-  return SVGElementBase(element, SourceDocument(element).BaseURI);
+// The resolvers keep a document to its own folder, which it must not move with xml:base; so they get the
+// document's base, and the reference as xml:base places it.
+std::string TFrame::PlacedReference(const TSVGElement& element, std::string_view reference) const {
+  reference = kiv::Trim(reference);
+  const std::string& documentBase = SourceDocument(element).BaseURI;
+  const std::string base = SVGElementBase(element, documentBase);
+  if (base == documentBase || SVGIsDataURI(reference)) return std::string(reference);
+  return SVGJoinHref(SVGBaseDirectory(base), reference);
 }
 
 const TSVGElement* TFrame::ReferencedElement(const TSVGElement& from, std::string_view reference) {
@@ -89,7 +95,8 @@ const TSVGElement* TFrame::ReferencedElement(const TSVGElement& from, std::strin
 
 const TSVGDocument* TFrame::ExternalDocumentOf(const TSVGElement& element, std::string_view path) {
   if (!FRenderer.Documents || FExternalDepth > MaxExternalDepth || !SpendOnBytes(path.size())) return nullptr;
-  const TSVGDocument* const document = FRenderer.Documents->ResolveDocument(path, BaseOf(element));
+  const TSVGDocument* const document =
+      FRenderer.Documents->ResolveDocument(PlacedReference(element, path), SourceDocument(element).BaseURI);
   if (document && !FDocumentNames.contains(document)) {
     const std::string name(document->BaseURI.empty() ? kiv::Trim(path) : document->BaseURI);
     FDocumentNames[document] = {name, SVGIsDataURI(name) ? name : SVGDocumentKey(name)};
