@@ -92,7 +92,10 @@ std::vector<std::string> TOPDDLBuilder::GetGuardedSchemaSQL(
     return SchemaSQL(registry, relations, links, options, parts, nullptr);
   const TOPSchemaDiffArray missing =
       TOPSchemaDiff::Compare(registry, relations, links, IntrospectSchema(connection), this);
-  return SchemaSQL(registry, relations, links, options - TSQLCreateOptions{coIfNotExists}, parts, &missing);
+  // Where the dialect has IF NOT EXISTS, its tables keep it, for a second program that creates them
+  // meanwhile.
+  if (!SupportsIfNotExists()) options.Exclude(coIfNotExists);
+  return SchemaSQL(registry, relations, links, options, parts, &missing);
 }
 
 namespace {

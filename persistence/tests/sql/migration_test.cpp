@@ -65,6 +65,14 @@ TEST_P(Migration, ACreatedSchemaMatchesItsMappingAndCascades) {
 
 TEST_P(Migration, GuardedCreationCanBeRepeatedAndAddsWhatIsMissing) {
   MapShop(*this);
+  const auto builder = Builder();
+  for (const std::string& statement :
+       builder->GetGuardedSchemaSQL(Db, Registry, Relations, Links, {coIfNotExists})) {
+    if (!StartsWithText(statement, "CREATE TABLE")) continue;
+    EXPECT_EQ(StartsWithText(statement, "CREATE TABLE IF NOT EXISTS "),
+              builder->GetDriver().SupportsIfNotExists())
+        << statement;
+  }
   Migrator.CreateSchema(Db, {coIfNotExists});
   Execute({Builder()->GetDropIndexSQL("ix_due", "Purchase")});
   Migrator.CreateSchema(Db, {coIfNotExists});
