@@ -1,5 +1,5 @@
 // Markdown to HTML beside cmark-gfm and md4c: two megabytes of every construct, and ten megabytes of real
-// Markdown, the .md files that Debian's packages install, with the text of cmark-gfm's specification.
+// Markdown, the .md files that Debian's packages install, with the CommonMark standard's own text.
 
 #include <algorithm>
 #include <cstdlib>

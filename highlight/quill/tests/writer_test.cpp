@@ -114,9 +114,9 @@ std::optional<std::string> RoundTrip(std::string_view markdown) {
   return written ? std::optional(Html(*written)) : std::nullopt;
 }
 
-// The examples of the specification that cmark-gfm's package installs, those of its extensions left out. "→"
-// stands for a tab there.
-std::vector<std::string> SpecificationExamples() {
+// The examples of the CommonMark standard, from the copy that cmark-gfm's package installs, less those of its
+// extensions. "→" stands for a tab there.
+std::vector<std::string> CommonMarkExamples() {
   const std::string fence(32, '`');
   const std::string text = kiv::test::OutputOf({"gzip", "-dc", "/usr/share/doc/cmark-gfm/spec.txt.gz"});
   std::vector<std::string> examples;
@@ -137,8 +137,8 @@ std::vector<std::string> SpecificationExamples() {
   return examples;
 }
 
-TEST(Writer, WhatItWritesOfTheSpecificationsExamplesReadsBackTheSame) {
-  const std::vector<std::string> examples = SpecificationExamples();
+TEST(Writer, WhatItWritesOfTheCommonMarkExamplesReadsBackTheSame) {
+  const std::vector<std::string> examples = CommonMarkExamples();
   ASSERT_GT(examples.size(), 600U);
   size_t written = 0;
   for (const std::string& example : examples) {
