@@ -5,6 +5,7 @@ FUZZ_TIME ?= 600
 ARGS ?= -f generator/drelgen/examples/lending.json -o build/sample/lending -k
 
 INSTALL = scripts/install-packages.sh
+CONFIGURE = scripts/configure.sh
 SOURCES = git ls-files -z --cached --others --exclude-standard '*.h' '*.cpp'
 # The sources of libraries: below a src/ folder, and not of a suite, benchmark, example or harness, even if the
 # checkout itself lies below a folder named src.
@@ -13,7 +14,7 @@ LIBRARY_SOURCES = /src/((?!/(src|tests|bench|examples|fuzz)/).)*$$
 # $(call suites,PRESET) builds a preset and runs its suites.
 define suites
 	@$(INSTALL) build test
-	@cmake --preset $(1) >/dev/null
+	@$(CONFIGURE) $(1)
 	cmake --build --preset $(1) -j $(JOBS)
 	ctest --preset $(1) -j $(JOBS)
 endef
@@ -26,7 +27,7 @@ help: ## List these commands
 
 run: ## Build drelgen and run it on a sample, or with ARGS="..."
 	@$(INSTALL) build
-	@test -f build/release/build.ninja || cmake --preset release -DKIV_BUILD_TESTS=OFF >/dev/null
+	@test -f build/release/build.ninja || $(CONFIGURE) release -DKIV_BUILD_TESTS=OFF
 	cmake --build --preset release -j $(JOBS) --target drelgen
 	build/release/bin/drelgen $(ARGS)
 
@@ -35,7 +36,7 @@ test: ## Build everything and run every suite
 
 headers: ## Compile each public header on its own with clang (make test does so with g++)
 	@$(INSTALL) build headers
-	@cmake --preset headers >/dev/null
+	@$(CONFIGURE) headers
 	cmake --build --preset headers -j $(JOBS)
 
 sanitize: ## Run every suite under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -46,13 +47,13 @@ tsan: ## Run the suites that use threads under ThreadSanitizer
 
 bench: ## Run each benchmark beside its peer
 	@$(INSTALL) build test bench
-	@cmake --preset release >/dev/null
+	@$(CONFIGURE) release
 	cmake --build --preset release -j $(JOBS)
 	cmake --build --preset release --target bench
 
 fuzz: ## Run every fuzzing harness for FUZZ_TIME seconds, four at a time
 	@$(INSTALL) build fuzz
-	@cmake --preset fuzz >/dev/null
+	@$(CONFIGURE) fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_TIME) 4
 
@@ -67,7 +68,7 @@ check-format: ## Fail if a source is not formatted
 # The checks are those of .clang-tidy; clang's own warnings, which CI's -Werror would make errors, are g++'s to give.
 lint: ## Run clang-tidy over the libraries
 	@$(INSTALL) build test lint
-	@cmake --preset release >/dev/null
+	@$(CONFIGURE) release
 	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release -extra-arg=-Wno-unknown-warning-option -extra-arg=-Wno-error '$(LIBRARY_SOURCES)'
 
 clean: ## Remove everything that was built
