@@ -8,7 +8,7 @@
 # Needs root. The new system takes its packages from the archive that this machine's apt uses, with the same apt
 # settings. It is entered through a mount namespace and pivot_root rather than chroot, since the suites make user
 # namespaces, which the kernel refuses inside a chroot. Services that packages would start are kept from starting;
-# the suites start their own. The folder is removed when the check passes and kept when it fails.
+# the suites start their own. The folder and its log are removed when the check passes and kept when it fails.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -35,7 +35,7 @@ make_root() {
     cat "$root.log" >&2
     exit 1
   }
-  rm -f "$root.log" "$root/etc/apt/sources.list"
+  rm -f "$root/etc/apt/sources.list"
   for source in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ ! -f "$source" ] || cp "$source" "$root$source"
   done
@@ -66,17 +66,21 @@ inside() {
   ' sh "$root" "$@"
 }
 
+# Runs one of the README's commands there. What it prints goes to a log, whose end is shown if it fails.
+step() {
+  begun=$(date +%s)
+  if ! inside "$@" >"$root.log" 2>&1; then
+    tail -n 150 "$root.log" >&2
+    echo "'$*' failed on a fresh Debian after $(elapsed "$begun"); all it printed is in $root.log" >&2
+    exit 1
+  fi
+  echo "'$*' passed there in $(elapsed "$begun")"
+}
+
 start=$(date +%s)
 make_root
 echo "A minimal Debian 12 in $root in $(elapsed "$start")"
-
-step=$(date +%s)
-inside make run
-echo "make run passed there in $(elapsed "$step")"
-
-step=$(date +%s)
-inside make test
-echo "make test passed there in $(elapsed "$step")"
-
-rm -rf "$root"
+step make run
+step make test
+rm -rf "$root" "$root.log"
 echo "The fresh Debian check passed in $(elapsed "$start")"

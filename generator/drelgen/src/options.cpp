@@ -131,7 +131,7 @@ Code Generation Options:
   -a, --async              Generate asynchronous service calls
   -L, --local-time         Convert date-time values to/from local time
                            (default: UTC; date-only values are never converted)
-  -Q, --qualify-types     Use fully qualified names for reserved types
+  -Q, --qualify-types      Use fully qualified names for reserved types
                            (default: escape reserved types with suffix)
   -R, --reserved-types=FILE  Load reserved type names from file
                            (one name per line, without T prefix)
