@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include <kiv/core/handle.h>
 #include <kiv/core/scopeexit.h>
 #include <kiv/core/text.h>
@@ -66,6 +68,12 @@ int BindCurrency(sqlite3_stmt* statement, int index, const TDbValue& value) {
   return sqlite3_bind_double(statement, index, number);
 }
 
+// SQLite would store NULL for it.
+int BindFloat(sqlite3_stmt* statement, int index, double number) {
+  if (std::isnan(number)) throw EDatabaseError("SQLite cannot store NaN: it would become NULL");
+  return sqlite3_bind_double(statement, index, number);
+}
+
 int Bind(sqlite3_stmt* statement, int index, const TDbValue& value) {
   const std::string_view bytes = value.View();
   switch (value.DataType()) {
@@ -76,7 +84,7 @@ int Bind(sqlite3_stmt* statement, int index, const TDbValue& value) {
     case ftLargeInt:
       return sqlite3_bind_int64(statement, index, value.AsLargeInt());
     case ftFloat:
-      return sqlite3_bind_double(statement, index, value.AsFloat());
+      return BindFloat(statement, index, value.AsFloat());
     case ftCurrency:
       return BindCurrency(statement, index, value);
     case ftString:
