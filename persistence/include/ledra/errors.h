@@ -46,6 +46,14 @@ class ELedraChangeTracking : public ELedra { public: using ELedra::ELedra; };
 class ELedraMemento : public ELedra { public: using ELedra::ELedra; };
 // clang-format on
 
+// An update or delete found its row changed or deleted by someone else since it was read: by its version, or
+// where Firebird reports a row that another transaction holds. ErrorCode and SQLState are the engine's where
+// it reported the conflict, and 0 and empty where no row of the version was found.
+class ELedraConcurrencyConflict : public ELedra {
+ public:
+  using ELedra::ELedra;
+};
+
 // A commit succeeded on some connections only. They are given by their display names.
 class ELedraPartialCommit : public ELedraTransaction {
  public:

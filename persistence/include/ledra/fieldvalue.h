@@ -31,6 +31,16 @@ inline bool LedraIsLargeSet(const TTypeInfo& type) { return type.Kind == tkSet &
 // Returns the bits of a uint64_t, or raises ELedra if it lies above INT64_MAX, where they read as negative.
 int64_t LedraCheckQWord(int64_t value);
 
+// Whether the member is text in a column of a size: a string, a char, or names under foAsString.
+bool LedraIsTextColumn(const TOPFieldMap& entry);
+
+// Whether it is text of a fixed size (MinSize equal to MaxSize), whose column pads it with spaces.
+bool LedraIsFixedText(const TOPFieldMap& entry);
+
+// Raises ELedra where the text of a parameter holds more characters (code points) than the size of its
+// member. Engines differ here: SQLite keeps it all, and the others drop excess trailing spaces unasked.
+void LedraCheckTextSize(const TObject& object, const TOPFieldMap& entry, const TParam& param);
+
 // A character as its column holds it, with NUL as empty text. A char stands for U+0000 to U+00FF, and takes
 // "?" for anything beyond.
 std::string LedraCharToText(TTypeKind kind, int64_t ordinal);

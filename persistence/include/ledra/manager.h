@@ -292,6 +292,8 @@ class TOPManager : public TOPRegistryClient,
   // For an UPDATE or DELETE that tests the version: an update conflict that the engine reports raises the
   // conflict error that a row of another version would.
   void RunVersionedQuery(TDbQuery& query, std::string_view method, const TObject& object) const;
+  [[noreturn]] void RaiseConflict(const std::exception* cause, std::string_view method,
+                                  const TObject& object) const;
 
   TListLoad PrepareListLoad(TObject& list, TClass type, std::string_view method) const;
   void RunListLoad(const TListLoad& load, std::string_view sql, TDbConnection& connection,

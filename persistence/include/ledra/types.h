@@ -36,17 +36,25 @@ class TOPBaseComponent : public TComponent {
   template <class... TArguments>
   [[noreturn]] void RaiseError(std::string_view method, std::string_view text,
                                const TArguments&... arguments) const {
-    Raise(method, MessageText(text, arguments...), nullptr);
+    Raise(GetExceptionClass(), method, MessageText(text, arguments...), nullptr);
   }
 
   template <class... TArguments>
   [[noreturn]] void RaiseDBError(const std::exception& cause, std::string_view method, std::string_view text,
                                  const TArguments&... arguments) const {
-    Raise(method, MessageText(text, arguments...), &cause);
+    Raise(GetExceptionClass(), method, MessageText(text, arguments...), &cause);
+  }
+
+  // The same as an exception of another class, with the details of a cause if it is not null.
+  template <class... TArguments>
+  [[noreturn]] void RaiseErrorOf(ELedraClass errorClass, const std::exception* cause, std::string_view method,
+                                 std::string_view text, const TArguments&... arguments) const {
+    Raise(errorClass, method, MessageText(text, arguments...), cause);
   }
 
  private:
-  [[noreturn]] void Raise(std::string_view method, std::string_view text, const std::exception* cause) const;
+  [[noreturn]] void Raise(ELedraClass errorClass, std::string_view method, std::string_view text,
+                          const std::exception* cause) const;
 
   TComponentLink<TComponent> FLogger;
 };

@@ -25,11 +25,11 @@ void TOPBaseComponent::SetLogger(TComponent* logger) {
   FLogger.Reset(logger);
 }
 
-void TOPBaseComponent::Raise(std::string_view method, std::string_view text,
+void TOPBaseComponent::Raise(ELedraClass errorClass, std::string_view method, std::string_view text,
                              const std::exception* cause) const {
   std::string message = Format("%s.%s: %s", ClassName(), method, text);
   Logger().LogTrace(this, message);
-  std::rethrow_exception(GetExceptionClass()(std::move(message), cause));
+  std::rethrow_exception(errorClass(std::move(message), cause));
 }
 
 std::string TOPXorCipher::Encrypt(std::string_view text) const { return EncodeHex(Xor(ToBytes(text), Key)); }

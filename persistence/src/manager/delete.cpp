@@ -53,7 +53,7 @@ class TOPManager::TDeletion {
 
   TDbQuery RowQuery(std::string_view sql) const {
     TDbQuery query(FConnection, sql);
-    BindMembers(query.Params(), FObject, FFields, *FPersister, FBuilder);
+    BindMembers(query.Params(), FObject, FFields, *FPersister, FBuilder, false);
     if (FVersion != nullptr) query.ParamByName(OldVersionParam).SetValue(ReadVersion(FObject, *FVersion));
     return query;
   }
@@ -80,8 +80,8 @@ class TOPManager::TDeletion {
       FManager.RunQuery(query, DeleteMethod);
     }
     if (query.RowsAffected() == 0 && FManager.DeleteChecks.Contains(dckRowsAffected)) {
-      FManager.RaiseError(DeleteMethod, FVersion != nullptr ? SErrConcurrencyConflict : SErrDeleteNotFound,
-                          FObject.ClassName());
+      if (FVersion != nullptr) FManager.RaiseConflict(nullptr, DeleteMethod, FObject);
+      FManager.RaiseError(DeleteMethod, SErrDeleteNotFound, FObject.ClassName());
     }
     if (FMark != nullptr && FMark->PropertyKind() == tkFloat) WriteMoment(FObject, *FMark, now);
     if (FMark != nullptr && FMark->PropertyKind() == tkBoolean) WriteInteger(FObject, *FMark, 1);

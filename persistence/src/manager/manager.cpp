@@ -105,11 +105,17 @@ void TOPManager::RunVersionedQuery(TDbQuery& query, std::string_view method, con
     query.Open();
   } catch (const EDbServerError& error) {
     const bool isConflict = (dialect == dFirebird || dialect == dFirebird3) && error.SQLState == "40001";
-    if (isConflict) RaiseError(method, SErrConcurrencyConflict, object.ClassName());
+    if (isConflict) RaiseConflict(&error, method, object);
     RaiseDBError(error, method, SErrExecutorExecFailed, error.what());
   } catch (const EDatabaseError& error) {
     RaiseDBError(error, method, SErrExecutorExecFailed, error.what());
   }
+}
+
+void TOPManager::RaiseConflict(const std::exception* cause, std::string_view method,
+                               const TObject& object) const {
+  RaiseErrorOf(ExceptionClass<ELedraConcurrencyConflict>, cause, method, SErrConcurrencyConflict,
+               object.ClassName());
 }
 
 void TOPManager::AttachChangeTracker(TComponent& tracker) {

@@ -81,10 +81,12 @@ std::string VersionCondition(const TOPSQLBuilder& builder, const TOPFieldMap& en
 }
 
 void BindMembers(TParams& params, const TObject& object, const TOPFieldMapList& fields,
-                 TOPPersister& persister, const TOPSQLBuilder& builder) {
+                 TOPPersister& persister, const TOPSQLBuilder& builder, bool isWrite) {
   for (const TOPFieldMap* entry : fields.AsArray()) {
-    if (TParam* param = params.FindParam(builder.FieldParamName(*entry)))
-      persister.PersistProperty(object, *entry, *param);
+    TParam* param = params.FindParam(builder.FieldParamName(*entry));
+    if (param == nullptr) continue;
+    persister.PersistProperty(object, *entry, *param);
+    if (isWrite) LedraCheckTextSize(object, *entry, *param);
   }
 }
 

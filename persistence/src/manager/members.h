@@ -39,9 +39,10 @@ void ApplyInitialVersion(TObject& object, const TOPFieldMap& entry);
 void AdvanceVersion(TObject& object, const TOPFieldMap& entry);
 std::string VersionCondition(const TOPSQLBuilder& builder, const TOPFieldMap& entry);
 
-// Gives `params` the object's members, as far as it has a parameter for them.
+// Gives `params` the object's members, as far as it has a parameter for them. For a write, text that is
+// longer than its member's size raises ELedra.
 void BindMembers(TParams& params, const TObject& object, const TOPFieldMapList& fields,
-                 TOPPersister& persister, const TOPSQLBuilder& builder);
+                 TOPPersister& persister, const TOPSQLBuilder& builder, bool isWrite);
 
 // What the published property of that name holds, or null.
 TObject* FindListProperty(const TObject& owner, std::string_view name);

@@ -126,9 +126,9 @@ void TOPManager::ExecuteUpdate(TObject& object, const TOPFieldMapList& fields, s
   TDbQuery query(connection, Concat(sql, " AND (", VersionCondition(builder, *version), ")"));
   query.ParamByName(OldVersionParam).SetValue(ReadVersion(object, *version));
   AdvanceVersion(object, *version);
-  BindMembers(query.Params(), object, fields, persister, builder);
+  BindMembers(query.Params(), object, fields, persister, builder, true);
   RunVersionedQuery(query, Method, object);
-  if (query.RowsAffected() == 0) RaiseError(Method, SErrConcurrencyConflict, object.ClassName());
+  if (query.RowsAffected() == 0) RaiseConflict(nullptr, Method, object);
 }
 
 TDateTime TOPManager::GetTimestamp() const { return AuditInfo.TimestampKind == tkUTC ? NowUtc() : Now(); }

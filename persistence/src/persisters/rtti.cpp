@@ -32,6 +32,13 @@ void SetEnumParam(TParam& param, const TOPFieldMap& entry, const TTypeInfo& type
   SetOrdinalParam(param, ordinal, false);
 }
 
+// PostgreSQL and Firebird fill a fixed-size column with spaces, where MariaDB drops them as it reads, so none
+// of them can be kept.
+std::string WithoutPadding(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 }  // namespace
 
 void TRTTIPersister::PopulateFieldMap(TClass type, TOPFieldMapList& fieldMap) {
@@ -118,7 +125,8 @@ void TRTTIPersister::ApplyValue(TObject& object, const TOPFieldMap& entry, const
     case tkClass:
       return ApplyObjectValue(object, entry, member, field);
     default:
-      return member.SetText(object, field.AsString());
+      return member.SetText(object,
+                            LedraIsFixedText(entry) ? WithoutPadding(field.AsString()) : field.AsString());
   }
 }
 

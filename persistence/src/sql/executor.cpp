@@ -4,6 +4,7 @@
 
 #include <kiv/core/text.h>
 #include <ledra/factory.h>
+#include <ledra/fieldvalue.h>
 #include <ledra/logging.h>
 
 namespace ledra {
@@ -33,6 +34,7 @@ class TOPExecutor::TCall {
       TParam* param = FindFieldParam(params, *entry, FBuilder, next);
       if (param == nullptr) continue;
       FPersister.PersistProperty(object, *entry, *param);
+      if (binding != TBinding::Lenient) LedraCheckTextSize(object, *entry, *param);
       next = param - &params[0];
       bound[next++] = true;
     }

@@ -57,6 +57,27 @@ int64_t LedraCheckQWord(int64_t value) {
   return value;
 }
 
+bool LedraIsTextColumn(const TOPFieldMap& entry) {
+  const TTypeKind kind = entry.PropertyKind();
+  const bool isNames = (kind == tkEnumeration || kind == tkSet) && entry.Has(foAsString);
+  return IsStringKind(kind) || kind == tkChar || kind == tkWideChar || isNames;
+}
+
+bool LedraIsFixedText(const TOPFieldMap& entry) {
+  return IsStringKind(entry.PropertyKind()) && entry.MaxSize > 0 && entry.MinSize == entry.MaxSize;
+}
+
+void LedraCheckTextSize(const TObject& object, const TOPFieldMap& entry, const TParam& param) {
+  if (entry.MaxSize <= 0 || param.View().size() <= static_cast<size_t>(entry.MaxSize)) return;
+  if (!LedraIsTextColumn(entry)) return;
+  const std::string_view text = param.View();
+  const auto length =
+      static_cast<size_t>(std::ranges::count_if(text, [](char c) { return !IsUtf8Continuation(c); }));
+  if (length > static_cast<size_t>(entry.MaxSize)) {
+    throw ELedra(Format(SErrTextTooLong, entry.PropertyName(), object.ClassName(), length, entry.MaxSize));
+  }
+}
+
 std::string LedraCharToText(TTypeKind kind, int64_t ordinal) {
   std::string text;
   if (ordinal != 0) AppendUtf8(text, static_cast<char32_t>(ordinal & (kind == tkChar ? 0xFF : 0xFFFF)));

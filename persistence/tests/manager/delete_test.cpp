@@ -81,7 +81,8 @@ TEST_F(TManagerTest, AStaleDeleteKeepsTheChildren) {
   TFolder& folder = Folder();
   Doc(folder);
   Execute({"UPDATE Folder SET Revision = 2"});
-  EXPECT_RAISES(Manager.Delete(folder), "by someone else");
+  EXPECT_THAT(Caught<ELedraConcurrencyConflict>([&] { Manager.Delete(folder); }).Message(),
+              HasSubstr("by someone else"));
   EXPECT_EQ(folder.State, opsClean);
 
   Manager.DeleteChecks = {dckVersion};

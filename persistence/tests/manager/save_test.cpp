@@ -44,7 +44,9 @@ TEST_P(TManagerOnEngine, TheLoserOfAConflictGetsItsOldVersionBack) {
 
   mine.Title = "late";
   mine.State = opsUpdate;
-  EXPECT_RAISES(Manager.Save(mine), "by someone else");
+  const auto conflict = Caught<ELedraConcurrencyConflict>([&] { Manager.Save(mine); });
+  EXPECT_THAT(conflict.Message(), HasSubstr("by someone else"));
+  EXPECT_EQ(std::tuple(conflict.ErrorCode, conflict.SQLState), std::tuple(0, ""));
   EXPECT_EQ(std::tuple(mine.Revision, mine.HasChangedBy, mine.Title, mine.State),
             std::tuple(1, false, "late", opsUpdate));
   EXPECT_EQ(Rows("SELECT Title, Score, Revision, ChangedBy FROM Post"), "first|5|2|rival");
@@ -66,9 +68,11 @@ TEST(FirebirdManager, AnUpdateConflictOfTheEngineIsAVersionConflict) {
   shop.Manager.BeginTransaction();
   shop.Manager.Save(mine, opsUpdate);
   theirs.Score = 5;
-  EXPECT_RAISES(rival.Save(theirs, opsUpdate), "by someone else");
+  const auto conflict = Caught<ELedraConcurrencyConflict>([&] { rival.Save(theirs, opsUpdate); });
+  EXPECT_THAT(conflict.Message(), HasSubstr("by someone else"));
+  EXPECT_EQ(std::tuple(conflict.ErrorCode, conflict.SQLState), std::tuple(335544336, "40001"));
   EXPECT_EQ(theirs.Revision, 1);
-  EXPECT_RAISES(rival.Delete(theirs), "by someone else");
+  EXPECT_THROW(rival.Delete(theirs), ELedraConcurrencyConflict);
   shop.Manager.Commit();
   EXPECT_EQ(shop.Rows("SELECT Score, Revision FROM Post"), "0|2");
 }
