@@ -125,10 +125,11 @@ class TOPCriteria {
   int32_t GetOffsetValue() const { return FOffset; }
 
   // The text after WHERE; and "ORDER BY ...". Either may be empty. A name must be in the field map or,
-  // without one, a plain identifier. An escaper must escape with "!".
+  // without one, a plain identifier. An escaper must escape with "!". `likeEscape` follows the patterns of
+  // Like and NotLike, so that a backslash escapes in them: the driver's GetLikeEscapeSQL.
   std::string ToWhereSQL(const TOPFieldMapList* fieldMap = nullptr,
-                         const TOPIdentifierFormatter& formatter = {},
-                         const TOPLikeEscaper& escaper = {}) const;
+                         const TOPIdentifierFormatter& formatter = {}, const TOPLikeEscaper& escaper = {},
+                         std::string_view likeEscape = {}) const;
   std::string ToOrderBySQL(const TOPFieldMapList* fieldMap = nullptr,
                            const TOPIdentifierFormatter& formatter = {}) const;
 

@@ -128,10 +128,13 @@ class TSQLDriver {
   virtual bool IsValidParamName(std::string_view name) const;
   virtual int MaxIdentifierLength() const;  // In bytes; 0 if there is no limit.
 
-  // Literals. Text from EscapeLikeText needs ESCAPE '!'.
+  // Literals. Text from EscapeLikeText needs ESCAPE '!'. A LIKE pattern of the caller's escapes with a
+  // backslash on every dialect: GetLikeEscapeSQL is the clause that follows it, empty where the backslash is
+  // the engine's own escape.
   virtual std::string QuoteStringLiteral(std::string_view text) const;
   virtual std::string GetDateTimeLiteral(TOPFloatKind kind, TDateTime value) const;
   virtual std::string EscapeLikeText(std::string_view text) const;
+  virtual std::string GetLikeEscapeSQL() const;
 
   // Types. Where a text is empty, the DDL builder uses the keyword, or the standard name.
   virtual TSQLKeyWord GetBooleanKeyword() const;
@@ -166,7 +169,8 @@ class TSQLDriver {
   virtual std::string GetNoLimitSQL() const;
   virtual bool PaginationRequiresOrderBy() const;
 
-  // Schemas.
+  // Schemas. The table options follow the closing parenthesis of CREATE TABLE.
+  virtual std::string GetTableOptionsSQL() const;
   virtual bool SupportsIfNotExists() const;
   virtual bool SupportsTransactionalDDL() const;
   virtual bool CanAlterColumnType() const;
@@ -194,13 +198,23 @@ class TSQLDriverSQLite : public TSQLDriver {
   explicit TSQLDriverSQLite(TSQLDialect dialect = dSQLite);
 };
 
+// Tables that it creates hold utf8mb4 in `Collation`. The migrator sets that from the server, by
+// MySQLTableCollation.
 class TSQLDriverMySQL : public TSQLDriver {
  public:
   explicit TSQLDriverMySQL(TSQLDialect dialect = dMySQL);
 
+  std::string Collation = "utf8mb4_unicode_520_ci";
+
   std::string QuoteStringLiteral(std::string_view text) const override;
+  std::string GetTableOptionsSQL() const override;
   std::string GetEmptyInsertSQL(std::string_view table, std::string_view keyColumn) const override;
 };
+
+// A collation that ignores case and accents but tells every character apart, also those beyond the Basic
+// Multilingual Plane, which utf8mb4_general_ci takes all for one. `serverVersion` is as the server gives it,
+// such as "10.11.6-MariaDB" or "8.0.36".
+std::string MySQLTableCollation(std::string_view serverVersion);
 
 class TSQLDriverPostgreSQL : public TSQLDriver {
  public:

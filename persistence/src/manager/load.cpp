@@ -95,7 +95,8 @@ std::string TOPManager::BuildCriteriaSelectSQL(const TPersisterDef& def, const T
     return builder.GetDriver().EscapeLikeText(text);
   };
 
-  const std::string where = criteria.ToWhereSQL(&fieldMap, formatter, escaper);
+  const std::string where =
+      criteria.ToWhereSQL(&fieldMap, formatter, escaper, builder.GetDriver().GetLikeEscapeSQL());
   const std::string alive = criteria.HasIncludeDeleted() ? "" : GetSoftDeleteFilter(fieldMap);
   const std::string paging = PagingSQL(builder, criteria);
   std::string order = criteria.ToOrderBySQL(&fieldMap, formatter);

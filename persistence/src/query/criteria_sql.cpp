@@ -72,12 +72,14 @@ bool IsPlainIdentifier(std::string_view name) {
 class TOPCriteria::TRenderer {
  public:
   TRenderer(const TOPCriteria& criteria, const TOPFieldMapList* fieldMap,
-            const TOPIdentifierFormatter& formatter, const TOPLikeEscaper& escaper)
+            const TOPIdentifierFormatter& formatter, const TOPLikeEscaper& escaper,
+            std::string_view likeEscape)
       : FNodes(criteria.FNodes),
         FParams(criteria.FParams),
         FFieldMap(fieldMap),
         FFormatter(formatter),
-        FEscaper(escaper) {}
+        FEscaper(escaper),
+        FLikeEscape(likeEscape) {}
 
   std::string Render(size_t root) && {
     FPending.emplace_back(root);
@@ -135,6 +137,7 @@ class TOPCriteria::TRenderer {
   void WriteComparison(const TOPExprNode& node) {
     FText += Column(node);
     WriteParam(Operators[node.CompareOp], node.FirstParam);
+    if (node.CompareOp == opLike || node.CompareOp == opNotLike) FText += FLikeEscape;
     if (node.CompareOp != opContains) return;
     const std::string escaped = FEscaper ? FEscaper(node.Value) : LedraEscapeLikeText(node.Value);
     FParams[node.FirstParam].SetAsString(Concat("%", escaped, "%"));
@@ -184,13 +187,14 @@ class TOPCriteria::TRenderer {
   const TOPFieldMapList* FFieldMap;
   const TOPIdentifierFormatter& FFormatter;
   const TOPLikeEscaper& FEscaper;
+  std::string_view FLikeEscape;
   std::vector<TPiece> FPending;  // The next to be written is the last.
   std::string FText;
 };
 
 std::string TOPCriteria::ToWhereSQL(const TOPFieldMapList* fieldMap, const TOPIdentifierFormatter& formatter,
-                                    const TOPLikeEscaper& escaper) const {
-  return FRoot ? TRenderer(*this, fieldMap, formatter, escaper).Render(*FRoot) : "";
+                                    const TOPLikeEscaper& escaper, std::string_view likeEscape) const {
+  return FRoot ? TRenderer(*this, fieldMap, formatter, escaper, likeEscape).Render(*FRoot) : "";
 }
 
 std::string TOPCriteria::ToOrderBySQL(const TOPFieldMapList* fieldMap,

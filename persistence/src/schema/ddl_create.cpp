@@ -60,7 +60,7 @@ std::string TOPDDLBuilder::GetCreateSQL(std::string_view table, TOPFieldSpan fie
         constraintName.empty() ? GetConstraintName(table, "", ctPrimaryKey) : CheckedName(constraintName);
     body += Concat(", ", lineBreak, Words(kwConstraint, name, kwPrimaryKey), "(", keys, ")");
   }
-  return Concat(head, " (", lineBreak, body, lineBreak, ")");
+  return Concat(head, " (", lineBreak, body, lineBreak, ")", GetDriver().GetTableOptionsSQL());
 }
 
 // "FOREIGN KEY (column) REFERENCES table(key)".
@@ -159,7 +159,8 @@ std::string TOPDDLBuilder::GetCreateJunctionTableSQL(const TOPManyToManyDef& lin
     parts.push_back(References(link.ForeignKeyA, a.GetTableName(), keyA.FieldName(), true, options));
     parts.push_back(References(link.ForeignKeyB, b.GetTableName(), keyB.FieldName(), true, options));
   }
-  return Concat(CreateTableHead(Method, table, options), " (", Join(parts, ", "), ")");
+  return Concat(CreateTableHead(Method, table, options), " (", Join(parts, ", "), ")",
+                GetDriver().GetTableOptionsSQL());
 }
 
 std::string TOPDDLBuilder::GetCreateIndexSQL(std::string_view table, const TOPIndexDef& index,

@@ -52,13 +52,16 @@ std::string TOPDDLBuilder::TableSQL(const TMappedTable& table, const TOPRegistry
                                     bool withForeignKeys, TSQLCreateOptions options) const {
   std::string statement = GetCreateSQL(table.Name, table.Fields, table.PKConstraint(), options);
   if (!withForeignKeys) return statement;
+  size_t end = statement.size() - GetDriver().GetTableOptionsSQL().size() - 1;  // At the ")".
   for (const TOPRelationDef* relation : table.Relations) {
     const std::string clause = GetInlineForeignKeySQL(*relation, registry, options);
     if (clause.empty()) {
       RaiseError("GetCreateSchemaSQL", "Cannot declare the foreign key %s of table %s in CREATE TABLE",
                  relation->ForeignKey, table.Name);
     }
-    statement.insert(statement.size() - 1, ", " + clause);
+    const std::string piece = ", " + clause;
+    statement.insert(end, piece);
+    end += piece.size();
   }
   return statement;
 }

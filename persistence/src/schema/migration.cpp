@@ -132,6 +132,8 @@ std::unique_ptr<TOPDDLBuilder> TOPSchemaMigrator::CreateDDLBuilder(TDbConnection
   auto builder = std::make_unique<TOPDDLBuilder>();
   builder->SetSQLDialect(ResolveDialect(connection));
   builder->GetDriver().ReservedWordStrategy = ReservedWordStrategy;
+  if (auto* mysql = dynamic_cast<TSQLDriverMySQL*>(&builder->GetDriver()))
+    mysql->Collation = MySQLTableCollation(connection.ServerVersion());
   builder->SetRegistry(Registry);
   builder->Options.Set(sboQuoteIdentifiers, CreateOptions.Contains(coForceQuotes));
   return builder;

@@ -1,6 +1,7 @@
 // The eight dialects: a table of answers for each, and the few that take code.
 
 #include <array>
+#include <charconv>
 
 #include <kiv/core/text.h>
 #include <ledra/driver.h>
@@ -57,6 +58,7 @@ constexpr TDialectRules MySQL{
     .PostInsertValue = "SELECT LAST_INSERT_ID()",
     .AutoInc = "INTEGER PRIMARY KEY AUTO_INCREMENT",
     .BigAutoInc = "BIGINT PRIMARY KEY AUTO_INCREMENT",
+    .LikeEscape = "",
     .NoLimit = "LIMIT 18446744073709551615",
     .IfNotExists = true,
     .ReadCatalog = ReadMySQLCatalog,
@@ -72,6 +74,7 @@ constexpr TDialectRules Postgres{
     .Returning = true,
     .AutoInc = "SERIAL PRIMARY KEY",
     .BigAutoInc = "BIGSERIAL PRIMARY KEY",
+    .LikeEscape = "",
     .IfNotExists = true,
     .TransactionalDDL = true,
     .ReadCatalog = ReadPostgresCatalog,
@@ -181,6 +184,17 @@ TSQLDriverOracle::TSQLDriverOracle(TSQLDialect dialect) : TSQLDriver(dialect, Or
 
 std::string TSQLDriverMySQL::QuoteStringLiteral(std::string_view text) const {
   return TSQLDriver::QuoteStringLiteral(ReplaceAll(text, "\\", "\\\\"));
+}
+
+std::string TSQLDriverMySQL::GetTableOptionsSQL() const {
+  return Concat(" DEFAULT CHARSET=utf8mb4 COLLATE=", Collation);
+}
+
+std::string MySQLTableCollation(std::string_view serverVersion) {
+  int major = 0;
+  std::from_chars(serverVersion.data(), serverVersion.data() + serverVersion.size(), major);
+  const bool isMariaDB = ContainsText(serverVersion, "MariaDB");
+  return !isMariaDB && major >= 8 ? "utf8mb4_0900_ai_ci" : "utf8mb4_unicode_520_ci";
 }
 
 std::string TSQLDriverMySQL::GetEmptyInsertSQL(std::string_view table, std::string_view) const {

@@ -103,6 +103,7 @@ std::string TSQLDriver::GetDateTimeLiteral(TOPFloatKind kind, TDateTime value) c
 }
 
 std::string TSQLDriver::EscapeLikeText(std::string_view text) const { return LedraEscapeLikeText(text); }
+std::string TSQLDriver::GetLikeEscapeSQL() const { return std::string(FRules.LikeEscape); }
 
 TSQLKeyWord TSQLDriver::GetBooleanKeyword() const { return FRules.Boolean; }
 TSQLKeyWord TSQLDriver::GetBlobKeyword() const { return FRules.Blob; }
@@ -171,6 +172,7 @@ std::string TSQLDriver::GetLimitOffsetSQL(int32_t limit, int32_t offset) const {
 std::string TSQLDriver::GetNoLimitSQL() const { return std::string(FRules.NoLimit); }
 bool TSQLDriver::PaginationRequiresOrderBy() const { return false; }
 
+std::string TSQLDriver::GetTableOptionsSQL() const { return {}; }
 bool TSQLDriver::SupportsIfNotExists() const { return FRules.IfNotExists; }
 bool TSQLDriver::SupportsTransactionalDDL() const { return FRules.TransactionalDDL; }
 bool TSQLDriver::CanAlterColumnType() const { return FRules.AltersType; }

@@ -41,6 +41,8 @@ struct TDialectRules {
   std::string_view AutoInc = "INTEGER PRIMARY KEY";  // Empty if there are no such columns.
   std::string_view BigAutoInc = "INTEGER PRIMARY KEY";
 
+  std::string_view LikeEscape = " ESCAPE '\\'";
+
   TPaging Paging = TPaging::Limit;
   std::string_view NoLimit;
 

@@ -115,6 +115,19 @@ class TLeaf : public TReflect<TLeaf, TEntity> {
   int32_t DocId = 0;
 };
 
+// Values that the engines would change on their way, if they were let.
+class TNote : public TReflect<TNote, TEntity> {
+ public:
+  static void Describe(TType<TNote>& t) {
+    t.Property("Name", &TNote::Name, OPSize(10));
+    t.Property("Code", &TNote::Code, OPSize(5, 5));
+    t.Property("Ratio", &TNote::Ratio);
+  }
+  std::string Name;
+  std::string Code;
+  double Ratio = 0;
+};
+
 // Collects the lines of one kind, without their prefixes.
 class TLog {
  public:
@@ -132,7 +145,7 @@ class TLog {
 struct TShop {
   TShop() {
     Links.SetRegistry(&Registry);
-    Register<TTag, TPost, TReply, TFolder, TDoc, TLeaf>();
+    Register<TTag, TPost, TReply, TFolder, TDoc, TLeaf, TNote>();
     Links.RegisterManyToMany<TFolder, TTag>("FolderTag", "FolderId", "TagId");
     Links.RegisterManyToMany<TTag, TDoc>("DocTag", "TagId", "DocId");
   }

@@ -252,6 +252,26 @@ TEST(StepChains, MustLeadStraightToTheTarget) {
   }
 }
 
+// utf8mb4_general_ci would take every emoji for every other.
+TEST(MySQLSchema, TablesGetACollationThatTellsAllCharactersApart) {
+  for (const auto& [version, collation] : {std::pair{"8.0.36", "utf8mb4_0900_ai_ci"},
+                                           {"10.11.6-MariaDB-0+deb12u1", "utf8mb4_unicode_520_ci"},
+                                           {"11.4.2-MariaDB", "utf8mb4_unicode_520_ci"},
+                                           {"5.7.44-log", "utf8mb4_unicode_520_ci"}}) {
+    TMapping mapping;
+    MapShop(mapping);
+    test::TScriptedConnection db("TMySQLConnection");
+    db.Version = version;
+    std::vector<std::string> tables;
+    for (const std::string& statement : mapping.Migrator.GenerateMigrationSQL(db, 1)) {
+      if (statement.starts_with("CREATE TABLE")) tables.push_back(statement);
+    }
+    EXPECT_EQ(tables.size(), 4u);  // With the junction table.
+    EXPECT_THAT(tables,
+                testing::Each(testing::EndsWith(Concat(") DEFAULT CHARSET=utf8mb4 COLLATE=", collation))));
+  }
+}
+
 TEST(OracleCatalog, IsReadFromItsViews) {
   test::TScriptedConnection db;
   db.OnCall = [](const test::TScriptedConnection::TCall& call) {

@@ -14,7 +14,8 @@ struct TGolden {
 };
 
 // For each dialect: CREATE TABLE; INSERT with and without values; paging by both, limit and offset; a
-// sequence; adding, retyping and freeing a column; and dropping a column, an index and a foreign key.
+// sequence; what makes a backslash escape in LIKE; adding, retyping and freeing a column; and dropping a
+// column, an index and a foreign key.
 // clang-format off
 const TGolden Goldens[] = {
   {dVanilla, {
@@ -24,6 +25,7 @@ const TGolden Goldens[] = {
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "LIMIT 10 OFFSET 20|LIMIT 10|OFFSET 20",
     "",
+    R"( ESCAPE '\')",
     "ALTER TABLE T ADD COLUMN Ok SMALLINT DEFAULT 1",
     "ALTER TABLE T ALTER COLUMN Ok TYPE SMALLINT",
     "ALTER TABLE T ALTER COLUMN Ok DROP NOT NULL",
@@ -35,6 +37,7 @@ const TGolden Goldens[] = {
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "ROWS 21 TO 30|ROWS 1 TO 10|ROWS 21 TO 9223372036854775807",
     "SELECT NEXT VALUE FOR s.q FROM RDB$DATABASE",
+    R"( ESCAPE '\')",
     "ALTER TABLE T ADD Ok SMALLINT DEFAULT 1",
     "ALTER TABLE T ALTER COLUMN Ok TYPE SMALLINT",
     "refused",
@@ -46,6 +49,7 @@ const TGolden Goldens[] = {
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "OFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY|FETCH NEXT 10 ROWS ONLY|OFFSET 20 ROWS",
     "SELECT NEXT VALUE FOR s.q FROM RDB$DATABASE",
+    R"( ESCAPE '\')",
     "ALTER TABLE T ADD Ok BOOLEAN DEFAULT TRUE",
     "ALTER TABLE T ALTER COLUMN Ok TYPE BOOLEAN",
     "ALTER TABLE T ALTER COLUMN Ok DROP NOT NULL",
@@ -57,6 +61,7 @@ const TGolden Goldens[] = {
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "LIMIT 10 OFFSET 20|LIMIT 10|OFFSET 20",
     "SELECT nextval('s.q')",
+    "",
     "ALTER TABLE T ADD COLUMN Ok BOOLEAN DEFAULT TRUE",
     "ALTER TABLE T ALTER COLUMN Ok TYPE BOOLEAN",
     "ALTER TABLE T ALTER COLUMN Ok DROP NOT NULL",
@@ -68,16 +73,18 @@ const TGolden Goldens[] = {
     "UPDATE T SET Ok=:Ok WHERE (Id=:Id)",
     "OFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY|OFFSET 0 ROWS FETCH NEXT 10 ROWS ONLY|OFFSET 20 ROWS",
     "",
+    R"( ESCAPE '\')",
     "ALTER TABLE T ADD Ok BIT DEFAULT 1",
     "ALTER TABLE T ALTER COLUMN Ok BIT NULL",
     "ALTER TABLE T ALTER COLUMN Ok BIT NULL",
     "ALTER TABLE T DROP COLUMN Ok|DROP INDEX ix ON T|ALTER TABLE T DROP CONSTRAINT fk"}},
   {dMySQL, {
-    R"(CREATE TABLE T (Id BIGINT PRIMARY KEY AUTO_INCREMENT, `a b` VARCHAR(9) NOT NULL UNIQUE DEFAULT 'it''s\\', Ok SMALLINT DEFAULT 1, Due DATETIME(3) DEFAULT '2024-01-31 13:45:07.125', Fee DECIMAL(18,4), Doc LONGTEXT))",
+    R"(CREATE TABLE T (Id BIGINT PRIMARY KEY AUTO_INCREMENT, `a b` VARCHAR(9) NOT NULL UNIQUE DEFAULT 'it''s\\', Ok SMALLINT DEFAULT 1, Due DATETIME(3) DEFAULT '2024-01-31 13:45:07.125', Fee DECIMAL(18,4), Doc LONGTEXT) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci)",
     "INSERT INTO T (Ok) VALUES (:Ok)",
     "INSERT INTO T () VALUES ()",
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "LIMIT 10 OFFSET 20|LIMIT 10|LIMIT 18446744073709551615 OFFSET 20",
+    "",
     "",
     "ALTER TABLE T ADD COLUMN Ok SMALLINT DEFAULT 1",
     "ALTER TABLE T MODIFY COLUMN Ok SMALLINT NULL DEFAULT 1",
@@ -90,6 +97,7 @@ const TGolden Goldens[] = {
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "OFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY|FETCH NEXT 10 ROWS ONLY|OFFSET 20 ROWS",
     "SELECT s.q.NEXTVAL FROM DUAL",
+    R"( ESCAPE '\')",
     "ALTER TABLE T ADD (Ok NUMBER(5) DEFAULT 1)",
     "ALTER TABLE T MODIFY (Ok NUMBER(5))",
     "ALTER TABLE T MODIFY (Ok NULL)",
@@ -101,6 +109,7 @@ const TGolden Goldens[] = {
     "UPDATE T SET Id=:Id,Ok=:Ok WHERE (Id=:Id)",
     "LIMIT 10 OFFSET 20|LIMIT 10|LIMIT -1 OFFSET 20",
     "",
+    R"( ESCAPE '\')",
     "ALTER TABLE T ADD COLUMN Ok BOOLEAN DEFAULT TRUE",
     "refused",
     "refused",
@@ -141,6 +150,7 @@ TEST(Dialects, WriteTheirOwnText) {
         sql.GetUpdateSQL("T", TOPFieldMapArray{all[0], &ok}),
         Concat(page(10, 20), "|", page(10, -1), "|", page(0, 20), page(0, 0)),
         sql.GetSequenceNextValSQL("s.q"),
+        sql.GetDriver().GetLikeEscapeSQL(),
         ddl.GetAddColumnSQL("T", ok),
         OrRefused([&] { return ddl.GetAlterColumnTypeSQL("T", "Ok", ok); }),
         OrRefused([&] { return ddl.GetAlterColumnNullableSQL("T", "Ok", true, &ok); }),

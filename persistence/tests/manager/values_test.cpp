@@ -1,0 +1,138 @@
+// What is saved comes back as it was on every engine, or the save raises.
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "manager/shop.h"
+
+namespace ledra::managertest {
+namespace {
+
+TNote Loaded(TOPManager& manager, int32_t id) {
+  TNote note;
+  note.Id = id;
+  manager.Load(note);
+  return note;
+}
+
+TEST_P(TManagerOnEngine, TextLongerThanItsSizeIsRefusedAndTheRestComesBackExact) {
+  const std::pair<const char*, int> refused[] = {{"abc         ", 12},
+                                                 {"abcdefghij ", 11},
+                                                 {"abcdefghijk", 11},
+                                                 {"\xF0\x9F\x98\x80"
+                                                  "abcdefghij",
+                                                  11}};
+  for (const auto& [name, length] : refused) {
+    TNote note;
+    note.Name = name;
+    EXPECT_RAISES(Manager.Save(note), Format("is %d characters long, but its column holds 10", length));
+  }
+  EXPECT_EQ(Count("Note"), "0");
+
+  const char* const kept[] = {"abcdefghij", "abc       ", "", "e\xCC\x81\xF0\x9F\x98\x80       "};
+  for (const char* name : kept) {
+    TNote& note = Stored<TNote>([&](TNote& note) { note.Name = name; });
+    EXPECT_EQ(Loaded(Manager, note.Id).Name, name);
+  }
+
+  // The update of a versioned row binds its members by another way.
+  TPost& post = Post("short");
+  post.Title = std::string(40, 'x') + " ";
+  EXPECT_RAISES(Manager.Save(post, opsUpdate), "is 41 characters long, but its column holds 40");
+  EXPECT_EQ(Rows("SELECT Title FROM Post"), "short");
+}
+
+TEST_P(TManagerOnEngine, FixedSizeTextLoadsWithoutItsPadding) {
+  for (const char* code : {"ab", "", "abcde", " a"}) {
+    const TNote& note = Stored<TNote>([&](TNote& note) { note.Code = code; });
+    EXPECT_EQ(Loaded(Manager, note.Id).Code, code);
+  }
+  TObjectListOf<TNote> notes;
+  Load<TNote>(Manager, notes, Prop("Code") == "ab");
+  EXPECT_EQ(notes.Count(), 1u);
+}
+
+// PostgreSQL and Firebird keep whatever a double holds; SQLite has no NaN, and MariaDB no NaN or infinity.
+TEST_P(TManagerOnEngine, ADoubleIsKeptAsItIsOrRefused) {
+  using limits = std::numeric_limits<double>;
+  const bool isMariaDB = GetParam() == TEngine::MariaDB;
+  const std::pair<double, bool> cases[] = {
+      {limits::quiet_NaN(), isMariaDB || GetParam() == TEngine::SQLite},
+      {-limits::infinity(), isMariaDB},
+      {limits::max(), false},
+      {limits::denorm_min(), false},
+      {-limits::min(), false},
+  };
+  for (const auto& [ratio, isRefused] : cases) {
+    TNote note;
+    note.Ratio = ratio;
+    if (isRefused) {
+      EXPECT_THROW(Manager.Save(note), ELedra) << ratio;
+      continue;
+    }
+    Manager.Save(note);
+    const double loaded = Loaded(Manager, note.Id).Ratio;
+    EXPECT_TRUE(loaded == ratio || (std::isnan(loaded) && std::isnan(ratio))) << ratio << " " << loaded;
+  }
+  EXPECT_EQ(Count("Note"), isMariaDB ? "3" : GetParam() == TEngine::SQLite ? "4" : "5");
+}
+
+// Characters outside the Basic Multilingual Plane are told apart.
+TEST_P(TManagerOnEngine, EmojiAreNotEqual) {
+  Post("\xF0\x9F\x98\x80x");
+  Post("\xF0\x9F\x98\x81x");
+  TObjectListOf<TPost> posts;
+  Load<TPost>(Manager, posts, Prop("Title") == "\xF0\x9F\x98\x80x");
+  ASSERT_EQ(posts.Count(), 1u);
+  EXPECT_EQ(posts[0].Title, "\xF0\x9F\x98\x80x");
+  Tag("\xF0\x9F\x98\x80");
+  Tag("\xF0\x9F\x98\x81");
+  EXPECT_EQ(Count("Tag"), "2");
+}
+
+TEST_P(TManagerOnEngine, LikePatternsEscapeWithABackslashEverywhere) {
+  for (const char* title : {"50%", "50x", "a_b", "axb", "c\\d"}) Post(title);
+  const auto titles = [&](const TOPLinqExpr& condition) {
+    TObjectListOf<TPost> posts;
+    Load<TPost>(Manager, posts, condition);
+    std::vector<std::string> found;
+    for (const TPost& post : posts) found.push_back(post.Title);
+    std::sort(found.begin(), found.end());
+    return Join(found, " ");
+  };
+  EXPECT_EQ(titles(Prop("Title").Like("50\\%")), "50%");
+  EXPECT_EQ(titles(Prop("Title").Like("a\\_b")), "a_b");
+  EXPECT_EQ(titles(Prop("Title").Like("c\\\\d")), "c\\d");
+  EXPECT_EQ(titles(Prop("Title").Like("5_%")), "50% 50x");
+  EXPECT_EQ(titles(Prop("Title").NotLike("%\\%")), "50x a_b axb c\\d");
+}
+
+// What the README says that "=" and LIKE ignore: case, accents and trailing spaces, in this order.
+TEST_P(TManagerOnEngine, TextIsComparedByTheEnginesRules) {
+  Post("abc");
+  const auto finds = [&](const TOPLinqExpr& condition) {
+    TObjectListOf<TPost> posts;
+    Load<TPost>(Manager, posts, condition);
+    return posts.Count() == 1 ? '1' : '0';
+  };
+  std::string equal;
+  std::string like;
+  for (const char* other : {"ABC",
+                            "\xC3\xA1"
+                            "bc",
+                            "abc "}) {
+    equal += finds(Prop("Title") == other);
+    like += finds(Prop("Title").Like(other));
+  }
+  const std::map<TEngine, std::pair<std::string, std::string>> expected = {
+      {TEngine::SQLite, {"000", "100"}},
+      {TEngine::Postgres, {"000", "000"}},
+      {TEngine::MariaDB, {"111", "110"}},
+      {TEngine::Firebird, {"001", "000"}},
+  };
+  EXPECT_EQ(std::pair(equal, like), expected.at(GetParam()));
+}
+
+}  // namespace
+}  // namespace ledra::managertest
