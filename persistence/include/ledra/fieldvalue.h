@@ -37,9 +37,10 @@ bool LedraIsTextColumn(const TOPFieldMap& entry);
 // Whether it is text of a fixed size (MinSize equal to MaxSize), whose column pads it with spaces.
 bool LedraIsFixedText(const TOPFieldMap& entry);
 
-// Raises ELedra where the text of a parameter holds more characters (code points) than the size of its
-// member. Engines differ here: SQLite keeps it all, and the others drop excess trailing spaces unasked.
-void LedraCheckTextSize(const TObject& object, const TOPFieldMap& entry, const TParam& param);
+// The length in characters (code points) of a parameter's text where it is longer than the size of its
+// member, which a write must refuse; else 0. SQLite would keep all of it, and the other engines would drop
+// excess trailing spaces unasked.
+size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param);
 
 // A character as its column holds it, with NUL as empty text. A char stands for U+0000 to U+00FF, and takes
 // "?" for anything beyond.

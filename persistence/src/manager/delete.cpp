@@ -53,7 +53,7 @@ class TOPManager::TDeletion {
 
   TDbQuery RowQuery(std::string_view sql) const {
     TDbQuery query(FConnection, sql);
-    BindMembers(query.Params(), FObject, FFields, *FPersister, FBuilder, false);
+    BindMembers(query.Params(), FObject, FFields, *FPersister, FBuilder);
     if (FVersion != nullptr) query.ParamByName(OldVersionParam).SetValue(ReadVersion(FObject, *FVersion));
     return query;
   }

@@ -5,6 +5,7 @@
 #include <kiv/core/guid.h>
 #include <kiv/core/text.h>
 #include <ledra/fieldvalue.h>
+#include <ledra/manager.h>
 
 namespace ledra {
 namespace {
@@ -81,12 +82,16 @@ std::string VersionCondition(const TOPSQLBuilder& builder, const TOPFieldMap& en
 }
 
 void BindMembers(TParams& params, const TObject& object, const TOPFieldMapList& fields,
-                 TOPPersister& persister, const TOPSQLBuilder& builder, bool isWrite) {
+                 TOPPersister& persister, const TOPSQLBuilder& builder, const TOPManager* writer) {
   for (const TOPFieldMap* entry : fields.AsArray()) {
     TParam* param = params.FindParam(builder.FieldParamName(*entry));
     if (param == nullptr) continue;
     persister.PersistProperty(object, *entry, *param);
-    if (isWrite) LedraCheckTextSize(object, *entry, *param);
+    const size_t length = writer != nullptr ? LedraOversizedText(*entry, *param) : 0;
+    if (length > 0) {
+      writer->RaiseError("Save", SErrTextTooLong, entry->PropertyName(), object.ClassName(), length,
+                         entry->MaxSize);
+    }
   }
 }
 

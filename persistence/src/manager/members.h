@@ -12,6 +12,8 @@
 
 namespace ledra {
 
+class TOPManager;
+
 inline constexpr std::string_view OldVersionParam = "ledra_oldversion";
 
 inline bool HoldsInteger(const TOPFieldMap& entry) {
@@ -40,9 +42,9 @@ void AdvanceVersion(TObject& object, const TOPFieldMap& entry);
 std::string VersionCondition(const TOPSQLBuilder& builder, const TOPFieldMap& entry);
 
 // Gives `params` the object's members, as far as it has a parameter for them. For a write, text that is
-// longer than its member's size raises ELedra.
+// longer than its member's size raises through the manager.
 void BindMembers(TParams& params, const TObject& object, const TOPFieldMapList& fields,
-                 TOPPersister& persister, const TOPSQLBuilder& builder, bool isWrite);
+                 TOPPersister& persister, const TOPSQLBuilder& builder, const TOPManager* writer = nullptr);
 
 // What the published property of that name holds, or null.
 TObject* FindListProperty(const TObject& owner, std::string_view name);

@@ -126,7 +126,7 @@ void TOPManager::ExecuteUpdate(TObject& object, const TOPFieldMapList& fields, s
   TDbQuery query(connection, Concat(sql, " AND (", VersionCondition(builder, *version), ")"));
   query.ParamByName(OldVersionParam).SetValue(ReadVersion(object, *version));
   AdvanceVersion(object, *version);
-  BindMembers(query.Params(), object, fields, persister, builder, true);
+  BindMembers(query.Params(), object, fields, persister, builder, this);
   RunVersionedQuery(query, Method, object);
   if (query.RowsAffected() == 0) RaiseConflict(nullptr, Method, object);
 }

@@ -34,7 +34,7 @@ class TOPExecutor::TCall {
       TParam* param = FindFieldParam(params, *entry, FBuilder, next);
       if (param == nullptr) continue;
       FPersister.PersistProperty(object, *entry, *param);
-      if (binding != TBinding::Lenient) LedraCheckTextSize(object, *entry, *param);
+      if (binding != TBinding::Lenient) CheckSize(object, *entry, *param);
       next = param - &params[0];
       bound[next++] = true;
     }
@@ -92,6 +92,13 @@ class TOPExecutor::TCall {
 
  private:
   static bool IsAutoInc(const TOPFieldMap* entry) { return entry->Has(foAutoInc); }
+
+  void CheckSize(const TObject& object, const TOPFieldMap& entry, const TParam& param) const {
+    if (const size_t length = LedraOversizedText(entry, param)) {
+      FExecutor.RaiseError(FMethod, SErrTextTooLong, entry.PropertyName(), object.ClassName(), length,
+                           entry.MaxSize);
+    }
+  }
 
   [[noreturn]] void RaiseNoKey(const TObject& object) const {
     FExecutor.RaiseError(FMethod, SErrExecutorAutoIncRetrieval, object.ClassName());

@@ -67,15 +67,13 @@ bool LedraIsFixedText(const TOPFieldMap& entry) {
   return IsStringKind(entry.PropertyKind()) && entry.MaxSize > 0 && entry.MinSize == entry.MaxSize;
 }
 
-void LedraCheckTextSize(const TObject& object, const TOPFieldMap& entry, const TParam& param) {
-  if (entry.MaxSize <= 0 || param.View().size() <= static_cast<size_t>(entry.MaxSize)) return;
-  if (!LedraIsTextColumn(entry)) return;
+size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param) {
   const std::string_view text = param.View();
+  if (entry.MaxSize <= 0 || text.size() <= static_cast<size_t>(entry.MaxSize) || !LedraIsTextColumn(entry))
+    return 0;
   const auto length =
       static_cast<size_t>(std::ranges::count_if(text, [](char c) { return !IsUtf8Continuation(c); }));
-  if (length > static_cast<size_t>(entry.MaxSize)) {
-    throw ELedra(Format(SErrTextTooLong, entry.PropertyName(), object.ClassName(), length, entry.MaxSize));
-  }
+  return length > static_cast<size_t>(entry.MaxSize) ? length : 0;
 }
 
 std::string LedraCharToText(TTypeKind kind, int64_t ordinal) {

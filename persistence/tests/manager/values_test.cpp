@@ -26,7 +26,8 @@ TEST_P(TManagerOnEngine, TextLongerThanItsSizeIsRefusedAndTheRestComesBackExact)
   for (const auto& [name, length] : refused) {
     TNote note;
     note.Name = name;
-    EXPECT_RAISES(Manager.Save(note), Format("is %d characters long, but its column holds 10", length));
+    EXPECT_THAT(Caught<ELedraExecutor>([&] { Manager.Save(note); }).Message(),
+                HasSubstr(Format("is %d characters long, but its column holds 10", length)));
   }
   EXPECT_EQ(Count("Note"), "0");
 
@@ -39,7 +40,8 @@ TEST_P(TManagerOnEngine, TextLongerThanItsSizeIsRefusedAndTheRestComesBackExact)
   // The update of a versioned row binds its members by another way.
   TPost& post = Post("short");
   post.Title = std::string(40, 'x') + " ";
-  EXPECT_RAISES(Manager.Save(post, opsUpdate), "is 41 characters long, but its column holds 40");
+  EXPECT_RAISES(Manager.Save(post, opsUpdate),
+                "Save: The text of \"Title\" of class \"TPost\" is 41 characters");
   EXPECT_EQ(Rows("SELECT Title FROM Post"), "short");
 }
 
