@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include <kiv/core/format.h>
@@ -135,6 +136,18 @@ TEST(SQLiteEngine, AnAmountThatNoDoubleHoldsIsRefused) {
     }
   }
   EXPECT_EQ(RowsOf(fixture.Db, "SELECT COUNT(*) FROM v"), "0");
+}
+
+// SQLite stores NULL for it, which reads as 0.
+TEST(SQLiteEngine, ANaNIsRefused) {
+  TFixture fixture(SQLite);
+  fixture.Db.ExecuteDirect("CREATE TABLE v (x DOUBLE PRECISION)");
+  TDbQuery insert(fixture.Db, "INSERT INTO v VALUES (:x)");
+  insert.ParamByName("x").SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(insert.ExecSQL(), EDatabaseError);
+  insert.ParamByName("x").SetAsFloat(-std::numeric_limits<double>::infinity());
+  insert.ExecSQL();
+  EXPECT_EQ(RowsOf(fixture.Db, "SELECT COUNT(*) FROM v WHERE x < -1e308"), "1");
 }
 
 TEST_P(Engine, AQueryStartsTheTransactionAndOnlyCommitKeepsItsWork) {
