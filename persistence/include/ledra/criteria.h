@@ -24,7 +24,8 @@
 
 namespace ledra {
 
-// The last three need text. opLike and opNotLike take a pattern; opContains takes "%" and "_" literally.
+// The last three need text. opLike and opNotLike take a pattern, in which a backslash escapes "%", "_" and
+// itself; opContains takes "%" and "_" literally.
 enum TOPCompareOp : uint8_t {
   opEqual,
   opNotEqual,

@@ -31,10 +31,8 @@ inline bool LedraIsLargeSet(const TTypeInfo& type) { return type.Kind == tkSet &
 // Returns the bits of a uint64_t, or raises ELedra if it lies above INT64_MAX, where they read as negative.
 int64_t LedraCheckQWord(int64_t value);
 
-// Whether the member is text in a column of a size: a string, a char, or names under foAsString.
-bool LedraIsTextColumn(const TOPFieldMap& entry);
-
-// Whether it is text of a fixed size (MinSize equal to MaxSize), whose column pads it with spaces.
+// Whether it is text of a fixed size (MinSize equal to MaxSize, or a char without a size), whose column pads
+// it with spaces.
 bool LedraIsFixedText(const TOPFieldMap& entry);
 
 // The length in characters (code points) of a parameter's text where it is longer than the size of its

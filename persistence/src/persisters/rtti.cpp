@@ -33,9 +33,10 @@ void SetEnumParam(TParam& param, const TOPFieldMap& entry, const TTypeInfo& type
 }
 
 // PostgreSQL and Firebird fill a fixed-size column with spaces, where MariaDB drops them as it reads, so none
-// of them can be kept.
-std::string WithoutPadding(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
+// of them can be kept. A char of NUL, stored as empty text, thus reads as NUL everywhere.
+std::string LoadedText(const TOPFieldMap& entry, const TField& field) {
+  std::string text = field.AsString();
+  if (LedraIsFixedText(entry)) text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
@@ -112,6 +113,7 @@ void TRTTIPersister::ApplyValue(TObject& object, const TOPFieldMap& entry, const
       return member.SetOrdinal(object, field.AsBoolean() ? 1 : 0);
     case tkChar:
     case tkWideChar:
+      if (LoadedText(entry, field).empty()) return member.SetOrdinal(object, 0);
       return member.SetOrdinal(object, LedraTextToChar(kind, field));
     case tkEnumeration:
       return member.SetOrdinal(object, ReadEnumValue(entry, member, field));
@@ -125,8 +127,7 @@ void TRTTIPersister::ApplyValue(TObject& object, const TOPFieldMap& entry, const
     case tkClass:
       return ApplyObjectValue(object, entry, member, field);
     default:
-      return member.SetText(object,
-                            LedraIsFixedText(entry) ? WithoutPadding(field.AsString()) : field.AsString());
+      return member.SetText(object, LoadedText(entry, field));
   }
 }
 

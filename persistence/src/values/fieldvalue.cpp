@@ -11,6 +11,13 @@
 namespace ledra {
 namespace {
 
+// Whether the member is text in a column of a size: a string, a char, or names under foAsString.
+bool IsTextColumn(const TOPFieldMap& entry) {
+  const TTypeKind kind = entry.PropertyKind();
+  const bool isNames = (kind == tkEnumeration || kind == tkSet) && entry.Has(foAsString);
+  return IsStringKind(kind) || kind == tkChar || kind == tkWideChar || isNames;
+}
+
 // The x87 format fills ten bytes; the rest is padding, with any content.
 constexpr size_t ExtendedSize = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
 
@@ -57,19 +64,16 @@ int64_t LedraCheckQWord(int64_t value) {
   return value;
 }
 
-bool LedraIsTextColumn(const TOPFieldMap& entry) {
-  const TTypeKind kind = entry.PropertyKind();
-  const bool isNames = (kind == tkEnumeration || kind == tkSet) && entry.Has(foAsString);
-  return IsStringKind(kind) || kind == tkChar || kind == tkWideChar || isNames;
-}
-
 bool LedraIsFixedText(const TOPFieldMap& entry) {
-  return IsStringKind(entry.PropertyKind()) && entry.MaxSize > 0 && entry.MinSize == entry.MaxSize;
+  const TTypeKind kind = entry.PropertyKind();
+  const bool isChar = kind == tkChar || kind == tkWideChar;
+  if (isChar && entry.MaxSize == 0) return true;
+  return (IsStringKind(kind) || isChar) && entry.MaxSize > 0 && entry.MinSize == entry.MaxSize;
 }
 
 size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param) {
   const std::string_view text = param.View();
-  if (entry.MaxSize <= 0 || text.size() <= static_cast<size_t>(entry.MaxSize) || !LedraIsTextColumn(entry))
+  if (entry.MaxSize <= 0 || text.size() <= static_cast<size_t>(entry.MaxSize) || !IsTextColumn(entry))
     return 0;
   const auto length =
       static_cast<size_t>(std::ranges::count_if(text, [](char c) { return !IsUtf8Continuation(c); }));

@@ -122,10 +122,12 @@ class TNote : public TReflect<TNote, TEntity> {
     t.Property("Name", &TNote::Name, OPSize(10));
     t.Property("Code", &TNote::Code, OPSize(5, 5));
     t.Property("Ratio", &TNote::Ratio);
+    t.Property("Letter", &TNote::Letter);  // CHAR(1).
   }
   std::string Name;
   std::string Code;
   double Ratio = 0;
+  char Letter = 0;
 };
 
 // Collects the lines of one kind, without their prefixes.

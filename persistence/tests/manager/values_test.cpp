@@ -53,6 +53,12 @@ TEST_P(TManagerOnEngine, FixedSizeTextLoadsWithoutItsPadding) {
   TObjectListOf<TNote> notes;
   Load<TNote>(Manager, notes, Prop("Code") == "ab");
   EXPECT_EQ(notes.Count(), 1u);
+
+  // A char: NUL is stored as empty text, which PostgreSQL and Firebird would load as a space.
+  for (const auto& [letter, loaded] : {std::pair{'\0', '\0'}, {'a', 'a'}, {' ', '\0'}}) {
+    const TNote& note = Stored<TNote>([&](TNote& note) { note.Letter = letter; });
+    EXPECT_EQ(Loaded(Manager, note.Id).Letter, loaded) << int(letter);
+  }
 }
 
 // PostgreSQL and Firebird keep whatever a double holds; SQLite has no NaN, and MariaDB no NaN or infinity.
