@@ -211,8 +211,8 @@ class TSQLDriverMySQL : public TSQLDriver {
   std::string GetEmptyInsertSQL(std::string_view table, std::string_view keyColumn) const override;
 };
 
-// A collation that ignores case and accents but tells every character apart, also those beyond the Basic
-// Multilingual Plane, which utf8mb4_general_ci takes all for one. `serverVersion` is as the server gives it,
+// A collation that ignores case and accents but tells apart the characters beyond the Basic Multilingual
+// Plane, which utf8mb4_general_ci takes all for one. `serverVersion` is as the server gives it,
 // such as "10.11.6-MariaDB" or "8.0.36".
 std::string MySQLTableCollation(std::string_view serverVersion);
 
