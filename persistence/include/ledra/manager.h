@@ -135,8 +135,8 @@ class TOPManager : public TOPRegistryClient,
   // ---- Saving and deleting ----
 
   // Inserts an object that is opsNew and updates one that is opsUpdate; any other state is an error. Raises
-  // if the row no longer has the object's version. An object in which the tracker finds no change is not
-  // written, and stays opsUpdate.
+  // ELedraConcurrencyConflict if the row no longer has the object's version, and ELedra for text longer than
+  // its member's size. An object in which the tracker finds no change is not written, and stays opsUpdate.
   //
   // Given a list, it saves those of its items, deletes the ones that are opsDelete and passes over the rest:
   // all of them or none. Children are not saved with their parent.
@@ -145,7 +145,8 @@ class TOPManager : public TOPRegistryClient,
   virtual void Save(TObject& object, TObjectPersistenceState state, TOPPersister& persister);
 
   // Deletes the row after its children and its links; or, if the class has a soft-delete column, marks it and
-  // those of its children that have one. Children go by SQL: their objects and handlers hear nothing.
+  // those of its children that have one. Children go by SQL: their objects and handlers hear nothing. Under
+  // dckRowsAffected, a row of another version raises ELedraConcurrencyConflict.
   virtual void Delete(TObject& object);
 
   // ---- Children and associations ----

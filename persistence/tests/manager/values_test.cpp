@@ -43,6 +43,7 @@ TEST_P(TManagerOnEngine, TextLongerThanItsSizeIsRefusedAndTheRestComesBackExact)
   EXPECT_RAISES(Manager.Save(post, opsUpdate),
                 "Save: The text of \"Title\" of class \"TPost\" is 41 characters");
   EXPECT_EQ(Rows("SELECT Title FROM Post"), "short");
+  EXPECT_EQ(post.Revision, 1);
 }
 
 TEST_P(TManagerOnEngine, FixedSizeTextLoadsWithoutItsPadding) {
