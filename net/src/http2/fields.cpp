@@ -19,9 +19,15 @@ class TRequestValidator {
   explicit TRequestValidator(uint32_t streamId) : FStreamId(streamId) {}
 
   void Take(const THpackField& field) {
-    CheckFieldCharacters(field, H2_PROTOCOL_ERROR, FStreamId);
-    if (std::ranges::any_of(field.Name, IsAsciiUpper)) Fail("uppercase field name (§8.2.1): ", field.Name);
+    CheckName(field);
     field.Name.starts_with(':') ? TakePseudoHeader(field) : TakeRegular(field);
+  }
+
+  void TakeTrailer(const THpackField& field) {
+    CheckName(field);
+    if (field.Name.starts_with(':')) Fail("pseudo-header in trailers (§8.1): ", field.Name);
+    if (field.Name == "content-length") Fail("content-length in trailers (§8.1)");
+    TakeRegular(field);
   }
 
   void Finish() const {
@@ -43,6 +49,11 @@ class TRequestValidator {
 
   [[noreturn]] void Fail(std::string_view message, std::string_view detail = {}) const {
     throw EH2StreamError(H2_PROTOCOL_ERROR, FStreamId, Concat(message, detail));
+  }
+
+  void CheckName(const THpackField& field) const {
+    CheckFieldCharacters(field, H2_PROTOCOL_ERROR, FStreamId);
+    if (std::ranges::any_of(field.Name, IsAsciiUpper)) Fail("uppercase field name (§8.2.1): ", field.Name);
   }
 
   void TakeRegular(const THpackField& field) {
@@ -89,11 +100,22 @@ bool IsDroppedUpgradeHeader(std::string_view name) {
 void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t streamId) {
   const auto badInName = [](uint8_t c) { return c <= ' ' || c >= 0x7F || c == ':'; };
   const auto badInValue = [](char c) { return c == '\0' || c == '\r' || c == '\n'; };
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   const std::string_view name = std::string_view(field.Name).substr(field.Name.starts_with(':'));
-  if (name.empty() || std::ranges::any_of(name, badInName) || std::ranges::any_of(field.Value, badInValue)) {
+  const std::string_view value = field.Value;
+  if (name.empty() || std::ranges::any_of(name, badInName) || std::ranges::any_of(value, badInValue)) {
     throw EH2StreamError(code, streamId,
                          "invalid character in field (§8.2.1): " + EncodePercent(field.Name, ":"));
   }
+  if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()))) {
+    throw EH2StreamError(code, streamId,
+                         "white space around a field value (§8.2.1): " + EncodePercent(field.Name, ":"));
+  }
+}
+
+void ValidateH2Trailers(const THpackFieldList& trailers, uint32_t streamId) {
+  TRequestValidator validator(streamId);
+  for (const THpackField& field : trailers) validator.TakeTrailer(field);
 }
 
 void ValidateH2RequestHeaders(const THpackFieldList& headers, uint32_t streamId) {

@@ -10,12 +10,14 @@
 #include <kiv/core/numbertext.h>
 
 #include "http2/bufferedtransport.h"
+#include "http2/fields.h"
 
 namespace kiv {
 namespace {
 
 constexpr uint32_t ReceiveWindow = 1 << 20;
 constexpr uint32_t PriorityFrameSize = 5;
+constexpr uint32_t StreamIdBits = 0x7FFFFFFF;
 
 [[noreturn]] void FailProtocol(const char* message) { throw EH2FrameError(H2_PROTOCOL_ERROR, message); }
 
@@ -30,8 +32,8 @@ void CheckSizeAndScope(const TH2FrameHeader& header) {
   if (!forConnection && header.StreamId == 0) FailProtocol("stream frame without a stream id");
 }
 
-// Frames that cost this side more than they cost the peer, and so are counted against a flood, as are DATA
-// frames that carry nothing and WINDOW_UPDATE frames that let nothing go out.
+// Frames that make this side answer, or that do nothing, and so are counted against a flood, as are DATA and
+// CONTINUATION frames that carry nothing and WINDOW_UPDATE frames that give more than was sent.
 bool IsControlFrame(const TH2FrameHeader& header) {
   switch (header.FrameType) {
     case H2_FRAME_SETTINGS:
@@ -39,7 +41,7 @@ bool IsControlFrame(const TH2FrameHeader& header) {
     case H2_FRAME_PRIORITY:
       return true;
     default:
-      return false;
+      return !IsKnownFrameType(header.FrameType);
   }
 }
 
@@ -47,10 +49,6 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
   return std::ranges::all_of(fields, [&](const THpackField& field) {
     return field.Name != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
   });
-}
-
-bool HasPseudoHeader(const THpackFieldList& fields) {
-  return std::ranges::any_of(fields, [](const THpackField& field) { return field.Name.starts_with(':'); });
 }
 
 }  // namespace
@@ -114,9 +112,7 @@ void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
     case H2_FRAME_CONTINUATION:
       FailProtocol("CONTINUATION outside a header block (§6.10)");
     case H2_FRAME_PRIORITY:
-      if (header.Length != PriorityFrameSize)
-        throw EH2FrameError(H2_FRAME_SIZE_ERROR, "PRIORITY length must be 5");
-      [[fallthrough]];
+      return HandlePriority(header);
     default:
       return SkipBytes(*FTransport, header.Length);
   }
@@ -127,16 +123,24 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   if (id % 2 == 0) FailProtocol("a client's stream id must be odd (§5.1.1)");
 
   // Even a block that is refused is decoded, as it changes the compression table.
-  const TBytes block = AssembleHeaderBlock(*FTransport, header, ReadHeadersFrame(*FTransport, header),
-                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize);
+  uint32_t dependency = 0;
+  TBytes fragment = ReadHeadersFrame(*FTransport, header, &dependency);
+  size_t emptyFrames = 0;
+  const TBytes block = AssembleHeaderBlock(*FTransport, header, std::move(fragment),
+                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize, &emptyFrames);
+  CountControlFrames(emptyFrames);
   std::optional<THpackFieldList> fields = FDecoder.Decode(block, FLimits.MaxHeaderListSize);
 
   TOpenStream* stream = Find(id);
   if (!stream && !IsIdle(id)) {
     if (WasResetHere(id)) return;
-    FailProtocol("HEADERS on a closed stream (§5.1.1)");
+    if (!FUsedIds.Contains(id)) FailProtocol("HEADERS on a stream that was passed over (§5.1.1)");
+    throw EH2FrameError(H2_STREAM_CLOSED, "HEADERS on a closed stream (§5.1)");
   }
+  if (!stream) FUsedIds.Add(id);
   FLastStreamId = std::max(FLastStreamId, id);
+  if (dependency == id && header.Has(H2_FLAG_PRIORITY))
+    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "stream depends on itself (§5.3.1)");
   if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
 
   if (!stream) {
@@ -148,8 +152,10 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
     stream->SendWindow = FInitialSendWindow;
   } else if (stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "HEADERS after the end of the request (§5.1)");
-  } else if (!header.Has(H2_FLAG_END_STREAM) || HasPseudoHeader(*fields)) {
-    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "malformed trailers (§8.1)");
+  } else if (!header.Has(H2_FLAG_END_STREAM)) {
+    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "trailers without END_STREAM (§8.1)");
+  } else {
+    ValidateH2Trailers(*fields, id);
   }
   if (header.Has(H2_FLAG_END_STREAM)) EndRequest(id, *stream);
 }
@@ -200,6 +206,15 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   } catch (const std::exception& error) {
     throw EH2StreamError(H2_INTERNAL_ERROR, streamId, error.what());
   }
+}
+
+// A stream error would be the answer, but the stream may be idle, and so not one to reset.
+void TH2Connection::HandlePriority(const TH2FrameHeader& header) {
+  if (header.Length != PriorityFrameSize)
+    throw EH2FrameError(H2_FRAME_SIZE_ERROR, "PRIORITY length must be 5");
+  const uint32_t dependency =
+      LoadBE<uint32_t>(FTransport->ReadBytes(PriorityFrameSize).data()) & StreamIdBits;
+  if (dependency == header.StreamId) FailProtocol("stream depends on itself (§5.3.1)");
 }
 
 void TH2Connection::HandleRstStream(const TH2FrameHeader& header) {
@@ -255,8 +270,13 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   const uint32_t id = header.StreamId;
   const uint32_t increment = ReadWindowUpdateFrame(*FTransport, header);
   if (id != 0 && IsIdle(id)) FailProtocol("WINDOW_UPDATE on an idle stream (§5.1)");
+  // Credit returned for data that went out is what an honest client sends, however often. Only the rest,
+  // unless it lets data go, counts against a flood.
+  uint64_t& unreturned = id == 0 ? FUnreturnedCredit : FUnreturnedStreamCredit;
+  const bool returnsCredit = increment <= unreturned;
+  unreturned -= std::min<uint64_t>(unreturned, increment);
   TOpenStream* stream = Find(id);
-  if (id != 0 && !stream) return CountControlFrame();
+  if (id != 0 && !stream) return returnsCredit ? void() : CountControlFrame();
 
   const auto fail = [&](TH2ErrorCode code, const char* message) {
     if (stream) throw EH2StreamError(code, id, message);
@@ -266,11 +286,9 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   if (increment == 0) fail(H2_PROTOCOL_ERROR, "WINDOW_UPDATE of 0 (§6.9)");
   if (window + increment > H2MaxWindowSize) fail(H2_FLOW_CONTROL_ERROR, "window exceeds 2^31-1 (§6.9.1)");
   window += increment;
-  // A client that reads a large response through small windows sends many of these, each of which lets data
-  // go out; only those that do not are counted against a flood.
   const int64_t connectionWindow = FSendWindow;
   stream ? SendBacklog(id, *stream) : SendBacklogs();
-  if (FSendWindow == connectionWindow) CountControlFrame();
+  if (!returnsCredit && FSendWindow == connectionWindow) CountControlFrame();
 }
 
 }  // namespace kiv

@@ -54,21 +54,36 @@ void TH2Connection::Reset(const EH2StreamError& error) {
   if (OnStreamError) OnStreamError(error);
 }
 
-void TH2Connection::TRateCounter::Add(uint32_t most, int64_t period, const char* message) {
+void TH2Connection::TRateCounter::Add(uint32_t most, int64_t period, const char* message, size_t count) {
   if (const int64_t now = TickMilliseconds(); now >= PeriodEnd) {
     PeriodEnd = now + period;
     Events = 0;
   }
-  if (++Events > most) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, message);
+  Events += count;
+  if (Events > most) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, message);
+}
+
+bool TH2Connection::TIdRuns::Contains(uint32_t id) const {
+  return std::ranges::any_of(FRuns, [id](const auto& run) { return run.first <= id && id <= run.second; });
+}
+
+void TH2Connection::TIdRuns::Add(uint32_t id) {
+  if (!FRuns.empty() && FRuns.back().second + 2 == id) {
+    FRuns.back().second = id;
+    return;
+  }
+  FRuns.emplace_back(id, id);
+  if (FRuns.size() > MaxRuns) FRuns.pop_front();
 }
 
 void TH2Connection::CountReset() {
   FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets");
 }
 
-void TH2Connection::CountControlFrame() {
+void TH2Connection::CountControlFrames(size_t count) {
+  if (count == 0) return;
   FControlFrames.Add(FLimits.MaxControlFrames, FLimits.ControlFramePeriod,
-                     "control frames exceed MaxControlFrames");
+                     "control frames exceed MaxControlFrames", count);
 }
 
 void TH2Connection::SendHeaders(uint32_t streamId, const THpackFieldList& fields, uint8_t flags) {
@@ -113,6 +128,8 @@ size_t TH2Connection::WriteWithinWindows(uint32_t streamId, TOpenStream& stream,
   if (count == 0 && !ends) return 0;
   FSendWindow -= count;
   stream.SendWindow -= count;
+  FUnreturnedCredit += count;
+  FUnreturnedStreamCredit += count;
 
   TByteSpan rest = data.first(count);
   do {

@@ -34,6 +34,14 @@ struct TScript : TStream {
     Headers(id, flags, fields);
   }
 
+  // A request whose header block ends in CONTINUATION frames that carry nothing.
+  void SplitRequest(uint32_t id, int emptyFrames) {
+    WriteHeadersFrame(*this, id, Encoder.Encode({{":method", "GET"}, {":scheme", "http"}, {":path", "/"}}),
+                      End);
+    for (int frame = 0; frame < emptyFrames; ++frame) WriteContinuationFrame(*this, id, {}, 0);
+    WriteContinuationFrame(*this, id, {}, H2_FLAG_END_HEADERS);
+  }
+
   void Data(uint32_t id, uint8_t flags, std::string_view text) {
     WriteDataFrame(*this, id, AsBytes(text), flags);
   }
@@ -85,11 +93,32 @@ TEST(H2Connection, ABadRequestOrHandlerResetsOnlyItsStream) {
   script.Request(9, End, "/split");
   script.Request(11, Open);
   script.Headers(11, End, {{":path", "/"}});
+  TBytes dependsOnItself{0, 0, 0, 13, 15};
+  Append(dependsOnItself, script.Encoder.Encode({{":method", "GET"}, {":scheme", "http"}, {":path", "/"}}));
+  WriteFrameHeader(script, {uint32_t(dependsOnItself.size()), H2_FRAME_HEADERS, 0x25, 13});
+  script.WriteBuffer(dependsOnItself);
   script.Data(1, Open, "kept");
   script.Headers(1, End, {{"trailer", "x"}});
   script.Data(1, Open, "late");
   EXPECT_THAT(script.Run(), ElementsAre("3 reset 1", "5 reset 1", "7 reset 2", "9 reset 2", "11 reset 1",
-                                        "1:kept.", "1 reset 5"));
+                                        "13 reset 1", "1:kept.", "1 reset 5"));
+}
+
+TEST(H2Connection, TrailersAreHeldToTheRulesOfFields) {
+  const std::pair<THpackField, const char*> cases[] = {
+      {{"x-sum", "1"}, "1:."},
+      {{"X-Sum", "1"}, "1 reset 1"},
+      {{"x-sum", "1 "}, "1 reset 1"},
+      {{"connection", "close"}, "1 reset 1"},
+      {{"content-length", "0"}, "1 reset 1"},
+      {{":path", "/"}, "1 reset 1"},
+  };
+  for (const auto& [field, expected] : cases) {
+    TScript script;
+    script.Request(1, Open);
+    script.Headers(1, End, {field});
+    EXPECT_THAT(script.Run(), ElementsAre(expected)) << field.Name;
+  }
 }
 
 TEST(H2Connection, LimitsResetStreamsAndKeepCompressionInStep) {
@@ -138,6 +167,20 @@ TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
   EXPECT_THAT(script.Run({.MaxQueuedResponseBytes = 10}), ElementsAre("5 reset 11", "1:abcd.", "7:lmn."));
 }
 
+TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
+  constexpr uint32_t Streams = 500;
+  TScript script;
+  for (uint32_t id = 1; id < 2 * Streams; id += 2) {
+    script.Request(id, Open);
+    script.Data(id, End, "abc");
+    WriteWindowUpdateFrame(script, 0, 3);
+    WriteWindowUpdateFrame(script, id, 3);
+  }
+  const std::vector<std::string> frames = script.Run({.MaxControlFrames = 100});
+  EXPECT_EQ(frames.size(), Streams);
+  EXPECT_EQ(frames.back(), Format("%d:abc.", 2 * Streams - 1));
+}
+
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
   constexpr int Size = 1'000;
   TScript script;
@@ -169,6 +212,12 @@ TEST(H2Connection, FloodsEndTheConnectionEarly) {
        "goaway 11"},
       {[](TScript& s, uint32_t) { WritePingFrame(s, TBytes(8)); }, "goaway 11"},
       {[](TScript& s, uint32_t) { WriteWindowUpdateFrame(s, 0, 1); }, "goaway 11"},
+      {[](TScript& s, uint32_t id) { s.Request(id, End), WriteWindowUpdateFrame(s, id, 1); }, "goaway 11"},
+      {[](TScript& s, uint32_t id) { s.SplitRequest(id, 10); }, "goaway 11"},
+      {[](TScript& s, uint32_t) {
+         s.WriteBuffer(TBytes{0, 0, 0, 0xfa, 0, 0, 0, 0, 0});
+       },
+       "goaway 11"},
       {[](TScript& s, uint32_t id) {
          s.WriteBuffer(TBytes{0, 0, 5, 2, 0, 0, 0, 0, uint8_t(id % 256), 0, 0, 0, 0, 0});
        },
@@ -200,6 +249,8 @@ TEST(H2Connection, AProtocolViolationIsAnsweredWithGoaway) {
       {"000008 06 00 00000003 0000000000000000", 1},                  // PING on a stream.
       {"000004 08 00 00000000 7fffffff", 3},                          // The window overflows.
       {"000001 fa 00 00000000 00 000000 05 04 00000003", 1},          // PUSH_PROMISE, after an unknown type.
+      {"000004 03 00 00000003 00000008 000000 01 05 00000003", 5},    // HEADERS on a closed stream.
+      {"000005 02 00 00000005 0000000510", 1},                        // A stream that depends on itself.
   };
   for (const auto& [hex, code] : cases) {
     TScript script;

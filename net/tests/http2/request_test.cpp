@@ -26,6 +26,8 @@ TEST(H2Request, AMalformedHeaderListIsRefusedWithItsReason) {
       {{{"Content-Type", ""}}, "uppercase field name (§8.2.1): Content-Type"},
       {{{"a\nb", ""}}, "invalid character in field (§8.2.1): a%0Ab"},
       {{{"a", "b\0"s}}, "invalid character in field (§8.2.1): a"},
+      {{{"a", " b"}}, "white space around a field value (§8.2.1): a"},
+      {{{"a", "b\t"}}, "white space around a field value (§8.2.1): a"},
       {{{":path", "/\r"}}, "invalid character in field (§8.2.1): :path"},
       {{{"upgrade", ""}}, "connection-specific header (§8.2.2): upgrade"},
       {{{"te", "gzip"}}, "TE must be \"trailers\" (§8.2.2): gzip"},

@@ -42,12 +42,23 @@ class TH2Connection {
  private:
   // Counts events in periods of a fixed length.
   struct TRateCounter {
-    uint32_t Events = 0;
+    size_t Events = 0;
     int64_t PeriodEnd = 0;
 
-    // Counts one, and raises ENHANCE_YOUR_CALM with the message when that makes more than `most` within the
-    // `period`, in milliseconds.
-    void Add(uint32_t most, int64_t period, const char* message);
+    // Counts `count`, and raises ENHANCE_YOUR_CALM with the message when that makes more than `most` within
+    // the `period`, in milliseconds.
+    void Add(uint32_t most, int64_t period, const char* message, size_t count = 1);
+  };
+
+  // The stream ids that the client has used, as runs of consecutive odd numbers. The oldest are forgotten.
+  class TIdRuns {
+   public:
+    bool Contains(uint32_t id) const;
+    void Add(uint32_t id);  // Above all that were added before.
+
+   private:
+    static constexpr size_t MaxRuns = 64;
+    std::deque<std::pair<uint32_t, uint32_t>> FRuns;  // First and last.
   };
 
   // A stream that is open or half closed.
@@ -68,6 +79,7 @@ class TH2Connection {
   void HandleFrame(const TH2FrameHeader& header);
   void HandleHeaders(const TH2FrameHeader& header);
   void HandleData(const TH2FrameHeader& header);
+  void HandlePriority(const TH2FrameHeader& header);
   void HandleRstStream(const TH2FrameHeader& header);
   void HandleSettings(const TH2FrameHeader& header);
   void HandlePing(const TH2FrameHeader& header);
@@ -84,7 +96,8 @@ class TH2Connection {
   void Close(uint32_t streamId);
   void Reset(const EH2StreamError& error);
   void CountReset();
-  void CountControlFrame();
+  void CountControlFrames(size_t count);
+  void CountControlFrame() { CountControlFrames(1); }
 
   // Sending.
   size_t WriteWithinWindows(uint32_t streamId, TOpenStream& stream, TByteSpan data, bool endStream);
@@ -99,6 +112,7 @@ class TH2Connection {
 
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
+  TIdRuns FUsedIds;
   size_t FBufferedBodyBytes = 0;
   size_t FQueuedResponseBytes = 0;  // In the backlogs of all streams.
   uint32_t FUncredited = 0;
@@ -106,6 +120,10 @@ class TH2Connection {
 
   int64_t FSendWindow = H2DefaultWindowSize;
   int64_t FInitialSendWindow = H2DefaultWindowSize;
+  // DATA that has gone out, and that the client has not yet made up for with WINDOW_UPDATE frames for the
+  // connection, and for the streams together.
+  uint64_t FUnreturnedCredit = 0;
+  uint64_t FUnreturnedStreamCredit = 0;
 
   std::deque<uint32_t> FResetHere;  // The latest; frames for them may still be on their way.
   TRateCounter FResets;

@@ -74,8 +74,9 @@ struct TH2Limits {
   int64_t ResetPeriod = 10'000;            // Milliseconds.
   // Responses that wait for a window, together: streams whose response goes beyond are reset.
   size_t MaxQueuedResponseBytes = 16 << 20;
-  // SETTINGS, PING, PRIORITY and empty DATA frames, and WINDOW_UPDATE frames that let no data go, together
-  // within ControlFramePeriod.
+  // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
+  // WINDOW_UPDATE frames that give back more than was sent and let no data go, together within
+  // ControlFramePeriod.
   uint32_t MaxControlFrames = 10'000;
   int64_t ControlFramePeriod = 1'000;  // Milliseconds.
 };
