@@ -4,34 +4,53 @@
 //   curl --http2-prior-knowledge http://127.0.0.1:PORT/
 
 #include <fmt/core.h>
+#include <sys/socket.h>
 
 #include <semaphore>
 #include <thread>
 
 #include <kiv/core/numbertext.h>
+#include <kiv/core/ticks.h>
 #include <kiv/net/kivhttp2request.h>
 #include <kiv/socket/tcp.h>
 
 namespace {
 
-constexpr int Patience = 60'000;  // Milliseconds.
+constexpr int Patience = 60'000;      // Milliseconds.
+constexpr int64_t Lingering = 1'000;  // Milliseconds.
 
 // Connections served at once, each on a thread of its own. More wait in the queue of the listening socket.
 constexpr int MaxConnections = 64;
 std::counting_semaphore<MaxConnections> FreeSlots(MaxConnections);
 
-void Serve(kiv::TTcpStream socket) try {
-  socket.IOTimeout = Patience;
+// Closing a socket with input unread makes the system send a reset, which can overtake the GOAWAY that the
+// client has not read yet. So the client is told that no more comes, and what it still sends is read for a
+// while.
+void CloseGently(kiv::TTcpStream& socket) try {
+  shutdown(socket.Handle(), SHUT_WR);
+  const int64_t end = kiv::TickMilliseconds() + Lingering;
+  uint8_t scratch[16 << 10];
+  for (int64_t now = kiv::TickMilliseconds(); now < end; now = kiv::TickMilliseconds()) {
+    socket.IOTimeout = static_cast<int>(end - now);
+    if (socket.Read(scratch) == 0) return;
+  }
+} catch (const kiv::ESocketError&) {  // It closes all the same.
+}
 
-  kiv::TKivCustomHTTPServer server;
-  server.OnRequest = [](kiv::TKivHTTPRequest& request, kiv::TKivHTTPResponse& response) {
-    response.Headers.Set("Content-Type", "text/plain");
-    response.Content = request.Method == "POST" ? request.Content : "Hello over HTTP/2\n";
-  };
-  kiv::TH2Connection connection(socket);
-  kiv::TH2Dispatcher(server).Serve(connection);
-} catch (const std::exception& error) {
-  fmt::print(stderr, "{}\n", error.what());
+void Serve(kiv::TTcpStream socket) {
+  socket.IOTimeout = Patience;
+  try {
+    kiv::TKivCustomHTTPServer server;
+    server.OnRequest = [](kiv::TKivHTTPRequest& request, kiv::TKivHTTPResponse& response) {
+      response.Headers.Set("Content-Type", "text/plain");
+      response.Content = request.Method == "POST" ? request.Content : "Hello over HTTP/2\n";
+    };
+    kiv::TH2Connection connection(socket);
+    kiv::TH2Dispatcher(server).Serve(connection);
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "{}\n", error.what());
+  }
+  CloseGently(socket);
 }
 
 }  // namespace
