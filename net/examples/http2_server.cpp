@@ -4,8 +4,10 @@
 //   curl --http2-prior-knowledge http://127.0.0.1:PORT/
 
 #include <fmt/core.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <semaphore>
 #include <thread>
 
@@ -16,12 +18,25 @@
 
 namespace {
 
-constexpr int Patience = 60'000;      // Milliseconds.
+// Milliseconds that a client may keep the server waiting in one read or write, which is all that a silent
+// one is given; the connection bounds the rest.
+constexpr int Patience = 10'000;
 constexpr int64_t Lingering = 1'000;  // Milliseconds.
 
-// Connections served at once, each on a thread of its own. More wait in the queue of the listening socket.
-constexpr int MaxConnections = 64;
+// Connections served at once, each on a thread of its own. More are closed at once: a client that waited
+// behind held ones would wait for as long as they are held.
+constexpr int MaxConnections = 1'024;
 std::counting_semaphore<MaxConnections> FreeSlots(MaxConnections);
+
+// So many sockets need more descriptors than some systems allow by default.
+void AllowDescriptors() {
+  constexpr rlim_t Needed = MaxConnections + 64;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < Needed) {
+    limit.rlim_cur = std::min(Needed, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
 
 // Closing a socket with input unread makes the system send a reset, which can overtake the GOAWAY that the
 // client has not read yet. So the client is told that no more comes, and what it still sends is read for a
@@ -59,10 +74,12 @@ int main(int argc, char** argv) try {
   uint16_t port = 0;
   if (argc != 2 || !kiv::TryParseInt(argv[1], port)) throw std::runtime_error("Usage: http2_server PORT");
 
+  AllowDescriptors();
   kiv::TTcpServer listener("127.0.0.1", port);
   fmt::print("Listening on port {}\n", listener.Port());
   std::fflush(stdout);
-  for (FreeSlots.acquire(); auto socket = listener.Accept(); FreeSlots.acquire()) {
+  while (auto socket = listener.Accept()) {
+    if (!FreeSlots.try_acquire()) continue;
     std::thread([socket = std::move(*socket)]() mutable {
       Serve(std::move(socket));
       FreeSlots.release();

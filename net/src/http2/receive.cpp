@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <kiv/core/numbertext.h>
+#include <kiv/core/ticks.h>
 
 #include "http2/bufferedtransport.h"
 #include "http2/fields.h"
@@ -56,6 +57,7 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
 void TH2Connection::Run() {
   try {
     if (!FTransport->HasInput()) return;
+    FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
     ExchangePrefaces();
     while (!(FPeerIsLeaving && FStreams.empty()) && FTransport->HasInput()) {
       try {
@@ -81,6 +83,7 @@ void TH2Connection::ExchangePrefaces() {
   // Byte by byte, so that a short request in another protocol is not left waiting.
   for (const char expected : H2ClientPreface) {
     if (FTransport->ReadBytes(1)[0] != expected) FailProtocol("invalid connection preface (§3.4)");
+    CheckDeadline();
   }
   const TH2FrameHeader header = ReadFrameHeader(*FTransport);
   if (header.FrameType != H2_FRAME_SETTINGS || header.Has(H2_FLAG_ACK)) {
@@ -90,6 +93,7 @@ void TH2Connection::ExchangePrefaces() {
 }
 
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
+  CheckDeadline();
   CheckSizeAndScope(header);
   if (IsControlFrame(header)) CountControlFrame();
   switch (header.FrameType) {
@@ -180,6 +184,7 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   }
   Append(stream->Body, data);
   FBufferedBodyBytes += data.size();
+  Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
   Credit(id, stream->Uncredited, header.Length);
 }
@@ -201,6 +206,7 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   }
   try {
     OnRequestReady(*this, streamId, headers, body);
+    Progress();
   } catch (const EH2StreamError&) {
     throw;
   } catch (const std::exception& error) {

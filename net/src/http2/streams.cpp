@@ -86,6 +86,24 @@ void TH2Connection::CountControlFrames(size_t count) {
                      "control frames exceed MaxControlFrames", count);
 }
 
+void TH2Connection::Progress() {
+  FDeadline = TickMilliseconds() + FLimits.IdleTimeout;
+  FDeadlineMessage = "no progress within IdleTimeout";
+  FMovedSinceProgress = 0;
+}
+
+// A reader that takes a byte at a time, or a writer that sends one, keeps a stream alive but makes no
+// progress.
+void TH2Connection::Moved(size_t dataBytes) {
+  FMovedSinceProgress += dataBytes;
+  if (FMovedSinceProgress >= H2DefaultFrameSize) Progress();
+}
+
+void TH2Connection::CheckDeadline() const {
+  if (TickMilliseconds() <= FDeadline) return;
+  throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
+}
+
 void TH2Connection::SendHeaders(uint32_t streamId, const THpackFieldList& fields, uint8_t flags) {
   const TOpenStream* stream = Find(streamId);
   if (!stream || stream->EndsWithBacklog) return;
@@ -130,6 +148,7 @@ size_t TH2Connection::WriteWithinWindows(uint32_t streamId, TOpenStream& stream,
   stream.SendWindow -= count;
   FUnreturnedCredit += count;
   FUnreturnedStreamCredit += count;
+  Moved(count);
 
   TByteSpan rest = data.first(count);
   do {
@@ -144,6 +163,7 @@ void TH2Connection::SendBacklog(uint32_t streamId, TOpenStream& stream) {
   const TByteSpan waiting = TByteSpan(stream.Backlog).subspan(stream.BacklogSent);
   stream.BacklogSent += WriteWithinWindows(streamId, stream, waiting, stream.EndsWithBacklog);
   if (stream.BacklogSent < stream.Backlog.size()) return;
+  Progress();
   if (stream.EndsWithBacklog) return Close(streamId);
   DropBacklog(stream);
 }

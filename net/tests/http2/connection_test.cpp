@@ -47,7 +47,8 @@ struct TScript : TStream {
   }
 
   // The server's DATA ("1:text", with "." at the end of the stream), RST_STREAM and GOAWAY frames.
-  std::vector<std::string> Run(const TH2Limits& limits = {}) {
+  std::vector<std::string> Run(const TH2Limits& limits = {}, size_t piece = SIZE_MAX,
+                               std::chrono::milliseconds pause = {}) {
     TKivCustomHTTPServer server;
     server.OnRequest = [](TKivHTTPRequest& request, TKivHTTPResponse& response) {
       if (request.PathInfo == "/raise") throw EError("failed");
@@ -55,6 +56,8 @@ struct TScript : TStream {
       response.Content = request.Content;
     };
     TScriptedTransport transport(Sent.Bytes());
+    transport.Piece = piece;
+    transport.Pause = pause;
     TH2Connection connection(transport, limits);
     try {
       TH2Dispatcher(server).Serve(connection);
@@ -191,6 +194,38 @@ TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
   const std::vector<std::string> frames = script.Run({.MaxControlFrames = 100});
   EXPECT_EQ(frames.size(), Size);
   EXPECT_EQ(frames.back(), "1:x.");
+}
+
+TEST(H2Connection, PingsAndSlowReadersDoNotHoldAConnection) {
+  using namespace std::chrono_literals;
+  constexpr size_t Frame = 17;  // A PING, read in one piece.
+  constexpr int64_t Timeout = 100;
+  const auto pings = [](TScript& script) {
+    for (int ping = 0; ping < 100; ++ping) WritePingFrame(script, TBytes(8));
+  };
+  const std::pair<std::function<void(TScript&)>, bool> cases[] = {
+      {pings, true},
+      {[&](TScript& script) { script.Request(1, End), pings(script); }, true},
+      {[](TScript& script) {
+         WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 0}});
+         script.Request(1, Open);
+         script.Data(1, End, std::string(1000, 'x'));
+         for (int update = 0; update < 100; ++update) WriteWindowUpdateFrame(script, 1, 1);
+       },
+       true},
+      {[](TScript& script) {
+         for (uint32_t id = 1; id < 200; id += 2) script.Request(id, End);
+       },
+       false},
+  };
+  for (const auto& [send, endsEarly] : cases) {
+    TScript script;
+    send(script);
+    const std::vector<std::string> frames =
+        script.Run({.FirstRequestTimeout = Timeout, .IdleTimeout = Timeout}, Frame, 3ms);
+    EXPECT_EQ(!frames.empty() && frames.back() == "goaway 0", endsEarly);
+    EXPECT_EQ(script.Unread > 0, endsEarly);
+  }
 }
 
 TEST(H2Connection, FloodsEndTheConnectionEarly) {

@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include <poll.h>
+#include <sys/resource.h>
 
 #include <thread>
 
@@ -131,8 +131,17 @@ TEST_F(H2Clients, HeadGetsTheFieldsAlone) {
                                   Not(HasSubstr("RST_STREAM"))));
 }
 
-TEST(H2ExampleServer, ServesABoundedNumberOfConnectionsAtOnce) {
-  constexpr int MaxConnections = 64;  // As in the example.
+// The test holds as many sockets as the server, which may be more than the system allows by default.
+void AllowDescriptors(rlim_t needed) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = std::max(limit.rlim_cur, std::min(needed, limit.rlim_max));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
+
+TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
+  constexpr int MaxConnections = 1'024;  // As in the example.
+  AllowDescriptors(2 * MaxConnections + 64);
   test::TProcess server({test::ProgramPath("http2_server"), "0"});
   const auto listensOn = [&server](uint16_t& port) {
     const std::string output = server.Output();
@@ -144,24 +153,36 @@ TEST(H2ExampleServer, ServesABoundedNumberOfConnectionsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_NE(port, 0) << server.Errors();
 
-  const auto greet = [port] {
-    TTcpStream client = TTcpStream::Connect("127.0.0.1", port);
+  const auto connect = [port] { return TTcpStream::Connect("127.0.0.1", port); };
+  const auto greet = [&] {
+    TTcpStream client = connect();
     client.WriteText(H2ClientPreface);
     WriteSettingsFrame(client, {});
     return client;
   };
-  const auto isAnswered = [](const TTcpStream& client, int patience) {
-    return WaitForSocket(client.Handle(), POLLIN, patience);
+  // Served, as against closed.
+  const auto isServed = [](TTcpStream& client, int patience) {
+    client.IOTimeout = patience;
+    try {
+      return ReadFrameHeader(client).FrameType == H2_FRAME_SETTINGS;
+    } catch (const EStreamError&) {
+      return false;
+    }
   };
-  std::vector<TTcpStream> served;
-  for (int count = 0; count < MaxConnections; ++count) {
-    served.push_back(greet());
-    ASSERT_TRUE(isAnswered(served.back(), 5'000)) << count;
+  std::vector<TTcpStream> held;  // Silent, and greeting alone.
+  for (int count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
+  TTcpStream client = greet();
+  EXPECT_TRUE(isServed(client, 1'000));
+  TTcpStream beyond = greet();
+  EXPECT_FALSE(isServed(beyond, 5'000));
+
+  held.pop_back();
+  bool servedOnceASocketIsFree = false;
+  for (int tries = 0; tries < 100 && !servedOnceASocketIsFree; ++tries) {
+    TTcpStream next = greet();
+    servedOnceASocketIsFree = isServed(next, 5'000);
   }
-  const TTcpStream waiting = greet();
-  EXPECT_FALSE(isAnswered(waiting, 300));
-  served.pop_back();
-  EXPECT_TRUE(isAnswered(waiting, 5'000));
+  EXPECT_TRUE(servedOnceASocketIsFree);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class TH2Connection {
   std::function<void(const EH2StreamError&)> OnStreamError;
 
   // Serves until the client closes, or has sent GOAWAY and has no stream left. If the client breaks the
-  // protocol or a limit, this sends GOAWAY and raises EH2FrameError. The transport's errors pass through.
+  // protocol or a limit, or lets a deadline pass, this sends GOAWAY and raises EH2FrameError. The transport's
+  // errors pass through.
   void Run();
 
   // These two are for OnRequestReady, and do nothing on a stream that has been ended or reset. Of the flags,
@@ -97,6 +98,9 @@ class TH2Connection {
   void Reset(const EH2StreamError& error);
   void CountReset();
   void CountControlFrames(size_t count);
+  void Progress();
+  void Moved(size_t dataBytes);
+  void CheckDeadline() const;
   void CountControlFrame() { CountControlFrames(1); }
 
   // Sending.
@@ -128,6 +132,9 @@ class TH2Connection {
   std::deque<uint32_t> FResetHere;  // The latest; frames for them may still be on their way.
   TRateCounter FResets;
   TRateCounter FControlFrames;
+  int64_t FDeadline = 0;
+  const char* FDeadlineMessage = "no request within FirstRequestTimeout";
+  size_t FMovedSinceProgress = 0;  // DATA bytes, either way.
 };
 
 }  // namespace kiv
