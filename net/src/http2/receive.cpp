@@ -151,6 +151,9 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
     if (FStreams.size() >= FLimits.MaxConcurrentStreams) {
       throw EH2StreamError(H2_REFUSED_STREAM, id, "streams exceed MaxConcurrentStreams");
     }
+    if (THeldBytes::HeldByAll() >= FLimits.MaxServerBufferedBytes) {
+      throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together reach MaxServerBufferedBytes");
+    }
     stream = &FStreams[id];
     stream->Headers = std::move(*fields);
     stream->SendWindow = FInitialSendWindow;
@@ -179,11 +182,13 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
-  if (FBufferedBodyBytes + data.size() > FLimits.MaxBufferedBodyBytes) {
+  if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
+  if (!FBodies.TryAdd(data.size(), FLimits.MaxServerBufferedBytes)) {
+    throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together exceed MaxServerBufferedBytes");
+  }
   Append(stream->Body, data);
-  FBufferedBodyBytes += data.size();
   Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
   Credit(id, stream->Uncredited, header.Length);
@@ -199,7 +204,7 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   // The response may close the stream while the handler still reads these.
   const THpackFieldList headers = std::move(stream.Headers);
   const TBytes body = std::exchange(stream.Body, {});
-  FBufferedBodyBytes -= body.size();
+  FBodies.Release(body.size());
   stream.RequestEnded = true;
   if (!ContentLengthIs(headers, body.size())) {
     throw EH2StreamError(H2_PROTOCOL_ERROR, streamId, "content-length differs from the body (§8.1.1)");

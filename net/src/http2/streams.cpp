@@ -26,6 +26,22 @@ TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
 
 TH2Connection::~TH2Connection() = default;
 
+std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
+
+bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
+  size_t all = FHeldByAll.load(std::memory_order_relaxed);
+  do {
+    if (bytes > mostByAll || all > mostByAll - bytes) return false;
+  } while (!FHeldByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
+  FHeld += bytes;
+  return true;
+}
+
+void TH2Connection::THeldBytes::Release(size_t bytes) {
+  FHeld -= bytes;
+  FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
 TH2Connection::TOpenStream* TH2Connection::Find(uint32_t streamId) {
   const auto found = FStreams.find(streamId);
   return found != FStreams.end() ? &found->second : nullptr;
@@ -37,7 +53,7 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 
 void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
-    FBufferedBodyBytes -= closed.mapped().Body.size();
+    FBodies.Release(closed.mapped().Body.size());
     DropBacklog(closed.mapped());
   }
 }
@@ -128,12 +144,15 @@ size_t TH2Connection::SendData(uint32_t streamId, TByteSpan data, bool endStream
   const bool isFirstInLine = stream->Backlog.empty();
   const size_t sent = isFirstInLine ? WriteWithinWindows(streamId, *stream, data, endStream) : 0;
   const TByteSpan waiting = data.subspan(sent);
-  if (waiting.size() > FLimits.MaxQueuedResponseBytes - FQueuedResponseBytes) {
+  if (waiting.size() > FLimits.MaxQueuedResponseBytes - FBacklogs.Held()) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
                          "responses waiting for a window exceed MaxQueuedResponseBytes");
   }
+  if (!FBacklogs.TryAdd(waiting.size(), FLimits.MaxServerBufferedBytes)) {
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
+                         "all connections together exceed MaxServerBufferedBytes");
+  }
   Append(stream->Backlog, waiting);
-  FQueuedResponseBytes += waiting.size();
   stream->EndsWithBacklog = endStream;
   if (endStream && stream->Backlog.empty()) Close(streamId);
   return sent;
@@ -169,7 +188,7 @@ void TH2Connection::SendBacklog(uint32_t streamId, TOpenStream& stream) {
 }
 
 void TH2Connection::DropBacklog(TOpenStream& stream) {
-  FQueuedResponseBytes -= stream.Backlog.size();
+  FBacklogs.Release(stream.Backlog.size());
   stream.Backlog = {};
   stream.BacklogSent = 0;
 }

@@ -184,6 +184,31 @@ TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
   EXPECT_EQ(frames.back(), Format("%d:abc.", 2 * Streams - 1));
 }
 
+TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
+  const TH2Limits limits{.MaxServerBufferedBytes = 10};
+  TScript holding;
+  holding.Request(1, Open);
+  holding.Data(1, Open, "12345678");
+  TScriptedTransport transport(holding.Sent.Bytes());
+  auto held = std::make_unique<TH2Connection>(transport, limits);
+  held->Run();
+
+  const auto script = [] {
+    TScript script;
+    script.Request(1, Open);
+    script.Data(1, Open, "123");
+    script.Request(3, Open);
+    script.Data(3, End, "12");
+    script.Request(5, Open);
+    script.Data(5, Open, "12");
+    script.Request(7, End);
+    return script;
+  };
+  EXPECT_THAT(script().Run(limits), ElementsAre("1 reset 7", "3:12.", "7 reset 7"));
+  held.reset();
+  EXPECT_THAT(script().Run(limits), ElementsAre("3:12.", "7:."));
+}
+
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
   constexpr int Size = 1'000;
   TScript script;

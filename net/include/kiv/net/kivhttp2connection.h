@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -62,6 +63,26 @@ class TH2Connection {
     std::deque<std::pair<uint32_t, uint32_t>> FRuns;  // First and last.
   };
 
+  // Bytes of bodies or responses that the connection holds, which all connections count together too.
+  class THeldBytes {
+   public:
+    THeldBytes() = default;
+    THeldBytes(const THeldBytes&) = delete;
+    THeldBytes& operator=(const THeldBytes&) = delete;
+    ~THeldBytes() { Release(FHeld); }
+
+    size_t Held() const { return FHeld; }
+    static size_t HeldByAll() { return FHeldByAll.load(std::memory_order_relaxed); }
+
+    // False, and nothing added, if all connections together would then hold more than `mostByAll`.
+    bool TryAdd(size_t bytes, size_t mostByAll);
+    void Release(size_t bytes);
+
+   private:
+    static std::atomic<size_t> FHeldByAll;
+    size_t FHeld = 0;
+  };
+
   // A stream that is open or half closed.
   struct TOpenStream {
     THpackFieldList Headers;
@@ -117,8 +138,8 @@ class TH2Connection {
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   TIdRuns FUsedIds;
-  size_t FBufferedBodyBytes = 0;
-  size_t FQueuedResponseBytes = 0;  // In the backlogs of all streams.
+  THeldBytes FBodies;    // Of unfinished requests.
+  THeldBytes FBacklogs;  // Of all streams.
   uint32_t FUncredited = 0;
   bool FPeerIsLeaving = false;
 

@@ -74,6 +74,9 @@ struct TH2Limits {
   int64_t ResetPeriod = 10'000;            // Milliseconds.
   // Responses that wait for a window, together: streams whose response goes beyond are reset.
   size_t MaxQueuedResponseBytes = 16 << 20;
+  // Unfinished bodies and responses that wait for a window, of all connections in the process together. Once
+  // they reach it, new streams are refused.
+  size_t MaxServerBufferedBytes = 256 << 20;
   // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
   // WINDOW_UPDATE frames that give back more than was sent and let no data go, together within
   // ControlFramePeriod.
