@@ -3,6 +3,7 @@
 #include "http2/fields.h"
 
 #include <algorithm>
+#include <array>
 
 #include <kiv/core/encoding.h>
 #include <kiv/core/text.h>
@@ -13,6 +14,33 @@ namespace {
 
 constexpr std::string_view ConnectionFields[] = {"connection", "keep-alive", "proxy-connection",
                                                  "transfer-encoding", "upgrade"};
+
+// What each byte of a field may be: a table, as lists of hundreds of fields are checked.
+enum TByteUse : uint8_t { buName = 1, buValue = 2, buCapital = 4 };
+constexpr auto ByteUses = [] {
+  std::array<uint8_t, 256> uses{};
+  for (int c = 0; c < 256; ++c) {
+    const bool inName = c > ' ' && c < 0x7F && c != ':';
+    const bool inValue = c != '\0' && c != '\r' && c != '\n';
+    uses[c] = (inName ? buName : 0) | (inValue ? buValue : 0) | (c >= 'A' && c <= 'Z' ? buCapital : 0);
+  }
+  return uses;
+}();
+
+bool AllBytesAre(std::string_view text, uint8_t use) {
+  return std::ranges::all_of(text, [use](char c) { return ByteUses[static_cast<uint8_t>(c)] & use; });
+}
+
+// Through a long value, memchr is faster.
+bool IsValue(std::string_view text) {
+  constexpr size_t Long = 32;
+  if (text.size() < Long) return AllBytesAre(text, buValue);
+  return std::ranges::none_of(std::string_view("\0\r\n", 3), [text](char c) { return Contains(text, c); });
+}
+
+bool HasCapital(std::string_view name) {
+  return std::ranges::any_of(name, [](char c) { return ByteUses[static_cast<uint8_t>(c)] & buCapital; });
+}
 
 class TRequestValidator {
  public:
@@ -53,7 +81,7 @@ class TRequestValidator {
 
   void CheckName(const THpackField& field) const {
     CheckFieldCharacters(field, H2_PROTOCOL_ERROR, FStreamId);
-    if (std::ranges::any_of(field.Name, IsAsciiUpper)) Fail("uppercase field name (§8.2.1): ", field.Name);
+    if (HasCapital(field.Name)) Fail("uppercase field name (§8.2.1): ", field.Name);
   }
 
   void TakeRegular(const THpackField& field) {
@@ -98,12 +126,10 @@ bool IsDroppedUpgradeHeader(std::string_view name) {
 }
 
 void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t streamId) {
-  const auto badInName = [](uint8_t c) { return c <= ' ' || c >= 0x7F || c == ':'; };
-  const auto badInValue = [](char c) { return c == '\0' || c == '\r' || c == '\n'; };
   const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   const std::string_view name = std::string_view(field.Name).substr(field.Name.starts_with(':'));
   const std::string_view value = field.Value;
-  if (name.empty() || std::ranges::any_of(name, badInName) || std::ranges::any_of(value, badInValue)) {
+  if (name.empty() || !AllBytesAre(name, buName) || !IsValue(value)) {
     throw EH2StreamError(code, streamId,
                          "invalid character in field (§8.2.1): " + EncodePercent(field.Name, ":"));
   }
