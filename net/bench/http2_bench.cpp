@@ -198,10 +198,8 @@ BENCHMARK(PeerChurn)->Name("Http2HeaderChurn400/nghttpd")->Arg(400)->Apply(Confi
 // within a fifth of the peer's.
 [[maybe_unused]] const bool Targets = test::Compare({
     {"HTTP/2 requests on one connection", "Http2Requests/kiv", "Http2Requests/nghttpd", 2},
-    {"HTTP/2 server time, 100 fresh fields a request", "Http2HeaderChurn100/kiv",
-     "Http2HeaderChurn100/nghttpd", 1.2},
-    {"HTTP/2 server time, 400 fresh fields a request", "Http2HeaderChurn400/kiv",
-     "Http2HeaderChurn400/nghttpd", 1.2},
+    {"HTTP/2 server time, 100 fresh fields", "Http2HeaderChurn100/kiv", "Http2HeaderChurn100/nghttpd", 1.2},
+    {"HTTP/2 server time, 400 fresh fields", "Http2HeaderChurn400/kiv", "Http2HeaderChurn400/nghttpd", 1.2},
 });
 
 }  // namespace

@@ -93,7 +93,8 @@ void TH2Connection::ExchangePrefaces() {
 }
 
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
-  CheckDeadline();
+  // A whole request is what the deadline waits for, so it is served however late it comes.
+  if (header.FrameType != H2_FRAME_HEADERS || !header.Has(H2_FLAG_END_STREAM)) CheckDeadline();
   CheckSizeAndScope(header);
   if (IsControlFrame(header)) CountControlFrame();
   switch (header.FrameType) {

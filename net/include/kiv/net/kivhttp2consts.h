@@ -83,8 +83,9 @@ struct TH2Limits {
   uint32_t MaxControlFrames = 10'000;
   int64_t ControlFramePeriod = 1'000;  // Milliseconds.
   // Milliseconds for the preface and the first request, and then without progress: no request or response
-  // finished, and less than a frame of DATA moved either way. Frames that come in between do not count, but
-  // the wait for one is bounded only by the transport.
+  // finished, and less than a frame of DATA moved either way. Other frames do not put the deadline off, and
+  // once it has passed they end the connection, but a whole request is still served. The wait for a frame is
+  // bounded only by the transport.
   int64_t FirstRequestTimeout = 10'000;
   int64_t IdleTimeout = 30'000;
 };
