@@ -139,27 +139,54 @@ void AllowDescriptors(rlim_t needed) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
 }
 
-TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
-  constexpr int MaxConnections = 1'024;  // As in the example.
-  AllowDescriptors(2 * MaxConnections + 64);
-  test::TProcess server({test::ProgramPath("http2_server"), "0"});
-  const auto listensOn = [&server](uint16_t& port) {
+// The port that the example tells, once it listens; 0 if it does not.
+uint16_t PortOf(const test::TProcess& server) {
+  uint16_t port = 0;
+  const auto listensOn = [&] {
     const std::string output = server.Output();
     const size_t start = output.find("port ");
     return start != output.npos && TryParseInt(Trim(std::string_view(output).substr(start + 5)), port);
   };
-  uint16_t port = 0;
-  for (int tries = 0; tries < 500 && !listensOn(port); ++tries)
+  for (int tries = 0; tries < 500 && !listensOn(); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return port;
+}
+
+TTcpStream Greet(uint16_t port) {
+  TTcpStream client = TTcpStream::Connect("127.0.0.1", port);
+  client.WriteText(H2ClientPreface);
+  WriteSettingsFrame(client, {});
+  return client;
+}
+
+TEST(H2ExampleServer, AClientThatGoesOnSendingStillGetsTheGoaway) {
+  test::TProcess server({test::ProgramPath("http2_server"), "0"});
+  const uint16_t port = PortOf(server);
+  ASSERT_NE(port, 0) << server.Errors();
+  TTcpStream client = Greet(port);
+  client.IOTimeout = 5'000;
+  TMemoryStream pings;
+  for (int ping = 0; ping < 40'000; ++ping) WritePingFrame(pings, TBytes(8));
+  client.WriteBuffer(pings.Bytes());
+
+  TH2ErrorCode code = H2_NO_ERROR;
+  for (TH2FrameHeader header{}; header.FrameType != H2_FRAME_GOAWAY;) {
+    header = ReadFrameHeader(client);
+    const TBytes payload = client.ReadBytes(header.Length);
+    if (header.FrameType == H2_FRAME_GOAWAY) code = TH2ErrorCode{LoadBE<uint32_t>(payload.data() + 4)};
+  }
+  EXPECT_EQ(code, H2_ENHANCE_YOUR_CALM);
+}
+
+TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
+  constexpr int MaxConnections = 1'024;  // As in the example.
+  AllowDescriptors(2 * MaxConnections + 64);
+  test::TProcess server({test::ProgramPath("http2_server"), "0"});
+  const uint16_t port = PortOf(server);
   ASSERT_NE(port, 0) << server.Errors();
 
   const auto connect = [port] { return TTcpStream::Connect("127.0.0.1", port); };
-  const auto greet = [&] {
-    TTcpStream client = connect();
-    client.WriteText(H2ClientPreface);
-    WriteSettingsFrame(client, {});
-    return client;
-  };
+  const auto greet = [port] { return Greet(port); };
   // Served, as against closed.
   const auto isServed = [](TTcpStream& client, int patience) {
     client.IOTimeout = patience;
