@@ -76,7 +76,7 @@ struct TH2Limits {
   size_t MaxQueuedResponseBytes = 16 << 20;
   // Unfinished bodies and responses that wait for a window, of all connections in the process together. Once
   // they reach it, new streams are refused.
-  size_t MaxServerBufferedBytes = 256 << 20;
+  size_t MaxServerBufferedBytes = 512 << 20;
   // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
   // WINDOW_UPDATE frames that give back more than was sent and let no data go, together within
   // ControlFramePeriod.
