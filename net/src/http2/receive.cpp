@@ -58,8 +58,9 @@ void TH2Connection::Run() {
   try {
     if (!FTransport->HasInput()) return;
     FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
+    FTransport->ReadDeadline = FDeadline;
     ExchangePrefaces();
-    while (!(FPeerIsLeaving && FStreams.empty()) && FTransport->HasInput()) {
+    while (!(FPeerIsLeaving && FStreams.empty()) && AwaitFrame()) {
       try {
         HandleFrame(ReadFrameHeader(*FTransport));
       } catch (const EH2StreamError& error) {
@@ -83,13 +84,22 @@ void TH2Connection::ExchangePrefaces() {
   // Byte by byte, so that a short request in another protocol is not left waiting.
   for (const char expected : H2ClientPreface) {
     if (FTransport->ReadBytes(1)[0] != expected) FailProtocol("invalid connection preface (§3.4)");
-    CheckDeadline();
   }
   const TH2FrameHeader header = ReadFrameHeader(*FTransport);
   if (header.FrameType != H2_FRAME_SETTINGS || header.Has(H2_FLAG_ACK)) {
     FailProtocol("first frame is not SETTINGS (§3.4)");
   }
   HandleFrame(header);
+}
+
+// The wait for a frame is the transport's to bound. Once a frame has begun, the rest of it must come by the
+// deadline, or within IdleTimeout if that is later, or a client could hold the connection by sending a byte
+// at a time.
+bool TH2Connection::AwaitFrame() {
+  FTransport->ReadDeadline = 0;
+  if (!FTransport->HasInput()) return false;
+  FTransport->ReadDeadline = std::max(FDeadline, TickMilliseconds() + FLimits.IdleTimeout);
+  return true;
 }
 
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
@@ -285,7 +295,7 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   // Credit returned for data that went out is what an honest client sends, however often. Only the rest,
   // unless it lets data go, counts against a flood.
   uint64_t& unreturned = id == 0 ? FUnreturnedCredit : FUnreturnedStreamCredit;
-  const bool returnsCredit = increment <= unreturned;
+  const bool returnsCredit = increment != 0 && increment <= unreturned;
   unreturned -= std::min<uint64_t>(unreturned, increment);
   TOpenStream* stream = Find(id);
   if (id != 0 && !stream) return returnsCredit ? void() : CountControlFrame();

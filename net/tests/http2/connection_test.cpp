@@ -238,6 +238,7 @@ TEST(H2Connection, PingsAndSlowReadersDoNotHoldAConnection) {
          for (int update = 0; update < 100; ++update) WriteWindowUpdateFrame(script, 1, 1);
        },
        true},
+      {[](TScript& script) { WriteSettingsFrame(script, TH2SettingsArray(1'000)); }, true},
       {[](TScript& script) {
          for (uint32_t id = 1; id < 200; id += 2) script.Request(id, End);
        },
@@ -273,6 +274,8 @@ TEST(H2Connection, FloodsEndTheConnectionEarly) {
       {[](TScript& s, uint32_t) { WritePingFrame(s, TBytes(8)); }, "goaway 11"},
       {[](TScript& s, uint32_t) { WriteWindowUpdateFrame(s, 0, 1); }, "goaway 11"},
       {[](TScript& s, uint32_t id) { s.Request(id, End), WriteWindowUpdateFrame(s, id, 1); }, "goaway 11"},
+      {[](TScript& s, uint32_t id) { id == 1 ? s.Request(1, End) : WriteWindowUpdateFrame(s, 1, 0); },
+       "goaway 11"},
       {[](TScript& s, uint32_t id) { s.SplitRequest(id, 10); }, "goaway 11"},
       {[](TScript& s, uint32_t) {
          s.WriteBuffer(TBytes{0, 0, 0, 0xfa, 0, 0, 0, 0, 0});

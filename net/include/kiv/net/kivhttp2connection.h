@@ -98,6 +98,7 @@ class TH2Connection {
 
   // Receiving.
   void ExchangePrefaces();
+  bool AwaitFrame();
   void HandleFrame(const TH2FrameHeader& header);
   void HandleHeaders(const TH2FrameHeader& header);
   void HandleData(const TH2FrameHeader& header);

@@ -85,7 +85,8 @@ struct TH2Limits {
   // Milliseconds for the preface and the first request, and then without progress: no request or response
   // finished, and less than a frame of DATA moved either way. Other frames do not put the deadline off, and
   // once it has passed they end the connection, but a whole request is still served. The wait for a frame is
-  // bounded only by the transport.
+  // bounded only by the transport; once a frame has begun, the rest must come by the deadline, or within
+  // IdleTimeout if that is later.
   int64_t FirstRequestTimeout = 10'000;
   int64_t IdleTimeout = 30'000;
 };
