@@ -34,7 +34,8 @@ void CheckSizeAndScope(const TH2FrameHeader& header) {
 }
 
 // Frames that make this side answer, or that do nothing, and so are counted against a flood, as are DATA and
-// CONTINUATION frames that carry nothing and WINDOW_UPDATE frames that give more than was sent.
+// CONTINUATION frames that carry nothing and WINDOW_UPDATE frames that neither let data go nor give back
+// credit for data that was sent.
 bool IsControlFrame(const TH2FrameHeader& header) {
   switch (header.FrameType) {
     case H2_FRAME_SETTINGS:

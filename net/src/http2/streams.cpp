@@ -29,6 +29,7 @@ TH2Connection::~TH2Connection() = default;
 std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
 
 bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
+  if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
   size_t all = FHeldByAll.load(std::memory_order_relaxed);
   do {
     if (bytes > mostByAll || all > mostByAll - bytes) return false;

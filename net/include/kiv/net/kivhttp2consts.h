@@ -78,8 +78,8 @@ struct TH2Limits {
   // they reach it, new streams are refused.
   size_t MaxServerBufferedBytes = 512 << 20;
   // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
-  // WINDOW_UPDATE frames that give back more than was sent and let no data go, together within
-  // ControlFramePeriod.
+  // WINDOW_UPDATE frames that let no data go, unless they give back credit for data that was sent, together
+  // within ControlFramePeriod.
   uint32_t MaxControlFrames = 10'000;
   int64_t ControlFramePeriod = 1'000;  // Milliseconds.
   // Milliseconds for the preface and the first request, and then without progress: no request or response
