@@ -1,11 +1,16 @@
-// h2load asks for a short text over one connection, 100 streams at a time.
+// h2load asks for a short text over one connection, 100 streams at a time. Then a client of our own sends
+// header blocks of fields that were never sent before, and the server's processor time is measured.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <thread>
 
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
+#include <kiv/net/kivhpack.h>
+#include <kiv/net/kivhttp2frames.h>
 #include <kiv/socket/tcp.h>
 #include <kiv/test/bench.h>
 #include <kiv/test/process.h>
@@ -44,10 +49,133 @@ void Load(benchmark::State& state, test::TCommand command) {
 
 void KivServer(benchmark::State& state) { Load(state, {test::ProgramPath("http2_server")}); }
 
+test::TCommand PeerCommand(const test::TTempFolder& folder) {
+  folder.Write("hello.txt", "Hello over HTTP/2\n");
+  return {"/usr/sbin/nghttpd", "--no-tls", "-a", Loopback, "-d", folder.Path()};
+}
+
 void PeerServer(benchmark::State& state) {
   const test::TTempFolder folder;
-  folder.Write("hello.txt", "Hello over HTTP/2\n");
-  Load(state, {"/usr/sbin/nghttpd", "--no-tls", "-a", Loopback, "-d", folder.Path()});
+  Load(state, PeerCommand(folder));
+}
+
+// Sends requests 100 at a time, each with `fields` fields of about 8 KB together, all new and so added to
+// the compression tables, and waits for the answers.
+class TChurnClient {
+ public:
+  TChurnClient(uint16_t port, int fields) : FSocket(TTcpStream::Connect(Loopback, port)), FFields(fields) {
+    FSocket.IOTimeout = 10'000;
+    FSocket.WriteText(H2ClientPreface);
+    WriteSettingsFrame(FSocket, {});
+  }
+
+  void Send(int requests) {
+    for (int sent = 0; sent < requests; sent += Batch) {
+      TMemoryStream batch;
+      for (int stream = 0; stream < Batch; ++stream) {
+        WriteHeadersFrame(batch, FNextStreamId, FEncoder.Encode(NextRequest()),
+                          H2_FLAG_END_HEADERS | H2_FLAG_END_STREAM);
+        FNextStreamId += 2;
+      }
+      FSocket.WriteBuffer(batch.Bytes());
+      AwaitAnswers(Batch);
+    }
+  }
+
+ private:
+  static constexpr int Batch = 100;
+  static constexpr size_t BlockSize = 8000;
+
+  THpackFieldList NextRequest() {
+    THpackFieldList fields{
+        {":method", "GET"}, {":scheme", "http"}, {":authority", Loopback}, {":path", "/hello.txt"}};
+    const size_t valueSize = BlockSize / FFields - 12;
+    for (int field = 0; field < FFields; ++field) {
+      const uint64_t serial = FSerial++;
+      std::string value = Format("%x", serial * 0x9E3779B97F4A7C15ull);
+      value.resize(valueSize, static_cast<char>('a' + serial % 26));
+      fields.push_back({Format("x-%x", serial), std::move(value)});
+    }
+    return fields;
+  }
+
+  void AwaitAnswers(int count) {
+    uint32_t received = 0;
+    while (count > 0) {
+      const TH2FrameHeader header = ReadFrameHeader(FInput);
+      FInput.ReadBytes(header.Length);
+      if (header.FrameType == H2_FRAME_SETTINGS && !header.Has(H2_FLAG_ACK))
+        WriteSettingsFrame(FSocket, {}, H2_FLAG_ACK);
+      if (header.FrameType == H2_FRAME_DATA) received += header.Length;
+      if (header.FrameType == H2_FRAME_GOAWAY || header.FrameType == H2_FRAME_RST_STREAM)
+        throw EError("The server refused a request");
+      if ((header.FrameType == H2_FRAME_DATA || header.FrameType == H2_FRAME_HEADERS) &&
+          header.Has(H2_FLAG_END_STREAM))
+        --count;
+    }
+    if (received > 0) WriteWindowUpdateFrame(FSocket, 0, received);
+  }
+
+  // Reads in large pieces, so that the client costs little.
+  struct TInput : TStream {
+    explicit TInput(TStream& from) : From(from) {}
+
+    size_t Read(std::span<uint8_t> buffer) override {
+      if (Unread.empty()) Unread = TByteSpan(Buffer).first(From.Read(Buffer));
+      const size_t count = std::min(buffer.size(), Unread.size());
+      std::copy_n(Unread.begin(), count, buffer.begin());
+      Unread = Unread.subspan(count);
+      return count;
+    }
+
+    TStream& From;
+    TBytes Buffer = TBytes(64 << 10);
+    TByteSpan Unread;
+  };
+
+  TTcpStream FSocket;
+  TInput FInput{FSocket};
+  THpackEncoder FEncoder;
+  int FFields;
+  uint32_t FNextStreamId = 1;
+  uint64_t FSerial = 0;
+};
+
+double ChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Each iteration starts a server, which is ended and waited for so that its processor time can be read.
+void Churn(benchmark::State& state, test::TCommand command, int fields) {
+  constexpr int Requests = 10'000;
+  for (auto _ : state) {
+    const uint16_t port = TTcpServer(Loopback, 0).Port();
+    test::TCommand started = command;
+    started.push_back(std::to_string(port));
+    test::TProcess server(started);
+    WaitUntilListening(port);
+    const double before = ChildrenSeconds();
+    {
+      TChurnClient client(port, fields);
+      client.Send(Requests);
+    }
+    kill(server.Id(), SIGTERM);
+    server.Wait();
+    state.SetIterationTime(ChildrenSeconds() - before);
+  }
+  state.SetItemsProcessed(state.iterations() * Requests);
+}
+
+void KivChurn(benchmark::State& state) {
+  Churn(state, {test::ProgramPath("http2_server")}, static_cast<int>(state.range(0)));
+}
+
+void PeerChurn(benchmark::State& state) {
+  const test::TTempFolder folder;
+  Churn(state, PeerCommand(folder), static_cast<int>(state.range(0)));
 }
 
 void Configure(benchmark::internal::Benchmark* job) {
@@ -57,9 +185,22 @@ void Configure(benchmark::internal::Benchmark* job) {
 BENCHMARK(KivServer)->Name("Http2Requests/kiv")->Apply(Configure);
 BENCHMARK(PeerServer)->Name("Http2Requests/nghttpd")->Apply(Configure);
 
-// At least half of the peer's requests per second.
-[[maybe_unused]] const bool Targets =
-    test::Compare({{"HTTP/2 requests on one connection", "Http2Requests/kiv", "Http2Requests/nghttpd", 2}});
+void ConfigureChurn(benchmark::internal::Benchmark* job) {
+  job->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+BENCHMARK(KivChurn)->Name("Http2HeaderChurn100/kiv")->Arg(100)->Apply(ConfigureChurn);
+BENCHMARK(PeerChurn)->Name("Http2HeaderChurn100/nghttpd")->Arg(100)->Apply(ConfigureChurn);
+BENCHMARK(KivChurn)->Name("Http2HeaderChurn400/kiv")->Arg(400)->Apply(ConfigureChurn);
+BENCHMARK(PeerChurn)->Name("Http2HeaderChurn400/nghttpd")->Arg(400)->Apply(ConfigureChurn);
+
+// At least half of the peer's requests per second; and for fresh header fields, the server's processor time
+// within a fifth of the peer's.
+[[maybe_unused]] const bool Targets = test::Compare({
+    {"HTTP/2 requests on one connection", "Http2Requests/kiv", "Http2Requests/nghttpd", 2},
+    {"HTTP/2 server time, 100 fresh fields", "Http2HeaderChurn100/kiv", "Http2HeaderChurn100/nghttpd", 1.2},
+    {"HTTP/2 server time, 400 fresh fields", "Http2HeaderChurn400/kiv", "Http2HeaderChurn400/nghttpd", 1.2},
+});
 
 }  // namespace
 }  // namespace kiv

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <kiv/core/ticks.h>
+#include <kiv/net/kivhttp2consts.h>
+
 namespace kiv {
 
 size_t TBufferedTransport::Read(std::span<uint8_t> buffer) {
@@ -21,6 +24,9 @@ size_t TBufferedTransport::Write(TByteSpan bytes) {
 bool TBufferedTransport::HasInput() {
   if (FUnread.empty()) {
     Flush();
+    if (ReadDeadline != 0 && TickMilliseconds() > ReadDeadline) {
+      throw EH2FrameError(H2_NO_ERROR, "the client sends too slowly");
+    }
     FUnread = TByteSpan(FInput).first(FTransport.Read(FInput));
   }
   return !FUnread.empty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 
 #include <kiv/core/stream.h>
@@ -17,6 +18,10 @@ class TBufferedTransport final : public TStream {
 
   // Waits for input. False at its end.
   bool HasInput();
+
+  // The tick after which the transport is not read again: a read that would wait raises EH2FrameError with
+  // NO_ERROR. 0 for none.
+  int64_t ReadDeadline = 0;
 
   // A write that fails may leave half a frame behind, so every later one raises the same error.
   void Flush();

@@ -3,6 +3,7 @@
 #include "http2/fields.h"
 
 #include <algorithm>
+#include <array>
 
 #include <kiv/core/encoding.h>
 #include <kiv/core/text.h>
@@ -14,14 +15,47 @@ namespace {
 constexpr std::string_view ConnectionFields[] = {"connection", "keep-alive", "proxy-connection",
                                                  "transfer-encoding", "upgrade"};
 
+// What each byte of a field may be: a table, as lists of hundreds of fields are checked.
+enum TByteUse : uint8_t { buName = 1, buValue = 2, buCapital = 4 };
+constexpr auto ByteUses = [] {
+  std::array<uint8_t, 256> uses{};
+  for (int c = 0; c < 256; ++c) {
+    const bool inName = c > ' ' && c < 0x7F && c != ':';
+    const bool inValue = c != '\0' && c != '\r' && c != '\n';
+    uses[c] = (inName ? buName : 0) | (inValue ? buValue : 0) | (c >= 'A' && c <= 'Z' ? buCapital : 0);
+  }
+  return uses;
+}();
+
+bool AllBytesAre(std::string_view text, uint8_t use) {
+  return std::ranges::all_of(text, [use](char c) { return ByteUses[static_cast<uint8_t>(c)] & use; });
+}
+
+// Through a long value, memchr is faster.
+bool IsValue(std::string_view text) {
+  constexpr size_t Long = 32;
+  if (text.size() < Long) return AllBytesAre(text, buValue);
+  return std::ranges::none_of(std::string_view("\0\r\n", 3), [text](char c) { return Contains(text, c); });
+}
+
+bool HasCapital(std::string_view name) {
+  return std::ranges::any_of(name, [](char c) { return ByteUses[static_cast<uint8_t>(c)] & buCapital; });
+}
+
 class TRequestValidator {
  public:
   explicit TRequestValidator(uint32_t streamId) : FStreamId(streamId) {}
 
   void Take(const THpackField& field) {
-    CheckFieldCharacters(field, H2_PROTOCOL_ERROR, FStreamId);
-    if (std::ranges::any_of(field.Name, IsAsciiUpper)) Fail("uppercase field name (§8.2.1): ", field.Name);
+    CheckName(field);
     field.Name.starts_with(':') ? TakePseudoHeader(field) : TakeRegular(field);
+  }
+
+  void TakeTrailer(const THpackField& field) {
+    CheckName(field);
+    if (field.Name.starts_with(':')) Fail("pseudo-header in trailers (§8.1): ", field.Name);
+    if (field.Name == "content-length") Fail("content-length in trailers (§8.1)");
+    TakeRegular(field);
   }
 
   void Finish() const {
@@ -43,6 +77,11 @@ class TRequestValidator {
 
   [[noreturn]] void Fail(std::string_view message, std::string_view detail = {}) const {
     throw EH2StreamError(H2_PROTOCOL_ERROR, FStreamId, Concat(message, detail));
+  }
+
+  void CheckName(const THpackField& field) const {
+    CheckFieldCharacters(field, H2_PROTOCOL_ERROR, FStreamId);
+    if (HasCapital(field.Name)) Fail("uppercase field name (§8.2.1): ", field.Name);
   }
 
   void TakeRegular(const THpackField& field) {
@@ -87,13 +126,22 @@ bool IsDroppedUpgradeHeader(std::string_view name) {
 }
 
 void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t streamId) {
-  const auto badInName = [](uint8_t c) { return c <= ' ' || c >= 0x7F || c == ':'; };
-  const auto badInValue = [](char c) { return c == '\0' || c == '\r' || c == '\n'; };
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   const std::string_view name = std::string_view(field.Name).substr(field.Name.starts_with(':'));
-  if (name.empty() || std::ranges::any_of(name, badInName) || std::ranges::any_of(field.Value, badInValue)) {
+  const std::string_view value = field.Value;
+  if (name.empty() || !AllBytesAre(name, buName) || !IsValue(value)) {
     throw EH2StreamError(code, streamId,
                          "invalid character in field (§8.2.1): " + EncodePercent(field.Name, ":"));
   }
+  if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()))) {
+    throw EH2StreamError(code, streamId,
+                         "white space around a field value (§8.2.1): " + EncodePercent(field.Name, ":"));
+  }
+}
+
+void ValidateH2Trailers(const THpackFieldList& trailers, uint32_t streamId) {
+  TRequestValidator validator(streamId);
+  for (const THpackField& field : trailers) validator.TakeTrailer(field);
 }
 
 void ValidateH2RequestHeaders(const THpackFieldList& headers, uint32_t streamId) {

@@ -8,4 +8,8 @@ namespace kiv {
 // than a capital in its name.
 void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t streamId);
 
+// Raises EH2StreamError with PROTOCOL_ERROR unless the trailers of a request are well formed (RFC 9113,
+// section 8.1): as its fields, without pseudo-headers or content-length.
+void ValidateH2Trailers(const THpackFieldList& trailers, uint32_t streamId);
+
 }  // namespace kiv

@@ -2,8 +2,12 @@
 
 #include <nghttp2/nghttp2.h>
 
+#include <algorithm>
+
 #include <kiv/core/text.h>
 #include <kiv/net/kivhttp2consts.h>
+
+#include "http2/blockpool.h"
 
 namespace kiv {
 namespace {
@@ -11,6 +15,7 @@ namespace {
 constexpr size_t TableSize = 4096;
 constexpr size_t FieldOverhead = 32;
 constexpr size_t UsualFieldCount = 16;
+constexpr size_t MostFieldsReserved = 1024;
 
 size_t Checked(ssize_t result) {
   if (result >= 0) return result;
@@ -30,11 +35,15 @@ THpackField CopyOf(const nghttp2_nv& field) {
 
 }  // namespace
 
-THpackEncoder::THpackEncoder() : FDeflater(nullptr, nghttp2_hd_deflate_del) {
+THpackEncoder::THpackEncoder()
+    : FPool(std::make_unique<TBlockPool>()), FDeflater(nullptr, nghttp2_hd_deflate_del) {
   nghttp2_hd_deflater* deflater = nullptr;
-  Checked(nghttp2_hd_deflate_new(&deflater, TableSize));
+  Checked(nghttp2_hd_deflate_new2(&deflater, TableSize, FPool->Memory()));
   FDeflater.reset(deflater);
 }
+
+THpackEncoder::~THpackEncoder() = default;
+THpackEncoder::THpackEncoder(THpackEncoder&&) noexcept = default;
 
 void THpackEncoder::SetTableSize(size_t size) {
   Checked(nghttp2_hd_deflate_change_table_size(FDeflater.get(), size));
@@ -50,15 +59,19 @@ TBytes THpackEncoder::Encode(const THpackFieldList& fields) {
   return block;
 }
 
-THpackDecoder::THpackDecoder() : FInflater(nullptr, nghttp2_hd_inflate_del) {
+THpackDecoder::THpackDecoder()
+    : FPool(std::make_unique<TBlockPool>()), FInflater(nullptr, nghttp2_hd_inflate_del) {
   nghttp2_hd_inflater* inflater = nullptr;
-  Checked(nghttp2_hd_inflate_new(&inflater));
+  Checked(nghttp2_hd_inflate_new2(&inflater, FPool->Memory()));
   FInflater.reset(inflater);
 }
 
+THpackDecoder::~THpackDecoder() = default;
+THpackDecoder::THpackDecoder(THpackDecoder&&) noexcept = default;
+
 std::optional<THpackFieldList> THpackDecoder::Decode(TByteSpan block, size_t maxListSize) {
   THpackFieldList fields;
-  fields.reserve(UsualFieldCount);
+  fields.reserve(FLastFieldCount);
   size_t size = 0;
   for (int state = 0; !(state & NGHTTP2_HD_INFLATE_FINAL);) {
     nghttp2_nv field;
@@ -70,6 +83,7 @@ std::optional<THpackFieldList> THpackDecoder::Decode(TByteSpan block, size_t max
     }
   }
   nghttp2_hd_inflate_end_headers(FInflater.get());
+  FLastFieldCount = std::clamp(fields.size(), UsualFieldCount, MostFieldsReserved);
   if (size > maxListSize) return std::nullopt;
   return fields;
 }

@@ -43,8 +43,10 @@ void BeginFrame(TStream& stream, uint8_t type, uint8_t flags, uint32_t streamId,
   stream.WriteBuffer(bytes);
 }
 
-// The payload of DATA or HEADERS: [pad length] [priority] content [padding].
-TBytes ReadPadded(TStream& stream, const TH2FrameHeader& header, bool hasPriority, const char* padMessage) {
+// The payload of DATA or HEADERS: [pad length] [priority] content [padding]. The priority is an exclusive bit
+// and the 31-bit stream depended on, then a weight.
+TBytes ReadPadded(TStream& stream, const TH2FrameHeader& header, bool hasPriority, const char* padMessage,
+                  uint32_t* dependency = nullptr) {
   size_t remaining = header.Length;
   size_t padLength = 0;
   if (header.Has(H2_FLAG_PADDED)) {
@@ -54,7 +56,9 @@ TBytes ReadPadded(TStream& stream, const TH2FrameHeader& header, bool hasPriorit
   }
   if (hasPriority) {
     Require(remaining >= PrioritySize, H2_PROTOCOL_ERROR, "HEADERS too short for PRIORITY block");
-    SkipBytes(stream, PrioritySize);
+    const uint32_t dependsOn = ReadNumber<uint32_t>(stream) & Low31Bits;
+    SkipBytes(stream, PrioritySize - sizeof dependsOn);
+    if (dependency) *dependency = dependsOn;
     remaining -= PrioritySize;
   }
   Require(padLength <= remaining, H2_PROTOCOL_ERROR, padMessage);
@@ -103,8 +107,9 @@ void WriteDataFrame(TStream& stream, uint32_t streamId, TByteSpan data, uint8_t 
   WritePadded(stream, H2_FRAME_DATA, streamId, data, flags, padLength);
 }
 
-TBytes ReadHeadersFrame(TStream& stream, const TH2FrameHeader& header) {
-  return ReadPadded(stream, header, header.Has(H2_FLAG_PRIORITY), "HEADERS pad length exceeds payload");
+TBytes ReadHeadersFrame(TStream& stream, const TH2FrameHeader& header, uint32_t* dependency) {
+  return ReadPadded(stream, header, header.Has(H2_FLAG_PRIORITY), "HEADERS pad length exceeds payload",
+                    dependency);
 }
 
 void WriteHeadersFrame(TStream& stream, uint32_t streamId, TByteSpan fragment, uint8_t flags,
@@ -189,7 +194,7 @@ void WritePingFrame(TStream& stream, TByteSpan data, uint8_t flags) {
 }
 
 TBytes AssembleHeaderBlock(TStream& stream, const TH2FrameHeader& headers, TBytes firstFragment,
-                           size_t maxContinuationBytes, uint32_t maxFrameSize) {
+                           size_t maxContinuationBytes, uint32_t maxFrameSize, size_t* emptyFrames) {
   TBytes block = std::move(firstFragment);
   const auto requireRoom = [&](size_t more) {
     Require(maxContinuationBytes == 0 || block.size() + more <= maxContinuationBytes, H2_COMPRESSION_ERROR,
@@ -209,6 +214,7 @@ TBytes AssembleHeaderBlock(TStream& stream, const TH2FrameHeader& headers, TByte
             "CONTINUATION frame length exceeds MaxFrameSize (§4.2)");
     requireRoom(frame.Length);
     Append(block, ReadContinuationFrame(stream, frame));
+    if (emptyFrames && frame.Length == 0 && !frame.Has(H2_FLAG_END_HEADERS)) ++*emptyFrames;
   }
   return block;
 }

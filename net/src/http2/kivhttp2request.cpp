@@ -1,5 +1,8 @@
 #include <kiv/net/kivhttp2request.h>
 
+#include <bit>
+#include <functional>
+
 #include <kiv/core/text.h>
 
 #include "http2/fields.h"
@@ -7,19 +10,46 @@
 namespace kiv {
 namespace {
 
-// The regular fields, each name once, in the order of first appearance.
-THttpFieldList JoinRepeats(const THpackFieldList& headers) {
-  THttpFieldList joined;
-  std::map<std::string_view, size_t> places;
-  for (const THpackField& field : headers) {
-    if (field.Name.starts_with(':')) continue;
-    if (const auto [place, isNew] = places.emplace(field.Name, joined.size()); isNew) {
-      joined.push_back({field.Name, field.Value});
-    } else {
-      joined[place->second].Value.append(field.Name == "cookie" ? "; " : ", ").append(field.Value);
-    }
+// For each field, the first with its name. A table of open addressing finds them in one pass, as a list of
+// hundreds of fields is nothing unusual.
+std::vector<uint32_t> FirstOfEachName(std::span<const THpackField* const> fields) {
+  constexpr uint32_t Empty = UINT32_MAX;
+  const size_t mask = std::bit_ceil(2 * fields.size() + 1) - 1;
+  std::vector<uint32_t> slots(mask + 1, Empty);
+  std::vector<uint32_t> first(fields.size());
+  for (uint32_t index = 0; index < fields.size(); ++index) {
+    const std::string_view name = fields[index]->Name;
+    size_t slot = std::hash<std::string_view>{}(name)&mask;
+    while (slots[slot] != Empty && fields[slots[slot]]->Name != name) slot = (slot + 1) & mask;
+    if (slots[slot] == Empty) slots[slot] = index;
+    first[index] = slots[slot];
   }
-  return joined;
+  return first;
+}
+
+// Adds the regular fields, each name once, in the order of first appearance. Returns whether there is a Host.
+bool AddJoiningRepeats(const THpackFieldList& headers, THttpHeaders& target) {
+  std::vector<const THpackField*> fields;
+  fields.reserve(headers.size());
+  for (const THpackField& field : headers) {
+    if (!field.Name.starts_with(':')) fields.push_back(&field);
+  }
+  const std::vector<uint32_t> first = FirstOfEachName(fields);
+  std::map<uint32_t, std::string> joined;  // Only of the names that repeat.
+  for (uint32_t index = 0; index < fields.size(); ++index) {
+    if (first[index] == index) continue;
+    const THpackField& repeat = *fields[index];
+    std::string& value = joined.try_emplace(first[index], fields[first[index]]->Value).first->second;
+    value.append(repeat.Name == "cookie" ? "; " : ", ").append(repeat.Value);
+  }
+  bool hasHost = false;
+  for (uint32_t index = 0; index < fields.size(); ++index) {
+    if (first[index] != index) continue;
+    const auto value = joined.find(index);
+    target.Add(fields[index]->Name, value != joined.end() ? value->second : fields[index]->Value);
+    hasHost |= fields[index]->Name == "host";
+  }
+  return hasHost;
 }
 
 std::string PathInfoOf(std::string_view url) {
@@ -31,11 +61,14 @@ std::string PathInfoOf(std::string_view url) {
 }  // namespace
 
 TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body) {
-  for (const THttpField& field : JoinRepeats(headers)) Headers.Add(field.Name, field.Value);
+  const bool hasHost = AddJoiningRepeats(headers, Headers);
   for (const THpackField& field : headers) {
+    if (!field.Name.starts_with(':')) break;
     if (field.Name == ":method") Method = field.Value;
     if (field.Name == ":path") URL = field.Value;
-    if (field.Name == ":authority") Headers.Set("host", field.Value);  // It overrules a Host field.
+    if (field.Name == ":authority") {  // It overrules a Host field.
+      hasHost ? Headers.Set("host", field.Value) : Headers.Add("host", field.Value);
+    }
   }
   ProtocolVersion = "2.0";
   PathInfo = PathInfoOf(URL);

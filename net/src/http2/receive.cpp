@@ -8,14 +8,17 @@
 #include <algorithm>
 
 #include <kiv/core/numbertext.h>
+#include <kiv/core/ticks.h>
 
 #include "http2/bufferedtransport.h"
+#include "http2/fields.h"
 
 namespace kiv {
 namespace {
 
 constexpr uint32_t ReceiveWindow = 1 << 20;
 constexpr uint32_t PriorityFrameSize = 5;
+constexpr uint32_t StreamIdBits = 0x7FFFFFFF;
 
 [[noreturn]] void FailProtocol(const char* message) { throw EH2FrameError(H2_PROTOCOL_ERROR, message); }
 
@@ -30,8 +33,9 @@ void CheckSizeAndScope(const TH2FrameHeader& header) {
   if (!forConnection && header.StreamId == 0) FailProtocol("stream frame without a stream id");
 }
 
-// Frames that cost this side more than they cost the peer, and so are counted against a flood, as are DATA
-// frames that carry nothing and WINDOW_UPDATE frames that let nothing go out.
+// Frames that make this side answer, or that do nothing, and so are counted against a flood, as are DATA and
+// CONTINUATION frames that carry nothing and WINDOW_UPDATE frames that neither let data go nor give back
+// credit for data that was sent.
 bool IsControlFrame(const TH2FrameHeader& header) {
   switch (header.FrameType) {
     case H2_FRAME_SETTINGS:
@@ -39,7 +43,7 @@ bool IsControlFrame(const TH2FrameHeader& header) {
     case H2_FRAME_PRIORITY:
       return true;
     default:
-      return false;
+      return !IsKnownFrameType(header.FrameType);
   }
 }
 
@@ -49,17 +53,15 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
   });
 }
 
-bool HasPseudoHeader(const THpackFieldList& fields) {
-  return std::ranges::any_of(fields, [](const THpackField& field) { return field.Name.starts_with(':'); });
-}
-
 }  // namespace
 
 void TH2Connection::Run() {
   try {
     if (!FTransport->HasInput()) return;
+    FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
+    FTransport->ReadDeadline = FDeadline;
     ExchangePrefaces();
-    while (!(FPeerIsLeaving && FStreams.empty()) && FTransport->HasInput()) {
+    while (!(FPeerIsLeaving && FStreams.empty()) && AwaitFrame()) {
       try {
         HandleFrame(ReadFrameHeader(*FTransport));
       } catch (const EH2StreamError& error) {
@@ -91,7 +93,19 @@ void TH2Connection::ExchangePrefaces() {
   HandleFrame(header);
 }
 
+// The wait for a frame is the transport's to bound. Once a frame has begun, the rest of it must come by the
+// deadline, or within IdleTimeout if that is later, or a client could hold the connection by sending a byte
+// at a time.
+bool TH2Connection::AwaitFrame() {
+  FTransport->ReadDeadline = 0;
+  if (!FTransport->HasInput()) return false;
+  FTransport->ReadDeadline = std::max(FDeadline, TickMilliseconds() + FLimits.IdleTimeout);
+  return true;
+}
+
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
+  // A whole request is what the deadline waits for, so it is served however late it comes.
+  if (header.FrameType != H2_FRAME_HEADERS || !header.Has(H2_FLAG_END_STREAM)) CheckDeadline();
   CheckSizeAndScope(header);
   if (IsControlFrame(header)) CountControlFrame();
   switch (header.FrameType) {
@@ -114,9 +128,7 @@ void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
     case H2_FRAME_CONTINUATION:
       FailProtocol("CONTINUATION outside a header block (§6.10)");
     case H2_FRAME_PRIORITY:
-      if (header.Length != PriorityFrameSize)
-        throw EH2FrameError(H2_FRAME_SIZE_ERROR, "PRIORITY length must be 5");
-      [[fallthrough]];
+      return HandlePriority(header);
     default:
       return SkipBytes(*FTransport, header.Length);
   }
@@ -127,29 +139,42 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   if (id % 2 == 0) FailProtocol("a client's stream id must be odd (§5.1.1)");
 
   // Even a block that is refused is decoded, as it changes the compression table.
-  const TBytes block = AssembleHeaderBlock(*FTransport, header, ReadHeadersFrame(*FTransport, header),
-                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize);
+  uint32_t dependency = 0;
+  TBytes fragment = ReadHeadersFrame(*FTransport, header, &dependency);
+  size_t emptyFrames = 0;
+  const TBytes block = AssembleHeaderBlock(*FTransport, header, std::move(fragment),
+                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize, &emptyFrames);
+  CountControlFrames(emptyFrames);
   std::optional<THpackFieldList> fields = FDecoder.Decode(block, FLimits.MaxHeaderListSize);
 
   TOpenStream* stream = Find(id);
   if (!stream && !IsIdle(id)) {
     if (WasResetHere(id)) return;
-    FailProtocol("HEADERS on a closed stream (§5.1.1)");
+    if (!FUsedIds.Contains(id)) FailProtocol("HEADERS on a stream that was passed over (§5.1.1)");
+    throw EH2FrameError(H2_STREAM_CLOSED, "HEADERS on a closed stream (§5.1)");
   }
+  if (!stream) FUsedIds.Add(id);
   FLastStreamId = std::max(FLastStreamId, id);
+  if (dependency == id && header.Has(H2_FLAG_PRIORITY))
+    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "stream depends on itself (§5.3.1)");
   if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
 
   if (!stream) {
     if (FStreams.size() >= FLimits.MaxConcurrentStreams) {
       throw EH2StreamError(H2_REFUSED_STREAM, id, "streams exceed MaxConcurrentStreams");
     }
+    if (THeldBytes::HeldByAll() >= FLimits.MaxServerBufferedBytes) {
+      throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together reach MaxServerBufferedBytes");
+    }
     stream = &FStreams[id];
     stream->Headers = std::move(*fields);
     stream->SendWindow = FInitialSendWindow;
   } else if (stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "HEADERS after the end of the request (§5.1)");
-  } else if (!header.Has(H2_FLAG_END_STREAM) || HasPseudoHeader(*fields)) {
-    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "malformed trailers (§8.1)");
+  } else if (!header.Has(H2_FLAG_END_STREAM)) {
+    throw EH2StreamError(H2_PROTOCOL_ERROR, id, "trailers without END_STREAM (§8.1)");
+  } else {
+    ValidateH2Trailers(*fields, id);
   }
   if (header.Has(H2_FLAG_END_STREAM)) EndRequest(id, *stream);
 }
@@ -169,11 +194,14 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
-  if (FBufferedBodyBytes + data.size() > FLimits.MaxBufferedBodyBytes) {
+  if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
+  if (!FBodies.TryAdd(data.size(), FLimits.MaxServerBufferedBytes)) {
+    throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together exceed MaxServerBufferedBytes");
+  }
   Append(stream->Body, data);
-  FBufferedBodyBytes += data.size();
+  Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
   Credit(id, stream->Uncredited, header.Length);
 }
@@ -188,18 +216,28 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   // The response may close the stream while the handler still reads these.
   const THpackFieldList headers = std::move(stream.Headers);
   const TBytes body = std::exchange(stream.Body, {});
-  FBufferedBodyBytes -= body.size();
+  FBodies.Release(body.size());
   stream.RequestEnded = true;
   if (!ContentLengthIs(headers, body.size())) {
     throw EH2StreamError(H2_PROTOCOL_ERROR, streamId, "content-length differs from the body (§8.1.1)");
   }
   try {
     OnRequestReady(*this, streamId, headers, body);
+    Progress();
   } catch (const EH2StreamError&) {
     throw;
   } catch (const std::exception& error) {
     throw EH2StreamError(H2_INTERNAL_ERROR, streamId, error.what());
   }
+}
+
+// A stream error would be the answer, but the stream may be idle, and so not one to reset.
+void TH2Connection::HandlePriority(const TH2FrameHeader& header) {
+  if (header.Length != PriorityFrameSize)
+    throw EH2FrameError(H2_FRAME_SIZE_ERROR, "PRIORITY length must be 5");
+  const uint32_t dependency =
+      LoadBE<uint32_t>(FTransport->ReadBytes(PriorityFrameSize).data()) & StreamIdBits;
+  if (dependency == header.StreamId) FailProtocol("stream depends on itself (§5.3.1)");
 }
 
 void TH2Connection::HandleRstStream(const TH2FrameHeader& header) {
@@ -255,8 +293,13 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   const uint32_t id = header.StreamId;
   const uint32_t increment = ReadWindowUpdateFrame(*FTransport, header);
   if (id != 0 && IsIdle(id)) FailProtocol("WINDOW_UPDATE on an idle stream (§5.1)");
+  // Credit returned for data that went out is what an honest client sends, however often. Only the rest,
+  // unless it lets data go, counts against a flood.
+  uint64_t& unreturned = id == 0 ? FUnreturnedCredit : FUnreturnedStreamCredit;
+  const bool returnsCredit = increment != 0 && increment <= unreturned;
+  unreturned -= std::min<uint64_t>(unreturned, increment);
   TOpenStream* stream = Find(id);
-  if (id != 0 && !stream) return CountControlFrame();
+  if (id != 0 && !stream) return returnsCredit ? void() : CountControlFrame();
 
   const auto fail = [&](TH2ErrorCode code, const char* message) {
     if (stream) throw EH2StreamError(code, id, message);
@@ -266,11 +309,9 @@ void TH2Connection::HandleWindowUpdate(const TH2FrameHeader& header) {
   if (increment == 0) fail(H2_PROTOCOL_ERROR, "WINDOW_UPDATE of 0 (§6.9)");
   if (window + increment > H2MaxWindowSize) fail(H2_FLOW_CONTROL_ERROR, "window exceeds 2^31-1 (§6.9.1)");
   window += increment;
-  // A client that reads a large response through small windows sends many of these, each of which lets data
-  // go out; only those that do not are counted against a flood.
   const int64_t connectionWindow = FSendWindow;
   stream ? SendBacklog(id, *stream) : SendBacklogs();
-  if (FSendWindow == connectionWindow) CountControlFrame();
+  if (!returnsCredit && FSendWindow == connectionWindow) CountControlFrame();
 }
 
 }  // namespace kiv

@@ -26,6 +26,23 @@ TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
 
 TH2Connection::~TH2Connection() = default;
 
+std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
+
+bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
+  if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
+  size_t all = FHeldByAll.load(std::memory_order_relaxed);
+  do {
+    if (bytes > mostByAll || all > mostByAll - bytes) return false;
+  } while (!FHeldByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
+  FHeld += bytes;
+  return true;
+}
+
+void TH2Connection::THeldBytes::Release(size_t bytes) {
+  FHeld -= bytes;
+  FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
 TH2Connection::TOpenStream* TH2Connection::Find(uint32_t streamId) {
   const auto found = FStreams.find(streamId);
   return found != FStreams.end() ? &found->second : nullptr;
@@ -37,7 +54,7 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 
 void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
-    FBufferedBodyBytes -= closed.mapped().Body.size();
+    FBodies.Release(closed.mapped().Body.size());
     DropBacklog(closed.mapped());
   }
 }
@@ -54,21 +71,54 @@ void TH2Connection::Reset(const EH2StreamError& error) {
   if (OnStreamError) OnStreamError(error);
 }
 
-void TH2Connection::TRateCounter::Add(uint32_t most, int64_t period, const char* message) {
+void TH2Connection::TRateCounter::Add(uint32_t most, int64_t period, const char* message, size_t count) {
   if (const int64_t now = TickMilliseconds(); now >= PeriodEnd) {
     PeriodEnd = now + period;
     Events = 0;
   }
-  if (++Events > most) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, message);
+  Events += count;
+  if (Events > most) throw EH2FrameError(H2_ENHANCE_YOUR_CALM, message);
+}
+
+bool TH2Connection::TIdRuns::Contains(uint32_t id) const {
+  return std::ranges::any_of(FRuns, [id](const auto& run) { return run.first <= id && id <= run.second; });
+}
+
+void TH2Connection::TIdRuns::Add(uint32_t id) {
+  if (!FRuns.empty() && FRuns.back().second + 2 == id) {
+    FRuns.back().second = id;
+    return;
+  }
+  FRuns.emplace_back(id, id);
+  if (FRuns.size() > MaxRuns) FRuns.pop_front();
 }
 
 void TH2Connection::CountReset() {
   FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets");
 }
 
-void TH2Connection::CountControlFrame() {
+void TH2Connection::CountControlFrames(size_t count) {
+  if (count == 0) return;
   FControlFrames.Add(FLimits.MaxControlFrames, FLimits.ControlFramePeriod,
-                     "control frames exceed MaxControlFrames");
+                     "control frames exceed MaxControlFrames", count);
+}
+
+void TH2Connection::Progress() {
+  FDeadline = TickMilliseconds() + FLimits.IdleTimeout;
+  FDeadlineMessage = "no progress within IdleTimeout";
+  FMovedSinceProgress = 0;
+}
+
+// A reader that takes a byte at a time, or a writer that sends one, keeps a stream alive but makes no
+// progress.
+void TH2Connection::Moved(size_t dataBytes) {
+  FMovedSinceProgress += dataBytes;
+  if (FMovedSinceProgress >= H2DefaultFrameSize) Progress();
+}
+
+void TH2Connection::CheckDeadline() const {
+  if (TickMilliseconds() <= FDeadline) return;
+  throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
 }
 
 void TH2Connection::SendHeaders(uint32_t streamId, const THpackFieldList& fields, uint8_t flags) {
@@ -95,12 +145,15 @@ size_t TH2Connection::SendData(uint32_t streamId, TByteSpan data, bool endStream
   const bool isFirstInLine = stream->Backlog.empty();
   const size_t sent = isFirstInLine ? WriteWithinWindows(streamId, *stream, data, endStream) : 0;
   const TByteSpan waiting = data.subspan(sent);
-  if (waiting.size() > FLimits.MaxQueuedResponseBytes - FQueuedResponseBytes) {
+  if (waiting.size() > FLimits.MaxQueuedResponseBytes - FBacklogs.Held()) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
                          "responses waiting for a window exceed MaxQueuedResponseBytes");
   }
+  if (!FBacklogs.TryAdd(waiting.size(), FLimits.MaxServerBufferedBytes)) {
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
+                         "all connections together exceed MaxServerBufferedBytes");
+  }
   Append(stream->Backlog, waiting);
-  FQueuedResponseBytes += waiting.size();
   stream->EndsWithBacklog = endStream;
   if (endStream && stream->Backlog.empty()) Close(streamId);
   return sent;
@@ -113,6 +166,9 @@ size_t TH2Connection::WriteWithinWindows(uint32_t streamId, TOpenStream& stream,
   if (count == 0 && !ends) return 0;
   FSendWindow -= count;
   stream.SendWindow -= count;
+  FUnreturnedCredit += count;
+  FUnreturnedStreamCredit += count;
+  Moved(count);
 
   TByteSpan rest = data.first(count);
   do {
@@ -127,12 +183,13 @@ void TH2Connection::SendBacklog(uint32_t streamId, TOpenStream& stream) {
   const TByteSpan waiting = TByteSpan(stream.Backlog).subspan(stream.BacklogSent);
   stream.BacklogSent += WriteWithinWindows(streamId, stream, waiting, stream.EndsWithBacklog);
   if (stream.BacklogSent < stream.Backlog.size()) return;
+  Progress();
   if (stream.EndsWithBacklog) return Close(streamId);
   DropBacklog(stream);
 }
 
 void TH2Connection::DropBacklog(TOpenStream& stream) {
-  FQueuedResponseBytes -= stream.Backlog.size();
+  FBacklogs.Release(stream.Backlog.size());
   stream.Backlog = {};
   stream.BacklogSent = 0;
 }

@@ -34,12 +34,21 @@ struct TScript : TStream {
     Headers(id, flags, fields);
   }
 
+  // A request whose header block ends in CONTINUATION frames that carry nothing.
+  void SplitRequest(uint32_t id, int emptyFrames) {
+    WriteHeadersFrame(*this, id, Encoder.Encode({{":method", "GET"}, {":scheme", "http"}, {":path", "/"}}),
+                      End);
+    for (int frame = 0; frame < emptyFrames; ++frame) WriteContinuationFrame(*this, id, {}, 0);
+    WriteContinuationFrame(*this, id, {}, H2_FLAG_END_HEADERS);
+  }
+
   void Data(uint32_t id, uint8_t flags, std::string_view text) {
     WriteDataFrame(*this, id, AsBytes(text), flags);
   }
 
   // The server's DATA ("1:text", with "." at the end of the stream), RST_STREAM and GOAWAY frames.
-  std::vector<std::string> Run(const TH2Limits& limits = {}) {
+  std::vector<std::string> Run(const TH2Limits& limits = {}, size_t piece = SIZE_MAX,
+                               std::chrono::milliseconds pause = {}) {
     TKivCustomHTTPServer server;
     server.OnRequest = [](TKivHTTPRequest& request, TKivHTTPResponse& response) {
       if (request.PathInfo == "/raise") throw EError("failed");
@@ -47,6 +56,8 @@ struct TScript : TStream {
       response.Content = request.Content;
     };
     TScriptedTransport transport(Sent.Bytes());
+    transport.Piece = piece;
+    transport.Pause = pause;
     TH2Connection connection(transport, limits);
     try {
       TH2Dispatcher(server).Serve(connection);
@@ -85,11 +96,32 @@ TEST(H2Connection, ABadRequestOrHandlerResetsOnlyItsStream) {
   script.Request(9, End, "/split");
   script.Request(11, Open);
   script.Headers(11, End, {{":path", "/"}});
+  TBytes dependsOnItself{0, 0, 0, 13, 15};
+  Append(dependsOnItself, script.Encoder.Encode({{":method", "GET"}, {":scheme", "http"}, {":path", "/"}}));
+  WriteFrameHeader(script, {uint32_t(dependsOnItself.size()), H2_FRAME_HEADERS, 0x25, 13});
+  script.WriteBuffer(dependsOnItself);
   script.Data(1, Open, "kept");
   script.Headers(1, End, {{"trailer", "x"}});
   script.Data(1, Open, "late");
   EXPECT_THAT(script.Run(), ElementsAre("3 reset 1", "5 reset 1", "7 reset 2", "9 reset 2", "11 reset 1",
-                                        "1:kept.", "1 reset 5"));
+                                        "13 reset 1", "1:kept.", "1 reset 5"));
+}
+
+TEST(H2Connection, TrailersAreHeldToTheRulesOfFields) {
+  const std::pair<THpackField, const char*> cases[] = {
+      {{"x-sum", "1"}, "1:."},
+      {{"X-Sum", "1"}, "1 reset 1"},
+      {{"x-sum", "1 "}, "1 reset 1"},
+      {{"connection", "close"}, "1 reset 1"},
+      {{"content-length", "0"}, "1 reset 1"},
+      {{":path", "/"}, "1 reset 1"},
+  };
+  for (const auto& [field, expected] : cases) {
+    TScript script;
+    script.Request(1, Open);
+    script.Headers(1, End, {field});
+    EXPECT_THAT(script.Run(), ElementsAre(expected)) << field.Name;
+  }
 }
 
 TEST(H2Connection, LimitsResetStreamsAndKeepCompressionInStep) {
@@ -138,6 +170,45 @@ TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
   EXPECT_THAT(script.Run({.MaxQueuedResponseBytes = 10}), ElementsAre("5 reset 11", "1:abcd.", "7:lmn."));
 }
 
+TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
+  constexpr uint32_t Streams = 500;
+  TScript script;
+  for (uint32_t id = 1; id < 2 * Streams; id += 2) {
+    script.Request(id, Open);
+    script.Data(id, End, "abc");
+    WriteWindowUpdateFrame(script, 0, 3);
+    WriteWindowUpdateFrame(script, id, 3);
+  }
+  const std::vector<std::string> frames = script.Run({.MaxControlFrames = 100});
+  EXPECT_EQ(frames.size(), Streams);
+  EXPECT_EQ(frames.back(), Format("%d:abc.", 2 * Streams - 1));
+}
+
+TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
+  const TH2Limits limits{.MaxServerBufferedBytes = 10};
+  TScript holding;
+  holding.Request(1, Open);
+  holding.Data(1, Open, "12345678");
+  TScriptedTransport transport(holding.Sent.Bytes());
+  auto held = std::make_unique<TH2Connection>(transport, limits);
+  held->Run();
+
+  const auto script = [] {
+    TScript script;
+    script.Request(1, Open);
+    script.Data(1, Open, "123");
+    script.Request(3, Open);
+    script.Data(3, End, "12");
+    script.Request(5, Open);
+    script.Data(5, Open, "12");
+    script.Request(7, End);
+    return script;
+  };
+  EXPECT_THAT(script().Run(limits), ElementsAre("1 reset 7", "3:12.", "7 reset 7"));
+  held.reset();
+  EXPECT_THAT(script().Run(limits), ElementsAre("3:12.", "7:."));
+}
+
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
   constexpr int Size = 1'000;
   TScript script;
@@ -148,6 +219,39 @@ TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
   const std::vector<std::string> frames = script.Run({.MaxControlFrames = 100});
   EXPECT_EQ(frames.size(), Size);
   EXPECT_EQ(frames.back(), "1:x.");
+}
+
+TEST(H2Connection, PingsAndSlowReadersDoNotHoldAConnection) {
+  using namespace std::chrono_literals;
+  constexpr size_t Frame = 17;  // A PING, read in one piece.
+  constexpr int64_t Timeout = 100;
+  const auto pings = [](TScript& script) {
+    for (int ping = 0; ping < 100; ++ping) WritePingFrame(script, TBytes(8));
+  };
+  const std::pair<std::function<void(TScript&)>, bool> cases[] = {
+      {pings, true},
+      {[&](TScript& script) { script.Request(1, End), pings(script); }, true},
+      {[](TScript& script) {
+         WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 0}});
+         script.Request(1, Open);
+         script.Data(1, End, std::string(1000, 'x'));
+         for (int update = 0; update < 100; ++update) WriteWindowUpdateFrame(script, 1, 1);
+       },
+       true},
+      {[](TScript& script) { WriteSettingsFrame(script, TH2SettingsArray(1'000)); }, true},
+      {[](TScript& script) {
+         for (uint32_t id = 1; id < 200; id += 2) script.Request(id, End);
+       },
+       false},
+  };
+  for (const auto& [send, endsEarly] : cases) {
+    TScript script;
+    send(script);
+    const std::vector<std::string> frames =
+        script.Run({.FirstRequestTimeout = Timeout, .IdleTimeout = Timeout}, Frame, 3ms);
+    EXPECT_EQ(!frames.empty() && frames.back() == "goaway 0", endsEarly);
+    EXPECT_EQ(script.Unread > 0, endsEarly);
+  }
 }
 
 TEST(H2Connection, FloodsEndTheConnectionEarly) {
@@ -169,6 +273,14 @@ TEST(H2Connection, FloodsEndTheConnectionEarly) {
        "goaway 11"},
       {[](TScript& s, uint32_t) { WritePingFrame(s, TBytes(8)); }, "goaway 11"},
       {[](TScript& s, uint32_t) { WriteWindowUpdateFrame(s, 0, 1); }, "goaway 11"},
+      {[](TScript& s, uint32_t id) { s.Request(id, End), WriteWindowUpdateFrame(s, id, 1); }, "goaway 11"},
+      {[](TScript& s, uint32_t id) { id == 1 ? s.Request(1, End) : WriteWindowUpdateFrame(s, 1, 0); },
+       "goaway 11"},
+      {[](TScript& s, uint32_t id) { s.SplitRequest(id, 10); }, "goaway 11"},
+      {[](TScript& s, uint32_t) {
+         s.WriteBuffer(TBytes{0, 0, 0, 0xfa, 0, 0, 0, 0, 0});
+       },
+       "goaway 11"},
       {[](TScript& s, uint32_t id) {
          s.WriteBuffer(TBytes{0, 0, 5, 2, 0, 0, 0, 0, uint8_t(id % 256), 0, 0, 0, 0, 0});
        },
@@ -200,6 +312,8 @@ TEST(H2Connection, AProtocolViolationIsAnsweredWithGoaway) {
       {"000008 06 00 00000003 0000000000000000", 1},                  // PING on a stream.
       {"000004 08 00 00000000 7fffffff", 3},                          // The window overflows.
       {"000001 fa 00 00000000 00 000000 05 04 00000003", 1},          // PUSH_PROMISE, after an unknown type.
+      {"000004 03 00 00000003 00000008 000000 01 05 00000003", 5},    // HEADERS on a closed stream.
+      {"000005 02 00 00000005 0000000510", 1},                        // A stream that depends on itself.
   };
   for (const auto& [hex, code] : cases) {
     TScript script;

@@ -28,7 +28,9 @@ TEST(H2Frames, AreWrittenAndReadBack) {
 }
 
 TEST(H2Frames, AnEmptyPaddedFrameDoesNotReadIntoTheNext) {
-  for (const auto read : {ReadDataFrame, ReadHeadersFrame}) {
+  using TReader = TBytes (*)(TStream&, const TH2FrameHeader&);
+  for (const TReader read :
+       {ReadDataFrame, +[](TStream&s, const TH2FrameHeader&h) { return ReadHeadersFrame(s, h); }}) {
     TViewStream next("next frame");
     EXPECT_THROW(read(next, {.Flags = H2_FLAG_PADDED}), EH2FrameError);
     EXPECT_EQ(next.Position(), 0);

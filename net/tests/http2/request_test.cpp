@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include <poll.h>
+#include <sys/resource.h>
 
 #include <thread>
 
@@ -26,6 +26,8 @@ TEST(H2Request, AMalformedHeaderListIsRefusedWithItsReason) {
       {{{"Content-Type", ""}}, "uppercase field name (§8.2.1): Content-Type"},
       {{{"a\nb", ""}}, "invalid character in field (§8.2.1): a%0Ab"},
       {{{"a", "b\0"s}}, "invalid character in field (§8.2.1): a"},
+      {{{"a", " b"}}, "white space around a field value (§8.2.1): a"},
+      {{{"a", "b\t"}}, "white space around a field value (§8.2.1): a"},
       {{{":path", "/\r"}}, "invalid character in field (§8.2.1): :path"},
       {{{"upgrade", ""}}, "connection-specific header (§8.2.2): upgrade"},
       {{{"te", "gzip"}}, "TE must be \"trailers\" (§8.2.2): gzip"},
@@ -129,37 +131,85 @@ TEST_F(H2Clients, HeadGetsTheFieldsAlone) {
                                   Not(HasSubstr("RST_STREAM"))));
 }
 
-TEST(H2ExampleServer, ServesABoundedNumberOfConnectionsAtOnce) {
-  constexpr int MaxConnections = 64;  // As in the example.
-  test::TProcess server({test::ProgramPath("http2_server"), "0"});
-  const auto listensOn = [&server](uint16_t& port) {
+// The test holds as many sockets as the server, which may be more than the system allows by default.
+void AllowDescriptors(rlim_t needed) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = std::max(limit.rlim_cur, std::min(needed, limit.rlim_max));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
+
+// The port that the example tells, once it listens; 0 if it does not.
+uint16_t PortOf(const test::TProcess& server) {
+  uint16_t port = 0;
+  const auto listensOn = [&] {
     const std::string output = server.Output();
     const size_t start = output.find("port ");
     return start != output.npos && TryParseInt(Trim(std::string_view(output).substr(start + 5)), port);
   };
-  uint16_t port = 0;
-  for (int tries = 0; tries < 500 && !listensOn(port); ++tries)
+  for (int tries = 0; tries < 500 && !listensOn(); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return port;
+}
+
+TTcpStream Greet(uint16_t port) {
+  TTcpStream client = TTcpStream::Connect("127.0.0.1", port);
+  client.WriteText(H2ClientPreface);
+  WriteSettingsFrame(client, {});
+  return client;
+}
+
+TEST(H2ExampleServer, AClientThatGoesOnSendingStillGetsTheGoaway) {
+  test::TProcess server({test::ProgramPath("http2_server"), "0"});
+  const uint16_t port = PortOf(server);
+  ASSERT_NE(port, 0) << server.Errors();
+  TTcpStream client = Greet(port);
+  client.IOTimeout = 5'000;
+  TMemoryStream pings;
+  for (int ping = 0; ping < 40'000; ++ping) WritePingFrame(pings, TBytes(8));
+  client.WriteBuffer(pings.Bytes());
+
+  TH2ErrorCode code = H2_NO_ERROR;
+  for (TH2FrameHeader header{}; header.FrameType != H2_FRAME_GOAWAY;) {
+    header = ReadFrameHeader(client);
+    const TBytes payload = client.ReadBytes(header.Length);
+    if (header.FrameType == H2_FRAME_GOAWAY) code = TH2ErrorCode{LoadBE<uint32_t>(payload.data() + 4)};
+  }
+  EXPECT_EQ(code, H2_ENHANCE_YOUR_CALM);
+}
+
+TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
+  constexpr int MaxConnections = 1'024;  // As in the example.
+  AllowDescriptors(2 * MaxConnections + 64);
+  test::TProcess server({test::ProgramPath("http2_server"), "0"});
+  const uint16_t port = PortOf(server);
   ASSERT_NE(port, 0) << server.Errors();
 
-  const auto greet = [port] {
-    TTcpStream client = TTcpStream::Connect("127.0.0.1", port);
-    client.WriteText(H2ClientPreface);
-    WriteSettingsFrame(client, {});
-    return client;
+  const auto connect = [port] { return TTcpStream::Connect("127.0.0.1", port); };
+  const auto greet = [port] { return Greet(port); };
+  // Served, as against closed.
+  const auto isServed = [](TTcpStream& client, int patience) {
+    client.IOTimeout = patience;
+    try {
+      return ReadFrameHeader(client).FrameType == H2_FRAME_SETTINGS;
+    } catch (const EStreamError&) {
+      return false;
+    }
   };
-  const auto isAnswered = [](const TTcpStream& client, int patience) {
-    return WaitForSocket(client.Handle(), POLLIN, patience);
-  };
-  std::vector<TTcpStream> served;
-  for (int count = 0; count < MaxConnections; ++count) {
-    served.push_back(greet());
-    ASSERT_TRUE(isAnswered(served.back(), 5'000)) << count;
+  std::vector<TTcpStream> held;  // Silent, and greeting alone.
+  for (int count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
+  TTcpStream client = greet();
+  EXPECT_TRUE(isServed(client, 1'000));
+  TTcpStream beyond = greet();
+  EXPECT_FALSE(isServed(beyond, 5'000));
+
+  held.pop_back();
+  bool servedOnceASocketIsFree = false;
+  for (int tries = 0; tries < 100 && !servedOnceASocketIsFree; ++tries) {
+    TTcpStream next = greet();
+    servedOnceASocketIsFree = isServed(next, 5'000);
   }
-  const TTcpStream waiting = greet();
-  EXPECT_FALSE(isAnswered(waiting, 300));
-  served.pop_back();
-  EXPECT_TRUE(isAnswered(waiting, 5'000));
+  EXPECT_TRUE(servedOnceASocketIsFree);
 }
 
 }  // namespace

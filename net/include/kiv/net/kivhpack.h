@@ -15,6 +15,8 @@ struct nghttp2_hd_inflater;
 
 namespace kiv {
 
+class TBlockPool;
+
 struct THpackField {
   std::string Name;
   std::string Value;
@@ -27,6 +29,8 @@ using THpackFieldList = std::vector<THpackField>;
 class THpackEncoder {
  public:
   THpackEncoder();
+  THpackEncoder(THpackEncoder&&) noexcept;
+  ~THpackEncoder();
 
   // Follows the peer's SETTINGS_HEADER_TABLE_SIZE, up to 4096 bytes.
   void SetTableSize(size_t size);
@@ -34,19 +38,24 @@ class THpackEncoder {
   TBytes Encode(const THpackFieldList& fields);
 
  private:
+  std::unique_ptr<TBlockPool> FPool;  // Outlives the coder, which uses it.
   std::unique_ptr<nghttp2_hd_deflater, void (*)(nghttp2_hd_deflater*)> FDeflater;
 };
 
 class THpackDecoder {
  public:
   THpackDecoder();
+  THpackDecoder(THpackDecoder&&) noexcept;
+  ~THpackDecoder();
 
   // Gives nothing if the fields, with 32 bytes added for each, exceed `maxListSize`; the next block can still
   // be decoded. A malformed block raises EH2FrameError.
   std::optional<THpackFieldList> Decode(TByteSpan block, size_t maxListSize);
 
  private:
+  std::unique_ptr<TBlockPool> FPool;  // Outlives the coder, which uses it.
   std::unique_ptr<nghttp2_hd_inflater, void (*)(nghttp2_hd_inflater*)> FInflater;
+  size_t FLastFieldCount = 0;  // So many are made room for at once, as the next block is likely alike.
 };
 
 }  // namespace kiv

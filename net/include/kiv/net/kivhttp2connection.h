@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,7 +29,8 @@ class TH2Connection {
   std::function<void(const EH2StreamError&)> OnStreamError;
 
   // Serves until the client closes, or has sent GOAWAY and has no stream left. If the client breaks the
-  // protocol or a limit, this sends GOAWAY and raises EH2FrameError. The transport's errors pass through.
+  // protocol or a limit, or lets a deadline pass, this sends GOAWAY and raises EH2FrameError. The transport's
+  // errors pass through.
   void Run();
 
   // These two are for OnRequestReady, and do nothing on a stream that has been ended or reset. Of the flags,
@@ -42,12 +44,43 @@ class TH2Connection {
  private:
   // Counts events in periods of a fixed length.
   struct TRateCounter {
-    uint32_t Events = 0;
+    size_t Events = 0;
     int64_t PeriodEnd = 0;
 
-    // Counts one, and raises ENHANCE_YOUR_CALM with the message when that makes more than `most` within the
-    // `period`, in milliseconds.
-    void Add(uint32_t most, int64_t period, const char* message);
+    // Counts `count`, and raises ENHANCE_YOUR_CALM with the message when that makes more than `most` within
+    // the `period`, in milliseconds.
+    void Add(uint32_t most, int64_t period, const char* message, size_t count = 1);
+  };
+
+  // The stream ids that the client has used, as runs of consecutive odd numbers. The oldest are forgotten.
+  class TIdRuns {
+   public:
+    bool Contains(uint32_t id) const;
+    void Add(uint32_t id);  // Above all that were added before.
+
+   private:
+    static constexpr size_t MaxRuns = 64;
+    std::deque<std::pair<uint32_t, uint32_t>> FRuns;  // First and last.
+  };
+
+  // Bytes of bodies or responses that the connection holds, which all connections count together too.
+  class THeldBytes {
+   public:
+    THeldBytes() = default;
+    THeldBytes(const THeldBytes&) = delete;
+    THeldBytes& operator=(const THeldBytes&) = delete;
+    ~THeldBytes() { Release(FHeld); }
+
+    size_t Held() const { return FHeld; }
+    static size_t HeldByAll() { return FHeldByAll.load(std::memory_order_relaxed); }
+
+    // False, and nothing added, if all connections together would then hold more than `mostByAll`.
+    bool TryAdd(size_t bytes, size_t mostByAll);
+    void Release(size_t bytes);
+
+   private:
+    static std::atomic<size_t> FHeldByAll;
+    size_t FHeld = 0;
   };
 
   // A stream that is open or half closed.
@@ -65,9 +98,11 @@ class TH2Connection {
 
   // Receiving.
   void ExchangePrefaces();
+  bool AwaitFrame();
   void HandleFrame(const TH2FrameHeader& header);
   void HandleHeaders(const TH2FrameHeader& header);
   void HandleData(const TH2FrameHeader& header);
+  void HandlePriority(const TH2FrameHeader& header);
   void HandleRstStream(const TH2FrameHeader& header);
   void HandleSettings(const TH2FrameHeader& header);
   void HandlePing(const TH2FrameHeader& header);
@@ -84,7 +119,11 @@ class TH2Connection {
   void Close(uint32_t streamId);
   void Reset(const EH2StreamError& error);
   void CountReset();
-  void CountControlFrame();
+  void CountControlFrames(size_t count);
+  void Progress();
+  void Moved(size_t dataBytes);
+  void CheckDeadline() const;
+  void CountControlFrame() { CountControlFrames(1); }
 
   // Sending.
   size_t WriteWithinWindows(uint32_t streamId, TOpenStream& stream, TByteSpan data, bool endStream);
@@ -99,17 +138,25 @@ class TH2Connection {
 
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
-  size_t FBufferedBodyBytes = 0;
-  size_t FQueuedResponseBytes = 0;  // In the backlogs of all streams.
+  TIdRuns FUsedIds;
+  THeldBytes FBodies;    // Of unfinished requests.
+  THeldBytes FBacklogs;  // Of all streams.
   uint32_t FUncredited = 0;
   bool FPeerIsLeaving = false;
 
   int64_t FSendWindow = H2DefaultWindowSize;
   int64_t FInitialSendWindow = H2DefaultWindowSize;
+  // DATA that has gone out, and that the client has not yet made up for with WINDOW_UPDATE frames for the
+  // connection, and for the streams together.
+  uint64_t FUnreturnedCredit = 0;
+  uint64_t FUnreturnedStreamCredit = 0;
 
   std::deque<uint32_t> FResetHere;  // The latest; frames for them may still be on their way.
   TRateCounter FResets;
   TRateCounter FControlFrames;
+  int64_t FDeadline = 0;
+  const char* FDeadlineMessage = "no request within FirstRequestTimeout";
+  size_t FMovedSinceProgress = 0;  // DATA bytes, either way.
 };
 
 }  // namespace kiv

@@ -74,10 +74,21 @@ struct TH2Limits {
   int64_t ResetPeriod = 10'000;            // Milliseconds.
   // Responses that wait for a window, together: streams whose response goes beyond are reset.
   size_t MaxQueuedResponseBytes = 16 << 20;
-  // SETTINGS, PING, PRIORITY and empty DATA frames, and WINDOW_UPDATE frames that let no data go, together
+  // Unfinished bodies and responses that wait for a window, of all connections in the process together. Once
+  // they reach it, new streams are refused.
+  size_t MaxServerBufferedBytes = 512 << 20;
+  // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
+  // WINDOW_UPDATE frames that let no data go, unless they give back credit for data that was sent, together
   // within ControlFramePeriod.
   uint32_t MaxControlFrames = 10'000;
   int64_t ControlFramePeriod = 1'000;  // Milliseconds.
+  // Milliseconds for the preface and the first request, and then without progress: no request or response
+  // finished, and less than a frame of DATA moved either way. Other frames do not put the deadline off, and
+  // once it has passed they end the connection, but a whole request is still served. The wait for a frame is
+  // bounded only by the transport; once a frame has begun, the rest must come by the deadline, or within
+  // IdleTimeout if that is later.
+  int64_t FirstRequestTimeout = 10'000;
+  int64_t IdleTimeout = 30'000;
 };
 
 class EH2Error : public EError {

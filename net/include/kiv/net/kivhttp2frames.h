@@ -36,10 +36,11 @@ void WriteFrameHeader(TStream& stream, const TH2FrameHeader& header);
 // Reads and drops a payload that is of no interest.
 void SkipBytes(TStream& stream, size_t count);
 
-// The readers drop padding and priority. The writers add H2_FLAG_PADDED if there is padding.
+// The readers drop padding and priority, but give the stream that a HEADERS frame with H2_FLAG_PRIORITY
+// depends on to a `dependency` that is not null. The writers add H2_FLAG_PADDED if there is padding.
 TBytes ReadDataFrame(TStream& stream, const TH2FrameHeader& header);
 void WriteDataFrame(TStream& stream, uint32_t streamId, TByteSpan data, uint8_t flags, uint8_t padLength = 0);
-TBytes ReadHeadersFrame(TStream& stream, const TH2FrameHeader& header);
+TBytes ReadHeadersFrame(TStream& stream, const TH2FrameHeader& header, uint32_t* dependency = nullptr);
 void WriteHeadersFrame(TStream& stream, uint32_t streamId, TByteSpan fragment, uint8_t flags,
                        uint8_t padLength = 0);
 
@@ -68,7 +69,9 @@ void WritePingFrame(TStream& stream, TByteSpan data, uint8_t flags = 0);
 
 // Completes the fragment of a HEADERS frame with the CONTINUATION frames that follow it, of which there may
 // be H2MaxContinuationFrames. The other two limits are on the whole block and on each frame; 0 means none.
+// Adds to `emptyFrames`, unless it is null, the CONTINUATION frames that carried nothing and did not end the
+// block.
 TBytes AssembleHeaderBlock(TStream& stream, const TH2FrameHeader& headers, TBytes firstFragment,
-                           size_t maxContinuationBytes, uint32_t maxFrameSize);
+                           size_t maxContinuationBytes, uint32_t maxFrameSize, size_t* emptyFrames = nullptr);
 
 }  // namespace kiv
