@@ -9,6 +9,7 @@
 #include <trevix/compat/generator.h>
 
 #include "aliases.h"
+#include "collisions.h"
 #include "formats.h"
 
 namespace drelgen {
@@ -71,7 +72,10 @@ void TDrelgenApp::RunGenerator() {
   if (FOptions.Output.empty() && FOptions.WriteMapFile.empty()) {
     throw ERunFailed("Error: --output is required (unless using --write-map)");
   }
-  if (FOptions.WriteMapFile.empty()) FGenerator.Settings.CheckBaseOutputFileName();
+  if (FOptions.WriteMapFile.empty()) {
+    FGenerator.Settings.CheckBaseOutputFileName();
+    CheckOutputsApart(PlannedOutputs());
+  }
 
   const TJsonObject discovery = LoadDiscovery();
   TJsonObject openApi = ConvertToOpenAPI(discovery);
@@ -168,9 +172,33 @@ kiv::TStringList TDrelgenApp::GetServiceMap(const TJsonObject& openApi) {
   return map;
 }
 
+std::string TDrelgenApp::OpenAPIFileName() const {
+  return FOptions.OpenAPIFile.empty() ? FOptions.Output + "-openapi.json" : FOptions.OpenAPIFile;
+}
+
+std::vector<TOutput> TDrelgenApp::PlannedOutputs() const {
+  const kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
+  std::vector<TOutput> outputs;
+  const auto addUnit = [&](std::string_view role) {
+    outputs.push_back({kiv::Concat("the unit ", settings.UnitName(role)), settings.UnitFileName(role)});
+  };
+  addUnit(kivcodegen::RuntimeRole);
+  addUnit(kivcodegen::DtoRole);
+  if (settings.GenerateClient) {
+    addUnit(kivcodegen::InterfaceRole);
+    addUnit(kivcodegen::ClientRole);
+  }
+  if (settings.GenerateServer) addUnit(kivcodegen::ServerRole);
+  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty())
+    outputs.push_back({"the OpenAPI document", OpenAPIFileName()});
+  if (!FOptions.UUIDMapFile.empty()) outputs.push_back({"the UUID map", FOptions.UUIDMapFile});
+  if (!FOptions.CompatUnitFile.empty())
+    outputs.push_back({"the compatibility unit", FOptions.CompatUnitFile});
+  return outputs;
+}
+
 void TDrelgenApp::WriteOpenAPIFile(const TJsonObject& openApi, trevi::TOutputFiles& files) {
-  const std::string fileName =
-      FOptions.OpenAPIFile.empty() ? FOptions.Output + "-openapi.json" : FOptions.OpenAPIFile;
+  const std::string fileName = OpenAPIFileName();
   Info("Writing OpenAPI file: %s", fileName);
   files.Add(fileName, kiv::JsonText(openApi, {.Indent = 2}));
 }

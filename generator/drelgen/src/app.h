@@ -5,11 +5,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kivcodegen/generator.h>
 #include <trevi/json.h>
 #include <trevi/output.h>
 
+#include "collisions.h"
 #include "options.h"
 
 namespace drelgen {
@@ -35,6 +37,8 @@ class TDrelgenApp {
   trevi::TServiceEntry FindServiceEntry();
   trevi::TJsonObject ConvertToOpenAPI(const trevi::TJsonObject& discovery);
   kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
+  std::string OpenAPIFileName() const;
+  std::vector<TOutput> PlannedOutputs() const;
   void WriteOpenAPIFile(const trevi::TJsonObject& openApi, trevi::TOutputFiles& files);
   std::unique_ptr<kivcodegen::TApiModel> GeneratePascal(const kivcodegen::TOpenAPI& api,
                                                         const kiv::TStrings& serviceMap,

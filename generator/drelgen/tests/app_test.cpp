@@ -210,6 +210,30 @@ TEST_F(Drelgen, AFailedRunLeavesTheFoldersAsTheyWere) {
   EXPECT_EQ(FolderContent(Folder.Path()), without);
 }
 
+TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
+  std::filesystem::create_directories(Folder.PathOf("out"));
+  std::filesystem::create_directory_symlink("out", Folder.PathOf("linked"));
+  const std::pair<TArguments, std::string> cases[] = {
+      {{"-b", Base + ".Dto.pas"},
+       "The compatibility unit would replace the unit api.Dto: both are to be "
+       "written to \"" +
+           Base + ".Dto.pas\""},
+      {{"-j", Base + ".Runtime.pas"}, "The OpenAPI document would replace the unit api.Runtime"},
+      {{"-u", Folder.PathOf("out/./api.Service.Intf.pas")},
+       "The UUID map would replace the unit api.Service.Intf"},
+      {{"-r", "-k", "-b", Folder.PathOf("linked/api.Server.pas")}, "\" are one file"},
+      {{"-k", "-u", Base + "-openapi.json"}, "The UUID map would replace the OpenAPI document"},
+      {{"-u", Folder.PathOf("x"), "-b", Folder.PathOf("out/../x")},
+       "compatibility unit would replace the UUID map"},
+  };
+  for (auto [arguments, message] : cases) {
+    arguments.insert(arguments.end(), {"-f", Sample, "-o", Base});
+    EXPECT_EQ(Run(arguments), 1) << message;
+    EXPECT_THAT(Output, AllOf(StartsWith("Error: "), HasSubstr(message), Not(HasSubstr("Loading"))));
+  }
+  EXPECT_EQ(FolderContent(Folder.PathOf("out")).size(), 0u);
+}
+
 TEST_F(Drelgen, NamesEachFileAfterItsUnitAndRefusesABaseWithoutAName) {
   for (const char* base : {"my-api v2", "two.parts", "end"}) {
     const kiv::test::TTempFolder folder;

@@ -1,0 +1,19 @@
+// Outputs of one run that would be written to one file, so that the later would silently replace the earlier.
+
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace drelgen {
+
+struct TOutput {
+  std::string What;  // As "the unit api.Dto".
+  std::string Path;
+};
+
+// Raises ETrevi, naming both, if two outputs are one file: the same path in other words, as "o/./a.pas" and
+// "o/a.pas", or through a linked folder. A link at the end of a path is not followed, since it is replaced.
+void CheckOutputsApart(std::span<const TOutput> outputs);
+
+}  // namespace drelgen
