@@ -58,7 +58,8 @@ std::string UnboundNames(const TNode& module, const kiv::TTextSet& imported) {
 }
 
 TEST(GeneratedPascal, ResolvesUnderEverySwitch) {
-  for (const char* document : {"examples/lending.json", "tests/hostile.json", "tests/kinds.json"}) {
+  for (const char* document :
+       {"examples/lending.json", "tests/hostile.json", "tests/kinds.json", "tests/spellings.json"}) {
     for (const char* switches : {"b", "r", "ab", "eb", "RTmub", "RCb", "crdeaLQb", "crdeaLQRTmuCb"}) {
       SCOPED_TRACE(kiv::Concat(document, " -", switches));
       const test::TTempFolder folder;

@@ -132,6 +132,17 @@ TEST_F(Drelgen, HostileNamesLoseNoOperationAndInjectNothing) {
                             HasSubstr("'/v1/' + EscapeSegments(aName) + '/'")));
 }
 
+TEST_F(Drelgen, NamesThatDifferOnlyByCaseOrSeparatorsStayApart) {
+  Generate(KIV_TEST_DIR "/spellings.json", {"-k"});
+  EXPECT_THAT(Unit("Service.Intf"),
+              AllOf(HasSubstr("function Get(const aName: string): TShelfServiceResult; function Get_("),
+                    HasSubstr("IBookCaseService = interface"), HasSubstr("IBook_caseService = interface")));
+  const std::optional<kiv::TJsonValue> openApi = kiv::ParseJson(ReadFile(Base + "-openapi.json"));
+  const kiv::TJsonObject& resources = openApi->at("x-stackQL-resources").as_object();
+  EXPECT_EQ(resources.size(), 4u);
+  EXPECT_TRUE(resources.at("shelves").at("methods").as_object().contains("get_2"));
+}
+
 TEST_F(Drelgen, TheCompatibilityUnitUsesTheNamesOfTheOtherUnits) {
   Generate(Hostile, {"-e", "-b", Base + ".Compat.pas", "-T", Folder.Write("aliases", "Item=Entry"), "-R",
                      Folder.Write("reserved", "Shelf")});

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <kiv/core/text.h>
 #include <trevi/generate.h>
 #include <trevi/parser.h>
 #include <trevi/servicemap.h>
@@ -54,11 +55,26 @@ TEST(Conversion, PropertiesAndParametersKeepTheirOddities) {
             R"({"name":"n","in":"query","schema":{"type":"integer","default":0}})");
 }
 
-TEST(Conversion, TwoMethodsCannotShareAPathAndVerbOrAKey) {
+TEST(Conversion, TwoMethodsCannotShareAPathAndVerb) {
   EXPECT_THROW(Convert(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"/p/"}}}}})"),
                kiv::EJsonError);
-  EXPECT_THROW(Convert(R"({"resources":{"r":{"methods":{"aB":{"path":"p"},"a_b":{"path":"q"}}}}})"),
-               kiv::EJsonError);
+}
+
+TEST(Tagging, KeysThatWouldBeTheSameAreNumbered) {
+  const TJsonObject openApi = Convert(R"({"resources":{
+      "a":{"methods":{"get":{"id":"x.a.get","path":"1"},"Get":{"id":"x.a.Get","path":"2"}}},
+      "A":{"methods":{"get":{"id":"x.A.get","path":"3"}}},
+      "a_2":{"methods":{"get":{"id":"x.a_2.get","path":"4"}}},
+      "fooBar":{"methods":{"list":{"id":"x.fooBar.list","path":"5"}}},
+      "foo_bar":{"methods":{"list":{"id":"x.foo_bar.list","path":"6"}}}}})");
+  std::vector<std::string> keys;
+  for (const auto& [key, resource] : openApi.at("x-stackQL-resources").as_object()) {
+    std::string methods;
+    for (const auto& method : resource.at("methods").as_object()) methods += kiv::Concat(" ", method.key());
+    keys.push_back(kiv::Concat(key, " ", resource.at("id").as_string(), methods));
+  }
+  EXPECT_THAT(keys, ElementsAre("a a get get_2", "a_2 A get", "a_2_2 a_2 get", "foo_bar fooBar list",
+                                "foo_bar_2 foo_bar list"));
 }
 
 TEST(Tagging, TheActionAndHttpMethodDecideTheVerb) {
