@@ -65,6 +65,8 @@ class TTransfer {
   }
 
   void SetTarget(const TWebRequest& request) {
+    FHttpOnlyToLoopback = request.HttpOnlyToLoopback;
+    CheckClearText(request.Url, "");
     Set(CURLOPT_URL, OneLine(request.Url, "URL"));
     Set(CURLOPT_PROTOCOLS_STR, Protocols);
     if (request.Method == "GET") {
@@ -109,13 +111,28 @@ class TTransfer {
     FResponse.Body += bytes;
   }
 
+  // Refuses http to another machine if the request asks for that. A URL without a scheme, as a redirect may
+  // give, keeps that of the page, which is http here, since a redirect from https leads only to https.
+  void CheckClearText(std::string_view target, std::string_view what) const {
+    if (!FHttpOnlyToLoopback) return;
+    TUrl url;
+    if (!TUrl::TryParse(target, url)) {
+      if (!target.starts_with("//") || !TUrl::TryParse(Concat("http:", target), url)) return;
+    }
+    if (SameText(url.Scheme, "http") && !IsLoopbackHost(url.Host)) {
+      throw EHttpClientError(
+          Concat(what, "Clear-text http is refused for a host other than this machine: ", target));
+    }
+  }
+
   // Keeps the reason of the last status line, such as "HTTP/1.1 404 Not Found", and refuses a redirect that
   // would leave https once it is in use.
   void TakeHeader(std::string_view line) {
     if (line.starts_with("HTTP/")) return TakeStatusLine(line);
     constexpr std::string_view Location = "Location:";
-    if (!FFollows || !FSecure || FStatus / 100 != 3 || !StartsWithText(line, Location)) return;
+    if (!FFollows || FStatus / 100 != 3 || !StartsWithText(line, Location)) return;
     const std::string_view target = Trim(line.substr(Location.size()));
+    if (!FSecure) return CheckClearText(target, "A redirect: ");
     TUrl url;
     if (TUrl::TryParse(target, url) && !SameText(url.Scheme, "https"))
       throw EHttpClientError(Concat("A redirect from https to another scheme is refused: ", target));
@@ -147,6 +164,7 @@ class TTransfer {
 
   size_t FMaxBodySize;
   bool FFollows = false;
+  bool FHttpOnlyToLoopback = false;
   bool FSecure = false;  // Https has been spoken, or is about to be.
   int FStatus = 0;       // Of the response whose header arrives.
   TWebResponse FResponse;

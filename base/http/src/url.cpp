@@ -1,5 +1,6 @@
 #include <kiv/http/url.h>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <kiv/core/encoding.h>
@@ -31,6 +32,13 @@ bool TUrl::TryParse(std::string_view text, TUrl& url) {
          .Path = PartOf(parsed.get(), CURLUPART_PATH),
          .Query = PartOf(parsed.get(), CURLUPART_QUERY)};
   return true;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  in_addr address{};
+  return SameText(host, "localhost") || host == "[::1]" ||
+         (inet_pton(AF_INET, std::string(host).c_str(), &address) == 1 &&
+          (ntohl(address.s_addr) >> 24) == 127);
 }
 
 void AppendQueryField(std::string& query, std::string_view name, std::string_view value) {

@@ -103,6 +103,31 @@ TEST(HttpClient, ARedirectNeverLeavesHttpsOnceItIsInUse) {
   for (const std::string& request : plain.Requests()) EXPECT_THAT(request, Not(StartsWith("GET /page ")));
 }
 
+TEST(HttpClient, ClearTextCanBeKeptToThisMachine) {
+  test::TWebServer server;
+  server.Serve("/page", "text");
+  server.Serve("/moved", "", "302 Found\r\nLocation: /page");
+  server.Serve("/home", "",
+               "302 Found\r\nLocation: " + ReplaceAll(server.Url("/page"), "127.0.0.1", "localhost"));
+  server.Serve("/away", "", "302 Found\r\nLocation: http://192.0.2.1/page");
+  server.Serve("/away-tersely", "", "302 Found\r\nLocation: //192.0.2.1/page");
+  const auto get = [&](std::string url) {
+    return SendHttpRequest({.Url = std::move(url), .HttpOnlyToLoopback = true}).Body;
+  };
+  EXPECT_EQ(get(server.Url("/moved")), "text");
+  EXPECT_EQ(get(server.Url("/home")), "text");
+  EXPECT_THAT([&] { get("http://192.0.2.1/page"); },
+              FailsWith("Clear-text http is refused for a host other"));
+  EXPECT_THAT([&] { get("HTTP://127.0.0.1.example/"); }, FailsWith("refused"));
+  EXPECT_THAT([&] { get(server.Url("/away")); }, FailsWith("A redirect: Clear-text http is refused"));
+  EXPECT_THAT([&] { get(server.Url("/away-tersely")); }, FailsWith(": //192.0.2.1/page"));
+
+  const std::pair<const char*, bool> hosts[] = {
+      {"localhost", true},  {"LocalHost", true},    {"127.9.8.7", true},    {"[::1]", true},
+      {"128.0.0.1", false}, {"127.0.0.1.x", false}, {"localhost.x", false}, {"", false}};
+  for (const auto& [host, loopback] : hosts) EXPECT_EQ(IsLoopbackHost(host), loopback) << host;
+}
+
 TEST(Url, NeedsAScheme) {
   TUrl url;
   EXPECT_FALSE(TUrl::TryParse("example.org/a", url));

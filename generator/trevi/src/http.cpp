@@ -31,7 +31,8 @@ THttpResponse HttpGet(std::string_view url, int timeout) try {
 
   const kiv::TWebRequest request{
       .Url = std::string(url),
-      .Headers = {{"User-Agent", Settings().UserAgent}, {"Accept", "application/json"}}};
+      .Headers = {{"User-Agent", Settings().UserAgent}, {"Accept", "application/json"}},
+      .HttpOnlyToLoopback = true};
   kiv::TWebResponse reply =
       kiv::SendHttpRequest(request, {.ConnectTimeout = timeout, .IdleTimeout = timeout, .Timeout = timeout});
   THttpResponse response{

@@ -1,8 +1,5 @@
 #include <trevix/oauth2.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <kiv/core/encoding.h>
 #include <kiv/core/format.h>
 #include <kiv/core/random.h>
@@ -18,19 +15,12 @@ using trevi::JSONGetString;
 // A token counts as expired a little early, so that it does not run out on its way to the server.
 constexpr int ExpiryMarginSeconds = 10;
 
-bool IsLoopbackHost(std::string_view host) {
-  in_addr address{};
-  return kiv::SameText(host, "localhost") || host == "[::1]" ||
-         (inet_pton(AF_INET, std::string(host).c_str(), &address) == 1 &&
-          (ntohl(address.s_addr) >> 24) == 127);
-}
-
 // The client's secret and the tokens travel only over TLS (RFC 6749, section 3.2), or within this machine.
 void CheckTokenEndpoint(std::string_view url) {
   kiv::TUrl parts;
   if (!kiv::TUrl::TryParse(url, parts)) throw EOAuth2("The token endpoint is not an absolute URL");
   const std::string scheme = kiv::LowerCase(parts.Scheme);
-  if (!(scheme == "https" || (scheme == "http" && IsLoopbackHost(parts.Host)))) {
+  if (!(scheme == "https" || (scheme == "http" && kiv::IsLoopbackHost(parts.Host)))) {
     throw EOAuth2(kiv::Format("The token endpoint must use https, unless it is on this machine: %s://%s",
                               parts.Scheme, parts.Host));
   }

@@ -1,6 +1,7 @@
 // Fetching service directories and Discovery documents. Any thread may fetch, once the settings are made.
 //
-// Only http and https are spoken, certificates are checked, and a body may hold up to 64 MiB.
+// Only http and https are spoken, http only with this machine, certificates are checked, and a body may hold
+// up to 64 MiB.
 
 #pragma once
 

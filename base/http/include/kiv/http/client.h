@@ -21,6 +21,9 @@ struct TWebRequest {
   std::string Url;
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string Body;
+  // Refuses http, for the URL and each redirect, unless the host is this machine (see IsLoopbackHost): what
+  // travels in clear text may be read and changed on the way.
+  bool HttpOnlyToLoopback = false;
 
   // Replaces the header of that name, ignoring case, or adds one.
   void SetHeader(std::string_view name, std::string_view value);
@@ -46,8 +49,8 @@ struct THttpLimits {
 // authorities.
 //
 // Raises EHttpClientError if no whole response arrives within the limits, if the server's certificate is not
-// trusted or not for that host, if the URL has another scheme, or if the method or a header holds a line
-// break.
+// trusted or not for that host, if the URL has another scheme, if HttpOnlyToLoopback refuses the URL or a
+// redirect, or if the method or a header holds a line break.
 TWebResponse SendHttpRequest(const TWebRequest& request, const THttpLimits& limits = {});
 
 }  // namespace kiv

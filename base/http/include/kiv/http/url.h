@@ -17,6 +17,9 @@ struct TUrl {
   static bool TryParse(std::string_view text, TUrl& url);
 };
 
+// Whether a URL's host is this machine: "localhost", an address of 127.0.0.0/8, or "[::1]".
+bool IsLoopbackHost(std::string_view host);
+
 // Adds "name=value", escaped, to a query or the body of a form.
 void AppendQueryField(std::string& query, std::string_view name, std::string_view value);
 
