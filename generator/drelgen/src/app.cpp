@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <kiv/core/files.h>
+#include <trevi/config.h>
 #include <trevi/generate.h>
 #include <trevi/http.h>
 #include <trevi/logging.h>
@@ -24,12 +25,13 @@ class ERunFailed : public std::runtime_error {
   using runtime_error::runtime_error;
 };
 
-// The result of `fetch`; if that fails, the run does with `message`.
+// The result of `fetch`, which reads from `url`; if that fails, so does the run, with `message`, the URL and
+// the cause, such as the status.
 template <class TFetch>
-auto FetchOrFail(TFetch fetch, const char* message) try {
+auto FetchOrFail(TFetch fetch, const char* message, std::string_view url) try {
   return fetch();
-} catch (const trevi::ETrevi&) {
-  throw ERunFailed(message);
+} catch (const kiv::EError& error) {
+  throw ERunFailed(Format("%s from %s: %s", message, url, error.what()));
 }
 
 }  // namespace
@@ -123,7 +125,8 @@ TJsonObject TDrelgenApp::LoadDiscovery() {
   const std::string url = FindServiceEntry().DiscoveryRestUrl;
   if (url.empty()) throw ERunFailed("No discovery URL for service");
   Info("Fetching discovery document from: %s", url);
-  return FetchOrFail([&] { return trevi::HttpGetJSONObject(url); }, "Failed to fetch discovery document");
+  return FetchOrFail([&] { return trevi::HttpGetJSONObject(url); }, "Failed to fetch discovery document",
+                     url);
 }
 
 TJsonObject TDrelgenApp::ReadDiscoveryFile() try {
@@ -140,9 +143,10 @@ trevi::TServiceEntry TDrelgenApp::FindServiceEntry() {
   constexpr const char* NoList = "Failed to fetch service list";
   Info("Fetching service list...");
   const trevi::TProviderType provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider);
+  const std::string url = trevi::GetProviderConfig(provider).DiscoveryUrl;
   const trevi::TServiceEntryArray entries =
-      FetchOrFail([&] { return trevi::ListAvailableServices(provider); }, NoList);
-  if (entries.empty()) throw ERunFailed(NoList);
+      FetchOrFail([&] { return trevi::ListAvailableServices(provider); }, NoList, url);
+  if (entries.empty()) throw ERunFailed(Format("%s from %s: it lists no service", NoList, url));
 
   trevi::TServiceEntry entry = trevi::FindService(entries, FOptions.Service, FOptions.ApiVersion);
   if (entry.Name.empty())

@@ -15,6 +15,7 @@
 namespace drelgen {
 namespace {
 
+using kiv::Format;
 using kiv::ReadFile;
 using testing::AllOf;
 using testing::EndsWith;
@@ -272,7 +273,7 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
         {"name", "lending"}, {"version", version}, {"discoveryRestUrl", url}, {"preferred", preferred}};
   };
   kiv::TJsonArray items{entry("v0", server.Url("/sample")), entry("v1", server.Url("/sample"), true),
-                        entry("v2", server.Url("/gone")), entry("v3", untrusted.Url()), entry("v4", "")};
+                        entry("v4", "")};
   using namespace std::string_literals;
   items.push_back({{"name", "forger"}, {"version", "v1\0 cut\nDone."s}, {"discoveryRestUrl", ""}});
   server.Serve("/apis", kiv::JsonText(kiv::TJsonObject{{"items", items}}));
@@ -280,13 +281,10 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   trevi::SetProviderDiscoveryURL(server.Url("/apis"));
   trevi::SetLogEnabled(false);
 
-  const std::tuple<const char*, int, const char*> cases[] = {
-      {"", 0, "Found service: lending v1\n"},
-      {"V0", 0, "Found service: lending v0\n"},
-      {"v2", 1, "Failed to fetch discovery document\n"},
-      {"v3", 1, "Failed to fetch discovery document\n"},
-      {"v4", 1, "No discovery URL for service\n"},
-      {"v5", 1, "Service not found: Lending v5\n"}};
+  const std::tuple<const char*, int, const char*> cases[] = {{"", 0, "Found service: lending v1\n"},
+                                                             {"V0", 0, "Found service: lending v0\n"},
+                                                             {"v4", 1, "No discovery URL for service\n"},
+                                                             {"v5", 1, "Service not found: Lending v5\n"}};
   for (const auto& [version, code, message] : cases) {
     EXPECT_EQ(Run({"-s", "Lending", "-V", version, "-o", Base}), code) << version;
     EXPECT_THAT(Output, HasSubstr(message));
@@ -299,7 +297,45 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
 
   trevi::SetProviderDiscoveryURL(server.Url("/gone"));
   EXPECT_EQ(Run({"-qs", "lending", "-o", Base}), 1);
-  EXPECT_EQ(Output, "Failed to fetch service list\n");
+  EXPECT_EQ(Output, "Failed to fetch service list from " + server.Url("/gone") + ": HTTP 404: Not Found\n");
+  server.Serve("/empty", R"({"items":[]})");
+  trevi::SetProviderDiscoveryURL(server.Url("/empty"));
+  EXPECT_EQ(Run({"-qs", "lending", "-o", Base}), 1);
+  EXPECT_THAT(Output, EndsWith("/empty: it lists no service\n"));
+}
+
+TEST_F(Drelgen, AFailedFetchSaysWhereAndWhyAndClearTextStaysOnThisMachine) {
+  kiv::test::TWebServer server;
+  const kiv::test::TUntrustedWebServer untrusted;
+  server.Serve("/broken", "", "500 Internal Server Error");
+  server.Serve("/odd", "{}", "999 Whatever");
+  server.Serve("/deep", std::string(100'000, '['));
+  server.Serve("/away", "", "302 Found\r\nLocation: http://192.0.2.1/doc");
+  const std::pair<std::string, std::string> cases[] = {
+      {server.Url("/gone"), "HTTP 404: Not Found"},
+      {server.Url("/broken"), "HTTP 500: Internal Server Error"},
+      {server.Url("/odd"), "HTTP 999: Whatever"},
+      {server.Url("/deep"), "deep"},
+      {untrusted.Url(), "certificate"},
+      {"http://192.0.2.1/doc", "Clear-text http is refused for a host other than this machine"},
+      {server.Url("/away"), "A redirect: Clear-text http is refused"},
+      {"file:///etc/passwd", "Invalid URL: file:///etc/passwd"},
+      {"/sample", "Invalid URL: /sample"},
+      {server.Url("/a\nDone."), "\\x0ADone."}};
+  kiv::TJsonArray items;
+  for (const auto& [url, cause] : cases)
+    items.push_back({{"name", Format("api%d", items.size())}, {"version", "v1"}, {"discoveryRestUrl", url}});
+  server.Serve("/apis", kiv::JsonText(kiv::TJsonObject{{"items", items}}));
+  trevi::SetProviderDiscoveryURL(server.Url("/apis"));
+  trevi::SetLogEnabled(false);
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Run({"-qs", Format("api%d", i), "-o", Base}), 1) << cases[i].first;
+    EXPECT_THAT(Output, AllOf(StartsWith("Failed to fetch discovery document from "), HasSubstr(": "),
+                              HasSubstr(cases[i].second), EndsWith("\n")))
+        << cases[i].first;
+  }
+  for (const std::string& request : server.Requests()) EXPECT_THAT(request, Not(HasSubstr("192.0.2.1")));
 }
 
 TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
