@@ -12,6 +12,7 @@
 #include "aliases.h"
 #include "collisions.h"
 #include "formats.h"
+#include "inputs.h"
 
 namespace drelgen {
 namespace {
@@ -100,7 +101,7 @@ void TDrelgenApp::RunGenerator() {
 
 void TDrelgenApp::Configure() {
   kivcodegen::TGeneratorSettings& settings = FGenerator.Settings;
-  if (!FOptions.ConfigFile.empty()) settings.Load(kiv::TIniFile::FromFile(FOptions.ConfigFile));
+  if (!FOptions.ConfigFile.empty()) settings.Load(ReadInputSettings(FOptions.ConfigFile));
   settings.BaseOutputFileName = FOptions.Output;
   settings.GenerateClient = FOptions.Client || !FOptions.Server;
   settings.GenerateServer = FOptions.Server;
@@ -117,7 +118,7 @@ void TDrelgenApp::LoadList(kiv::TStrings& list, const std::string& fileName, std
   if (fileName.empty()) return;
   if (!kiv::FileExists(fileName)) throw ERunFailed(Format("Error: %s file not found: %s", title, fileName));
   Info("Loading %s from: %s", kiv::LowerCase(title), fileName);
-  list.LoadFromFile(fileName);
+  LoadInputLines(list, fileName);
 }
 
 TJsonObject TDrelgenApp::LoadDiscovery() {
@@ -131,7 +132,7 @@ TJsonObject TDrelgenApp::LoadDiscovery() {
 
 TJsonObject TDrelgenApp::ReadDiscoveryFile() try {
   Info("Loading discovery document from: %s", FOptions.InputFile);
-  std::optional<kiv::TJsonValue> value = kiv::ParseJson(kiv::ReadFile(FOptions.InputFile));
+  std::optional<kiv::TJsonValue> value = kiv::ParseJson(ReadInputFile(FOptions.InputFile));
   if (!value || !value->is_object())
     throw ERunFailed(Format("File %s does not contain a JSON object", FOptions.InputFile));
   return std::move(value->get_object());
@@ -167,7 +168,7 @@ kiv::TStringList TDrelgenApp::GetServiceMap(const TJsonObject& openApi) {
   kiv::TStringList map;
   if (kiv::FileExists(FOptions.ServiceMapFile)) {
     Info("Loading service map from: %s", FOptions.ServiceMapFile);
-    map.LoadFromFile(FOptions.ServiceMapFile);
+    LoadInputLines(map, FOptions.ServiceMapFile);
   } else {
     Info("Auto-generating service map from operationIds...");
     map = trevi::GenerateServiceMap(&openApi);
@@ -214,7 +215,7 @@ std::unique_ptr<kivcodegen::TApiModel> TDrelgenApp::GeneratePascal(const kivcode
   Info("Generating Pascal code...");
   if (kiv::FileExists(FOptions.UUIDMapFile)) {
     Info("Loading UUID map from: %s", FOptions.UUIDMapFile);
-    settings.UUIDMap.LoadFromFile(FOptions.UUIDMapFile);
+    LoadInputLines(settings.UUIDMap, FOptions.UUIDMapFile);
   }
   if (!serviceMap.IsEmpty()) {
     settings.ServiceMap.Assign(serviceMap);

@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -343,6 +344,10 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
   std::filesystem::create_symlink("/dev/null", deviceLink);
   const std::string folderLink = Folder.PathOf("folder");
   std::filesystem::create_symlink(Folder.Path(), folderLink);
+  const std::string pipe = Folder.PathOf("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = Folder.Write("huge.json", "");
+  std::filesystem::resize_file(huge, (64 << 20) + 1);
   int files = 0;
   const auto withInput = [&](std::string_view content) {
     return TArguments{"-f", Folder.Write(std::to_string(++files), content), "-o", Base};
@@ -361,6 +366,13 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
        "Cannot replace \"" + deviceLink + "\": it is a link to \"/dev/null\", which is not a regular file"},
       {{"-f", Sample, "-o", Base, "-u", folderLink}, "which is not a regular file"},
       {{"-f", Sample, "-o", Base, "-u", Folder.Write("guids", "IBooksService=']; x")}, "is not a GUID"},
+      {{"-f", "/dev/zero", "-o", Base}, "Failed to load file /dev/zero: \"/dev/zero\" is not a regular file"},
+      {{"-f", pipe, "-o", Base}, "is not a regular file"},
+      {{"-f", huge, "-o", Base}, "is larger than 64 MiB, the limit for an input file"},
+      {{"-f", Sample, "-o", Base, "-m", "/dev/zero"}, "Error: \"/dev/zero\" is not a regular file"},
+      {{"-f", Sample, "-o", Base, "-u", deviceLink}, "Error: \"" + deviceLink + "\" is not a regular file"},
+      {{"-f", Sample, "-o", Base, "-C", pipe}, "is not a regular file"},
+      {{"-f", Sample, "-o", Base, "-T", huge}, "is larger than 64 MiB"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},
       {withInput(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"p"}}}}})"), "Duplicate"},
