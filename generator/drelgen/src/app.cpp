@@ -13,6 +13,7 @@
 #include "collisions.h"
 #include "formats.h"
 #include "inputs.h"
+#include "references.h"
 
 namespace drelgen {
 namespace {
@@ -81,6 +82,7 @@ void TDrelgenApp::RunGenerator() {
   }
 
   const TJsonObject discovery = LoadDiscovery();
+  CheckReferences(discovery);
   TJsonObject openApi = ConvertToOpenAPI(discovery);
   const kiv::TStringList serviceMap = GetServiceMap(openApi);
   if (!FOptions.WriteMapFile.empty()) {

@@ -139,6 +139,7 @@ TEST_F(Drelgen, NamesThatDifferOnlyByCaseOrSeparatorsStayApart) {
   EXPECT_THAT(Unit("Service.Intf"),
               AllOf(HasSubstr("function Get(const aName: string): TShelfServiceResult; function Get_("),
                     HasSubstr("IBookCaseService = interface"), HasSubstr("IBook_caseService = interface")));
+  EXPECT_THAT(Unit("Dto"), HasSubstr("Name: string; Ref: string;"));
   const std::optional<kiv::TJsonValue> openApi = kiv::ParseJson(ReadFile(Base + "-openapi.json"));
   const kiv::TJsonObject& resources = openApi->at("x-stackQL-resources").as_object();
   EXPECT_EQ(resources.size(), 4u);
@@ -377,6 +378,10 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {withInput(std::string(100'000, '[')), "Failed to load file "},
       {withInput(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"p"}}}}})"), "Duplicate"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"), "unknown schema: B"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":""}}}}})"),
+       R"(Error: The "$ref" of schemas.A.properties.b names no schema: "")"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"type":"array","items":{"$ref":5}}}}}})"),
+       "The \"$ref\" of schemas.A.properties.b.items names no schema: 5"},
   };
   for (const auto& [arguments, message] : cases) {
     EXPECT_EQ(Run(arguments), 1) << message;
