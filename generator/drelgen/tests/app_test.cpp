@@ -1,14 +1,18 @@
 #include "app.h"
 
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <kiv/core/files.h>
 #include <kiv/core/text.h>
+#include <kiv/test/process.h>
 #include <kiv/test/webserver.h>
 #include <trevi/config.h>
 #include <trevi/logging.h>
@@ -222,6 +226,51 @@ TEST_F(Drelgen, AFailedRunLeavesTheFoldersAsTheyWere) {
   auto without = before;
   without.erase("out/api.Dto.pas");
   EXPECT_EQ(FolderContent(Folder.Path()), without);
+}
+
+// A document of `resources` resources of ten methods each, which takes a while to turn into units.
+std::string LargeDocument(int resources) {
+  kiv::TJsonObject all;
+  for (int resource = 0; resource < resources; ++resource) {
+    kiv::TJsonObject methods;
+    for (int method = 0; method < 10; ++method) {
+      methods[Format("m%d", method)] = {{"id", Format("x.r%d.m%d", resource, method)},
+                                        {"path", Format("v1/r%d/m%d/{name}", resource, method)},
+                                        {"parameters", {{"name", {{"location", "path"}}}}}};
+    }
+    all[Format("r%d", resource)] = {{"methods", methods}};
+  }
+  return kiv::JsonText(kiv::TJsonObject{{"resources", all}});
+}
+
+TEST_F(Drelgen, ARunThatIsStoppedLeavesTheOldFilesOrTheNewAndNothingElse) {
+  const kiv::test::TCommand command{kiv::test::ProgramPath("drelgen"),
+                                    "-qk",
+                                    "-f",
+                                    Folder.Write("large.json", LargeDocument(500)),
+                                    "-o",
+                                    Base};
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(kiv::test::RunProgram(command).ExitCode, 0);
+  const auto duration = std::chrono::steady_clock::now() - start;
+  const std::string out = Folder.PathOf("out");
+  const auto fresh = FolderContent(out);
+  const auto makeOld = [&] {
+    for (const auto& file : fresh) kiv::WriteFile(kiv::JoinPath(out, file.first), "old");
+  };
+  makeOld();
+  const auto old = FolderContent(out);
+
+  constexpr int Runs = 12;
+  for (int run = 0; run < Runs; ++run) {
+    kiv::test::TProcess process(command);
+    std::this_thread::sleep_for(duration * run / Runs);
+    kill(process.Id(), run % 2 == 0 ? SIGTERM : SIGHUP);
+    process.Wait();
+    const auto content = FolderContent(out);
+    EXPECT_TRUE(content == old || content == fresh) << "stopped after " << run << "/" << Runs;
+    makeOld();
+  }
 }
 
 TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {

@@ -1,13 +1,18 @@
 // Each file goes first into a new file with a random name in its target's folder. Commit gives each old file
 // a second name (a hard link, or a rename where links are not allowed), renames the new files over their
 // targets, and then drops the second names. rename(2) replaces a symbolic link at the target instead of
-// following it, and a failure on the way is undone through the second names.
+// following it, and a failure on the way is undone through the second names. A signal handler can do the same
+// through the records of undo.h, which mirror each step.
 
 #include <trevi/output.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +26,8 @@
 #include <kiv/core/scopeexit.h>
 #include <kiv/core/text.h>
 #include <trevi/types.h>
+
+#include "undo.h"
 
 namespace trevi {
 namespace {
@@ -51,6 +58,28 @@ void CheckReplaceable(const std::string& path, const struct stat& status) {
                            std::filesystem::read_symlink(path, ignored).string()));
 }
 
+// Commit gives an old file a second name and removes it again, and a failure removes the new files: a folder
+// that lets names be added but not removed would keep them. Such are a folder marked append-only or
+// immutable, and a sticky one, as /tmp, where another user's file cannot be replaced.
+void CheckNamesCanGo(const std::string& path, const struct stat* old) {
+  const std::string folder = kiv::ExtractFileDir(path).empty() ? "." : std::string(kiv::ExtractFileDir(path));
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) return;  // Created later.
+  const uid_t user = geteuid();
+  if ((status.st_mode & S_ISVTX) != 0 && old != nullptr && user != 0 && status.st_uid != user &&
+      old->st_uid != user) {
+    throw kiv::EFileError("replace", path, EPERM);
+  }
+#ifdef FS_IOC_GETFLAGS
+  const kiv::TDescriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  if (descriptor && ioctl(descriptor.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+      (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+    throw kiv::EFileError(old != nullptr ? "replace" : "create", path, EPERM);
+  }
+#endif
+}
+
 // Gives the new file the permissions of the one it replaces.
 void TakeOver(const kiv::TDescriptor& file, const struct stat& old, const std::string& path) {
   // Only root may give a file away; for anyone else it is enough to have tried.
@@ -71,9 +100,14 @@ void TOutputFiles::Add(std::string_view path, std::string_view content) {
   // Renaming would succeed over a file that its owner has protected against writing.
   if (replaces && S_ISREG(old.st_mode) && access(file.Target.c_str(), W_OK) != 0)
     throw kiv::EFileError("replace", path, errno);
+  CheckNamesCanGo(file.Target, replaces ? &old : nullptr);
   if (!replaces) CreateFolders(kiv::ExtractFileDir(path));
 
   file.Temporary = NewNameBeside(path, ".tmp");
+  file.Undo = TUndoRecord::ForFile(file.Target, file.Temporary);
+  kiv::TScopeExit release([&] {
+    if (file.Undo != nullptr) file.Undo->Release();
+  });
   kiv::TDescriptor descriptor(
       open(file.Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!descriptor) throw kiv::EFileError("create", path, errno);
@@ -88,17 +122,21 @@ void TOutputFiles::Add(std::string_view path, std::string_view content) {
   const auto same = std::ranges::find(FFiles, file.Target, &TPending::Target);
   if (same != FFiles.end()) {
     unlink(same->Temporary.c_str());
+    if (same->Undo != nullptr) same->Undo->Release();
     same->Temporary = std::move(file.Temporary);
+    same->Undo = file.Undo;
   } else {
     FFiles.push_back(std::move(file));
   }
   discard.Dismiss();
+  release.Dismiss();
 }
 
 void TOutputFiles::Commit() {
   try {
     for (TPending& file : FFiles) KeepOldFile(file);
     for (TPending& file : FFiles) {
+      if (file.Undo != nullptr) file.Undo->SetPlaced();
       if (rename(file.Temporary.c_str(), file.Target.c_str()) != 0)
         throw kiv::EFileError("replace", file.Target, errno);
       file.Placed = true;
@@ -108,7 +146,14 @@ void TOutputFiles::Commit() {
     throw;
   }
   for (const TPending& file : FFiles) {
+    if (file.Undo != nullptr) file.Undo->SetCommitted();
+  }
+  for (const TFolder& folder : FCreatedFolders) {
+    if (folder.Undo != nullptr) folder.Undo->Release();
+  }
+  for (const TPending& file : FFiles) {
     if (!file.Backup.empty()) unlink(file.Backup.c_str());
+    if (file.Undo != nullptr) file.Undo->Release();
   }
   FFiles.clear();
   FCreatedFolders.clear();
@@ -118,11 +163,16 @@ void TOutputFiles::KeepOldFile(TPending& file) {
   struct stat old {};
   if (!TryLinkStatus(file.Target, old)) return;
   file.Backup = NewNameBeside(file.Target, ".old");
+  if (file.Undo != nullptr && !file.Undo->SetBackup(file.Backup)) {
+    file.Undo->Release();
+    file.Undo = nullptr;
+  }
   // Without AT_SYMLINK_FOLLOW, a link is given a second name itself.
   if (linkat(AT_FDCWD, file.Target.c_str(), AT_FDCWD, file.Backup.c_str(), 0) != 0 &&
       rename(file.Target.c_str(), file.Backup.c_str()) != 0) {
     const int error = errno;
     file.Backup.clear();
+    if (file.Undo != nullptr) file.Undo->ClearBackup();
     throw kiv::EFileError("replace", file.Target, error);
   }
 }
@@ -136,8 +186,13 @@ void TOutputFiles::CreateFolders(std::string_view path) {
     folder = parent;
   }
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (mkdir(folder->c_str(), 0777) != 0) throw kiv::EFileError("create", *folder, errno);
-    FCreatedFolders.push_back(*folder);
+    TUndoRecord* undo = TUndoRecord::ForFolder(*folder);
+    if (mkdir(folder->c_str(), 0777) != 0) {
+      const int error = errno;
+      if (undo != nullptr) undo->Release();
+      throw kiv::EFileError("create", *folder, error);
+    }
+    FCreatedFolders.push_back({*folder, undo});
   }
 }
 
@@ -151,12 +206,17 @@ void TOutputFiles::Rollback() noexcept {
     } else if (file->Placed) {
       unlink(file->Target.c_str());
     }
+    if (file->Undo != nullptr) file->Undo->Release();
   }
   FFiles.clear();
-  for (auto folder = FCreatedFolders.rbegin(); folder != FCreatedFolders.rend(); ++folder)
-    rmdir(folder->c_str());
+  for (auto folder = FCreatedFolders.rbegin(); folder != FCreatedFolders.rend(); ++folder) {
+    rmdir(folder->Path.c_str());
+    if (folder->Undo != nullptr) folder->Undo->Release();
+  }
   FCreatedFolders.clear();
 }
+
+void AbandonOutputFiles() noexcept { TUndoRecord::UndoAll(); }
 
 void WriteOutputFile(std::string_view path, std::string_view content) {
   TOutputFiles files;

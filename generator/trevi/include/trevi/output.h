@@ -8,11 +8,14 @@
 
 namespace trevi {
 
+class TUndoRecord;
+
 // A set of files that appear together. Add writes each into a new file beside its target; Commit renames them
 // over the targets. A symbolic link at a target is replaced, never followed. If anything fails, or Commit is
 // never called, every target is as it was, and the folders that Add created are removed again.
 //
-// A file that is replaced keeps its permissions. For one thread at a time.
+// A file that is replaced keeps its permissions. For one thread at a time; AbandonOutputFiles undoes what a
+// signal interrupts.
 class TOutputFiles {
  public:
   TOutputFiles() = default;
@@ -34,6 +37,12 @@ class TOutputFiles {
     std::string Temporary;
     std::string Backup;  // A second name of the old file while Commit runs; empty if there is none.
     bool Placed = false;
+    TUndoRecord* Undo = nullptr;  // The same, for a signal; null if a path is too long for it.
+  };
+
+  struct TFolder {
+    std::string Path;
+    TUndoRecord* Undo = nullptr;
   };
 
   void KeepOldFile(TPending& file);
@@ -41,8 +50,14 @@ class TOutputFiles {
   void Rollback() noexcept;
 
   std::vector<TPending> FFiles;
-  std::vector<std::string> FCreatedFolders;
+  std::vector<TFolder> FCreatedFolders;
 };
+
+// Undoes every set of files that is being written, in any thread, as if it had failed, and leaves nothing of
+// its own behind: no new file, no second name of an old one, no folder it created. For a handler of a signal
+// such as SIGTERM, which then ends the process: it makes only async-signal-safe calls. A set that it undoes
+// must not be used afterwards.
+void AbandonOutputFiles() noexcept;
 
 // One file written as a set of its own.
 void WriteOutputFile(std::string_view path, std::string_view content);
