@@ -91,6 +91,10 @@ TOpenAPI TOpenAPIReader::Read(const TJsonObject& document) {
     api.ServerUrl = JSONGetString(servers->front().if_object(), "url");
   }
   if (const TJsonObject* paths = JSONGetObject(&document, "paths")) {
+    size_t count = 0;
+    for (const auto& member : *paths)
+      count += member.value().is_object() ? member.value().get_object().size() : 0;
+    api.Operations.reserve(count);
     for (const auto& [path, item] : *paths) {
       if (item.is_object()) ReadPathItem(path, item.get_object(), api.Operations);
     }

@@ -6,6 +6,7 @@
 #include <trevi/http.h>
 #include <trevi/logging.h>
 #include <trevi/main.h>
+#include <trevi/parser.h>
 #include <trevi/servicemap.h>
 #include <trevix/compat/generator.h>
 
@@ -81,24 +82,36 @@ void TDrelgenApp::RunGenerator() {
     CheckOutputsApart(PlannedOutputs());
   }
 
-  const TJsonObject discovery = LoadDiscovery();
-  CheckReferences(discovery);
-  TJsonObject openApi = ConvertToOpenAPI(discovery);
-  const kiv::TStringList serviceMap = GetServiceMap(openApi);
-  if (!FOptions.WriteMapFile.empty()) {
+  // Nothing is written unless everything can be.
+  trevi::TOutputFiles files;
+  kiv::TStringList serviceMap;
+  const std::optional<kivcodegen::TOpenAPI> api = ReadOpenAPI(serviceMap, files);
+  if (!api) {
     trevi::WriteServiceMapToFile(serviceMap, FOptions.WriteMapFile, FOptions.Service);
     return Info("Service map written to: %s", FOptions.WriteMapFile);
   }
-
-  // Nothing is written unless everything can be.
-  trevi::TOutputFiles files;
-  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi, files);
-  AddItemFormats(discovery, openApi);
-  const kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
-  const std::unique_ptr<kivcodegen::TApiModel> model = GeneratePascal(api, serviceMap, files);
+  const std::unique_ptr<kivcodegen::TApiModel> model = GeneratePascal(*api, serviceMap, files);
   if (!FOptions.CompatUnitFile.empty()) GenerateCompatUnit(*model, files);
   files.Commit();
   Info("Done.");
+}
+
+// The documents are the largest part of a run, so each goes as soon as the next is made from it.
+std::optional<kivcodegen::TOpenAPI> TDrelgenApp::ReadOpenAPI(kiv::TStringList& serviceMap,
+                                                             trevi::TOutputFiles& files) {
+  TItemFormats formats;
+  TJsonObject openApi = ConvertToOpenAPI([&] {
+    const TJsonObject discovery = LoadDiscovery();
+    CheckReferences(discovery);
+    formats = CollectItemFormats(discovery);
+    return trevi::ParseDiscoveryDocument(&discovery);
+  }());
+  serviceMap = GetServiceMap(openApi);
+  if (!FOptions.WriteMapFile.empty()) return std::nullopt;
+  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi, files);
+  AddItemFormats(formats, openApi);
+  openApi.erase("x-stackQL-resources");  // A quarter of the document, which the code generator does not read.
+  return kivcodegen::TOpenAPIReader::Read(openApi);
 }
 
 void TDrelgenApp::Configure() {
@@ -158,10 +171,10 @@ trevi::TServiceEntry TDrelgenApp::FindServiceEntry() {
   return entry;
 }
 
-TJsonObject TDrelgenApp::ConvertToOpenAPI(const TJsonObject& discovery) {
+TJsonObject TDrelgenApp::ConvertToOpenAPI(const trevi::TDiscoveryDocument& discovery) {
   Info("Converting to OpenAPI format...");
-  TJsonObject openApi = trevi::GenerateOpenAPIFromJSON(
-      &discovery, {.Provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider)});
+  TJsonObject openApi = trevi::GenerateOpenAPI(
+      discovery, {.Provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider)});
   Info("OpenAPI conversion complete");
   return openApi;
 }

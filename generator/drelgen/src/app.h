@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -32,10 +33,12 @@ class TDrelgenApp {
   void Configure();
   void LoadList(kiv::TStrings& list, const std::string& fileName, std::string_view title);
 
+  // Empty if only the service map is to be written.
+  std::optional<kivcodegen::TOpenAPI> ReadOpenAPI(kiv::TStringList& serviceMap, trevi::TOutputFiles& files);
   trevi::TJsonObject LoadDiscovery();
   trevi::TJsonObject ReadDiscoveryFile();
   trevi::TServiceEntry FindServiceEntry();
-  trevi::TJsonObject ConvertToOpenAPI(const trevi::TJsonObject& discovery);
+  trevi::TJsonObject ConvertToOpenAPI(const trevi::TDiscoveryDocument& discovery);
   kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
   std::string OpenAPIFileName() const;
   std::vector<TOutput> PlannedOutputs() const;

@@ -11,30 +11,35 @@ TJsonObject* FindObject(TJsonObject* object, std::string_view name) {
   return found != object->end() ? found->value().if_object() : nullptr;
 }
 
-void CopyItemFormats(const TJsonObject* from, TJsonObject* to) {
-  for (; from != nullptr && to != nullptr;
-       from = kiv::FindObject(*from, "items"), to = FindObject(to, "items")) {
-    const std::optional<std::string_view> format = kiv::FindString(*from, "format");
-    if (format && !to->contains("format") && !to->contains("$ref")) (*to)["format"] = *format;
-  }
-}
-
 }  // namespace
 
-void AddItemFormats(const TJsonObject& discovery, TJsonObject& openApi) {
+TItemFormats CollectItemFormats(const TJsonObject& discovery) {
+  TItemFormats formats;
   const TJsonObject* schemas = kiv::FindObject(discovery, "schemas");
-  TJsonObject* targets = FindObject(FindObject(&openApi, "components"), "schemas");
-  if (schemas == nullptr || targets == nullptr) return;
+  if (schemas == nullptr) return formats;
   for (const auto& [name, schema] : *schemas) {
     const TJsonObject* properties =
         schema.is_object() ? kiv::FindObject(schema.get_object(), "properties") : nullptr;
-    TJsonObject* targetProperties = FindObject(FindObject(targets, name), "properties");
-    if (properties == nullptr || targetProperties == nullptr) continue;
+    if (properties == nullptr) continue;
     for (const auto& [property, value] : *properties) {
-      if (!value.is_object()) continue;
-      CopyItemFormats(kiv::FindObject(value.get_object(), "items"),
-                      FindObject(FindObject(targetProperties, property), "items"));
+      const TJsonObject* items = value.is_object() ? kiv::FindObject(value.get_object(), "items") : nullptr;
+      for (size_t level = 0; items != nullptr; items = kiv::FindObject(*items, "items"), ++level) {
+        if (const std::optional<std::string_view> format = kiv::FindString(*items, "format"))
+          formats.push_back({std::string(name), std::string(property), level, std::string(*format)});
+      }
     }
+  }
+  return formats;
+}
+
+void AddItemFormats(const TItemFormats& formats, TJsonObject& openApi) {
+  TJsonObject* schemas = FindObject(FindObject(&openApi, "components"), "schemas");
+  for (const TItemFormat& format : formats) {
+    TJsonObject* items = FindObject(
+        FindObject(FindObject(FindObject(schemas, format.Schema), "properties"), format.Property), "items");
+    for (size_t level = 0; level < format.Level; ++level) items = FindObject(items, "items");
+    if (items != nullptr && !items->contains("format") && !items->contains("$ref"))
+      (*items)["format"] = format.Format;
   }
 }
 
