@@ -39,11 +39,12 @@ std::vector<kiv::TGuid> AssignGuids(const TApiModel& model, kiv::TStrings& map) 
   return guids;
 }
 
-void WriteUnit(const TGeneratorSettings& settings, std::string_view role, std::string_view text,
-               trevi::TOutputFiles& files) {
+// `unit` writes the text with the sink that it is given.
+void WriteUnit(const TGeneratorSettings& settings, std::string_view role,
+               const std::function<void(const TUnitSink&)>& unit, trevi::TOutputFiles& files) {
   const std::string fileName = settings.UnitFileName(role);
   settings.Log(etInfo, kiv::Format("Writing unit: %s", fileName));
-  files.Add(fileName, text);
+  files.Add(fileName, unit);
 }
 
 }  // namespace
@@ -80,13 +81,20 @@ std::unique_ptr<TApiModel> TUnitGenerator::Execute(const TOpenAPI& api, trevi::T
                                         base, Settings.UnitName("*")));
   }
 
-  WriteUnit(Settings, RuntimeRole, RuntimeUnit(Settings), files);
-  WriteUnit(Settings, DtoRole, DtoUnit(*model), files);
+  const TApiModel& units = *model;
+  WriteUnit(
+      Settings, RuntimeRole, [&](const TUnitSink& write) { RuntimeUnit(Settings, write); }, files);
+  WriteUnit(
+      Settings, DtoRole, [&](const TUnitSink& write) { DtoUnit(units, write); }, files);
   if (Settings.GenerateClient) {
-    WriteUnit(Settings, InterfaceRole, InterfaceUnit(*model, guids), files);
-    WriteUnit(Settings, ClientRole, ClientUnit(*model), files);
+    WriteUnit(
+        Settings, InterfaceRole, [&](const TUnitSink& write) { InterfaceUnit(units, guids, write); }, files);
+    WriteUnit(
+        Settings, ClientRole, [&](const TUnitSink& write) { ClientUnit(units, write); }, files);
   }
-  if (Settings.GenerateServer) WriteUnit(Settings, ServerRole, ServerUnit(*model), files);
+  if (Settings.GenerateServer)
+    WriteUnit(
+        Settings, ServerRole, [&](const TUnitSink& write) { ServerUnit(units, write); }, files);
   return model;
 }
 

@@ -37,6 +37,34 @@ auto FetchOrFail(TFetch fetch, const char* message, std::string_view url) try {
   throw ERunFailed(Format("%s from %s: %s", message, url, error.what()));
 }
 
+// The code generator's reading of the document, which lets each batch of paths go once it is read.
+kivcodegen::TOpenAPI ReadInBatches(TJsonObject&& openApi) {
+  constexpr size_t BatchSize = 1024;
+  kiv::TJsonValue paths = std::move(openApi["paths"]);
+  kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
+  openApi = {};
+  TJsonObject* all = paths.if_object();
+  if (all == nullptr) return api;
+  size_t operations = 0;
+  for (const auto& item : *all) operations += item.value().is_object() ? item.value().get_object().size() : 0;
+  api.Operations.reserve(operations);
+
+  TJsonObject batch;
+  const auto read = [&] {
+    TJsonObject document;
+    document["paths"] = std::move(batch);
+    for (kivcodegen::TOperation& operation : kivcodegen::TOpenAPIReader::Read(document).Operations)
+      api.Operations.push_back(std::move(operation));
+    batch = {};
+  };
+  for (auto& item : *all) {
+    batch[item.key()] = std::move(item.value());
+    if (batch.size() == BatchSize) read();
+  }
+  read();
+  return api;
+}
+
 }  // namespace
 
 TDrelgenApp::TDrelgenApp(std::ostream& output) : FOutput(output) {
@@ -110,8 +138,8 @@ std::optional<kivcodegen::TOpenAPI> TDrelgenApp::ReadOpenAPI(kiv::TStringList& s
   if (!FOptions.WriteMapFile.empty()) return std::nullopt;
   if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) WriteOpenAPIFile(openApi, files);
   AddItemFormats(formats, openApi);
-  openApi.erase("x-stackQL-resources");  // A quarter of the document, which the code generator does not read.
-  return kivcodegen::TOpenAPIReader::Read(openApi);
+  openApi.erase("x-stackQL-resources");  // Often a quarter of the document, which the code generator ignores.
+  return ReadInBatches(std::move(openApi));
 }
 
 void TDrelgenApp::Configure() {
@@ -171,10 +199,23 @@ trevi::TServiceEntry TDrelgenApp::FindServiceEntry() {
   return entry;
 }
 
-TJsonObject TDrelgenApp::ConvertToOpenAPI(const trevi::TDiscoveryDocument& discovery) {
+// The whole document is made only for the OpenAPI file. Otherwise it is made of the members that the service
+// map and the code generator read, and each resource goes once the paths of its methods are made.
+TJsonObject TDrelgenApp::ConvertToOpenAPI(trevi::TDiscoveryDocument&& discovery) {
   Info("Converting to OpenAPI format...");
-  TJsonObject openApi = trevi::GenerateOpenAPI(
-      discovery, {.Provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider)});
+  TJsonObject openApi;
+  if (FOptions.KeepOpenAPI || !FOptions.OpenAPIFile.empty()) {
+    openApi = trevi::GenerateOpenAPI(discovery,
+                                     {.Provider = trevi::TProviderTypeHelper::FromString(FOptions.Provider)});
+  } else {
+    openApi["servers"] = trevi::GenerateOpenAPIServers(discovery);
+    TJsonObject& paths = openApi["paths"].emplace_object();
+    for (trevi::TDiscoveryResource& resource : discovery.Resources) {
+      trevi::CollectMethods(resource, paths);
+      resource = {};
+    }
+    openApi["components"] = trevi::GenerateOpenAPIComponents(discovery);
+  }
   Info("OpenAPI conversion complete");
   return openApi;
 }

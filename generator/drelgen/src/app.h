@@ -38,7 +38,7 @@ class TDrelgenApp {
   trevi::TJsonObject LoadDiscovery();
   trevi::TJsonObject ReadDiscoveryFile();
   trevi::TServiceEntry FindServiceEntry();
-  trevi::TJsonObject ConvertToOpenAPI(const trevi::TDiscoveryDocument& discovery);
+  trevi::TJsonObject ConvertToOpenAPI(trevi::TDiscoveryDocument&& discovery);
   kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
   std::string OpenAPIFileName() const;
   std::vector<TOutput> PlannedOutputs() const;

@@ -92,6 +92,17 @@ void TakeOver(const kiv::TDescriptor& file, const struct stat& old, const std::s
 TOutputFiles::~TOutputFiles() { Rollback(); }
 
 void TOutputFiles::Add(std::string_view path, std::string_view content) {
+  const std::string_view pieces[] = {content};
+  Add(path, pieces);
+}
+
+void TOutputFiles::Add(std::string_view path, std::span<const std::string_view> pieces) {
+  Add(path, [&](const TPieceWriter& write) {
+    for (const std::string_view piece : pieces) write(piece);
+  });
+}
+
+void TOutputFiles::Add(std::string_view path, const std::function<void(const TPieceWriter& piece)>& write) {
   if (kiv::Contains(path, '\0')) throw kiv::EFileError("create", path, EINVAL);
   TPending file{.Target = std::string(path)};
   struct stat old {};
@@ -115,7 +126,7 @@ void TOutputFiles::Add(std::string_view path, std::string_view content) {
   if (replaces && S_ISREG(old.st_mode)) TakeOver(descriptor, old, file.Target);
 
   kiv::TFileStream stream(std::move(descriptor), path, kiv::fmCreate);
-  stream.WriteText(content);
+  write([&](std::string_view piece) { stream.WriteText(piece); });
   if (replaces) stream.Sync();
   stream.Close();
 

@@ -29,7 +29,8 @@ std::string TextOf(const TModelServiceMethodParam& param) {
 
 class TClientWriter : TUnitWriter {
  public:
-  explicit TClientWriter(const TApiModel& model) : TUnitWriter(model), FNames(&model.GlobalNames()) {
+  TClientWriter(const TApiModel& model, const TUnitSink& write)
+      : TUnitWriter(model, write), FNames(&model.GlobalNames()) {
     for (const TModelService& service : model.Services()) {
       for (const TModelServiceMethod& method : service.Methods) {
         FNames.Reserve(method.Name);
@@ -41,7 +42,7 @@ class TClientWriter : TUnitWriter {
     }
   }
 
-  std::string WriteInterfaces(std::span<const kiv::TGuid> guids) {
+  void WriteInterfaces(std::span<const kiv::TGuid> guids) {
     BeginUnit(InterfaceRole,
               "The services of the API. The caller owns the Value of a result and keeps the request.\n"
               "  A method without a result raises EServiceError when it fails.\n"
@@ -55,10 +56,10 @@ class TClientWriter : TUnitWriter {
       DeclareMethods(FModel.GetService(i));
     }
     Line("implementation\n");
-    return EndUnit();
+    EndUnit();
   }
 
-  std::string WriteClasses() {
+  void WriteClasses() {
     BeginUnit(
         ClientRole,
         "The clients of the services. Give each a WebClient, and a RequestSigner if the API needs a login.",
@@ -73,7 +74,7 @@ class TClientWriter : TUnitWriter {
     Line("implementation\n");
     for (const TTypeEntry* result : FResults) ImplementResult(*result);
     for (const TModelService& service : FModel.Services()) ImplementService(service);
-    return EndUnit();
+    EndUnit();
   }
 
  private:
@@ -192,10 +193,12 @@ class TClientWriter : TUnitWriter {
 
 }  // namespace
 
-std::string InterfaceUnit(const TApiModel& model, std::span<const kiv::TGuid> guids) {
-  return TClientWriter(model).WriteInterfaces(guids);
+void InterfaceUnit(const TApiModel& model, std::span<const kiv::TGuid> guids, const TUnitSink& write) {
+  TClientWriter(model, write).WriteInterfaces(guids);
 }
 
-std::string ClientUnit(const TApiModel& model) { return TClientWriter(model).WriteClasses(); }
+void ClientUnit(const TApiModel& model, const TUnitSink& write) {
+  TClientWriter(model, write).WriteClasses();
+}
 
 }  // namespace kivcodegen

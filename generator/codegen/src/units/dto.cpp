@@ -22,9 +22,9 @@ bool NeedsDestructor(const TTypeEntry& type) {
 
 class TDtoWriter : TUnitWriter {
  public:
-  explicit TDtoWriter(const TApiModel& model) : TUnitWriter(model) {}
+  TDtoWriter(const TApiModel& model, const TUnitSink& write) : TUnitWriter(model, write) {}
 
-  std::string Write() {
+  void Write() {
     BeginUnit(DtoRole, "The data of the API. An object owns the objects in its fields and arrays.",
               {RuntimeRole});
     if (FModel.Api().Components && !FModel.Api().Components->Schemas.empty()) DeclareTypes();
@@ -33,7 +33,7 @@ class TDtoWriter : TUnitWriter {
     ForEach(pkEnum, &TDtoWriter::WriteEnumTexts);
     ForEach(pkArray, &TDtoWriter::ImplementArray);
     ForEach(pkStruct, &TDtoWriter::ImplementClass);
-    return EndUnit();
+    EndUnit();
   }
 
  private:
@@ -154,6 +154,6 @@ class TDtoWriter : TUnitWriter {
 
 }  // namespace
 
-std::string DtoUnit(const TApiModel& model) { return TDtoWriter(model).Write(); }
+void DtoUnit(const TApiModel& model, const TUnitSink& write) { TDtoWriter(model, write).Write(); }
 
 }  // namespace kivcodegen

@@ -8,7 +8,7 @@
 
 namespace kivcodegen {
 
-std::string RuntimeUnit(const TGeneratorSettings& settings) {
+void RuntimeUnit(const TGeneratorSettings& settings, const TUnitSink& write) {
   constexpr std::string_view Divider = "\nimplementation\n";
   std::string declarations;
   std::string code;
@@ -32,10 +32,10 @@ std::string RuntimeUnit(const TGeneratorSettings& settings) {
     declarations = kiv::ReplaceAll(declarations, word, choice);
     code = kiv::ReplaceAll(code, word, choice);
   }
-  return kiv::Concat(UnitOpening(settings, RuntimeRole,
-                                 "What the other units of the API stand on: JSON, URLs, dates and calls."),
-                     "\ninterface\n\nuses\n  SysUtils, Classes;\n\n", declarations, "implementation\n", code,
-                     "\nend.\n");
+  write(kiv::Concat(UnitOpening(settings, RuntimeRole,
+                                "What the other units of the API stand on: JSON, URLs, dates and calls."),
+                    "\ninterface\n\nuses\n  SysUtils, Classes;\n\n", declarations, "implementation\n", code,
+                    "\nend.\n"));
 }
 
 }  // namespace kivcodegen

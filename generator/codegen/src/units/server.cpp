@@ -19,9 +19,9 @@ std::string RouteTemplate(const TModelServiceMethod& method) {
 
 class TServerWriter : TUnitWriter {
  public:
-  explicit TServerWriter(const TApiModel& model) : TUnitWriter(model) {}
+  TServerWriter(const TApiModel& model, const TUnitSink& write) : TUnitWriter(model, write) {}
 
-  std::string Write() {
+  void Write() {
     BeginUnit(ServerRole,
               "The server side of the API. Override the abstract methods of a handler, register it with\n"
               "  a TRouter, and pass each request to Route. The router frees the request object and the\n"
@@ -31,7 +31,7 @@ class TServerWriter : TUnitWriter {
     for (const TModelService& service : FModel.Services()) DeclareHandler(service);
     Line("implementation\n");
     for (const TModelService& service : FModel.Services()) ImplementHandler(service);
-    return EndUnit();
+    EndUnit();
   }
 
  private:
@@ -99,6 +99,6 @@ class TServerWriter : TUnitWriter {
 
 }  // namespace
 
-std::string ServerUnit(const TApiModel& model) { return TServerWriter(model).Write(); }
+void ServerUnit(const TApiModel& model, const TUnitSink& write) { TServerWriter(model, write).Write(); }
 
 }  // namespace kivcodegen

@@ -7,15 +7,19 @@
 
 #include <kiv/core/guid.h>
 #include <kivcodegen/model.h>
+#include <trevi/output.h>
 
 namespace kivcodegen {
 
-std::string RuntimeUnit(const TGeneratorSettings& settings);
-std::string DtoUnit(const TApiModel& model);
-std::string ClientUnit(const TApiModel& model);
-std::string ServerUnit(const TApiModel& model);
+// Each hands the text to `write` in pieces of about a MiB, so that a large unit is never held whole.
+using TUnitSink = trevi::TOutputFiles::TPieceWriter;
+
+void RuntimeUnit(const TGeneratorSettings& settings, const TUnitSink& write);
+void DtoUnit(const TApiModel& model, const TUnitSink& write);
+void ClientUnit(const TApiModel& model, const TUnitSink& write);
+void ServerUnit(const TApiModel& model, const TUnitSink& write);
 
 // Takes one GUID for each service.
-std::string InterfaceUnit(const TApiModel& model, std::span<const kiv::TGuid> guids);
+void InterfaceUnit(const TApiModel& model, std::span<const kiv::TGuid> guids, const TUnitSink& write);
 
 }  // namespace kivcodegen

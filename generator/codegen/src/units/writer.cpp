@@ -44,9 +44,15 @@ void TUnitWriter::BeginUnit(std::string_view role, std::string_view purpose,
   Line("interface\n\nuses\n  ", kiv::Join(units, ", "), ";\n");
 }
 
-std::string TUnitWriter::EndUnit() {
+void TUnitWriter::StartPiece() {
+  FWrite(FText);
+  FText.clear();
+}
+
+void TUnitWriter::EndUnit() {
   Line("end.");
-  return std::move(FText);
+  FWrite(FText);
+  FText.clear();
 }
 
 std::string TUnitWriter::Literal(std::string_view text) const {

@@ -7,6 +7,8 @@
 
 #include <kivcodegen/model.h>
 
+#include "units/units.h"
+
 namespace kivcodegen {
 
 using TTexts = std::vector<std::string>;
@@ -16,13 +18,15 @@ using TTexts = std::vector<std::string>;
 // Text from a document enters a unit only as an identifier of the model or through Literal.
 class TUnitWriter {
  protected:
-  explicit TUnitWriter(const TApiModel& model) : FModel(model), FSettings(model.Settings) {}
+  TUnitWriter(const TApiModel& model, const TUnitSink& write)
+      : FModel(model), FSettings(model.Settings), FWrite(write) {}
 
   // Appends the pieces and a line break.
   template <class... TPieces>
   void Line(const TPieces&... pieces) {
     (FText.append(pieces), ...);
     FText += '\n';
+    if (FText.size() >= PieceSize) StartPiece();
   }
 
   // Appends a line of opening, items and closing; if that would be long, each item goes on a line of its own.
@@ -36,7 +40,8 @@ class TUnitWriter {
   // Appends everything up to the uses clause, which names the units with the given roles.
   void BeginUnit(std::string_view role, std::string_view purpose,
                  std::initializer_list<std::string_view> usedRoles);
-  std::string EndUnit();
+  // Appends the end, and hands what is left to the sink.
+  void EndUnit();
 
   // A string constant with that value.
   std::string Literal(std::string_view text) const;
@@ -70,7 +75,12 @@ class TUnitWriter {
   const TGeneratorSettings& FSettings;
 
  private:
-  std::string FText;
+  static constexpr size_t PieceSize = 1 << 20;
+
+  void StartPiece();
+
+  const TUnitSink& FWrite;
+  std::string FText;  // What the sink has not had yet.
 };
 
 // The comment, name and compiler switches that open a unit.

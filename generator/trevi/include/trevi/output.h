@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,13 @@ class TOutputFiles {
   // Raises kiv::EFileError if the file cannot be written or a directory is at `path`, and ETrevi if a device
   // or a pipe is there, or a link to anything but a regular file. A link to nothing is replaced.
   void Add(std::string_view path, std::string_view content);
+  // The same with the content in pieces, one after the other, so that a large text need not be one string.
+  void Add(std::string_view path, std::span<const std::string_view> pieces);
+
+  // The same for content that is made piece by piece: `write` is called once, with a function that appends a
+  // piece to the new file, so that the whole content is never held at once.
+  using TPieceWriter = std::function<void(std::string_view piece)>;
+  void Add(std::string_view path, const std::function<void(const TPieceWriter& piece)>& write);
 
   // Raises kiv::EFileError if a target cannot be replaced; then none is.
   void Commit();

@@ -87,7 +87,8 @@ void TCompatibilityUnitGenerator::Generate(std::string_view fileName, trevi::TOu
   GenerateResourceClasses();
   GenerateImplementation();
   GenerateResourceImplementations();
-  files.Add(fileName, FOutput + "end.\n");
+  const std::string_view pieces[] = {FOutput, "end.\n"};
+  files.Add(fileName, pieces);
   Log(Format("Compatibility unit saved to: %s", fileName));
 }
 
