@@ -1,10 +1,18 @@
 // The whole program on a document of 1.4 MB, shaped like the largest that Google publishes, beside jq
-// reprinting it. KIV_BENCH_DOCUMENT may name a real one instead.
+// reprinting it. KIV_BENCH_DOCUMENT may name a real one instead. Then the peak of the memory that each takes
+// on documents of many methods or many schemas, as large as drelgen reads.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
 
+#include <kiv/core/errors.h>
 #include <kiv/core/format.h>
 #include <kiv/json/json.h>
 #include <kiv/test/bench.h>
@@ -72,6 +80,78 @@ void Jq(benchmark::State& state) {
 
 BENCHMARK(Drelgen)->Name("DiscoveryToPascal/kiv")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Jq)->Name("DiscoveryToPascal/jq")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The largest resident size of the program, in bytes; its output goes nowhere.
+double PeakMemoryOf(const kiv::test::TCommand& command) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw kiv::EFileError("run", command[0], error);
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) continue;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw kiv::EError(command[0] + " failed");
+  return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
+// Resources of a hundred methods, each with a path parameter and a response.
+std::string MethodsDocument(int methods) {
+  std::string text =
+      R"({"name":"api","schemas":{"Thing":{"type":"object","properties":{"a":{"type":"string"}}}},)"
+      R"("resources":{)";
+  for (int resource = 0; resource < methods / 100; ++resource) {
+    text += Format(R"(%s"things%d":{"methods":{)", resource == 0 ? "" : ",", resource);
+    for (int method = 0; method < 100; ++method) {
+      text +=
+          Format(R"(%s"get%d":{"id":"api.things%d.get%d","path":"v1/things%d/{name}/m%d","httpMethod":"GET",)"
+                 R"("parameters":{"name":{"type":"string","location":"path","required":true}},)"
+                 R"("response":{"$ref":"Thing"}})",
+                 method == 0 ? "" : ",", method, resource, method, resource, method);
+    }
+    text += "}}";
+  }
+  return text + "}}";
+}
+
+// Schemas of three properties, one of which refers to the next schema.
+std::string SchemasDocument(int schemas) {
+  std::string text = R"({"name":"api","resources":{},"schemas":{)";
+  for (int schema = 0; schema < schemas; ++schema) {
+    text += Format(
+        R"(%s"Thing%d":{"id":"Thing%d","type":"object","description":"A thing.","properties":{)"
+        R"("name":{"type":"string"},"next":{"$ref":"Thing%d"},"count":{"type":"integer","format":"int32"}}})",
+        schema == 0 ? "" : ",", schema, schema, (schema + 1) % schemas);
+  }
+  return text + "}}";
+}
+
+// Both programs on one document; the ratio is drelgen's peak over jq's, and should be at most 1.
+void PeakMemory(benchmark::State& state, std::string (*document)(int), int count) {
+  const kiv::test::TTempFolder folder;
+  const std::string text = document(count);
+  const std::string file = folder.Write("in.json", text);
+  double ours = 0;
+  double peer = 0;
+  for (auto _ : state) {
+    ours = PeakMemoryOf({kiv::test::ProgramPath("drelgen"), "-q", "-f", file, "-o", folder.PathOf("api")});
+    peer = PeakMemoryOf({"jq", ".", file});
+  }
+  state.counters["kiv_MB"] = ours / 1e6;
+  state.counters["jq_MB"] = peer / 1e6;
+  state.counters["ratio"] = ours / peer;
+  state.SetLabel(Format("%.0f MB document, memory target <= 1 %s", static_cast<double>(text.size()) / 1e6,
+                        ours <= peer ? "met" : "MISSED"));
+}
+
+BENCHMARK_CAPTURE(PeakMemory, Methods, MethodsDocument, 300'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PeakMemory, Schemas, SchemasDocument, 260'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 [[maybe_unused]] const bool Targets = kiv::test::Compare(
     {{"Discovery document to Pascal", "DiscoveryToPascal/kiv", "DiscoveryToPascal/jq", 1}});
