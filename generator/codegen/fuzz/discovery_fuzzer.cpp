@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) try {
                                               .ServiceMap = trevi::GenerateServiceMap(&openApi)}};
   const kivcodegen::TOpenAPI api = kivcodegen::TOpenAPIReader::Read(openApi);
   const auto model = generator.PrepareApiData(api);
-  DtoUnit(*model);
-  ClientUnit(*model);
-  ServerUnit(*model);
+  const kivcodegen::TUnitSink ignore = [](std::string_view) {};
+  DtoUnit(*model, ignore);
+  ClientUnit(*model, ignore);
+  ServerUnit(*model, ignore);
   return 0;
 } catch (const kiv::EError&) {
   return 0;
