@@ -11,8 +11,8 @@
 
 namespace trevi {
 
-// The whole conversion. Raises kiv::EJsonError if two methods share a path and verb. Parameters of the document as a whole are dropped, and
-// references pass unchecked. The result is the same for every provider.
+// The whole conversion. Raises kiv::EJsonError if two methods share a path and verb. Parameters of the
+// document as a whole are dropped, and references pass unchecked. The result is the same for every provider.
 TJsonObject GenerateOpenAPIFromJSON(const TJsonObject* discovery, const TGenerateOptions& options = {});
 TJsonObject GenerateOpenAPI(const TDiscoveryDocument& document, const TGenerateOptions& options = {});
 
@@ -53,9 +53,9 @@ void CollectMethods(const TDiscoveryResource& resource, TJsonObject& paths);
 std::string BuildOperationId(std::string_view service, std::string_view resource, std::string_view method);
 
 // The extension "x-stackQL-resources", which presents each resource that has methods as a table, and each
-// method as an SQL verb. `prefix` and `fullName` are dotted names, such as "projects.locations". Resources, or
-// methods of one resource, whose keys would be the same, as those of "fooBar" and "foo_bar", get "_2", "_3"
-// and so on after the key.
+// method as an SQL verb. `prefix` and `fullName` are dotted names, such as "projects.locations". Resources,
+// or methods of one resource, whose keys would be the same, as those of "fooBar" and "foo_bar", get "_2",
+// "_3" and so on after the key.
 TJsonObject GenerateStackQLResources(const TDiscoveryDocument& document);
 void CollectStackQLResources(const TDiscoveryResource& resource, std::string_view prefix,
                              TJsonObject& extension, std::string_view serviceName);
