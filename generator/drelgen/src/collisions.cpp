@@ -12,10 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder with its links resolved, as far as it exists, and the name within it as it is.
+// The folder with its links resolved, as far as it exists, and the name within it as it is. The links go
+// before any "..", which leads to the parent of a linked folder's target, as it does for the system.
 fs::path PlaceOf(const std::string& path) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error).lexically_normal();
+  const fs::path absolute = fs::absolute(path, error);
   if (error) return path;
   fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
   if (error) folder = absolute.parent_path();

@@ -274,8 +274,10 @@ TEST_F(Drelgen, ARunThatIsStoppedLeavesTheOldFilesOrTheNewAndNothingElse) {
 }
 
 TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
-  std::filesystem::create_directories(Folder.PathOf("out"));
+  std::filesystem::create_directories(Folder.PathOf("out/sub"));
   std::filesystem::create_directory_symlink("out", Folder.PathOf("linked"));
+  std::filesystem::create_directory_symlink("out/sub", Folder.PathOf("deep"));
+  const auto before = FolderContent(Folder.PathOf("out"));
   const std::pair<TArguments, std::string> cases[] = {
       {{"-b", Base + ".Dto.pas"},
        "The compatibility unit would replace the unit api.Dto: both are to be "
@@ -285,6 +287,7 @@ TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
       {{"-u", Folder.PathOf("out/./api.Service.Intf.pas")},
        "The UUID map would replace the unit api.Service.Intf"},
       {{"-r", "-k", "-b", Folder.PathOf("linked/api.Server.pas")}, "\" are one file"},
+      {{"-b", Folder.PathOf("deep/../api.Dto.pas")}, "The compatibility unit would replace the unit api.Dto"},
       {{"-k", "-u", Base + "-openapi.json"}, "The UUID map would replace the OpenAPI document"},
       {{"-u", Folder.PathOf("x"), "-b", Folder.PathOf("out/../x")},
        "compatibility unit would replace the UUID map"},
@@ -294,7 +297,7 @@ TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
     EXPECT_EQ(Run(arguments), 1) << message;
     EXPECT_THAT(Output, AllOf(StartsWith("Error: "), HasSubstr(message), Not(HasSubstr("Loading"))));
   }
-  EXPECT_EQ(FolderContent(Folder.PathOf("out")).size(), 0u);
+  EXPECT_EQ(FolderContent(Folder.PathOf("out")), before);
 }
 
 TEST_F(Drelgen, NamesEachFileAfterItsUnitAndRefusesABaseWithoutAName) {
