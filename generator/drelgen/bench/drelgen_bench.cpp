@@ -3,14 +3,8 @@
 // on documents of many methods or many schemas, as large as drelgen reads.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include <kiv/core/errors.h>
 #include <kiv/core/format.h>
@@ -81,24 +75,11 @@ void Jq(benchmark::State& state) {
 BENCHMARK(Drelgen)->Name("DiscoveryToPascal/kiv")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Jq)->Name("DiscoveryToPascal/jq")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The largest resident size of the program, in bytes; its output goes nowhere.
+// The largest resident size of the program, in bytes.
 double PeakMemoryOf(const kiv::test::TCommand& command) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> arguments;
-  for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
-  pid_t child = 0;
-  const int error = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw kiv::EFileError("run", command[0], error);
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) continue;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw kiv::EError(command[0] + " failed");
-  return static_cast<double>(usage.ru_maxrss) * 1024;
+  kiv::test::TProcess process(command);
+  if (process.Wait() != 0) throw kiv::EError(command[0] + " failed");
+  return process.PeakMemory();
 }
 
 // Resources of a hundred methods, each with a path parameter and a response.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,9 @@ TProcess::~TProcess() {
 int TProcess::Wait() {
   if (!FExitCode) {
     int status = 0;
-    while (waitpid(FId, &status, 0) < 0 && errno == EINTR) continue;
+    rusage usage{};
+    while (wait4(FId, &status, 0, &usage) < 0 && errno == EINTR) continue;
+    FPeakMemory = static_cast<double>(usage.ru_maxrss) * 1024;  // Counted in KiB.
     FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   return *FExitCode;

@@ -29,6 +29,8 @@ class TProcess {
 
   // Waits for the end. Returns the exit code, or 128 plus the number of the signal that ended it.
   int Wait();
+  // The largest resident size that it reached, in bytes; known once Wait has returned.
+  double PeakMemory() const { return FPeakMemory; }
 
   // What it has written so far to its standard output and standard error.
   std::string Output() const;
@@ -38,6 +40,7 @@ class TProcess {
   TTempFolder FFolder;
   pid_t FId = 0;
   std::optional<int> FExitCode;
+  double FPeakMemory = 0;
 };
 
 struct TRunResult {
