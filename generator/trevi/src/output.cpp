@@ -7,6 +7,8 @@
 #include <trevi/output.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,9 +158,15 @@ void TOutputFiles::Commit() {
     Rollback();
     throw;
   }
+  // With signals held, so that a handler finds the whole set committed or none of it.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
   for (const TPending& file : FFiles) {
     if (file.Undo != nullptr) file.Undo->SetCommitted();
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   for (const TFolder& folder : FCreatedFolders) {
     if (folder.Undo != nullptr) folder.Undo->Release();
   }
