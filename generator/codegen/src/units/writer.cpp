@@ -51,8 +51,7 @@ void TUnitWriter::StartPiece() {
 
 void TUnitWriter::EndUnit() {
   Line("end.");
-  FWrite(FText);
-  FText.clear();
+  StartPiece();
 }
 
 std::string TUnitWriter::Literal(std::string_view text) const {
