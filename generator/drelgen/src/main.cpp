@@ -16,12 +16,17 @@ void AbandonAndEnd(int signal) {
   raise(signal);  // Handled as by default, since SA_RESETHAND restored that, once this handler returns.
 }
 
+// A signal that the caller ignores, as nohup ignores SIGHUP, stays ignored.
 void AbandonOnSignals() {
   struct sigaction action {};
   action.sa_handler = AbandonAndEnd;
   action.sa_flags = SA_RESETHAND;
   sigfillset(&action.sa_mask);
-  for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) {
+    struct sigaction inherited {};
+    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
+      sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace

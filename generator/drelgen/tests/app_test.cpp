@@ -273,6 +273,23 @@ TEST_F(Drelgen, ARunThatIsStoppedLeavesTheOldFilesOrTheNewAndNothingElse) {
   }
 }
 
+TEST_F(Drelgen, ASignalThatTheCallerIgnoresStaysIgnored) {
+  // As under nohup; the program inherits the disposition.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &previous);
+  kiv::test::TProcess process({kiv::test::ProgramPath("drelgen"), "-q", "-f",
+                               Folder.Write("large.json", LargeDocument(500)), "-o", Base});
+  sigaction(SIGHUP, &previous, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    kill(process.Id(), SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(process.Wait(), 0);
+  EXPECT_TRUE(kiv::FileExists(Base + ".Dto.pas"));
+}
+
 TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
   std::filesystem::create_directories(Folder.PathOf("out/sub"));
   std::filesystem::create_directory_symlink("out", Folder.PathOf("linked"));
