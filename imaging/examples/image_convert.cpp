@@ -18,25 +18,41 @@ struct TFrame {
   kiv::TKivFrameInfo Info;
 };
 
-// Writes all frames if the writer holds their kind, which the second one tells. Otherwise returns false.
+// Whether the writer holds the kind of the frames. If it does not hold the first one's, the second tells: the
+// frames of a texture may be its images and then their smaller sizes. The first is let go before the second
+// is read, so that no two are held at once, and read again when the frames are to be written.
+bool WritesFramesOf(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
+                    const kiv::TKivCustomImageWriter& writer, TFrame& first) {
+  const int64_t start = input.Position();
+  if (reader.BeginFrames(input).FrameCount < 2 || !reader.ReadNextFrame(first.Image, first.Info))
+    return false;
+  if (writer.FrameKinds().Contains(first.Info.Kind)) return true;
+  first = {};
+  if (!reader.ReadNextFrame(first.Image, first.Info) || !writer.FrameKinds().Contains(first.Info.Kind))
+    return false;
+  first = {};
+  reader.EndFrames();
+  input.SetPosition(start);
+  reader.BeginFrames(input);
+  return reader.ReadNextFrame(first.Image, first.Info);
+}
+
+// Writes all frames if the writer holds their kind. Otherwise returns false.
 bool ConvertFrames(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
                    kiv::TKivCustomImageWriter& writer, kiv::TFileReplacement& output) {
-  kiv::TKivFramesInfo info = reader.BeginFrames(input);
   TFrame first;
   TFrame next;
-  if (info.FrameCount < 2 || !reader.ReadNextFrame(first.Image, first.Info) ||
-      !reader.ReadNextFrame(next.Image, next.Info) || !writer.FrameKinds().Contains(next.Info.Kind)) {
+  if (!WritesFramesOf(input, reader, writer, first)) {
     reader.EndFrames();
     return false;
   }
+  kiv::TKivFramesInfo info = reader.FramesInfo();
   if (info.Width == 0 && info.Height == 0)
     info = {first.Image.Width(), first.Image.Height(), info.FrameCount, info.LoopCount, info.Background};
   writer.BeginFrames(output.Stream(), info);
   writer.WriteNextFrame(first.Image, first.Info);
   first = {};
-  do {
-    writer.WriteNextFrame(next.Image, next.Info);
-  } while (reader.ReadNextFrame(next.Image, next.Info));
+  while (reader.ReadNextFrame(next.Image, next.Info)) writer.WriteNextFrame(next.Image, next.Info);
   writer.EndFrames();
   reader.EndFrames();
   return true;

@@ -33,11 +33,14 @@ void TKivImageList::Clear() {
   FramesInfo = {};
 }
 
+// The list keeps every frame, so the reader counts those read so far against what one read may hold.
 void TKivImageList::ReadFrames(TKivCustomImageReader& reader) {
+  reader.PixelsKept = 0;
   for (;;) {
     std::unique_ptr<TKivCustomImage> image = ImageClass();
     TKivFrameInfo info;
-    if (!reader.ReadNextFrame(*image, info)) return;
+    if (!reader.ReadNextFrame(*image, info)) break;
+    reader.PixelsKept += int64_t{image->Width()} * image->Height();
     Add(std::move(image), std::move(info));
   }
 }
@@ -48,9 +51,11 @@ void TKivImageList::LoadFromStream(TStream& stream, TKivCustomImageReader& reade
   try {
     ReadFrames(reader);
   } catch (...) {
+    reader.PixelsKept = 0;
     reader.EndFrames();
     throw;
   }
+  reader.PixelsKept = 0;
   reader.EndFrames();
   FramesInfo = reader.FramesInfo();
   FramesInfo.FrameCount = GetCount();

@@ -133,14 +133,32 @@ TEST(HEIF, ReportsTheLibrarysErrorsAndTheStreams) {
             "EHEIFError: Cannot write the HEIF data to the stream");
 }
 
-TEST(HEIF, RefusesAGridTooLargeBeforeItsPixelsAreAllocated) {
-  // A picture this small is stored as a grid of one tile, whose data in "idat" gives the grid's size.
+// A picture this small is stored as a grid of one tile, whose data in "idat" gives the grid's size; libheif
+// fills what the tile leaves of it. Its "ispe" still says 16 by 12.
+std::string GridOfSize(uint16_t width, uint16_t height) {
   std::string file = WriteImage(SamplePicture(16, 12), TKivWriterHEIF());
   const size_t size =
       file.find("idat") + 8;  // After the version, the flags and the numbers of rows and columns.
-  ASSERT_EQ(file.substr(size, 4), std::string("\x00\x10\x00\x0c", 4));
-  file.replace(size, 4, "\x6d\x73\x66\x31");  // 28019 by 26161 pixels.
-  EXPECT_THAT(Refusal(file, TKivReaderHEIF()), HasSubstr("Security limit exceeded"));
+  EXPECT_EQ(file.substr(size, 4), std::string("\x00\x10\x00\x0c", 4));
+  file.replace(size, 4, {char(width >> 8), char(width), char(height >> 8), char(height)});
+  return file;
+}
+
+TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
+  // 64 by 32 pixels, and libheif's RGB samples and planes: 2048 + 2048 * 3 * 3 / 2 / 8.
+  const auto limited = [](int64_t maxPixels) {
+    auto reader = std::make_unique<TKivReaderHEIF>();
+    reader->MaxPixels = maxPixels;
+    return reader;
+  };
+  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*limited(3199))),
+              HasSubstr("Reading 3200 pixels, more than the 3199"));
+  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
+  EXPECT_THAT(Refusal(GridOfSize(28019, 26161), TKivReaderHEIF()), HasSubstr("Reading 1145320405 pixels"));
+
+  // libheif's own limit lets any side through that the image model allows.
+  EXPECT_EQ(ReadImage(GridOfSize(16384, 1), TKivReaderHEIF()).Size(), (TKivImageSize{16384, 1}));
+  EXPECT_THAT(Refusal(GridOfSize(16385, 1), TKivReaderHEIF()), HasSubstr("Security limit exceeded"));
 }
 
 TEST(HEIF, RegistersNothingWithoutTheLibrary) {

@@ -48,12 +48,39 @@ TEST(ICOReader, HonoursTheMaskOnlyWithoutAlpha) {
 TEST(ICOReader, RefusesDamageAndBombs) {
   const std::pair<std::string, std::string> cases[] = {
       {IconOf(BitmapHeader(1, 2, 32), 2), "KivImageException: Not a valid icon file"},
-      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 60), "KivImageException: Not a valid icon file"},
+      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 21), "KivImageException: Not a valid icon file"},
+      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 60),
+       "KivImageException: The data of icon entry 0 lies beyond the end of the file"},
+      {LE(2, {0, 1, 1, 0, 0, 1, 32}) + LE(4, {40, 6}) + BitmapHeader(1, 2, 32),
+       "KivImageException: The data of icon entry 0 overlaps the directory"},
+      {LE(2, {0, 1, 2, 0, 0, 1, 32}) + LE(4, {40, 38}),
+       "KivImageException: The icon directory of 2 entries is cut short"},
       {IconOf("short"), "KivImageException: Icon bitmap entry too short"},
       {IconOf(BitmapHeader(1, INT32_MIN, 32)), "KivImageException: Invalid icon bitmap dimensions"},
       {IconOf(BitmapHeader(65535, 2 * 65535, 32)), "EReadError"},
       {IconOf(BitmapHeader(16384, 2 * 16384, 8, 1) + Bytes({0, 0, 0, 0, 0, 1})), "EReadError"}};
   for (const auto& [file, error] : cases) EXPECT_THAT(Refusal(file, TKivReaderICO()), StartsWith(error));
+}
+
+TEST(ICOReader, RefusesAnEntryBeyondWhatTheReadMayHoldBeforeDecodingIt) {
+  TKivImageList list;
+  AddFrame(list, SamplePicture(8, 8));
+  AddFrame(list, SamplePicture(8, 4));
+  for (const TIconWriteFormat format : {iwfBMP, iwfPNG}) {
+    TKivWriterICO writer;
+    writer.WriteFormat = format;
+    const std::string file = WriteFrames(list, std::move(writer));
+    TKivReaderICO reader;
+    reader.MaxPixels = 64 + 31;
+    TKivImageList read;
+    TStringStream stream(file);
+    // What the first frame leaves of the limit is what the second may take.
+    EXPECT_EQ(ErrorOf([&] { read.LoadFromStream(stream, reader); }),
+              "KivImageException: Reading 32 pixels, more than the 31 that one read may hold");
+    EXPECT_EQ(read.GetCount(), 1);
+    reader.MaxPixels = 63;
+    EXPECT_THAT(Refusal(file, std::move(reader)), HasSubstr("Reading 64 pixels, more than the 63"));
+  }
 }
 
 TEST(ICOWriter, WritesBitmapsAndPNGsThatOthersRead) {

@@ -146,33 +146,72 @@ TEST(WebPReader, TurnsAStillUprightAsImageMagickDoes) {
   }
 }
 
-TEST(WebPReader, RefusesAnAnimationBeyondItsPixelLimitBeforeDecoding) {
+std::unique_ptr<TKivReaderWebP> LimitedReader(int64_t maxPixels, bool composite = true) {
+  auto reader = std::make_unique<TKivReaderWebP>();
+  reader->MaxPixels = maxPixels;
+  reader->CompositeFrames = composite;
+  return reader;
+}
+
+// The frames that could be read into one image, one after another, before the reader refused one.
+int FramesReadInTurn(const std::string& file, TKivCustomImageReader& reader) {
+  TStringStream stream(file);
+  TKivMemoryImage image;
+  TKivFrameInfo info;
+  int count = 0;
+  reader.BeginFrames(stream);
+  try {
+    while (reader.ReadNextFrame(image, info)) ++count;
+  } catch (const KivImageException&) {
+  }
+  return count;
+}
+
+TEST(WebPReader, CountsThePixelsHeldAtOnceBeforeDecoding) {
   TKivImageList list;
   list.FramesInfo = {64, 64};
   for (const int offset : {0, 2, 4}) AddFrame(list, SamplePicture(1, 1), {.Left = offset, .Top = offset});
   const std::string file = WriteFrames(list, TKivWriterWebP());
-  const auto limited = [](int64_t maxPixels, bool composite) {
-    auto reader = std::make_unique<TKivReaderWebP>();
-    reader->MaxPixels = maxPixels;
-    reader->CompositeFrames = composite;
-    return reader;
-  };
+  constexpr int64_t Canvas = 64 * 64;
 
-  // Three canvases would be composed on a fourth, the compositor's; the still needs two.
+  // The compositor's canvas and a composed copy; then the frame being decoded.
   TStringStream stream(file);
-  EXPECT_EQ(ErrorOf([&] { limited(4 * 64 * 64 - 1, true)->BeginFrames(stream); }),
-            "KivImageException: Reading 16384 pixels, more than the 16383 that one read may hold");
-  EXPECT_EQ(ReadImage(file, std::move(*limited(2 * 64 * 64, true))).Size(), (TKivImageSize{64, 64}));
-  TKivMemoryImage still;
-  stream.SetPosition(0);
-  EXPECT_EQ(ErrorOf([&] { limited(2 * 64 * 64 - 1, true)->ImageRead(stream, still); }),
+  EXPECT_EQ(ErrorOf([&] { LimitedReader(2 * Canvas - 1)->BeginFrames(stream); }),
             "KivImageException: Reading 8192 pixels, more than the 8191 that one read may hold");
+  EXPECT_EQ(FramesReadInTurn(file, *LimitedReader(2 * Canvas)), 0);
+  EXPECT_EQ(FramesReadInTurn(file, *LimitedReader(2 * Canvas + 1)), 3);
+  EXPECT_EQ(ReadImage(file, std::move(*LimitedReader(2 * Canvas + 1))).Size(), (TKivImageSize{64, 64}));
 
-  EXPECT_EQ(ReadFrames(file, std::move(*limited(3, false))).GetCount(), 3);
+  // A list keeps every frame, and composed each is a canvas; the last one is given the compositor's own.
   TKivImageList partial;
   stream.SetPosition(0);
-  EXPECT_THROW(partial.LoadFromStream(stream, *limited(2, false)), KivImageException);
+  EXPECT_THROW(partial.LoadFromStream(stream, *LimitedReader(3 * Canvas)), KivImageException);
+  EXPECT_EQ(partial.GetCount(), 1);
+  EXPECT_EQ(ReadFrames(file, std::move(*LimitedReader(3 * Canvas + 1))).GetCount(), 3);
+  EXPECT_EQ(ReadFrames(file, std::move(*LimitedReader(3, false))).GetCount(), 3);
+  stream.SetPosition(0);
+  EXPECT_THROW(partial.LoadFromStream(stream, *LimitedReader(2, false)), KivImageException);
   EXPECT_EQ(partial.GetCount(), 2);
+}
+
+TEST(WebPReader, ComposesAnOnlyFrameWithoutASecondCanvas) {
+  for (const TKivFrameBlend blend : {fbReplace, fbAlphaOver}) {
+    TKivMemoryImage picture = SamplePicture(8, 8, true);
+    picture.SetColor(1, 1, ColorFromBytes(200, 100, 50, 0));
+    TKivImageList list;
+    list.FramesInfo = {8, 8};
+    AddFrame(list, picture, {.Duration = 40, .Blend = blend});
+    AddFrame(list, SamplePicture(8, 8), {.Duration = 40});
+    // Without its second frame, which a writer would not leave alone.
+    std::string file = WriteFrames(list, TKivWriterWebP());
+    file.resize(file.rfind("ANMF"));
+
+    TKivMemoryImage expected(8, 8);
+    TKivFrameCompositor(8, 8, colTransparent).Add(picture, {.Blend = blend}, &expected);
+    const TKivImageList read = ReadFrames(file, std::move(*LimitedReader(64)));
+    ASSERT_EQ(read.GetCount(), 1);
+    EXPECT_EQ(Distance(read.GetImage(0), expected), 0);
+  }
 }
 
 TEST(WebPWriter, WritesStillsThatLibwebpDecodesExactly) {

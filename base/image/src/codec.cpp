@@ -1,5 +1,6 @@
 #include <kiv/image/codec.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -33,30 +34,49 @@ void TKivCustomImageReader::RequireFormat(TStream& stream) {
   if (!CheckContents(stream)) throw KivImageException(FWrongFormat);
 }
 
-void TKivCustomImageReader::ReservePixels(int64_t pixels) const {
-  if (pixels <= MaxPixels - FPixelsRead) return;
-  const int64_t total = pixels > INT64_MAX - FPixelsRead ? INT64_MAX : FPixelsRead + pixels;
-  throw KivImageException(
-      Format("Reading %d pixels, more than the %d that one read may hold", total, MaxPixels));
+int64_t TKivCustomImageReader::RemainingPixels() const {
+  return std::max<int64_t>(0, MaxPixels - PixelsKept - FPixelsHeld - FPixelsReserved);
+}
+
+void TKivCustomImageReader::ReservePixels(int64_t pixels) {
+  if (pixels > RemainingPixels()) {
+    const int64_t held = PixelsKept + FPixelsHeld + FPixelsReserved;
+    const int64_t total = pixels > INT64_MAX - held ? INT64_MAX : held + pixels;
+    throw KivImageException(
+        Format("Reading %d pixels, more than the %d that one read may hold", total, MaxPixels));
+  }
+  FPixelsReserved += pixels;
 }
 
 void TKivCustomImageReader::HoldPixels(int64_t pixels) {
   ReservePixels(pixels);
-  FPixelsRead += pixels;
+  FPixelsReserved -= pixels;
+  FPixelsHeld += pixels;
+}
+
+void TKivCustomImageReader::SizeImage(TKivCustomImage& image, int width, int height) {
+  ReservePixels(int64_t{width} * height);
+  image.SetSize(width, height);
+}
+
+// A reader sizes what it reads before it decodes; this only catches one that could not.
+void TKivCustomImageReader::CountImage(const TKivCustomImage& image) {
+  const int64_t pixels = int64_t{image.Width()} * image.Height();
+  if (pixels > FPixelsReserved) ReservePixels(pixels - FPixelsReserved);
 }
 
 void TKivCustomImageReader::ImageRead(TStream& stream, TKivCustomImage& image) {
   RequireFormat(stream);
   ForgetEarlierFile(image);
-  FPixelsRead = 0;
+  FPixelsHeld = FPixelsReserved = 0;
   InternalRead(stream, image);
-  HoldPixels(int64_t{image.Width()} * image.Height());
+  CountImage(image);
 }
 
 TKivFramesInfo TKivCustomImageReader::BeginFrames(TStream& stream) {
   FStream = nullptr;
   RequireFormat(stream);
-  FPixelsRead = 0;
+  FPixelsHeld = FPixelsReserved = 0;
   FFramesInfo = InternalBeginFrames(stream);
   FFramesRead = 0;
   FStream = &stream;
@@ -68,8 +88,9 @@ bool TKivCustomImageReader::ReadNextFrame(TKivCustomImage& image, TKivFrameInfo&
   if (FFramesRead >= FFramesInfo.FrameCount) return false;
   ForgetEarlierFile(image);
   info = {};
+  FPixelsReserved = 0;
   if (!InternalReadFrame(stream, image, info)) return false;
-  HoldPixels(int64_t{image.Width()} * image.Height());
+  CountImage(image);
   ++FFramesRead;
   return true;
 }

@@ -95,8 +95,8 @@ void TKivReaderPNG::InternalRead(TStream& stream, TKivCustomImage& image) {
   CheckSize(session, stream);
 
   image.SetUsePalette(png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE);
-  image.SetSize(static_cast<int>(png_get_image_width(png, info)),
-                static_cast<int>(png_get_image_height(png, info)));
+  SizeImage(image, static_cast<int>(png_get_image_width(png, info)),
+            static_cast<int>(png_get_image_height(png, info)));
   ReadPixels(session, image);
   TakeMetadata(png, info, image);
   image.Resolution = ResolutionOf(png, info);

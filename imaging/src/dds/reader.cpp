@@ -83,6 +83,12 @@ void TKivReaderDDS::ReadSurface(TStream& stream, int index, TKivCustomImage& ima
   }
 }
 
+void TKivReaderDDS::ReadSurfaceWithin(TStream& stream, int index, TKivCustomImage& image) {
+  const TDDSSurface surface = GetSurface(index);
+  ReservePixels(int64_t{surface.Width} * surface.Height);
+  ReadSurface(stream, index, image);
+}
+
 bool TKivReaderDDS::InternalCheck(TStream& stream) {
   const dds::TDDSHeader header(stream);
   return header.HasMagic() && header.HasRightSize();
@@ -96,7 +102,7 @@ TKivImageSize TKivReaderDDS::InternalSize(TStream& stream) {
 
 void TKivReaderDDS::InternalRead(TStream& stream, TKivCustomImage& image) {
   Load(stream, 0);
-  ReadSurface(stream, 0, image);
+  ReadSurfaceWithin(stream, 0, image);
 }
 
 TKivFramesInfo TKivReaderDDS::InternalBeginFrames(TStream& stream) {
@@ -107,7 +113,7 @@ TKivFramesInfo TKivReaderDDS::InternalBeginFrames(TStream& stream) {
 
 bool TKivReaderDDS::InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info) {
   if (FNextFrame >= GetSurfaceCount()) return false;
-  ReadSurface(stream, FNextFrame, image);
+  ReadSurfaceWithin(stream, FNextFrame, image);
   const TDDSSurface& surface = FSurfaces[FNextFrame++];
   info.Kind = surface.MipLevel == 0 ? fkImage : fkVariant;
   info.Name = surface.Name;

@@ -100,10 +100,11 @@ void TKivReaderHDR::InternalRead(TStream& stream, TKivCustomImage& image) {
   const size_t majorStride = major.IsY ? width : 1;
   const size_t minorStride = major.IsY ? 1 : width;
 
+  ReservePixels(int64_t{width} * height);
   hdr::TScanlineReader reader(stream, major.Count, minor.Count);
   for (int i = 0; i < major.Count; ++i) {
     const std::span<const TRGBE> scanline = reader.ReadScanline();
-    if (i == 0) image.SetSize(width, height);
+    if (i == 0) image.SetSize(width, height);  // Only once the data has begun.
     const std::span<TKivColor> pixels = image.Pixels().subspan(major.Position(i) * majorStride);
     for (int j = 0; j < minor.Count; ++j) pixels[minor.Position(j) * minorStride] = RGBEToColor(scanline[j]);
   }

@@ -2,7 +2,7 @@
 // 23008-12). The top-level "meta" box holds "iprp", in which "ipco" lists the properties and the "ipma" boxes
 // give each item the 1-based indexes of its own. A box is a 32-bit big-endian size (1: a 64-bit size follows;
 // 0: up to the end), a four-character type and its content; a full box begins with a version byte and 24 bits
-// of flags.
+// of flags. "iinf" names each item's type, "iloc" says where its data lies: in the file, or in "idat".
 
 #include "heif/boxes.h"
 
@@ -54,12 +54,12 @@ class TCursor {
 
   bool Failed() const { return FFailed; }
 
-  uint32_t Read(size_t size) {
+  uint64_t Read(size_t size) {
     if (FFailed || FBytes.size() < size) {
       FFailed = true;
       return 0;
     }
-    uint32_t value = 0;
+    uint64_t value = 0;
     for (size_t i = 0; i < size; ++i) value = value << 8 | FBytes[i];
     FBytes = FBytes.subspan(size);
     return value;
@@ -75,16 +75,71 @@ bool Turns(const TBox& property) {
   return property.Type == "irot" && !property.Content.empty() && (property.Content[0] & 3) != 0;
 }
 
+std::optional<TByteSpan> Meta(TByteSpan file) {
+  const std::optional<TByteSpan> meta = Child(file, "meta");
+  if (!meta || meta->size() < FullBoxHeader) return std::nullopt;
+  return meta->subspan(FullBoxHeader);
+}
+
+bool IsGrid(TByteSpan meta, uint32_t item) {
+  const std::optional<TByteSpan> iinf = Child(meta, "iinf");
+  if (!iinf || iinf->empty()) return false;
+  const size_t countSize = (*iinf)[0] == 0 ? 2 : 4;
+  if (iinf->size() < FullBoxHeader + countSize) return false;
+  for (const TBox& infe : Children(iinf->subspan(FullBoxHeader + countSize))) {
+    TCursor cursor(infe.Content);
+    const uint64_t version = cursor.Read(1);
+    cursor.Read(3);
+    if (infe.Type != "infe" || version < 2) continue;
+    const size_t idSize = version == 2 ? 2 : 4;
+    const uint64_t id = cursor.Read(idSize);
+    const size_t typeAt = FullBoxHeader + idSize + 2;  // After the protection index.
+    if (id == item)
+      return infe.Content.size() >= typeAt + 4 && AsText(infe.Content.subspan(typeAt, 4)) == "grid";
+  }
+  return false;
+}
+
+// The start of the item's first extent.
+std::optional<TByteSpan> ItemData(TByteSpan file, TByteSpan meta, uint32_t item) {
+  const std::optional<TByteSpan> iloc = Child(meta, "iloc");
+  if (!iloc) return std::nullopt;
+  TCursor cursor(*iloc);
+  const uint64_t version = cursor.Read(1);
+  cursor.Read(3);
+  const uint64_t sizes = cursor.Read(2);
+  const size_t offsetSize = sizes >> 12 & 15, lengthSize = sizes >> 8 & 15, baseSize = sizes >> 4 & 15;
+  const size_t indexSize = version >= 1 ? sizes & 15 : 0;
+  const uint64_t count = cursor.Read(version < 2 ? 2 : 4);
+  for (uint64_t i = 0; i < count && !cursor.Failed(); ++i) {
+    const uint64_t id = cursor.Read(version < 2 ? 2 : 4);
+    const uint64_t method = version >= 1 ? cursor.Read(2) & 15 : 0;
+    cursor.Read(2);
+    const uint64_t base = cursor.Read(baseSize);
+    const uint64_t extents = cursor.Read(2);
+    for (uint64_t extent = 0; extent < extents && !cursor.Failed(); ++extent) {
+      cursor.Read(indexSize);
+      const uint64_t offset = base + cursor.Read(offsetSize);
+      cursor.Read(lengthSize);
+      if (id != item || extent > 0 || cursor.Failed()) continue;
+      const std::optional<TByteSpan> source = method == 1 ? Child(meta, "idat") : std::optional(file);
+      if (method > 1 || !source || offset > source->size()) return std::nullopt;
+      return source->subspan(offset);
+    }
+  }
+  return std::nullopt;
+}
+
 bool AssignsTurn(TByteSpan ipma, uint32_t item, std::span<const TBox> properties) {
   TCursor cursor(ipma);
-  const uint32_t version = cursor.Read(1);
+  const uint64_t version = cursor.Read(1);
   const bool wideIndexes = (cursor.Read(3) & 1) != 0;
-  const uint32_t entries = cursor.Read(4);
+  const uint64_t entries = cursor.Read(4);
   for (uint32_t entry = 0; entry < entries && !cursor.Failed(); ++entry) {
-    const uint32_t id = cursor.Read(version < 1 ? 2 : 4);
-    const uint32_t associations = cursor.Read(1);
+    const uint64_t id = cursor.Read(version < 1 ? 2 : 4);
+    const uint64_t associations = cursor.Read(1);
     for (uint32_t i = 0; i < associations && !cursor.Failed(); ++i) {
-      const uint32_t index = cursor.Read(wideIndexes ? 2 : 1) & (wideIndexes ? 0x7FFF : 0x7F);
+      const uint64_t index = cursor.Read(wideIndexes ? 2 : 1) & (wideIndexes ? 0x7FFF : 0x7F);
       if (id == item && index >= 1 && index <= properties.size() && Turns(properties[index - 1])) return true;
     }
   }
@@ -94,9 +149,9 @@ bool AssignsTurn(TByteSpan ipma, uint32_t item, std::span<const TBox> properties
 }  // namespace
 
 bool TurnsItem(TByteSpan file, uint32_t item) {
-  const std::optional<TByteSpan> meta = Child(file, "meta");
-  if (!meta || meta->size() < FullBoxHeader) return false;
-  const std::optional<TByteSpan> iprp = Child(meta->subspan(FullBoxHeader), "iprp");
+  const std::optional<TByteSpan> meta = Meta(file);
+  if (!meta) return false;
+  const std::optional<TByteSpan> iprp = Child(*meta, "iprp");
   if (!iprp) return false;
   const std::vector<TBox> boxes = Children(*iprp);
   const auto ipco = std::ranges::find(boxes, "ipco", &TBox::Type);
@@ -105,6 +160,20 @@ bool TurnsItem(TByteSpan file, uint32_t item) {
   return std::ranges::any_of(boxes, [&](const TBox& box) {
     return box.Type == "ipma" && AssignsTurn(box.Content, item, properties);
   });
+}
+
+int64_t GridPixels(TByteSpan file, uint32_t item) {
+  const std::optional<TByteSpan> meta = Meta(file);
+  if (!meta || !IsGrid(*meta, item)) return 0;
+  const std::optional<TByteSpan> data = ItemData(file, *meta, item);
+  if (!data) return 0;
+  TCursor cursor(*data);
+  cursor.Read(1);
+  const size_t sideSize = (cursor.Read(1) & 1) != 0 ? 4 : 2;
+  cursor.Read(2);  // The rows and columns of tiles.
+  const uint64_t width = cursor.Read(sideSize);
+  const uint64_t height = cursor.Read(sideSize);
+  return cursor.Failed() ? 0 : static_cast<int64_t>(width * height);
 }
 
 }  // namespace kiv::heif

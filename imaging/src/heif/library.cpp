@@ -47,7 +47,8 @@ TContext NewContext() {
 
 TInputFile::TInputFile(TBytes bytes) : FBytes(std::move(bytes)), FContext(NewContext()) {
   if (FBytes.empty()) throw KivImageException("Empty HEIF data");
-  Api().context_set_maximum_image_size_limit(FContext.get(), MaxHeifSide);
+  // libheif refuses a side that reaches its limit; what a picture may hold is the reader's to decide.
+  Api().context_set_maximum_image_size_limit(FContext.get(), MaxHeifSide + 1);
   CheckHEIF(
       Api().context_read_from_memory_without_copy(FContext.get(), FBytes.data(), FBytes.size(), nullptr));
 }

@@ -35,6 +35,8 @@
   X(image_handle_get_luma_bits_per_pixel)        \
   X(image_handle_get_width)                      \
   X(image_handle_get_height)                     \
+  X(image_handle_get_ispe_width)                 \
+  X(image_handle_get_ispe_height)                \
   X(image_handle_is_primary_image)               \
   X(image_handle_get_number_of_metadata_blocks)  \
   X(image_handle_get_list_of_metadata_block_IDs) \

@@ -1,6 +1,7 @@
 #include <kiv/imaging/kivreadheif.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
@@ -12,6 +13,7 @@ namespace kiv {
 namespace {
 
 using heif::Api;
+using TPixelReservation = std::function<void(int64_t)>;
 
 // Rows of RGB or RGBA, with samples of one byte or of two little-endian ones.
 struct TSampleLayout {
@@ -40,9 +42,23 @@ void Unpremultiply(TKivCustomImage& image) {
   }
 }
 
-void ReadPixels(const heif_image_handle& handle, bool applyTransformations, TKivCustomImage& image) {
+// libheif decodes into planes of its own, then into interleaved samples, which are copied into the image. Its
+// planes are counted at half the interleaved size, as chroma at half resolution in each direction and alpha
+// come to; all in pixels of the image.
+int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout) {
+  const int64_t sampleBytes = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1);
+  const int64_t libheifBytes = sampleBytes * pixels * 3 / 2;
+  constexpr int64_t PixelBytes = sizeof(TKivColor);
+  return pixels + (libheifBytes + PixelBytes - 1) / PixelBytes;
+}
+
+void ReadPixels(const heif_image_handle& handle, int64_t declaredPixels, bool applyTransformations,
+                const TPixelReservation& reserve, TKivCustomImage& image) {
   const TSampleLayout layout{Api().image_handle_has_alpha_channel(&handle) != 0,
                              Api().image_handle_get_luma_bits_per_pixel(&handle) > 8};
+  const int64_t ispe = int64_t{Api().image_handle_get_ispe_width(&handle)} *
+                       std::max(Api().image_handle_get_ispe_height(&handle), 0);
+  reserve(PixelsHeldDecoding(std::max({declaredPixels, ispe, int64_t{0}}), layout));
   const heif::TImage decoded = heif::Decode(handle, layout.Chroma(), applyTransformations);
   const auto [width, height] = heif::SizeOf(*decoded);
   int stride = 0;
@@ -101,10 +117,11 @@ void ReadProfile(const heif_image_handle& handle, TKivCustomImage& image) {
 // The EXIF orientation says upright only where libheif has turned the pixels by the file's own properties. A
 // file that keeps its turn in EXIF alone, as some writers do, keeps it there.
 // Returns the item's handle.
+// The pixels that decoding will hold are reserved first, from the sizes that the file states.
 heif::TImageHandle ReadItem(const heif::TInputFile& file, heif_item_id id, bool applyTransformations,
-                            TKivCustomImage& image) {
+                            const TPixelReservation& reserve, TKivCustomImage& image) {
   heif::TImageHandle handle = file.Handle(id);
-  ReadPixels(*handle, applyTransformations, image);
+  ReadPixels(*handle, heif::GridPixels(file.Bytes(), id), applyTransformations, reserve, image);
   ReadMetadata(*handle, applyTransformations && heif::TurnsItem(file.Bytes(), id), image);
   ReadProfile(*handle, image);
   return handle;
@@ -124,6 +141,10 @@ TKivReaderHEIF::TKivReaderHEIF() : TKivCustomImageReader("Not a HEIF file that l
 
 TKivReaderHEIF::~TKivReaderHEIF() = default;
 
+std::function<void(int64_t)> TKivReaderHEIF::Reservation() {
+  return [this](int64_t pixels) { ReservePixels(pixels); };
+}
+
 bool TKivReaderHEIF::InternalCheck(TStream& stream) {
   std::array<uint8_t, 64> start;
   const auto size = static_cast<int>(stream.ReadUpTo(start));
@@ -134,7 +155,7 @@ bool TKivReaderHEIF::InternalCheck(TStream& stream) {
 void TKivReaderHEIF::InternalRead(TStream& stream, TKivCustomImage& image) {
   const heif::TLibraryGuard guard;
   const TSequence sequence(stream);
-  ReadItem(sequence.File, sequence.File.PrimaryID(), ApplyTransformations, image);
+  ReadItem(sequence.File, sequence.File.PrimaryID(), ApplyTransformations, Reservation(), image);
 }
 
 TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
@@ -150,7 +171,7 @@ bool TKivReaderHEIF::InternalReadFrame(TStream&, TKivCustomImage& image, TKivFra
   if (FSequence == nullptr || FSequence->Next == FSequence->IDs.size()) return false;
   const heif::TLibraryGuard guard;
   const heif::TImageHandle handle =
-      ReadItem(FSequence->File, FSequence->IDs[FSequence->Next], ApplyTransformations, image);
+      ReadItem(FSequence->File, FSequence->IDs[FSequence->Next], ApplyTransformations, Reservation(), image);
   info.Kind = fkImage;
   if (Api().image_handle_is_primary_image(handle.get())) info.Name = "primary";
   ++FSequence->Next;

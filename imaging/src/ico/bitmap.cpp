@@ -103,11 +103,13 @@ void ScanBMPEntry(TByteSpan start, TIconEntry& entry) {
   entry.BitsPerPixel = LoadLE<uint16_t>(&start[BitsField]);
 }
 
-void ReadBMPEntry(TByteSpan data, TKivCustomImage& image) {
+void ReadBMPEntry(TByteSpan data, TKivCustomImage& image, int64_t maxPixels) {
   const TLayout layout = ReadLayout(data);
   CheckRunsCoverRows(data, layout);
   TMemoryStream file(AsBitmapFile(data, layout));
-  TKivReaderBMP().ImageRead(file, image);
+  TKivReaderBMP reader;
+  reader.MaxPixels = maxPixels;
+  reader.ImageRead(file, image);
   image.SetUsePalette(false);
   if (!HasOwnAlpha(data, layout)) ApplyMask(data, layout, image);
 }

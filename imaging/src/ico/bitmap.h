@@ -10,6 +10,7 @@ namespace kiv {
 // Takes the size and the depth from the first 16 bytes of an entry.
 void ScanBMPEntry(TByteSpan start, TIconEntry& entry);
 
-void ReadBMPEntry(TByteSpan data, TKivCustomImage& image);
+// Reads no more than `maxPixels`.
+void ReadBMPEntry(TByteSpan data, TKivCustomImage& image, int64_t maxPixels);
 
 }  // namespace kiv

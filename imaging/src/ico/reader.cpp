@@ -47,8 +47,11 @@ void ScanPNGEntry(TByteSpan start, TIconEntry& entry) {
 
 TKivReaderICO::TKivReaderICO() : TKivCustomImageReader(NotAnIcon) {}
 
+// A header and entries of the right form make an icon file; where the data lies only tells whether it is
+// damaged, which reading then reports.
 bool TKivReaderICO::ReadDirectory(TStream& stream) {
   FEntries.clear();
+  FDamage.clear();
   FStart = FEnd = stream.Position();
   std::array<uint8_t, TIconDirEntry::StoredSize> bytes;
   if (stream.ReadUpTo(std::span(bytes).first(TIconDir::StoredSize)) < TIconDir::StoredSize) return false;
@@ -58,14 +61,26 @@ bool TKivReaderICO::ReadDirectory(TStream& stream) {
   const size_t directorySize = TIconDir::StoredSize + header.Count * TIconDirEntry::StoredSize;
   const int64_t streamSize = stream.Size();
   while (FEntries.size() < header.Count) {
-    if (stream.ReadUpTo(bytes) < bytes.size()) return false;
+    if (stream.ReadUpTo(bytes) < bytes.size()) {
+      FDamage = Format("The icon directory of %d entries is cut short", header.Count);
+      return !FEntries.empty();
+    }
     const TIconDirEntry record = TIconDirEntry::Load(bytes.data());
+    if (record.DataSize == 0 || (IconType() == itIcon && !HasPlausibleDepth(record))) return false;
+    const int index = GetEntryCount();
     FEnd = std::max(FEnd, FStart + record.DataOffset + record.DataSize);
-    if (record.DataSize == 0 || record.DataOffset < directorySize || FEnd > streamSize) return false;
-    if (IconType() == itIcon && !HasPlausibleDepth(record)) return false;
+    if (FDamage.empty() && record.DataOffset < directorySize) {
+      FDamage = Format("The data of icon entry %d overlaps the directory", index);
+    } else if (FDamage.empty() && FEnd > streamSize) {
+      FDamage = Format("The data of icon entry %d lies beyond the end of the file", index);
+    }
     FEntries.push_back(EntryOf(record, IconType()));
   }
   return true;
+}
+
+void TKivReaderICO::RequireSound() const {
+  if (!FDamage.empty()) throw KivImageException(FDamage);
 }
 
 // The directory cannot state a size above 256, nor a cursor's depth, and is often careless about the rest.
@@ -83,6 +98,7 @@ void TKivReaderICO::ScanEntries(TStream& stream) {
 
 void TKivReaderICO::LoadFromStream(TStream& stream) {
   if (!ReadDirectory(stream)) throw KivImageException(NotAnIcon);
+  RequireSound();
   ScanEntries(stream);
   stream.SetPosition(FEnd);
 }
@@ -106,19 +122,27 @@ TKivImageSize TKivReaderICO::BestSize(TStream& stream) try {
   LoadFromStream(stream);
   const TIconEntry best = GetEntry(BestEntry());
   return {best.Width, best.Height};
-} catch (const KivImageException&) {
+} catch (const EError&) {
   return {};
 }
 
 void TKivReaderICO::ReadEntry(TStream& stream, int index, TKivCustomImage& image) const {
+  ReadEntryWithin(stream, index, image, MaxPixels);
+}
+
+// The entry's own reader checks its header against what this read may still hold, before it decodes.
+void TKivReaderICO::ReadEntryWithin(TStream& stream, int index, TKivCustomImage& image,
+                                    int64_t maxPixels) const {
   const TIconEntry entry = GetEntry(index);
   stream.SetPosition(FStart + entry.DataOffset);
   const TBytes data = stream.ReadBytes(entry.DataSize);
   if (IsPNG(data)) {
     TViewStream file(data);
-    TKivReaderPNG().ImageRead(file, image);
+    TKivReaderPNG reader;
+    reader.MaxPixels = maxPixels;
+    reader.ImageRead(file, image);
   } else {
-    ReadBMPEntry(data, image);
+    ReadBMPEntry(data, image, maxPixels);
   }
   if (IconType() == itCursor) {
     image.SetExtra(ExtraHotSpotX, std::to_string(entry.HotSpotX));
@@ -127,12 +151,14 @@ void TKivReaderICO::ReadEntry(TStream& stream, int index, TKivCustomImage& image
 }
 
 void TKivReaderICO::InternalRead(TStream& stream, TKivCustomImage& image) {
+  RequireSound();
   ScanEntries(stream);
-  ReadEntry(stream, BestEntry(), image);
+  ReadEntryWithin(stream, BestEntry(), image, RemainingPixels());
   stream.SetPosition(FEnd);
 }
 
 TKivFramesInfo TKivReaderICO::InternalBeginFrames(TStream& stream) {
+  RequireSound();
   ScanEntries(stream);
   FNextFrame = 0;
   return {.Width = FEntries[0].Width, .Height = FEntries[0].Height, .FrameCount = GetEntryCount()};
@@ -140,7 +166,7 @@ TKivFramesInfo TKivReaderICO::InternalBeginFrames(TStream& stream) {
 
 bool TKivReaderICO::InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info) {
   if (FNextFrame >= GetEntryCount()) return false;
-  ReadEntry(stream, FNextFrame, image);
+  ReadEntryWithin(stream, FNextFrame, image, RemainingPixels());
   ++FNextFrame;
   info.Kind = fkVariant;
   return true;

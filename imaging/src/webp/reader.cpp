@@ -87,6 +87,8 @@ void AttachMetadata(TStream& stream, const TWebPChunks& chunks, TKivCustomImage&
   }
 }
 
+bool IsInvisible(TKivColor color) { return color.Alpha == 0; }
+
 int Read24(const TBytes& bytes, size_t offset) { return static_cast<int>(WebPRead24(&bytes[offset])); }
 
 }  // namespace
@@ -171,11 +173,12 @@ void TKivReaderWebP::StartSequence(TStream& stream) {
 
 TKivFramesInfo TKivReaderWebP::InternalBeginFrames(TStream& stream) {
   StartSequence(stream);
-  // The composed canvases, and the compositor's own.
-  if (FAnimated && CompositeFrames)
-    ReservePixels((int64_t{FInfo.FrameCount} + 1) * FInfo.Width * FInfo.Height);
+  // A composed frame is a second canvas beside the compositor's, unless it is the only one.
+  if (FAnimated && CompositeFrames && FFrames.size() > 1) ReservePixels(2 * CanvasPixels());
   return FInfo;
 }
+
+int64_t TKivReaderWebP::CanvasPixels() const { return int64_t{FInfo.Width} * FInfo.Height; }
 
 void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk, TKivCustomImage& image,
                                         TKivFrameInfo& info) {
@@ -191,19 +194,32 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   if (info.Left + size.Width > FInfo.Width || info.Top + size.Height > FInfo.Height) {
     throw EWebPError("WebP frame outside the canvas");
   }
-  const int64_t canvas = int64_t{FInfo.Width} * FInfo.Height;
-  if (CompositeFrames && !FCompositor) {
-    HoldPixels(canvas);
+  const bool isLast = FNextFrame + 1 == FFrames.size();
+  const bool coversCanvas = size == TKivImageSize{FInfo.Width, FInfo.Height};
+  if (CompositeFrames && !FCompositor && !(isLast && coversCanvas)) {
+    HoldPixels(CanvasPixels());
     FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent);
   }
-  ReservePixels(CompositeFrames ? canvas : int64_t{size.Width} * size.Height);
+  ReservePixels(int64_t{size.Width} * size.Height);
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
                image);
-  if (CompositeFrames) Composite(image, info);
+  if (CompositeFrames) Composite(image, info, isLast);
 }
 
-void TKivReaderWebP::Composite(TKivCustomImage& image, TKivFrameInfo& info) {
-  FCompositor->Add(image, info, &image);
+// The last frame is given the compositor's canvas itself. An only frame as large as the canvas is drawn on
+// nothing but the transparent background, which leaves it as it is, except where it is wholly transparent.
+void TKivReaderWebP::Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast) {
+  if (!FCompositor) {
+    if (info.Blend == fbAlphaOver) std::ranges::replace_if(image.Pixels(), IsInvisible, colTransparent);
+  } else if (isLast) {
+    FCompositor->Add(image, info);
+    image = FCompositor->TakeCanvas();
+    ReleasePixels(CanvasPixels());
+    ReservePixels(CanvasPixels());
+  } else {
+    ReservePixels(CanvasPixels());
+    FCompositor->Add(image, info, &image);
+  }
   info = {.Kind = info.Kind, .Duration = info.Duration};
 }
 
@@ -213,7 +229,7 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
     if (FAnimated) {
       ReadAnimationFrame(stream, FFrames[FNextFrame], image, info);
     } else {
-      ReservePixels(int64_t{FInfo.Width} * FInfo.Height);
+      ReservePixels(CanvasPixels());
       DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, image);
     }
     if (FNextFrame == 0) AttachMetadata(stream, FChunks, image);

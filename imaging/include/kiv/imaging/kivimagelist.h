@@ -101,6 +101,9 @@ class TKivFrameCompositor {
   // itself, the size and the pixels of the canvas.
   void Add(const TKivCustomImage& frame, const TKivFrameInfo& info, TKivCustomImage* output = nullptr);
 
+  // Hands the canvas over, once no frame is to follow; the compositor is left without one.
+  TKivMemoryImage TakeCanvas() { return std::move(FCanvas); }
+
  private:
   TKivPixelRect Clip(TKivPixelRect rect) const;
   std::span<TKivColor> CanvasRow(TKivPixelRect clipped, int y);

@@ -66,6 +66,8 @@ class TKivReaderDDS : public TKivCustomImageReader {
  private:
   // Lists the first surface, and those after it that end by `streamEnd`.
   void Load(TStream& stream, int64_t streamEnd);
+  // Reserves the surface's pixels, then reads it.
+  void ReadSurfaceWithin(TStream& stream, int index, TKivCustomImage& image);
 
   TDDSPixelFormat FFormat;
   std::vector<TDDSSurface> FSurfaces;

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <kiv/image/codec.h>
@@ -31,6 +32,8 @@ class TKivReaderHEIF : public TKivCustomImageReader {
 
  private:
   struct TSequence;
+
+  std::function<void(int64_t)> Reservation();
 
   std::unique_ptr<TSequence> FSequence;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <kiv/image/codec.h>
@@ -31,7 +32,8 @@ class TKivReaderICO : public TKivCustomImageReader {
 
   virtual TIconType IconType() const { return itIcon; }
 
-  // Reads the directory, and what the start of each entry's data says about it.
+  // Reads the directory, and what the start of each entry's data says about it. Raises KivImageException for
+  // a stream that holds no icon file, or one whose entries lie outside the data or over the directory.
   void LoadFromStream(TStream& stream);
 
   int GetEntryCount() const { return static_cast<int>(FEntries.size()); }
@@ -40,7 +42,7 @@ class TKivReaderICO : public TKivCustomImageReader {
   // The largest, and of those the first with the most bits to a pixel; -1 if there is none.
   int BestEntry() const;
 
-  // Decodes an entry of the file that was last loaded from `stream`.
+  // Decodes an entry of the file that was last loaded from `stream`, of no more than MaxPixels.
   void ReadEntry(TStream& stream, int index, TKivCustomImage& image) const;
 
   static TKivImageSize InternalSize(TStream& stream) { return TKivReaderICO().BestSize(stream); }
@@ -56,11 +58,14 @@ class TKivReaderICO : public TKivCustomImageReader {
 
  private:
   bool ReadDirectory(TStream& stream);
+  void RequireSound() const;
   void ScanEntries(TStream& stream);
+  void ReadEntryWithin(TStream& stream, int index, TKivCustomImage& image, int64_t maxPixels) const;
 
   int64_t FStart = 0;
   int64_t FEnd = 0;
   std::vector<TIconEntry> FEntries;
+  std::string FDamage;  // What is wrong with a file that is an icon file by its form.
   int FNextFrame = 0;
 };
 

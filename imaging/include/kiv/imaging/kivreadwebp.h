@@ -39,7 +39,8 @@ class TKivReaderWebP : public TKivCustomImageReader {
   void ListStill(TStream& stream);
   void ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk, TKivCustomImage& image,
                           TKivFrameInfo& info);
-  void Composite(TKivCustomImage& image, TKivFrameInfo& info);
+  void Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast);
+  int64_t CanvasPixels() const;
 
   int64_t FEnd = 0;
   TWebPChunks FChunks;

@@ -64,10 +64,14 @@ class TKivCustomImageReader {
   // Whether the frames of an animation come as whole canvases, or as they are stored.
   bool CompositeFrames = true;
 
-  // How many pixels one read may hold: ImageRead's image, or all frames from BeginFrames on, together with a
-  // canvas that the reader keeps to compose them. More raise KivImageException, before that much is allocated
-  // where the header tells the sizes.
+  // How many pixels one read may hold at once: the image being read, what the reader keeps beside it (the
+  // canvas on which it composes frames, the buffers of its decoder) and PixelsKept. More raise
+  // KivImageException before they are allocated.
   int64_t MaxPixels = MaxReadPixels;
+
+  // The pixels of earlier frames that the caller still holds while it reads the next one, which count against
+  // MaxPixels too. The reader never changes it; a caller that keeps every frame raises it after each.
+  int64_t PixelsKept = 0;
 
   // Whether the stream starts like a file of this format. Its position stays.
   bool CheckContents(TStream& stream);
@@ -101,19 +105,29 @@ class TKivCustomImageReader {
   virtual bool InternalReadFrame(TStream& stream, TKivCustomImage& image, TKivFrameInfo& info);
   virtual void InternalEndFrames(TStream&) {}
 
-  // Raises KivImageException unless `pixels` more fit into what this read may still hold.
-  void ReservePixels(int64_t pixels) const;
-  // Reserves `pixels` and counts them as held until the read ends: a delivered image, or a canvas.
+  // These raise KivImageException unless `pixels` more fit into what this read may hold at once. Reserved
+  // pixels count until the next frame or the next read: the image being read, a decoder's buffers. Held ones
+  // count until the read ends, or until they are released: a canvas.
+  void ReservePixels(int64_t pixels);
   void HoldPixels(int64_t pixels);
+  void ReleasePixels(int64_t pixels) { FPixelsHeld -= pixels; }
+
+  // What may still be reserved.
+  int64_t RemainingPixels() const;
+
+  // Reserves the pixels of `width` by `height`, then gives `image` that size.
+  void SizeImage(TKivCustomImage& image, int width, int height);
 
  private:
   void RequireFormat(TStream& stream);
+  void CountImage(const TKivCustomImage& image);
 
   const char* FWrongFormat;
   TStream* FStream = nullptr;
   TKivFramesInfo FFramesInfo;
   int FFramesRead = 0;
-  int64_t FPixelsRead = 0;
+  int64_t FPixelsHeld = 0;
+  int64_t FPixelsReserved = 0;
 };
 
 // Writes at the position of a stream. What the format cannot hold raises KivImageException.
