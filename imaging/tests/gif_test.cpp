@@ -76,6 +76,50 @@ TEST(GIFWriter, FindsTheFirstOfTheNearestColours) {
   }
 }
 
+TKivMemoryImage Inverted(TKivMemoryImage image) {
+  for (TKivColor& color : image.Pixels())
+    color = {uint16_t(~color.Red), uint16_t(~color.Green), color.Blue, color.Alpha};
+  return image;
+}
+
+// 90,000 colours, one a pixel.
+TKivMemoryImage EachPixelItsColour() {
+  TKivMemoryImage image(300, 300);
+  for (size_t i = 0; i < image.Pixels().size(); ++i)
+    image.Pixels()[i] = ColorFromBytes(uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i));
+  return image;
+}
+
+// Frames that come one by one are kept in a byte a pixel while their colours fit a table, and widened to
+// three where they stop fitting: in a frame, at a later one, or only once a transparent entry needs room at
+// the end.
+TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
+  TKivMemoryImage withTransparency = PictureWithColors(16, 16, 256);
+  withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
+  const struct {
+    std::vector<TKivMemoryImage> Frames;
+    bool UseTransparency = true;
+  } cases[] = {{{PictureWithColors(30, 20, 100), PictureWithColors(20, 30, 50), SamplePicture(8, 8, true)}},
+               {{PictureWithColors(30, 20, 200), Inverted(PictureWithColors(30, 20, 200))}},
+               {{PictureWithColors(10, 10, 20), SamplePicture(64, 64), PictureWithColors(10, 10, 5)}},
+               {{SamplePicture(64, 64, true), EachPixelItsColour(), PictureWithColors(10, 10, 5)}},
+               {{PictureWithColors(16, 16, 256), withTransparency}},
+               {{PictureWithColors(16, 16, 256), withTransparency}, false}};
+  for (const auto& [frames, useTransparency] : cases) {
+    TKivImageList list;
+    std::vector<const TKivCustomImage*> images;
+    for (const TKivMemoryImage& frame : frames) {
+      AddFrame(list, frame, {.Duration = 100});
+      images.push_back(&frame);
+    }
+    TKivWriterGIF writer;
+    writer.UseTransparency = useTransparency;
+    TStringStream atOnce;
+    writer.ImagesWrite(atOnce, images);
+    EXPECT_EQ(WriteFrames(list, std::move(writer)), atOnce.Text()) << images.size();
+  }
+}
+
 TEST(GIFWriter, CarriesDelaysAndLoopCounts) {
   TKivImageList list;
   AddFrame(list, PictureWithColors(10, 10, 3), {.Duration = 104});

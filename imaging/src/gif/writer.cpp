@@ -9,10 +9,8 @@
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/format.h>
 #include <kiv/image/handlers.h>
-#include <kiv/image/quantizer.h>
 
-#include "gif/colortable.h"
-#include "gif/lzwwriter.h"
+#include "gif/frames.h"
 
 namespace kiv {
 namespace {
@@ -21,7 +19,6 @@ using TImages = std::span<const TKivCustomImage* const>;
 
 constexpr int MaxSide = 0xFFFF;
 
-constexpr bool IsTransparent(TKivColor color) { return color.Alpha < 0x7FFF; }
 constexpr uint8_t Low(int word) { return static_cast<uint8_t>(word); }
 constexpr uint8_t High(int word) { return static_cast<uint8_t>(word >> 8); }
 
@@ -30,43 +27,24 @@ constexpr uint8_t High(int word) { return static_cast<uint8_t>(word >> 8); }
       Format("Image %d is %d by %d, larger than a GIF holds", index, size.Width, size.Height));
 }
 
-// The smallest screen that holds each image.
-TKivImageSize ScreenFor(TImages images) {
-  if (images.empty()) throw KivImageException("No image to write");
+void CheckFrameSize(size_t index, TKivImageSize size) {
+  if (size.Width < 1 || size.Height < 1) {
+    throw KivImageException(
+        Format("Image %d is %d by %d, which has no extent", index, size.Width, size.Height));
+  }
+  if (std::max(size.Width, size.Height) > MaxSide) RaiseTooLarge(index, size);
+}
+
+// The smallest screen that holds each frame.
+TKivImageSize ScreenFor(const TGIFFrames& frames) {
+  if (frames.Count() == 0) throw KivImageException("No image to write");
   TKivImageSize screen;
-  for (size_t i = 0; i < images.size(); ++i) {
-    const auto [width, height] = images[i]->Size();
-    if (images[i]->IsEmpty())
-      throw KivImageException(Format("Image %d is %d by %d, which has no extent", i, width, height));
-    if (std::max(width, height) > MaxSide) RaiseTooLarge(i, {width, height});
+  for (size_t i = 0; i < frames.Count(); ++i) {
+    const auto [width, height] = frames.SizeOf(i);
+    CheckFrameSize(i, {width, height});
     screen = {std::max(screen.Width, width), std::max(screen.Height, height)};
   }
   return screen;
-}
-
-bool AnyPixel(TImages images, const auto& test) {
-  return std::ranges::any_of(
-      images, [&](const TKivCustomImage* image) { return std::ranges::any_of(image->Pixels(), test); });
-}
-
-TGIFColorTable QuantizeColors(TImages images, int limit) {
-  TKivMedianCutQuantizer quantizer;
-  for (const TKivCustomImage* image : images) quantizer.Add(*image);
-  TGIFColorTable table;
-  for (const TKivColor color : quantizer.Palette(limit)) table.Add(GIFColorOf(color), limit);
-  return table;
-}
-
-TGIFColorTable BuildTable(TImages images, bool useTransparency) {
-  const bool needsTransparent = useTransparency && AnyPixel(images, IsTransparent);
-  const int limit = TGIFColorTable::Capacity - (needsTransparent ? 1 : 0);
-  TGIFColorTable table;
-  const auto doesNotFit = [&](TKivColor color) {
-    return !(needsTransparent && IsTransparent(color)) && table.Add(GIFColorOf(color), limit) < 0;
-  };
-  if (AnyPixel(images, doesNotFit)) table = QuantizeColors(images, limit);
-  if (needsTransparent) table.AddTransparent();
-  return table;
 }
 
 void WriteScreen(TStream& stream, TKivImageSize screen, const TGIFColorTable& table) {
@@ -99,32 +77,29 @@ void WriteControl(TStream& stream, uint16_t delay, int transparentIndex) {
                             High(delay), Low(std::max(transparentIndex, 0)), 0});
 }
 
-void WriteFrameData(TStream& stream, const TKivCustomImage& image, TGIFColorTable& table) {
-  const auto [width, height] = image.Size();
+void WriteFrameData(TStream& stream, const TGIFFrames& frames, size_t frame, TGIFColorTable& table) {
+  const auto [width, height] = frames.SizeOf(frame);
   stream.WriteBuffer(TBytes{0x2C, 0, 0, 0, 0, Low(width), High(width), Low(height), High(height), 0,
                             Low(table.BitsPerPixel())});
   TGIFLZWWriter coder(stream, table.BitsPerPixel());
-  const int transparent = table.TransparentIndex();
-  for (const TKivColor color : image.Pixels()) {
-    coder.Add(Low(transparent >= 0 && IsTransparent(color) ? transparent : table.Nearest(GIFColorOf(color))));
-  }
+  frames.WriteIndexes(frame, table, coder);
   coder.Finish();
 }
 
 // Without a repeat count, an animation plays once.
-void WriteFrames(TStream& stream, const TKivWriterGIF& options, TImages images,
+void WriteFrames(TStream& stream, const TKivWriterGIF& options, TGIFFrames& frames,
                  std::span<const uint16_t> delays, std::optional<uint16_t> repeatCount) {
-  const TKivImageSize screen = ScreenFor(images);
-  TGIFColorTable table = BuildTable(images, options.UseTransparency);
-  const bool isAnimation = images.size() > 1;
+  const TKivImageSize screen = ScreenFor(frames);
+  TGIFColorTable table = frames.BuildTable();
+  const bool isAnimation = frames.Count() > 1;
 
   WriteScreen(stream, screen, table);
   if (isAnimation && repeatCount) WriteLooping(stream, *repeatCount);
-  for (size_t i = 0; i < images.size(); ++i) {
+  for (size_t i = 0; i < frames.Count(); ++i) {
     if (isAnimation || table.TransparentIndex() >= 0) {
       WriteControl(stream, i < delays.size() ? delays[i] : options.DefaultDelay, table.TransparentIndex());
     }
-    WriteFrameData(stream, *images[i], table);
+    WriteFrameData(stream, frames, i, table);
   }
   stream.WriteText(";");
 }
@@ -138,7 +113,8 @@ std::optional<uint16_t> RepeatCountOf(int playCount) {
 }  // namespace
 
 void TKivWriterGIF::ImagesWrite(TStream& stream, TImages images, std::span<const uint16_t> delays) {
-  WriteFrames(stream, *this, images, delays, RepeatCount);
+  TGIFImages frames(images, UseTransparency);
+  WriteFrames(stream, *this, frames, delays, RepeatCount);
 }
 
 void TKivWriterGIF::CheckImageSize(TKivImageSize size) const {
@@ -149,21 +125,23 @@ void TKivWriterGIF::InternalWrite(TStream& stream, const TKivCustomImage& image)
   ImagesWrite(stream, std::array{&image});
 }
 
+TKivWriterGIF::TKivWriterGIF() = default;
+TKivWriterGIF::~TKivWriterGIF() = default;
+
 void TKivWriterGIF::InternalBeginFrames(TStream&, const TKivFramesInfo&) {
-  FFrames.clear();
+  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency);
   FDelays.clear();
 }
 
 void TKivWriterGIF::InternalWriteFrame(TStream&, const TKivCustomImage& image, const TKivFrameInfo& info) {
-  FFrames.push_back(image);
+  CheckFrameSize(FFrames->Count(), image.Size());
+  FFrames->Add(image);
   FDelays.push_back(Saturate<uint16_t>((uint64_t{info.Duration} + 5) / 10));
 }
 
 void TKivWriterGIF::InternalEndFrames(TStream& stream) {
-  const std::vector<TKivMemoryImage> frames = std::exchange(FFrames, {});
-  std::vector<const TKivCustomImage*> images;
-  for (const TKivMemoryImage& frame : frames) images.push_back(&frame);
-  WriteFrames(stream, *this, images, std::exchange(FDelays, {}), RepeatCountOf(FramesInfo().LoopCount));
+  const std::unique_ptr<TGIFFrameStore> frames = std::move(FFrames);
+  WriteFrames(stream, *this, *frames, std::exchange(FDelays, {}), RepeatCountOf(FramesInfo().LoopCount));
 }
 
 bool RegisterGIFWriter() { return ImageHandlers().RegisterImageWriter<TKivWriterGIF>("GIF Graphics", "gif"); }

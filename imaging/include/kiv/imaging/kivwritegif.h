@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,8 +15,13 @@ namespace kiv {
 // a median cut of them. Every frame is written whole at the top left; of its facts only the duration counts.
 // No image, or one that is empty or has a side above 65535, raises KivImageException before anything is
 // written.
+class TGIFFrameStore;
+
 class TKivWriterGIF : public TKivCustomImageWriter {
  public:
+  TKivWriterGIF();
+  ~TKivWriterGIF() override;
+
   // For ImageWrite and ImagesWrite. A sequence of frames brings its own durations and loop count.
   uint16_t DefaultDelay = 10;  // In hundredths of a second.
   uint16_t RepeatCount = 0;    // After the first play; 0 is for ever.
@@ -37,7 +43,8 @@ class TKivWriterGIF : public TKivCustomImageWriter {
   void InternalEndFrames(TStream& stream) override;
 
  private:
-  std::vector<TKivMemoryImage> FFrames;
+  // Frames are kept in a compact form until the file is written, since one table serves them all.
+  std::unique_ptr<TGIFFrameStore> FFrames;
   std::vector<uint16_t> FDelays;
 };
 

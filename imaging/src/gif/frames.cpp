@@ -1,0 +1,160 @@
+#include "gif/frames.h"
+
+#include <algorithm>
+#include <ranges>
+
+namespace kiv {
+namespace {
+
+constexpr int LimitBeside(bool needsTransparent) {
+  return TGIFColorTable::Capacity - (needsTransparent ? 1 : 0);
+}
+
+TGIFColorTable QuantizedTable(const TKivMedianCutQuantizer& quantizer, int limit) {
+  TGIFColorTable table;
+  for (const TKivColor color : quantizer.Palette(limit)) table.Add(GIFColorOf(color), limit);
+  return table;
+}
+
+bool TestBit(const std::vector<uint8_t>& bits, size_t i) {
+  return !bits.empty() && (bits[i / 8] >> i % 8 & 1);
+}
+
+}  // namespace
+
+TGIFColorTable TGIFImages::BuildTable() {
+  const auto anyPixel = [&](const auto& test) {
+    return std::ranges::any_of(
+        FImages, [&](const TKivCustomImage* image) { return std::ranges::any_of(image->Pixels(), test); });
+  };
+  const bool needsTransparent = FUseTransparency && anyPixel(IsGIFTransparent);
+  const int limit = LimitBeside(needsTransparent);
+  TGIFColorTable table;
+  const auto doesNotFit = [&](TKivColor color) {
+    return !(needsTransparent && IsGIFTransparent(color)) && table.Add(GIFColorOf(color), limit) < 0;
+  };
+  if (anyPixel(doesNotFit)) {
+    TKivMedianCutQuantizer quantizer;
+    for (const TKivCustomImage* image : FImages) quantizer.Add(*image);
+    table = QuantizedTable(quantizer, limit);
+  }
+  if (needsTransparent) table.AddTransparent();
+  return table;
+}
+
+void TGIFImages::WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const {
+  const int transparent = table.TransparentIndex();
+  for (const TKivColor color : FImages[frame]->Pixels()) {
+    coder.Add(static_cast<uint8_t>(
+        transparent >= 0 && IsGIFTransparent(color) ? transparent : table.Nearest(GIFColorOf(color))));
+  }
+}
+
+int TGIFColorDictionary::IndexOf(uint32_t color) {
+  if (color == FLastColor && FLastIndex >= 0) return FLastIndex;
+  size_t slot = (color * 0x9E3779B1u >> 15) & (FSlots.size() - 1);
+  while (FSlots[slot] >= 0 && FColors[FSlots[slot]] != color) slot = (slot + 1) & (FSlots.size() - 1);
+  if (FSlots[slot] < 0) {
+    if (FColors.size() == Capacity) return -1;
+    FSlots[slot] = static_cast<int32_t>(FColors.size());
+    FColors.push_back(color);
+  }
+  FLastColor = color;
+  return FLastIndex = FSlots[slot];
+}
+
+// Transparent pixels take no colour of their own; so the frames need the same entries with a transparent one
+// as without, and whether there is one is known only at the end.
+void TGIFFrameStore::Add(const TKivCustomImage& image) {
+  FQuantizer.Add(image);
+  TFrame& frame = FFrames.emplace_back();
+  frame.Size = image.Size();
+  const std::span<const TKivColor> pixels = image.Pixels();
+  if (std::ranges::any_of(pixels, [&](TKivColor color) { return IsTransparent(color); })) {
+    FAnyTransparent = true;
+    frame.Transparent.resize((pixels.size() + 7) / 8);
+    for (size_t i = 0; i < pixels.size(); ++i) frame.Transparent[i / 8] |= IsTransparent(pixels[i]) << i % 8;
+  }
+
+  std::vector<uint32_t> values;
+  if (FPixelBytes < 3 && TryIndex(image, values)) {
+    Widen(FColors.Count() <= TGIFColorTable::Capacity ? 1 : 2);
+  } else {
+    Widen(3);
+    values.resize(pixels.size());
+    std::ranges::transform(pixels, values.begin(), GIFColorOf);
+  }
+  frame.Pixels.resize(FPixelBytes * values.size());
+  for (size_t i = 0; i < values.size(); ++i) Store(values[i], FPixelBytes, &frame.Pixels[FPixelBytes * i]);
+}
+
+bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes) {
+  indexes.assign(image.Pixels().size(), 0);
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const TKivColor color = image.Pixels()[i];
+    if (IsTransparent(color)) continue;
+    const int index = FColors.IndexOf(GIFColorOf(color));
+    if (index < 0) return false;
+    indexes[i] = static_cast<uint32_t>(index);
+  }
+  return true;
+}
+
+void TGIFFrameStore::Store(uint32_t value, size_t pixelBytes, uint8_t* out) {
+  for (size_t byte = 0; byte < pixelBytes; ++byte) out[byte] = static_cast<uint8_t>(value >> 8 * byte);
+}
+
+uint32_t TGIFFrameStore::ValueAt(const TFrame& frame, size_t i) const {
+  uint32_t value = 0;
+  for (size_t byte = 0; byte < FPixelBytes; ++byte)
+    value |= uint32_t{frame.Pixels[FPixelBytes * i + byte]} << 8 * byte;
+  return value;
+}
+
+uint32_t TGIFFrameStore::ColorAt(const TFrame& frame, size_t i) const {
+  const uint32_t value = ValueAt(frame, i);
+  return FPixelBytes == 3 ? value : FColors.GetColor(value);
+}
+
+// Gives the frames stored so far `pixelBytes` a pixel, if that is more than they have.
+void TGIFFrameStore::Widen(size_t pixelBytes) {
+  if (pixelBytes <= FPixelBytes) return;
+  for (TFrame& frame : FFrames) {
+    const size_t count = frame.Pixels.size() / FPixelBytes;
+    std::vector<uint8_t> wide(pixelBytes * count);
+    for (size_t i = 0; i < count; ++i)
+      Store(pixelBytes == 3 ? ColorAt(frame, i) : ValueAt(frame, i), pixelBytes, &wide[pixelBytes * i]);
+    frame.Pixels = std::move(wide);
+  }
+  FPixelBytes = pixelBytes;
+}
+
+TGIFColorTable TGIFFrameStore::BuildTable() {
+  const int limit = LimitBeside(FAnyTransparent);
+  TGIFColorTable table;
+  FTableHoldsColors = FPixelBytes < 3 && FColors.Count() <= static_cast<size_t>(limit);
+  if (FTableHoldsColors) {
+    for (size_t i = 0; i < FColors.Count(); ++i) table.Add(FColors.GetColor(i), limit);
+  } else {
+    table = QuantizedTable(FQuantizer, limit);
+  }
+  if (FAnyTransparent) table.AddTransparent();
+  return table;
+}
+
+void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWriter& coder) const {
+  const TFrame& frame = FFrames[index];
+  const size_t count = frame.Pixels.size() / FPixelBytes;
+  const auto transparent = static_cast<uint8_t>(table.TransparentIndex());
+  for (size_t i = 0; i < count; ++i) {
+    if (TestBit(frame.Transparent, i)) {
+      coder.Add(transparent);
+    } else if (FTableHoldsColors) {
+      coder.Add(static_cast<uint8_t>(ValueAt(frame, i)));
+    } else {
+      coder.Add(static_cast<uint8_t>(table.Nearest(ColorAt(frame, i))));
+    }
+  }
+}
+
+}  // namespace kiv

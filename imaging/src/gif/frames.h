@@ -1,0 +1,108 @@
+// The frames of a GIF file, as the writer goes through them: the images that a caller gives at once, or the
+// frames that arrive one by one and are kept until the file can be written.
+
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <kiv/image/image.h>
+#include <kiv/image/quantizer.h>
+
+#include "gif/colortable.h"
+#include "gif/lzwwriter.h"
+
+namespace kiv {
+
+// A pixel of 16-bit alpha below this is transparent.
+constexpr bool IsGIFTransparent(TKivColor color) { return color.Alpha < 0x7FFF; }
+
+class TGIFFrames {
+ public:
+  virtual ~TGIFFrames() = default;
+
+  virtual size_t Count() const = 0;
+  virtual TKivImageSize SizeOf(size_t frame) const = 0;
+
+  // The table of all frames: their own colours if no more than `limit` fit, else a median cut of them, and a
+  // transparent entry last where one is needed.
+  virtual TGIFColorTable BuildTable() = 0;
+
+  // Gives the coder the frame's pixels as indexes into that table, row after row.
+  virtual void WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const = 0;
+};
+
+class TGIFImages : public TGIFFrames {
+ public:
+  TGIFImages(std::span<const TKivCustomImage* const> images, bool useTransparency)
+      : FImages(images), FUseTransparency(useTransparency) {}
+
+  size_t Count() const override { return FImages.size(); }
+  TKivImageSize SizeOf(size_t frame) const override { return FImages[frame]->Size(); }
+  TGIFColorTable BuildTable() override;
+  void WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const override;
+
+ private:
+  std::span<const TKivCustomImage* const> FImages;
+  bool FUseTransparency;
+};
+
+// The colours of all frames in the order of their first pixels, while there are no more than 65536.
+class TGIFColorDictionary {
+ public:
+  static constexpr size_t Capacity = 1 << 16;
+
+  TGIFColorDictionary() : FSlots(2 * Capacity, -1) {}
+
+  size_t Count() const { return FColors.size(); }
+  uint32_t GetColor(size_t index) const { return FColors[index]; }
+
+  // The colour's index; a new colour is added while there is room, and gives -1 after that.
+  int IndexOf(uint32_t color);
+
+ private:
+  std::vector<uint32_t> FColors;
+  std::vector<int32_t> FSlots;  // A hash table of indexes, with linear probing.
+  uint32_t FLastColor = 0;
+  int FLastIndex = -1;
+};
+
+// Keeps each frame as indexes into the colours of all frames, in one byte a pixel while there are no more
+// than 256 of them and in two while there are no more than 65536; beyond that, in three bytes of colour.
+// Where transparency counts, a bit a pixel beside that. The table comes out as for the same frames at once.
+class TGIFFrameStore : public TGIFFrames {
+ public:
+  explicit TGIFFrameStore(bool useTransparency) : FUseTransparency(useTransparency) {}
+
+  void Add(const TKivCustomImage& image);
+
+  size_t Count() const override { return FFrames.size(); }
+  TKivImageSize SizeOf(size_t frame) const override { return FFrames[frame].Size; }
+  TGIFColorTable BuildTable() override;
+  void WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const override;
+
+ private:
+  struct TFrame {
+    TKivImageSize Size;
+    std::vector<uint8_t> Pixels;       // FPixelBytes a pixel.
+    std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest; empty if none is.
+  };
+
+  bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
+  bool TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes);
+  void Widen(size_t pixelBytes);
+  uint32_t ValueAt(const TFrame& frame, size_t i) const;
+  uint32_t ColorAt(const TFrame& frame, size_t i) const;
+  static void Store(uint32_t value, size_t pixelBytes, uint8_t* out);
+
+  bool FUseTransparency;
+  bool FAnyTransparent = false;
+  size_t FPixelBytes = 1;          // 3 once the frames hold colours.
+  bool FTableHoldsColors = false;  // Whether the indexes are those of the table, once it is built.
+  TGIFColorDictionary FColors;
+  TKivMedianCutQuantizer FQuantizer;
+  std::vector<TFrame> FFrames;
+};
+
+}  // namespace kiv
