@@ -1,5 +1,7 @@
 #include <kiv/imaging/kivwebpvp8l.h>
 
+#include <cstring>
+
 #include <kiv/core/set.h>
 
 #include "vp8l/entropydecoder.h"
@@ -33,23 +35,25 @@ std::vector<std::unique_ptr<TTransform>> ReadTransforms(TBitReader& bits, int& w
   return transforms;
 }
 
-void DecodeImageStream(TBitReader& bits, int width, int height, const TWebPRowSink& sink) {
+// Where the coded pixels borrow the memory that the sink writes, each row is copied out before it is given.
+void DecodeImageStream(TBitReader& bits, int width, int height, const TWebPRowSink& sink,
+                       const TWebPStorage& storage = {}) {
   int codedWidth = width;
   const auto transforms = ReadTransforms(bits, codedWidth, height);
-  const TCodedImage coded = ReadMainImage(bits, codedWidth, height);
+  const TCodedImage coded = ReadMainImage(bits, codedWidth, height, storage);
   std::vector<uint32_t> row(width);
   for (int y = 0; y < height; ++y) {
-    std::ranges::copy(coded.Row(y), row.begin());
+    std::memcpy(row.data(), coded.Row(y).data(), coded.Width() * sizeof(uint32_t));
     for (const auto& transform : transforms) transform->Undo(y, row.data());
     sink(y, row);
   }
 }
 
-void Decode(TByteSpan data, TVP8LInfo& info, const TWebPRowSink& sink) {
+void Decode(TByteSpan data, TVP8LInfo& info, const TWebPRowSink& sink, const TWebPStorage& storage = {}) {
   TBitReader bits(data);
   if (bits.ReadBits(8) != Signature) throw EWebPError("Not a VP8L bitstream");
   if (!ReadHeader(bits, info)) throw EWebPError("Unknown VP8L version");
-  DecodeImageStream(bits, info.Width, info.Height, sink);
+  DecodeImageStream(bits, info.Width, info.Height, sink, storage);
 }
 
 }  // namespace
@@ -65,9 +69,9 @@ TWebPPixels VP8LDecode(TByteSpan data, TVP8LInfo& info) {
   return pixels;
 }
 
-void VP8LDecode(TByteSpan data, const TWebPRowSink& sink) {
+void VP8LDecode(TByteSpan data, const TWebPRowSink& sink, const TWebPStorage& storage) {
   TVP8LInfo info;
-  Decode(data, info, sink);
+  Decode(data, info, sink, storage);
 }
 
 TWebPPixels VP8LDecodeImageStream(TByteSpan data, int width, int height) {

@@ -143,24 +143,26 @@ void ReadPixels(TBitReader& bits, const TCoding& coding, const TCodedImage& imag
   if (bits.IsPastEnd()) throw EWebPError(Truncated);
 }
 
-TCodedImage ReadImage(TBitReader& bits, int width, int height, bool isMain) {
+TCodedImage ReadImage(TBitReader& bits, int width, int height, bool isMain, const TWebPStorage& storage) {
   TCoding coding;
   coding.CacheBits = ReadCacheBits(bits);
   coding.GroupMap = isMain && bits.ReadBits(1) ? ReadTileMap(bits, width, height) : SingleTile();
   ReadGroups(bits, coding);
-  TCodedImage image(width, height);
+  TCodedImage image = storage
+                          ? TCodedImage(width, height, storage(size_t{static_cast<unsigned>(width)} * height))
+                          : TCodedImage(width, height);
   ReadPixels(bits, coding, image);
   return image;
 }
 
 }  // namespace
 
-TCodedImage ReadMainImage(TBitReader& bits, int width, int height) {
-  return ReadImage(bits, width, height, true);
+TCodedImage ReadMainImage(TBitReader& bits, int width, int height, const TWebPStorage& storage) {
+  return ReadImage(bits, width, height, true, storage);
 }
 
 TCodedImage ReadSubImage(TBitReader& bits, int width, int height) {
-  return ReadImage(bits, width, height, false);
+  return ReadImage(bits, width, height, false, {});
 }
 
 TTileMap ReadTileMap(TBitReader& bits, int width, int height) {

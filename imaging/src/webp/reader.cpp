@@ -46,6 +46,17 @@ std::optional<TKivImageSize> BitstreamSize(TWebPFourCC fourCC, TByteSpan payload
   return valid ? std::optional(TKivImageSize{info.Width, info.Height}) : std::nullopt;
 }
 
+// A lossless image is coded in at most as many 32-bit words as it has pixels, which fit the second half of
+// its memory. Row y of the image reaches no further than the words of row y, so each is copied out in time.
+std::span<uint32_t> CodedPixelsIn(TKivCustomImage& image, TKivImageSize size, size_t count) {
+  image.SetSize(size.Width, size.Height);
+  const std::span<TKivColor> pixels = image.Pixels();
+  static_assert(sizeof(TKivColor) == 2 * sizeof(uint32_t));
+  if (count > pixels.size()) throw EWebPError("WebP image of another size than its frame or canvas");
+  auto* end = reinterpret_cast<uint32_t*>(pixels.data() + pixels.size());
+  return {end - count, count};
+}
+
 // Decodes the first bitstream among the chunks, with the last alpha chunk before it.
 void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required,
                   TKivCustomImage& image) {
@@ -61,10 +72,12 @@ void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImage
     if (y == 0) image.SetSize(required.Width, required.Height);
     PixelsToColors(row, image.Row(y).data());
   };
-  if (lossless) return VP8LDecode(payload, store);
-
   // Rows reach the image before a later one turns out damaged; a refused image is left without any.
   try {
+    if (lossless) {
+      VP8LDecode(payload, store, [&](size_t count) { return CodedPixelsIn(image, required, count); });
+      return;
+    }
     VP8Decode(payload, store);
   } catch (...) {
     image.SetSize(0, 0);

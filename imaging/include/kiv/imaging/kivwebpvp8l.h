@@ -45,9 +45,13 @@ struct TVP8LInfo {
 // `info` is still filled.
 bool VP8LReadInfo(TByteSpan data, TVP8LInfo& info);
 
-// Decodes a "VP8L" payload.
+// Is asked once for the memory of at least `count` coded pixels, which the decoder alone may touch until it
+// gives the row whose coded pixels lie there; the sink may write the memory of rows that it has been given.
+using TWebPStorage = std::function<std::span<uint32_t>(size_t count)>;
+
+// Decodes a "VP8L" payload. Without `storage`, the decoder holds its coded pixels itself.
 TWebPPixels VP8LDecode(TByteSpan data, TVP8LInfo& info);
-void VP8LDecode(TByteSpan data, const TWebPRowSink& sink);
+void VP8LDecode(TByteSpan data, const TWebPRowSink& sink, const TWebPStorage& storage = {});
 
 // Decodes a stream that lacks the header, as alpha planes do.
 TWebPPixels VP8LDecodeImageStream(TByteSpan data, int width, int height);
