@@ -180,7 +180,8 @@ TEST(WebPReader, CountsThePixelsHeldAtOnceBeforeDecoding) {
             "KivImageException: Reading 8192 pixels, more than the 8191 that one read may hold");
   EXPECT_EQ(FramesReadInTurn(file, *LimitedReader(2 * Canvas)), 0);
   EXPECT_EQ(FramesReadInTurn(file, *LimitedReader(2 * Canvas + 1)), 3);
-  EXPECT_EQ(ReadImage(file, std::move(*LimitedReader(2 * Canvas + 1))).Size(), (TKivImageSize{64, 64}));
+  // A single image is the first frame, which is given the compositor's canvas.
+  EXPECT_EQ(ReadImage(file, std::move(*LimitedReader(Canvas + 1))).Size(), (TKivImageSize{64, 64}));
 
   // A list keeps every frame, and composed each is a canvas; the last one is given the compositor's own.
   TKivImageList partial;

@@ -180,6 +180,7 @@ void TKivReaderWebP::ListStill(TStream& stream) {
 
 void TKivReaderWebP::StartSequence(TStream& stream) {
   FCompositor.reset();
+  FFirstOnly = false;
   FNextFrame = 0;
   ReportingTruncation([&] { ReadStructure(stream); });
 }
@@ -207,7 +208,7 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   if (info.Left + size.Width > FInfo.Width || info.Top + size.Height > FInfo.Height) {
     throw EWebPError("WebP frame outside the canvas");
   }
-  const bool isLast = FNextFrame + 1 == FFrames.size();
+  const bool isLast = FNextFrame + 1 == FFrames.size() || FFirstOnly;
   const bool coversCanvas = size == TKivImageSize{FInfo.Width, FInfo.Height};
   if (CompositeFrames && !FCompositor && !(isLast && coversCanvas)) {
     HoldPixels(CanvasPixels());
@@ -259,6 +260,7 @@ void TKivReaderWebP::InternalEndFrames(TStream& stream) {
 
 void TKivReaderWebP::InternalRead(TStream& stream, TKivCustomImage& image) {
   StartSequence(stream);
+  FFirstOnly = true;
   try {
     TKivFrameInfo info;
     if (!InternalReadFrame(stream, image, info)) throw EWebPError("WebP file without an image");

@@ -48,6 +48,7 @@ class TKivReaderWebP : public TKivCustomImageReader {
   TKivFramesInfo FInfo;
   bool FAnimated = false;
   size_t FNextFrame = 0;
+  bool FFirstOnly = false;  // For a single image: no frame follows the first.
   std::optional<TKivFrameCompositor> FCompositor;
 };
 
