@@ -4,7 +4,8 @@
 
 namespace kiv::test {
 
-// The body of a fuzzing harness: reads every frame, and lets any error but those of damaged data escape.
+// The body of a fuzzing harness: reads every frame, and lets any error but those of damaged data escape. The
+// reader's own limit keeps what its headers state small; the size check, what it cannot tell from them.
 template <class TReader>
 void FuzzReader(TByteSpan input) {
   constexpr int64_t MaxPixels = 1 << 20;  // Files of a few bytes may hold far more, and be valid.
@@ -14,6 +15,7 @@ void FuzzReader(TByteSpan input) {
   stream.SetPosition(0);
   try {
     TReader reader;
+    reader.MaxPixels = MaxPixels;
     TKivMemoryImage image;
     TKivFrameInfo info;
     reader.BeginFrames(stream);
