@@ -2,6 +2,7 @@
 
 #include <kiv/core/filestream.h>
 #include <kiv/core/format.h>
+#include <kiv/core/scopeexit.h>
 #include <kiv/image/handlers.h>
 
 namespace kiv {
@@ -36,6 +37,7 @@ void TKivImageList::Clear() {
 // The list keeps every frame, so the reader counts those read so far against what one read may hold.
 void TKivImageList::ReadFrames(TKivCustomImageReader& reader) {
   reader.PixelsKept = 0;
+  const TScopeExit forget([&] { reader.PixelsKept = 0; });
   for (;;) {
     std::unique_ptr<TKivCustomImage> image = ImageClass();
     TKivFrameInfo info;
@@ -51,11 +53,9 @@ void TKivImageList::LoadFromStream(TStream& stream, TKivCustomImageReader& reade
   try {
     ReadFrames(reader);
   } catch (...) {
-    reader.PixelsKept = 0;
     reader.EndFrames();
     throw;
   }
-  reader.PixelsKept = 0;
   reader.EndFrames();
   FramesInfo = reader.FramesInfo();
   FramesInfo.FrameCount = GetCount();

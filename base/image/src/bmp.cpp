@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <functional>
 
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/format.h>
@@ -166,9 +165,8 @@ void ReadDirect(TStream& stream, const THeader& header, const TChannelMasks& mas
   }
 }
 
-// Goes to the pixels, and gives the image its size if the stream can hold that many.
-void BeginPixels(TStream& stream, int64_t start, const THeader& header, TKivCustomImage& image,
-                 const std::function<void(int, int)>& sizeImage) {
+// Goes to the pixels, if the stream can hold that many.
+void GoToPixels(TStream& stream, int64_t start, const THeader& header) {
   if (header.PixelOffset != 0) stream.SetPosition(start + header.PixelOffset);
   if (stream.Remaining() < 2 || (!header.HasRuns() && stream.Remaining() / header.Stride() < header.Height)) {
     throw EReadError(Format("The stream is too short for a BMP image of %dx%d", header.Width, header.Height));
@@ -176,10 +174,6 @@ void BeginPixels(TStream& stream, int64_t start, const THeader& header, TKivCust
   if (header.Width * header.Height > MaxImagePixels) {
     throw KivImageException(Format("A BMP image of %dx%d is too large", header.Width, header.Height));
   }
-  if (header.HasRuns()) image.SetSize(0, 0);  // What runs leave out is then transparent, at no cost.
-  sizeImage(static_cast<int>(header.Width), static_cast<int>(header.Height));
-  image.SetUsePalette(header.Bits <= 8);
-  image.Resolution = header.Resolution;
 }
 
 }  // namespace
@@ -203,13 +197,15 @@ void TKivReaderBMP::InternalRead(TStream& stream, TKivCustomImage& image) {
 
   const TChannelMasks masks = ReadMasks(stream, header);
   stream.SetPosition(std::max(stream.Position(), start + BMPFileHeaderSize + header.InfoSize));
-  const auto sizeImage = [&](int width, int height) { SizeImage(image, width, height); };
+  const TPalette palette = header.Bits <= 8 ? ReadPalette(stream, header) : TPalette{};
+  GoToPixels(stream, start, header);
+  if (header.HasRuns()) image.SetSize(0, 0);  // What runs leave out is then transparent, at no cost.
+  SizeImage(image, static_cast<int>(header.Width), static_cast<int>(header.Height));
+  image.SetUsePalette(header.Bits <= 8);
+  image.Resolution = header.Resolution;
   if (header.Bits <= 8) {
-    const TPalette palette = ReadPalette(stream, header);
-    BeginPixels(stream, start, header, image, sizeImage);
     ReadIndexed(stream, header, palette, image);
   } else {
-    BeginPixels(stream, start, header, image, sizeImage);
     ReadDirect(stream, header, masks, image);
   }
 }
