@@ -106,36 +106,33 @@ void StoreHalf(uint8_t* samples, TSamples lanes, int half) {
 }
 
 // Interleaves the lower or the upper halves of two vectors, in units of `Bytes`.
-template <int Bytes>
-TSamples ZipLow(TSamples a, TSamples b) {
+template <int Bytes, bool Upper>
+TSamples Zip(TSamples a, TSamples b) {
+  constexpr int N = LaneCount / Bytes;  // Units in a vector.
+  constexpr int H = Upper ? N / 2 : 0;  // The first unit of the half.
   if constexpr (Bytes == 1) {
-    return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    return __builtin_shufflevector(a, b, H, N + H, H + 1, N + H + 1, H + 2, N + H + 2, H + 3, N + H + 3,
+                                   H + 4, N + H + 4, H + 5, N + H + 5, H + 6, N + H + 6, H + 7, N + H + 7);
   } else if constexpr (Bytes == 2) {
     using TUnits = uint16_t __attribute__((vector_size(LaneCount)));
-    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), 0, 8, 1, 9, 2, 10, 3, 11));
+    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), H, N + H, H + 1, N + H + 1, H + 2,
+                                            N + H + 2, H + 3, N + H + 3));
   } else if constexpr (Bytes == 4) {
     using TUnits = uint32_t __attribute__((vector_size(LaneCount)));
-    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), 0, 4, 1, 5));
+    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), H, N + H, H + 1, N + H + 1));
   } else {
-    using TUnits = uint64_t __attribute__((vector_size(LaneCount)));
-    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), 0, 2));
+    return TSamples(__builtin_shufflevector(THalves(a), THalves(b), H, N + H));
   }
 }
 
 template <int Bytes>
+TSamples ZipLow(TSamples a, TSamples b) {
+  return Zip<Bytes, false>(a, b);
+}
+
+template <int Bytes>
 TSamples ZipHigh(TSamples a, TSamples b) {
-  if constexpr (Bytes == 1) {
-    return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-  } else if constexpr (Bytes == 2) {
-    using TUnits = uint16_t __attribute__((vector_size(LaneCount)));
-    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), 4, 12, 5, 13, 6, 14, 7, 15));
-  } else if constexpr (Bytes == 4) {
-    using TUnits = uint32_t __attribute__((vector_size(LaneCount)));
-    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), 2, 6, 3, 7));
-  } else {
-    using TUnits = uint64_t __attribute__((vector_size(LaneCount)));
-    return TSamples(__builtin_shufflevector(TUnits(a), TUnits(b), 1, 3));
-  }
+  return Zip<Bytes, true>(a, b);
 }
 
 // Sixteen rows of eight samples, in the lower halves of `rows`, become eight columns of sixteen.
