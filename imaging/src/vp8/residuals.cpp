@@ -22,7 +22,7 @@ using TQuad = int32_t __attribute__((vector_size(16)));
 TQuad Mul1(TQuad value) { return value + (value >> 2) + (((value & 3) * 16384 + value * 3707) >> 16); }
 TQuad Mul2(TQuad value) { return (value >> 1) + (((value & 1) * 32768 + value * 2700) >> 16); }
 
-std::array<TQuad, 4> InverseDCT(TQuad in0, TQuad in1, TQuad in2, TQuad in3) {
+[[gnu::always_inline]] inline std::array<TQuad, 4> InverseDCT(TQuad in0, TQuad in1, TQuad in2, TQuad in3) {
   const TQuad outer = Mul1(in1) + Mul2(in3);
   const TQuad inner = Mul2(in1) - Mul1(in3);
   return {(in0 + in2) + outer, (in0 - in2) + inner, (in0 - in2) - inner, (in0 + in2) - outer};
