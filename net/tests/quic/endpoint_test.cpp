@@ -261,16 +261,40 @@ TEST(QuicBatch, KeepsEveryDatagramWholeWithAndWithoutOffload) {
   }
 }
 
-TEST(QuicEchoExample, RunsAsServerAndAsClient) {
-  const std::string program = kiv::test::ProgramPath("quic_echo");
-  const kiv::test::TProcess server({KIV_QUIC_LAUNCHER, program, "server", "127.0.0.1", "0",
-                                    ServerTls().CertificateFile, ServerTls().PrivateKeyFile});
-  ASSERT_TRUE(Eventually([&] { return server.Output().ends_with('\n'); })) << server.Errors();
-  const std::string line = server.Output();
-  const std::string port(kiv::Trim(std::string_view(line).substr(line.rfind(' '))));
-  EXPECT_EQ(kiv::test::OutputOf({KIV_QUIC_LAUNCHER, program, "client", "127.0.0.1", port, "localhost",
+class QuicEchoExample : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Eventually([&] { return Server.Output().ends_with('\n'); })) << Server.Errors();
+    const std::string line = Server.Output();
+    Port = std::string(kiv::Trim(std::string_view(line).substr(line.rfind(' '))));
+  }
+
+  const std::string Program = kiv::test::ProgramPath("quic_echo");
+  const kiv::test::TProcess Server{{KIV_QUIC_LAUNCHER, Program, "server", "127.0.0.1", "0",
+                                    ServerTls().CertificateFile, ServerTls().PrivateKeyFile}};
+  std::string Port;
+};
+
+TEST_F(QuicEchoExample, RunsAsServerAndAsClient) {
+  EXPECT_EQ(kiv::test::OutputOf({KIV_QUIC_LAUNCHER, Program, "client", "127.0.0.1", Port, "localhost",
                                  ClientTls().CAFile, "Hello"}),
             "Hello\n");
+}
+
+TEST_F(QuicEchoExample, AStreamThatTheClientResetsEndsAlone) {
+  TQuicClient client({.Alpn = {"echo"}, .ServerName = "localhost", .CAFile = ClientTls().CAFile});
+  TQuicEndpointConnection* connection = client.Connect("127.0.0.1", std::stoi(Port), Patience);
+  ASSERT_TRUE(connection);
+  const auto reset = connection->OpenStream();
+  reset->WriteText("Lost");
+  reset->Reset(7);
+  EXPECT_EQ(MessageOf<EQuicStreamError>([&] { reset->ReadToEnd(); }),
+            "Stream reset by the peer with error 7");
+
+  const auto stream = connection->OpenStream();
+  stream->WriteText("Hello");
+  stream->Finish();
+  EXPECT_EQ(stream->ReadToEnd(), "Hello");
 }
 
 }  // namespace
