@@ -66,7 +66,7 @@ struct TQuicSpace {
   std::unique_ptr<TQuicKeys> WriteKeys;  // Null before they are known, and after the level is discarded.
   std::unique_ptr<TQuicKeys> ReadKeys;
   TQuicSendBuffer CryptoSend;
-  TQuicReassembly CryptoRecv;
+  TQuicReassembly CryptoRecv{qecCryptoBufferExceeded};
   TQuicAckTracker Acks;
   uint64_t NextPn = 0;
   int64_t LargestPn = -1;  // Of those received.

@@ -16,9 +16,12 @@ namespace kivquic {
 constexpr bool QuicStreamIsServerInitiated(uint64_t id) { return id & 1; }
 constexpr bool QuicStreamIsBidi(uint64_t id) { return !(id & 2); }
 
-// Puts received STREAM or CRYPTO data back in order. The caller bounds how far ahead data may lie.
+// Puts received STREAM or CRYPTO data back in order. The caller bounds how far ahead data may lie; more than
+// QuicMaxReceiveRanges separate pieces raise EQuicError with `gapsError`.
 class TQuicReassembly {
  public:
+  explicit TQuicReassembly(uint64_t gapsError = qecProtocolViolation) : FGapsError(gapsError) {}
+
   void Insert(uint64_t offset, TByteSpan bytes, bool fin);
   void SetFinalSize(uint64_t size) { CheckFinalSize(size, true); }
 
@@ -39,6 +42,7 @@ class TQuicReassembly {
   bool IsFinished() const { return FFinalSize == FReadOffset; }
 
  private:
+  uint64_t FGapsError;
   TQuicByteQueue FBuffer;  // From FReadOffset on.
   TQuicRangeSet FReceived;
   uint64_t FReadOffset = 0;

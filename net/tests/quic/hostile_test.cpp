@@ -62,6 +62,24 @@ TEST(QuicHostile, AViolationClosesTheConnectionAndIsToldToThePeer) {
   }
 }
 
+TEST(QuicHostile, TooManyGapsAreThePeersFault) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {qftStream, "a Too many gaps in received data"},
+      {qftCrypto, "d Too many gaps in received data"},
+  };
+  for (const auto& [type, closure] : cases) {
+    TSimulation sim;
+    ASSERT_TRUE(sim.Connect());
+    TQuicWriter payload;
+    for (uint64_t piece = 1; piece <= QuicMaxReceiveRanges + 1; ++piece) {
+      QuicEncodeFrame(payload, {.FrameType = type, .Offset = 2 * piece, .Data = kiv::AsBytes("a")});
+      if (payload.Len() > 1000 || piece > QuicMaxReceiveRanges)
+        SendToServer(sim, std::exchange(payload.Buf, {}));
+    }
+    EXPECT_EQ(sim.Server.Closure(), closure);
+  }
+}
+
 TEST(QuicHostile, AnInitialPacketCarriesNoStreamsAndNeedsAFullDatagram) {
   TSimulation sim;
   StartHandshake(sim);

@@ -22,7 +22,7 @@ void TQuicReassembly::Insert(uint64_t offset, TByteSpan bytes, bool fin) {
   FBuffer.Put(start - FReadOffset, bytes.last(end - start));
   FReceived.Add(start, end - 1);
   if (FReceived.GetCount() > QuicMaxReceiveRanges)
-    throw EQuicError(qecInternal, "Too many gaps in received data");
+    throw EQuicError(FGapsError, "Too many gaps in received data");
 }
 
 size_t TQuicReassembly::Available() const {
