@@ -139,6 +139,9 @@ class TQuicConnection final : private IQuicTlsEvents {
   bool IsServer() const { return FIsServer; }
   bool HandshakeComplete() const { return FHandshakeComplete; }
   bool FirstInitialSeen() const { return FPeerInitialScid.has_value(); }
+
+  // When the peer was last heard from, or this side first asked it for an answer after that.
+  uint64_t LastActivity() const { return FLastActivity; }
   bool RetryReceived() const { return !FIsServer && FRetryScid; }
   std::string Alpn() const { return FTls.NegotiatedAlpn(); }
 
@@ -212,6 +215,7 @@ class TQuicConnection final : private IQuicTlsEvents {
 
   // connection/lifecycle.cpp
   TQuicConnection(const TQuicConnectionConfig& config, bool isServer, uint64_t now);
+  bool HandshakeMayStall() const;
   uint64_t IdleDeadline() const;
   void OnRecoveryTimeout();
   void UpdateRecoveryState();

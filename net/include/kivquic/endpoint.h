@@ -179,7 +179,9 @@ class TQuicServer : public TQuicEndpoint {
   // One that closes before it is accepted disappears, with its data.
   std::unique_ptr<TQuicEndpointConnection> Accept(int timeout);
 
-  // These take effect at Listen. Beyond the first two, new clients are ignored; below 1 they set no limit.
+  // These take effect at Listen; below 1 they set no limit. At either of the first two, a new client is asked
+  // for a Retry, and with its token takes the place of the handshake that has waited longest for its own
+  // client. With no such handshake, or a negative RetryThreshold, new clients are ignored.
   int MaxConnections = 10'000;
   int MaxHandshakes = 1000;
 

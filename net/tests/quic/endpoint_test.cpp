@@ -207,6 +207,33 @@ TEST_F(QuicEndpoint, FloodsLeaveOtherConnectionsWorking) {
   EXPECT_TRUE(Incoming->AcceptStream(Patience)->ReadToEnd() == text);
 }
 
+TEST_F(QuicEndpoint, ClientsThatFallSilentAfterARetryGiveWayToOthers) {
+  Server->MaxHandshakes = 5;
+  Server->RetryThreshold = 0;
+  Server->Listen("127.0.0.1", 0);
+  const TQuicAddress address("127.0.0.1", Server->Port());
+  std::vector<TQuicSocket> silent;
+  for (int i = 0; i < Server->MaxHandshakes; ++i) {
+    TQuicSocket& socket = silent.emplace_back(TQuicAddress("127.0.0.1", 0));
+    TSimulation sim;
+    sim.Start();
+    TBytes initial;
+    sim.Client->NextDatagram(sim.Now, initial);
+    socket.SendDatagram(address, initial);
+    sim.Client->ReceiveDatagram(ReceiveOne(socket), sim.Now);
+    sim.Client->NextDatagram(sim.Now, initial);
+    socket.SendDatagram(address, initial);
+  }
+  ASSERT_TRUE(Eventually([&] { return Server->ConnectionCount() == silent.size(); }));
+
+  const int64_t start = kiv::TickMilliseconds();
+  EXPECT_TRUE(Client->Connect("127.0.0.1", address.Port(), 2000));
+  EXPECT_LT(kiv::TickMilliseconds() - start, 1000);
+  EXPECT_EQ(Server->ConnectionCount(), silent.size());
+  EXPECT_TRUE(Eventually([&] { return Server->ConnectionCount() == 1; }));
+  EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
+}
+
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {
   Server->RetryThreshold = 0;
   ASSERT_NO_FATAL_FAILURE(Connect());

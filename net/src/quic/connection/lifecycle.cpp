@@ -56,11 +56,16 @@ std::unique_ptr<TQuicConnection> TQuicConnection::CreateServer(const TQuicConnec
   return server;
 }
 
+bool TQuicConnection::HandshakeMayStall() const { return FIsServer && FState == qcsHandshake; }
+
 uint64_t TQuicConnection::IdleDeadline() const {
-  const uint64_t timeout = std::min(IdleMicroseconds(FLocalParams), IdleMicroseconds(FPeerParams));
   // With the back-off in it, the deadline would run away from the probes to a dead peer.
-  return timeout == QuicNever ? QuicNever
-                              : FLastActivity + std::max(timeout, LingerPtos * FRecovery.Rtt().PtoBase());
+  const uint64_t linger = LingerPtos * FRecovery.Rtt().PtoBase();
+  uint64_t timeout = std::min(IdleMicroseconds(FLocalParams), IdleMicroseconds(FPeerParams));
+  if (timeout != QuicNever) timeout = std::max(timeout, linger);
+  // A client that falls silent must not hold one of a server's places for handshakes until the idle time-out.
+  if (HandshakeMayStall()) timeout = std::min(timeout, std::max(linger, QuicMinHandshakeTimeout));
+  return timeout == QuicNever ? QuicNever : FLastActivity + timeout;
 }
 
 uint64_t TQuicConnection::NextTimeout() const {
@@ -85,7 +90,7 @@ void TQuicConnection::HandleTimeout(uint64_t now) {
   if (FState >= qcsClosing) {
     if (now >= FClose.Deadline) EnterEndState(qcsClosed);
   } else if (now >= IdleDeadline()) {
-    FClose.Reason = "Idle timeout";
+    FClose.Reason = HandshakeMayStall() ? "Handshake timeout" : "Idle timeout";
     EnterEndState(qcsClosed);
   } else if (FRecovery.TimerDeadline() != 0 && now >= FRecovery.TimerDeadline()) {
     OnRecoveryTimeout();

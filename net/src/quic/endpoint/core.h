@@ -73,7 +73,9 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
 
   // endpoint/admission.cpp
   void Admit(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
-  void AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
+  void AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender,
+                     TByteSpan originalDcid, TByteSpan retryScid, bool makeRoom);
+  TQuicLinkPtr LongestStalledHandshake() const;  // Null if there is none that the application lacks.
   void SendRetry(const TQuicPacketHeader& header, const TQuicAddress& sender);
 
   std::recursive_mutex FMutex;
