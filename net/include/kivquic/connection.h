@@ -99,8 +99,15 @@ class TQuicConnection final : private IQuicTlsEvents {
   // and in the stream operations, an error code above QuicMaxVarInt raises EQuicError.
   void Close(uint64_t errorCode, std::string_view reason, uint64_t now);
 
+  // The same with a transport error code, for a limit of the owner's that the peer made it reach.
+  void CloseAsTransport(uint64_t errorCode, std::string_view reason, uint64_t now);
+
   // Goes straight to qcsClosed, without a word to the peer.
   void Abort(std::string_view reason);
+
+  // The bytes that it holds but that cannot be read yet: stream and CRYPTO data beyond a gap, with the gaps,
+  // and 0-RTT packets that wait for their keys. A closed connection holds none.
+  size_t OutOfOrderBytes() const;
 
   // False at the peer's limit, and before the handshake is complete unless CanSendEarly.
   bool OpenStream(bool bidi, uint64_t& id);
@@ -223,6 +230,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   void EnterClosing(TClose close);
   void EnterDraining(uint64_t errorCode, std::string_view reason);
   void EnterEndState(TQuicConnectionState state);
+  void DropOutOfOrder();
 
   // connection/handshake.cpp
   void TlsSendCrypto(TQuicEncryptionLevel level, TByteSpan bytes) override;
@@ -307,6 +315,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   TQuicLossDetector FRecovery{FCongestion};
   TQuicStreamMap FStreams;
   uint64_t FStreamCursor = 0;  // The position from which streams take their turns.
+  size_t FStreamsOutOfOrder = 0;
   TFlowControl FFlow;
   std::deque<TQuicFrame> FPendingFrames;
 

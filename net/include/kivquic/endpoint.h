@@ -187,6 +187,10 @@ class TQuicServer : public TQuicEndpoint {
 
   // From this many handshakes in progress on, a client must first prove its address. Negative for never.
   int RetryThreshold = 100;
+
+  // What all connections together may hold of data that arrived out of order and of 0-RTT packets that wait
+  // for their keys. Beyond it, those that hold the most are closed with INTERNAL_ERROR. 0 sets no limit.
+  size_t MaxOutOfOrderBytes = 256 * 1024 * 1024;
 };
 
 }  // namespace kivquic

@@ -34,6 +34,10 @@ class TQuicReassembly {
 
   size_t Available() const;
   size_t Buffered() const { return FBuffer.Size(); }  // Including the gaps.
+
+  // What lies beyond the first gap, with the gaps: held, but not to be read before the gap is filled.
+  size_t OutOfOrder() const { return Buffered() - Available(); }
+  void DropOutOfOrder();
   uint64_t ReadOffset() const { return FReadOffset; }
   uint64_t HighestOffset() const { return FHighestOffset; }
   std::optional<uint64_t> FinalSize() const { return FFinalSize; }
@@ -195,6 +199,9 @@ class TQuicStreamMap {
 
   // Rewinds the send buffer of every stream.
   void Rewind();
+
+  // Drops what every stream holds out of order.
+  void DropOutOfOrder();
 
   size_t GetCount() const { return FStreams.size(); }
   uint64_t PeerMaxStreams(bool bidi) const { return FKinds[bidi].PeerMax; }

@@ -29,6 +29,39 @@ TBytes ReceiveOne(TQuicSocket& socket) {
   return datagrams.empty() ? TBytes() : QuicBytesOf(datagrams[0]);
 }
 
+// A client that runs over a socket of its own, and sends what it likes once connected.
+class TRawClient {
+ public:
+  explicit TRawClient(uint16_t port) : FServer("127.0.0.1", port) {
+    FSim.Start();
+    TQuicConnection& connection = *FSim.Client.Conn;
+    for (const int64_t end = kiv::TickMilliseconds() + Patience;
+         connection.State() == qcsHandshake && kiv::TickMilliseconds() < end;) {
+      Flush();
+      TQuicAddress sender;
+      for (const TByteSpan datagram :
+           Socket.WaitReadable(10) ? Socket.Receive(sender) : std::span<const TByteSpan>())
+        connection.ReceiveDatagram(datagram, Now());
+      if (connection.NextTimeout() <= Now()) connection.HandleTimeout(Now());
+    }
+    Flush();
+  }
+
+  void Send(TByteSpan payload) { Socket.SendDatagram(FServer, Forge(*FSim.Client.Conn, payload)); }
+
+  TQuicSocket Socket{TQuicAddress("127.0.0.1", 0)};
+
+ private:
+  static uint64_t Now() { return static_cast<uint64_t>(kiv::TickMicroseconds()); }
+
+  void Flush() {
+    for (TBytes datagram; FSim.Client->NextDatagram(Now(), datagram);) Socket.SendDatagram(FServer, datagram);
+  }
+
+  const TQuicAddress FServer;
+  TSimulation FSim;
+};
+
 class QuicEndpoint : public testing::Test {
  protected:
   void Connect(const char* host = "127.0.0.1") {
@@ -232,6 +265,37 @@ TEST_F(QuicEndpoint, ClientsThatFallSilentAfterARetryGiveWayToOthers) {
   EXPECT_EQ(Server->ConnectionCount(), silent.size());
   EXPECT_TRUE(Eventually([&] { return Server->ConnectionCount() == 1; }));
   EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
+}
+
+TEST_F(QuicEndpoint, TheConnectionsThatHoldMostOutOfOrderAreClosedFirst) {
+  Server->MaxOutOfOrderBytes = 7 * MiB / 2;
+  Server->Listen("127.0.0.1", 0);
+  TRawClient small(Server->Port());
+  TRawClient large(Server->Port());
+  std::map<uint16_t, std::unique_ptr<TQuicEndpointConnection>> incoming;
+  for (int i = 0; i < 2; ++i) {
+    auto connection = Server->Accept(Patience);
+    ASSERT_TRUE(connection);
+    incoming[connection->PeerAddress().Port()] = std::move(connection);
+  }
+
+  const auto farEndOf = [](uint64_t id) {
+    TQuicWriter frame;
+    QuicEncodeFrame(frame, {.FrameType = qftStream, .StreamId = id, .Offset = MiB - 1, .Data = Hex("00")});
+    return frame.Buf;
+  };
+  small.Send(farEndOf(0));
+  for (const uint64_t id : {0, 4, 8}) large.Send(farEndOf(id));
+  const auto closure = [&](const TRawClient& client) {
+    std::string text;
+    incoming[client.Socket.Port()]->Access([&](TQuicConnection& connection) {
+      if (connection.State() >= qcsClosing) text = Describe(connection.CloseCode(), connection.CloseReason());
+    });
+    return text;
+  };
+  ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
+  EXPECT_EQ(closure(large), "1 Too much data held out of order across the server");
+  EXPECT_EQ(closure(small), "");
 }
 
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {

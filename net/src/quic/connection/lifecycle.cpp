@@ -68,6 +68,21 @@ uint64_t TQuicConnection::IdleDeadline() const {
   return timeout == QuicNever ? QuicNever : FLastActivity + timeout;
 }
 
+size_t TQuicConnection::OutOfOrderBytes() const {
+  size_t bytes = FStreamsOutOfOrder;
+  for (const TQuicSpace& space : FSpaces) bytes += space.CryptoRecv.OutOfOrder();
+  for (const TBytes& packet : FEarly.Pending) bytes += packet.size();
+  return bytes;
+}
+
+// Nothing arrives any more to fill the gaps; what is in order can still be read.
+void TQuicConnection::DropOutOfOrder() {
+  FStreams.DropOutOfOrder();
+  FStreamsOutOfOrder = 0;
+  for (TQuicSpace& space : FSpaces) space.CryptoRecv.DropOutOfOrder();
+  FEarly.Pending.clear();
+}
+
 uint64_t TQuicConnection::NextTimeout() const {
   if (FState == qcsClosed) return QuicNever;
   if (FState >= qcsClosing) return FClose.Deadline;
@@ -125,6 +140,12 @@ void TQuicConnection::Close(uint64_t errorCode, std::string_view reason, uint64_
   EnterClosing({.Code = errorCode, .Reason = std::string(reason), .ByApplication = true});
 }
 
+void TQuicConnection::CloseAsTransport(uint64_t errorCode, std::string_view reason, uint64_t now) {
+  QuicCheckVarInt(errorCode);
+  FNow = now;
+  EnterClosing({.Code = errorCode, .Reason = std::string(reason)});
+}
+
 void TQuicConnection::Abort(std::string_view reason) {
   if (FState == qcsClosed) return;
   FClose.Code = qecInternal;
@@ -154,6 +175,7 @@ void TQuicConnection::EnterDraining(uint64_t errorCode, std::string_view reason)
 
 void TQuicConnection::EnterEndState(TQuicConnectionState state) {
   FState = state;
+  DropOutOfOrder();
   FClose.Deadline = FNow + LingerPtos * FRecovery.PtoDuration();
   if (FEvents) FEvents->QuicConnectionClosed(*this);
 }

@@ -68,6 +68,8 @@ void TQuicEndpointCore::AcceptInitial(const TQuicPacketHeader& header, TByteSpan
   link->FirstRoute = QuicBytesOf(header.DestCid);
   AddRoute(link->FirstRoute, *link);
   Touch(*link);
+  Charge(*link);
+  ShedOutOfOrderData();
 }
 
 TQuicLinkPtr TQuicEndpointCore::LongestStalledHandshake() const {

@@ -29,6 +29,12 @@ size_t TQuicReassembly::Available() const {
   return !FReceived.IsEmpty() && FReceived.Min() == FReadOffset ? FReceived.GetRange(0).Length() : 0;
 }
 
+void TQuicReassembly::DropOutOfOrder() {
+  const size_t available = Available();
+  FBuffer.Truncate(available);
+  FReceived.Remove(FReadOffset + available, QuicMaxVarInt);
+}
+
 size_t TQuicReassembly::Read(std::span<uint8_t> buffer) {
   const size_t count = std::min(Available(), buffer.size());
   if (count == 0) return 0;
