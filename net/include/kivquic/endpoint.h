@@ -189,7 +189,9 @@ class TQuicServer : public TQuicEndpoint {
   int RetryThreshold = 100;
 
   // What all connections together may hold of data that arrived out of order and of 0-RTT packets that wait
-  // for their keys. Beyond it, those that hold the most are closed with INTERNAL_ERROR. 0 sets no limit.
+  // for their keys. Beyond it, those that hold the most are closed with INTERNAL_ERROR. Each connection is
+  // weighed after each datagram, which may pass the budget by about one connection's flow-control window
+  // until then. 0 sets no limit.
   size_t MaxOutOfOrderBytes = 256 * 1024 * 1024;
 };
 
