@@ -13,13 +13,19 @@ namespace {
 constexpr int Patience = 30'000;  // Milliseconds.
 constexpr size_t MaxTextSize = 1 << 20;
 
-void Echo(std::unique_ptr<kivquic::TQuicEndpointConnection> connection) try {
-  while (const auto stream = connection->AcceptStream(Patience)) {
-    stream->WriteText(stream->ReadToEnd(MaxTextSize));
-    stream->Finish();
-  }
+// A stream that fails ends alone: its sending half is reset too, with the client's code if the client reset
+// it.
+void EchoStream(const kivquic::TQuicEndpointConnection& connection, kivquic::TQuicStreamAdapter& stream) try {
+  stream.WriteText(stream.ReadToEnd(MaxTextSize));
+  stream.Finish();
 } catch (const std::exception& error) {
-  fmt::print(stderr, "{}: {}\n", connection->PeerAddress().Host(), error.what());
+  fmt::print(stderr, "{}: {}\n", connection.PeerAddress().Host(), error.what());
+  const auto* failure = dynamic_cast<const kivquic::EQuicStreamError*>(&error);
+  stream.Reset(failure ? failure->ErrorCode : 0);
+}
+
+void Echo(std::unique_ptr<kivquic::TQuicEndpointConnection> connection) {
+  while (const auto stream = connection->AcceptStream(Patience)) EchoStream(*connection, *stream);
 }
 
 [[noreturn]] void Serve(const char* host, uint16_t port, const char* certificateFile, const char* keyFile) {

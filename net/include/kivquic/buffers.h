@@ -153,6 +153,9 @@ class TQuicByteQueue {
 
   void Drop(size_t count);
 
+  // Keeps the first `size` bytes, and gives back the memory of the rest.
+  void Truncate(size_t size);
+
  private:
   TBytes FBytes;
   size_t FHead = 0;

@@ -66,7 +66,7 @@ struct TQuicSpace {
   std::unique_ptr<TQuicKeys> WriteKeys;  // Null before they are known, and after the level is discarded.
   std::unique_ptr<TQuicKeys> ReadKeys;
   TQuicSendBuffer CryptoSend;
-  TQuicReassembly CryptoRecv;
+  TQuicReassembly CryptoRecv{qecCryptoBufferExceeded};
   TQuicAckTracker Acks;
   uint64_t NextPn = 0;
   int64_t LargestPn = -1;  // Of those received.
@@ -99,8 +99,15 @@ class TQuicConnection final : private IQuicTlsEvents {
   // and in the stream operations, an error code above QuicMaxVarInt raises EQuicError.
   void Close(uint64_t errorCode, std::string_view reason, uint64_t now);
 
+  // The same with a transport error code, for a limit of the owner's that the peer made it reach.
+  void CloseAsTransport(uint64_t errorCode, std::string_view reason, uint64_t now);
+
   // Goes straight to qcsClosed, without a word to the peer.
   void Abort(std::string_view reason);
+
+  // The bytes that it holds but that cannot be read yet: stream and CRYPTO data beyond a gap, with the gaps,
+  // and 0-RTT packets that wait for their keys. A closed connection holds none.
+  size_t OutOfOrderBytes() const;
 
   // False at the peer's limit, and before the handshake is complete unless CanSendEarly.
   bool OpenStream(bool bidi, uint64_t& id);
@@ -139,6 +146,9 @@ class TQuicConnection final : private IQuicTlsEvents {
   bool IsServer() const { return FIsServer; }
   bool HandshakeComplete() const { return FHandshakeComplete; }
   bool FirstInitialSeen() const { return FPeerInitialScid.has_value(); }
+
+  // When the peer was last heard from, or this side first asked it for an answer after that.
+  uint64_t LastActivity() const { return FLastActivity; }
   bool RetryReceived() const { return !FIsServer && FRetryScid; }
   std::string Alpn() const { return FTls.NegotiatedAlpn(); }
 
@@ -212,6 +222,7 @@ class TQuicConnection final : private IQuicTlsEvents {
 
   // connection/lifecycle.cpp
   TQuicConnection(const TQuicConnectionConfig& config, bool isServer, uint64_t now);
+  bool HandshakeMayStall() const;
   uint64_t IdleDeadline() const;
   void OnRecoveryTimeout();
   void UpdateRecoveryState();
@@ -219,6 +230,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   void EnterClosing(TClose close);
   void EnterDraining(uint64_t errorCode, std::string_view reason);
   void EnterEndState(TQuicConnectionState state);
+  void DropOutOfOrder();
 
   // connection/handshake.cpp
   void TlsSendCrypto(TQuicEncryptionLevel level, TByteSpan bytes) override;
@@ -303,6 +315,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   TQuicLossDetector FRecovery{FCongestion};
   TQuicStreamMap FStreams;
   uint64_t FStreamCursor = 0;  // The position from which streams take their turns.
+  size_t FStreamsOutOfOrder = 0;
   TFlowControl FFlow;
   std::deque<TQuicFrame> FPendingFrames;
 

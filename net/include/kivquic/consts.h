@@ -80,4 +80,8 @@ inline constexpr size_t QuicMaxEarlyPackets = 16;     // 0-RTT packets that wait
 inline constexpr size_t QuicMaxLocalCids = 4;         // Connection IDs that are issued at a time.
 inline constexpr int QuicMaxFlightRepeats = 8;        // First flights that repeated Initials bring forward.
 
+// A server gives up a handshake once its client has been silent for three probe time-outs, but never sooner
+// than this many microseconds, whatever the idle time-out.
+inline constexpr uint64_t QuicMinHandshakeTimeout = 1'000'000;
+
 }  // namespace kivquic

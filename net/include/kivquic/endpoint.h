@@ -179,12 +179,20 @@ class TQuicServer : public TQuicEndpoint {
   // One that closes before it is accepted disappears, with its data.
   std::unique_ptr<TQuicEndpointConnection> Accept(int timeout);
 
-  // These take effect at Listen. Beyond the first two, new clients are ignored; below 1 they set no limit.
+  // These take effect at Listen; below 1 they set no limit. At either of the first two, a new client is asked
+  // for a Retry, and with its token takes the place of the handshake that has waited longest for its own
+  // client. With no such handshake, or a negative RetryThreshold, new clients are ignored.
   int MaxConnections = 10'000;
   int MaxHandshakes = 1000;
 
   // From this many handshakes in progress on, a client must first prove its address. Negative for never.
   int RetryThreshold = 100;
+
+  // What all connections together may hold of data that arrived out of order and of 0-RTT packets that wait
+  // for their keys. Beyond it, those that hold the most are closed with INTERNAL_ERROR. Each connection is
+  // weighed after each datagram, which may pass the budget by about one connection's flow-control window
+  // until then. 0 sets no limit.
+  size_t MaxOutOfOrderBytes = 256 * 1024 * 1024;
 };
 
 }  // namespace kivquic

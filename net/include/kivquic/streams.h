@@ -16,9 +16,12 @@ namespace kivquic {
 constexpr bool QuicStreamIsServerInitiated(uint64_t id) { return id & 1; }
 constexpr bool QuicStreamIsBidi(uint64_t id) { return !(id & 2); }
 
-// Puts received STREAM or CRYPTO data back in order. The caller bounds how far ahead data may lie.
+// Puts received STREAM or CRYPTO data back in order. The caller bounds how far ahead data may lie; more than
+// QuicMaxReceiveRanges separate pieces raise EQuicError with `gapsError`.
 class TQuicReassembly {
  public:
+  explicit TQuicReassembly(uint64_t gapsError = qecProtocolViolation) : FGapsError(gapsError) {}
+
   void Insert(uint64_t offset, TByteSpan bytes, bool fin);
   void SetFinalSize(uint64_t size) { CheckFinalSize(size, true); }
 
@@ -31,6 +34,10 @@ class TQuicReassembly {
 
   size_t Available() const;
   size_t Buffered() const { return FBuffer.Size(); }  // Including the gaps.
+
+  // What lies beyond the first gap, with the gaps: held, but not to be read before the gap is filled.
+  size_t OutOfOrder() const { return Buffered() - Available(); }
+  void DropOutOfOrder();
   uint64_t ReadOffset() const { return FReadOffset; }
   uint64_t HighestOffset() const { return FHighestOffset; }
   std::optional<uint64_t> FinalSize() const { return FFinalSize; }
@@ -39,6 +46,7 @@ class TQuicReassembly {
   bool IsFinished() const { return FFinalSize == FReadOffset; }
 
  private:
+  uint64_t FGapsError;
   TQuicByteQueue FBuffer;  // From FReadOffset on.
   TQuicRangeSet FReceived;
   uint64_t FReadOffset = 0;
@@ -191,6 +199,9 @@ class TQuicStreamMap {
 
   // Rewinds the send buffer of every stream.
   void Rewind();
+
+  // Drops what every stream holds out of order.
+  void DropOutOfOrder();
 
   size_t GetCount() const { return FStreams.size(); }
   uint64_t PeerMaxStreams(bool bidi) const { return FKinds[bidi].PeerMax; }

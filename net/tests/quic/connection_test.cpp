@@ -95,6 +95,22 @@ TEST(QuicConnection, TimesOutWhenThePeerVanishes) {
   }
 }
 
+TEST(QuicConnection, AServerGivesUpAHandshakeOnlyWhenTheClientFallsSilent) {
+  TSimulation slow;
+  slow.Delay = 1200 * Ms;
+  slow.Start();
+  EXPECT_TRUE(slow.RunUntil([&] { return slow.Server.Conn && slow.Server->State() == qcsEstablished; }));
+
+  TSimulation sim;
+  sim.Start();
+  sim.RunUntil([&] { return sim.Server.Conn != nullptr; });
+  sim.LossPercent = 100;
+  const uint64_t start = sim.Now;
+  ASSERT_TRUE(sim.RunUntil([&] { return sim.Server->State() == qcsClosed; }));
+  EXPECT_EQ(sim.Server.Closure(), "0 Handshake timeout");
+  EXPECT_LT(sim.Now - start, 4 * Seconds);
+}
+
 TEST(QuicConnection, TheShorterIdleTimeoutHoldsForBoth) {
   TSimulation sim;
   sim.Server.Params.MaxIdleTimeout = 5000;

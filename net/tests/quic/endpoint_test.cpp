@@ -29,6 +29,39 @@ TBytes ReceiveOne(TQuicSocket& socket) {
   return datagrams.empty() ? TBytes() : QuicBytesOf(datagrams[0]);
 }
 
+// A client that runs over a socket of its own, and sends what it likes once connected.
+class TRawClient {
+ public:
+  explicit TRawClient(uint16_t port) : FServer("127.0.0.1", port) {
+    FSim.Start();
+    TQuicConnection& connection = *FSim.Client.Conn;
+    for (const int64_t end = kiv::TickMilliseconds() + Patience;
+         connection.State() == qcsHandshake && kiv::TickMilliseconds() < end;) {
+      Flush();
+      TQuicAddress sender;
+      for (const TByteSpan datagram :
+           Socket.WaitReadable(10) ? Socket.Receive(sender) : std::span<const TByteSpan>())
+        connection.ReceiveDatagram(datagram, Now());
+      if (connection.NextTimeout() <= Now()) connection.HandleTimeout(Now());
+    }
+    Flush();
+  }
+
+  void Send(TByteSpan payload) { Socket.SendDatagram(FServer, Forge(*FSim.Client.Conn, payload)); }
+
+  TQuicSocket Socket{TQuicAddress("127.0.0.1", 0)};
+
+ private:
+  static uint64_t Now() { return static_cast<uint64_t>(kiv::TickMicroseconds()); }
+
+  void Flush() {
+    for (TBytes datagram; FSim.Client->NextDatagram(Now(), datagram);) Socket.SendDatagram(FServer, datagram);
+  }
+
+  const TQuicAddress FServer;
+  TSimulation FSim;
+};
+
 class QuicEndpoint : public testing::Test {
  protected:
   void Connect(const char* host = "127.0.0.1") {
@@ -207,6 +240,64 @@ TEST_F(QuicEndpoint, FloodsLeaveOtherConnectionsWorking) {
   EXPECT_TRUE(Incoming->AcceptStream(Patience)->ReadToEnd() == text);
 }
 
+TEST_F(QuicEndpoint, ClientsThatFallSilentAfterARetryGiveWayToOthers) {
+  Server->MaxHandshakes = 5;
+  Server->RetryThreshold = 0;
+  Server->Listen("127.0.0.1", 0);
+  const TQuicAddress address("127.0.0.1", Server->Port());
+  std::vector<TQuicSocket> silent;
+  for (int i = 0; i < Server->MaxHandshakes; ++i) {
+    TQuicSocket& socket = silent.emplace_back(TQuicAddress("127.0.0.1", 0));
+    TSimulation sim;
+    sim.Start();
+    TBytes initial;
+    sim.Client->NextDatagram(sim.Now, initial);
+    socket.SendDatagram(address, initial);
+    sim.Client->ReceiveDatagram(ReceiveOne(socket), sim.Now);
+    sim.Client->NextDatagram(sim.Now, initial);
+    socket.SendDatagram(address, initial);
+  }
+  ASSERT_TRUE(Eventually([&] { return Server->ConnectionCount() == silent.size(); }));
+
+  const int64_t start = kiv::TickMilliseconds();
+  EXPECT_TRUE(Client->Connect("127.0.0.1", address.Port(), 2000));
+  EXPECT_LT(kiv::TickMilliseconds() - start, 1000);
+  EXPECT_EQ(Server->ConnectionCount(), silent.size());
+  EXPECT_TRUE(Eventually([&] { return Server->ConnectionCount() == 1; }));
+  EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
+}
+
+TEST_F(QuicEndpoint, TheConnectionsThatHoldMostOutOfOrderAreClosedFirst) {
+  Server->MaxOutOfOrderBytes = 7 * MiB / 2;
+  Server->Listen("127.0.0.1", 0);
+  TRawClient small(Server->Port());
+  TRawClient large(Server->Port());
+  std::map<uint16_t, std::unique_ptr<TQuicEndpointConnection>> incoming;
+  for (int i = 0; i < 2; ++i) {
+    auto connection = Server->Accept(Patience);
+    ASSERT_TRUE(connection);
+    incoming[connection->PeerAddress().Port()] = std::move(connection);
+  }
+
+  const auto farEndOf = [](uint64_t id) {
+    TQuicWriter frame;
+    QuicEncodeFrame(frame, {.FrameType = qftStream, .StreamId = id, .Offset = MiB - 1, .Data = Hex("00")});
+    return frame.Buf;
+  };
+  small.Send(farEndOf(0));
+  for (const uint64_t id : {0, 4, 8}) large.Send(farEndOf(id));
+  const auto closure = [&](const TRawClient& client) {
+    std::string text;
+    incoming[client.Socket.Port()]->Access([&](TQuicConnection& connection) {
+      if (connection.State() >= qcsClosing) text = Describe(connection.CloseCode(), connection.CloseReason());
+    });
+    return text;
+  };
+  ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
+  EXPECT_EQ(closure(large), "1 Too much data held out of order across the server");
+  EXPECT_EQ(closure(small), "");
+}
+
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {
   Server->RetryThreshold = 0;
   ASSERT_NO_FATAL_FAILURE(Connect());
@@ -261,16 +352,40 @@ TEST(QuicBatch, KeepsEveryDatagramWholeWithAndWithoutOffload) {
   }
 }
 
-TEST(QuicEchoExample, RunsAsServerAndAsClient) {
-  const std::string program = kiv::test::ProgramPath("quic_echo");
-  const kiv::test::TProcess server({KIV_QUIC_LAUNCHER, program, "server", "127.0.0.1", "0",
-                                    ServerTls().CertificateFile, ServerTls().PrivateKeyFile});
-  ASSERT_TRUE(Eventually([&] { return server.Output().ends_with('\n'); })) << server.Errors();
-  const std::string line = server.Output();
-  const std::string port(kiv::Trim(std::string_view(line).substr(line.rfind(' '))));
-  EXPECT_EQ(kiv::test::OutputOf({KIV_QUIC_LAUNCHER, program, "client", "127.0.0.1", port, "localhost",
+class QuicEchoExample : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Eventually([&] { return Server.Output().ends_with('\n'); })) << Server.Errors();
+    const std::string line = Server.Output();
+    Port = std::string(kiv::Trim(std::string_view(line).substr(line.rfind(' '))));
+  }
+
+  const std::string Program = kiv::test::ProgramPath("quic_echo");
+  const kiv::test::TProcess Server{{KIV_QUIC_LAUNCHER, Program, "server", "127.0.0.1", "0",
+                                    ServerTls().CertificateFile, ServerTls().PrivateKeyFile}};
+  std::string Port;
+};
+
+TEST_F(QuicEchoExample, RunsAsServerAndAsClient) {
+  EXPECT_EQ(kiv::test::OutputOf({KIV_QUIC_LAUNCHER, Program, "client", "127.0.0.1", Port, "localhost",
                                  ClientTls().CAFile, "Hello"}),
             "Hello\n");
+}
+
+TEST_F(QuicEchoExample, AStreamThatTheClientResetsEndsAlone) {
+  TQuicClient client({.Alpn = {"echo"}, .ServerName = "localhost", .CAFile = ClientTls().CAFile});
+  TQuicEndpointConnection* connection = client.Connect("127.0.0.1", std::stoi(Port), Patience);
+  ASSERT_TRUE(connection);
+  const auto reset = connection->OpenStream();
+  reset->WriteText("Lost");
+  reset->Reset(7);
+  EXPECT_EQ(MessageOf<EQuicStreamError>([&] { reset->ReadToEnd(); }),
+            "Stream reset by the peer with error 7");
+
+  const auto stream = connection->OpenStream();
+  stream->WriteText("Hello");
+  stream->Finish();
+  EXPECT_EQ(stream->ReadToEnd(), "Hello");
 }
 
 }  // namespace

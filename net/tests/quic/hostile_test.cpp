@@ -62,6 +62,46 @@ TEST(QuicHostile, AViolationClosesTheConnectionAndIsToldToThePeer) {
   }
 }
 
+TEST(QuicHostile, TooManyGapsAreThePeersFault) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {qftStream, "a Too many gaps in received data"},
+      {qftCrypto, "d Too many gaps in received data"},
+  };
+  for (const auto& [type, closure] : cases) {
+    TSimulation sim;
+    ASSERT_TRUE(sim.Connect());
+    TQuicWriter payload;
+    for (uint64_t piece = 1; piece <= QuicMaxReceiveRanges + 1; ++piece) {
+      QuicEncodeFrame(payload, {.FrameType = type, .Offset = 2 * piece, .Data = kiv::AsBytes("a")});
+      if (payload.Len() > 1000 || piece > QuicMaxReceiveRanges)
+        SendToServer(sim, std::exchange(payload.Buf, {}));
+    }
+    EXPECT_EQ(sim.Server.Closure(), closure);
+  }
+}
+
+TEST(QuicHostile, DataHeldOutOfOrderIsCountedUntilItCanBeRead) {
+  TSimulation sim;
+  ASSERT_TRUE(sim.Connect());
+  const auto piece = [](uint64_t type, uint64_t id, uint64_t offset, size_t size) {
+    return Encode({.FrameType = type, .StreamId = id, .Offset = offset, .Data = TBytes(size)});
+  };
+  SendToServer(sim, piece(qftStream, 0, 1000, 3));
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1003u);
+  SendToServer(sim, piece(qftStream, 0, 0, 1000));
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 0u);
+
+  SendToServer(sim, piece(qftStream, 4, 5000, 1));
+  SendToServer(sim, piece(qftCrypto, 0, 10, 1));
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 5012u);
+  SendToServer(sim, Encode({.FrameType = qftResetStream, .StreamId = 4, .Value = 6000}));
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 11u);
+
+  SendToServer(sim, piece(qftStream, 8, 100, 1));
+  sim.Server->Close(0, "", sim.Now);
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 0u);
+}
+
 TEST(QuicHostile, AnInitialPacketCarriesNoStreamsAndNeedsAFullDatagram) {
   TSimulation sim;
   StartHandshake(sim);

@@ -38,7 +38,7 @@ TEST(QuicStream, HoldsThePeerToItsLimits) {
             "6 Data inconsistent with the final size");
 
   for (size_t i = 1; i < QuicMaxReceiveRanges; ++i) stream.OnData(20 + 2 * i, AsBytes("a"), false);
-  EXPECT_EQ(ErrorOf([&] { stream.OnData(0, AsBytes("a"), false); }), "1 Too many gaps in received data");
+  EXPECT_EQ(ErrorOf([&] { stream.OnData(0, AsBytes("a"), false); }), "a Too many gaps in received data");
 }
 
 TEST(QuicStream, MovesItsWindowOnceLessThanHalfIsLeft) {

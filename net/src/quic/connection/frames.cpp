@@ -94,7 +94,10 @@ void TQuicConnection::ProcessStream(const TQuicFrame& frame, bool early) {
   TQuicStream* stream = FStreams.GetForFrame(frame.StreamId, false);
   if (!stream) return;
   stream->EarlyData |= early;
-  OnStreamInput(*stream, stream->OnData(frame.Offset, frame.Data, frame.Fin), frame.FrameType);
+  const size_t outOfOrder = stream->Recv.OutOfOrder();
+  const uint64_t newBytes = stream->OnData(frame.Offset, frame.Data, frame.Fin);
+  FStreamsOutOfOrder += stream->Recv.OutOfOrder() - outOfOrder;
+  OnStreamInput(*stream, newBytes, frame.FrameType);
 }
 
 void TQuicConnection::ProcessResetStream(const TQuicFrame& frame) {
@@ -102,6 +105,8 @@ void TQuicConnection::ProcessResetStream(const TQuicFrame& frame) {
   if (!stream || stream->PeerReset) return;
   const uint64_t newBytes = stream->OnReset(frame.ErrorCode, frame.Value);
   FFlow.DataConsumed += frame.Value - stream->Recv.ReadOffset();  // Nobody need read the rest.
+  FStreamsOutOfOrder -= stream->Recv.OutOfOrder();
+  stream->Recv.DropOutOfOrder();  // Its gaps are never filled now.
   OnStreamInput(*stream, newBytes, frame.FrameType);
 }
 

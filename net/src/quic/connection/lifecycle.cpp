@@ -56,11 +56,31 @@ std::unique_ptr<TQuicConnection> TQuicConnection::CreateServer(const TQuicConnec
   return server;
 }
 
+bool TQuicConnection::HandshakeMayStall() const { return FIsServer && FState == qcsHandshake; }
+
 uint64_t TQuicConnection::IdleDeadline() const {
-  const uint64_t timeout = std::min(IdleMicroseconds(FLocalParams), IdleMicroseconds(FPeerParams));
   // With the back-off in it, the deadline would run away from the probes to a dead peer.
-  return timeout == QuicNever ? QuicNever
-                              : FLastActivity + std::max(timeout, LingerPtos * FRecovery.Rtt().PtoBase());
+  const uint64_t linger = LingerPtos * FRecovery.Rtt().PtoBase();
+  uint64_t timeout = std::min(IdleMicroseconds(FLocalParams), IdleMicroseconds(FPeerParams));
+  if (timeout != QuicNever) timeout = std::max(timeout, linger);
+  // A client that falls silent must not hold one of a server's places for handshakes until the idle time-out.
+  if (HandshakeMayStall()) timeout = std::min(timeout, std::max(linger, QuicMinHandshakeTimeout));
+  return timeout == QuicNever ? QuicNever : FLastActivity + timeout;
+}
+
+size_t TQuicConnection::OutOfOrderBytes() const {
+  size_t bytes = FStreamsOutOfOrder;
+  for (const TQuicSpace& space : FSpaces) bytes += space.CryptoRecv.OutOfOrder();
+  for (const TBytes& packet : FEarly.Pending) bytes += packet.size();
+  return bytes;
+}
+
+// Nothing arrives any more to fill the gaps; what is in order can still be read.
+void TQuicConnection::DropOutOfOrder() {
+  FStreams.DropOutOfOrder();
+  FStreamsOutOfOrder = 0;
+  for (TQuicSpace& space : FSpaces) space.CryptoRecv.DropOutOfOrder();
+  FEarly.Pending.clear();
 }
 
 uint64_t TQuicConnection::NextTimeout() const {
@@ -85,7 +105,7 @@ void TQuicConnection::HandleTimeout(uint64_t now) {
   if (FState >= qcsClosing) {
     if (now >= FClose.Deadline) EnterEndState(qcsClosed);
   } else if (now >= IdleDeadline()) {
-    FClose.Reason = "Idle timeout";
+    FClose.Reason = HandshakeMayStall() ? "Handshake timeout" : "Idle timeout";
     EnterEndState(qcsClosed);
   } else if (FRecovery.TimerDeadline() != 0 && now >= FRecovery.TimerDeadline()) {
     OnRecoveryTimeout();
@@ -120,6 +140,12 @@ void TQuicConnection::Close(uint64_t errorCode, std::string_view reason, uint64_
   EnterClosing({.Code = errorCode, .Reason = std::string(reason), .ByApplication = true});
 }
 
+void TQuicConnection::CloseAsTransport(uint64_t errorCode, std::string_view reason, uint64_t now) {
+  QuicCheckVarInt(errorCode);
+  FNow = now;
+  EnterClosing({.Code = errorCode, .Reason = std::string(reason)});
+}
+
 void TQuicConnection::Abort(std::string_view reason) {
   if (FState == qcsClosed) return;
   FClose.Code = qecInternal;
@@ -149,6 +175,7 @@ void TQuicConnection::EnterDraining(uint64_t errorCode, std::string_view reason)
 
 void TQuicConnection::EnterEndState(TQuicConnectionState state) {
   FState = state;
+  DropOutOfOrder();
   FClose.Deadline = FNow + LingerPtos * FRecovery.PtoDuration();
   if (FEvents) FEvents->QuicConnectionClosed(*this);
 }

@@ -1,5 +1,9 @@
 // How a server gets its connections: what it does with a datagram that belongs to none, and the queue in
 // which they wait for the application. Every refusal is silent.
+//
+// Once its places are taken, a server still answers new clients with a Retry. A client that comes back with
+// the token has proved its address, and takes the place of the handshake that has waited longest for its own
+// client; so clients that fall silent after a Retry cannot lock out those that do not.
 
 #include "quic/endpoint/core.h"
 
@@ -23,12 +27,21 @@ void TQuicEndpointCore::Admit(const TQuicPacketHeader& header, TByteSpan datagra
                           QuicBuildVersionNegotiation(header.SourceCid, header.DestCid, {&QuicVersion1, 1}));
   }
   if (header.PacketType != qptInitial) return;
-  if (Reaches(FLinks.size(), FLimits.MaxConnections) || Reaches(FHandshakeCount, FLimits.MaxHandshakes))
-    return;
 
-  const bool busy = FLimits.RetryThreshold >= 0 && FHandshakeCount >= FLimits.RetryThreshold;
-  if (busy && header.Token.empty()) return SendRetry(header, sender);
-  AcceptInitial(header, datagram, sender);
+  const bool full =
+      Reaches(FLinks.size(), FLimits.MaxConnections) || Reaches(FHandshakeCount, FLimits.MaxHandshakes);
+  if (full && FHandshakeCount == 0) return;  // No place can be made.
+  const bool mayRetry = FLimits.RetryThreshold >= 0;
+  if (header.Token.empty()) {
+    const bool busy = full || (mayRetry && FHandshakeCount >= FLimits.RetryThreshold);
+    if (!busy) return AcceptInitial(header, datagram, sender, header.DestCid, {}, false);
+    if (mayRetry) SendRetry(header, sender);
+    return;
+  }
+
+  TByteSpan originalDcid;
+  if (FRetryTokens.Check(header.Token, header.DestCid, sender, Now() / 1000, originalDcid))
+    AcceptInitial(header, datagram, sender, originalDcid, header.DestCid, full);
 }
 
 void TQuicEndpointCore::SendRetry(const TQuicPacketHeader& header, const TQuicAddress& sender) {
@@ -40,16 +53,14 @@ void TQuicEndpointCore::SendRetry(const TQuicPacketHeader& header, const TQuicAd
 }
 
 void TQuicEndpointCore::AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram,
-                                      const TQuicAddress& sender) {
-  TByteSpan originalDcid = header.DestCid;
-  const bool retried = !header.Token.empty();
-  if (retried && !FRetryTokens.Check(header.Token, header.DestCid, sender, Now() / 1000, originalDcid))
-    return;
-
-  const auto link = std::make_shared<TQuicLink>(shared_from_this(), sender, originalDcid,
-                                                retried ? header.DestCid : TByteSpan());
+                                      const TQuicAddress& sender, TByteSpan originalDcid, TByteSpan retryScid,
+                                      bool makeRoom) {
+  const TQuicLinkPtr stalled = makeRoom ? LongestStalledHandshake() : nullptr;
+  if (makeRoom && !stalled) return;
+  const auto link = std::make_shared<TQuicLink>(shared_from_this(), sender, originalDcid, retryScid);
   link->Conn().ReceiveDatagram(datagram, Now());
   if (!link->Conn().FirstInitialSeen()) return;  // It did not decrypt, and leaves nothing behind.
+  Release(stalled);
 
   FLinks.insert(link);
   link->InHandshake = true;
@@ -57,6 +68,18 @@ void TQuicEndpointCore::AcceptInitial(const TQuicPacketHeader& header, TByteSpan
   link->FirstRoute = QuicBytesOf(header.DestCid);
   AddRoute(link->FirstRoute, *link);
   Touch(*link);
+  Charge(*link);
+  ShedOutOfOrderData();
+}
+
+TQuicLinkPtr TQuicEndpointCore::LongestStalledHandshake() const {
+  TQuicLinkPtr stalled;
+  for (const TQuicLinkPtr& link : FLinks) {
+    if (link->InHandshake && !link->Accepted &&
+        (!stalled || link->Conn().LastActivity() < stalled->Conn().LastActivity()))
+      stalled = link;
+  }
+  return stalled;
 }
 
 void TQuicEndpointCore::LeaveHandshake(TQuicLink& link) {

@@ -107,6 +107,8 @@ void TQuicEndpointCore::RouteDatagram(TByteSpan datagram, const TQuicAddress& se
   }
   link->Conn().ReceiveDatagram(datagram, Now());
   Touch(*link);
+  Charge(*link);
+  ShedOutOfOrderData();
 }
 
 void TQuicEndpointCore::Touch(TQuicLink& link) {
@@ -138,6 +140,7 @@ void TQuicEndpointCore::ServeTouched() {
 }
 
 void TQuicEndpointCore::Flush(TQuicLink& link) {
+  Charge(link);
   TQuicConnection& connection = link.Conn();
   if (connection.State() == qcsClosed) return;  // As are all that were released, or have outlived the socket.
 
@@ -157,6 +160,7 @@ void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
     // The peer is left to its idle time-out.
   }
   link->Conn().Abort("Connection released");
+  FOutOfOrderBytes -= std::exchange(link->OutOfOrder, 0);
 
   LeaveHandshake(*link);
   RemoveRoute(link->FirstRoute, *link);

@@ -23,6 +23,7 @@ struct TQuicAdmissionLimits {
   int MaxConnections = 0;
   int MaxHandshakes = 0;
   int RetryThreshold = 0;
+  size_t MaxOutOfOrderBytes = 0;
 };
 
 class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore> {
@@ -70,10 +71,14 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   void AddRoute(TByteSpan cid, TQuicLink& link);
   void RemoveRoute(TByteSpan cid, const TQuicLink& link);
   void SetRoutes(TQuicLink& link, const TQuicLocalCidArray& cids);
+  void Charge(TQuicLink& link);
+  void ShedOutOfOrderData();
 
   // endpoint/admission.cpp
   void Admit(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
-  void AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
+  void AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender,
+                     TByteSpan originalDcid, TByteSpan retryScid, bool makeRoom);
+  TQuicLinkPtr LongestStalledHandshake() const;  // Null if there is none that the application lacks.
   void SendRetry(const TQuicPacketHeader& header, const TQuicAddress& sender);
 
   std::recursive_mutex FMutex;
@@ -89,6 +94,7 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   std::condition_variable_any FAcceptable;
   TQuicAdmissionLimits FLimits;
   int FHandshakeCount = 0;
+  size_t FOutOfOrderBytes = 0;  // What the links are charged with.
   TQuicRetryTokens FRetryTokens;
 };
 
@@ -125,6 +131,7 @@ class TQuicLink final : public std::enable_shared_from_this<TQuicLink>, private 
   bool InHandshake = false;   // It counts against the limit on handshakes.
   bool Queued = false;        // It is or was in the accept queue.
   bool Accepted = false;
+  size_t OutOfOrder = 0;  // Its connection's OutOfOrderBytes when last looked at.
 
  private:
   TQuicConnectionConfig Config();

@@ -22,11 +22,17 @@ void TQuicReassembly::Insert(uint64_t offset, TByteSpan bytes, bool fin) {
   FBuffer.Put(start - FReadOffset, bytes.last(end - start));
   FReceived.Add(start, end - 1);
   if (FReceived.GetCount() > QuicMaxReceiveRanges)
-    throw EQuicError(qecInternal, "Too many gaps in received data");
+    throw EQuicError(FGapsError, "Too many gaps in received data");
 }
 
 size_t TQuicReassembly::Available() const {
   return !FReceived.IsEmpty() && FReceived.Min() == FReadOffset ? FReceived.GetRange(0).Length() : 0;
+}
+
+void TQuicReassembly::DropOutOfOrder() {
+  const size_t available = Available();
+  FBuffer.Truncate(available);
+  FReceived.Remove(FReadOffset + available, QuicMaxVarInt);
 }
 
 size_t TQuicReassembly::Read(std::span<uint8_t> buffer) {

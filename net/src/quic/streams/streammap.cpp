@@ -130,6 +130,10 @@ void TQuicStreamMap::RemoveClosed() {
   FClosed.clear();
 }
 
+void TQuicStreamMap::DropOutOfOrder() {
+  for (auto& [id, stream] : FStreams) stream.Recv.DropOutOfOrder();
+}
+
 void TQuicStreamMap::Rewind() {
   for (auto& [id, stream] : FStreams) stream.Send.Rewind();
   RefreshAll();

@@ -76,6 +76,12 @@ void TQuicByteQueue::Put(size_t index, TByteSpan bytes) {
   kiv::Append(FBytes, bytes.subspan(overlap));
 }
 
+void TQuicByteQueue::Truncate(size_t size) {
+  if (size >= Size()) return;
+  FBytes.erase(FBytes.begin() + static_cast<ptrdiff_t>(FHead + size), FBytes.end());
+  FBytes.shrink_to_fit();
+}
+
 void TQuicByteQueue::Drop(size_t count) {
   constexpr size_t KeptCapacity = 64 * 1024;
   FHead += count;
