@@ -101,6 +101,55 @@ void TDocumentWriter::Dump(std::string_view text) {
   if (text.empty()) return;
   if (const char blank = std::exchange(FHeldBlank, '\0'); blank != '\0')
     Put(text[0] == '\n' || text[0] == ' ' ? FHeldReference : std::string_view(&blank, 1));
+  if (!HoldLineBreaks) {
+    ReleaseLines();
+    PutLines(text);
+    return;
+  }
+  const size_t body = text.find_last_not_of('\n') + 1;  // 0 when the text is nothing but line breaks.
+  if (body > 0 || HoldsLineStart()) ReleaseLines();
+  PutLines(text.substr(0, body));
+  FHeldLineBreaks += text.size() - body;
+}
+
+void TDocumentWriter::DumpLn(std::string_view text) {
+  Dump(text);
+  Dump("\n");
+}
+
+char TDocumentWriter::LastByte() const {
+  if (HoldsLineStart()) return FHeldLineStart.back();
+  return FHeldLineBreaks > 0 ? '\n' : FLastByte;
+}
+
+void TDocumentWriter::HoldLineStart(std::string_view text) {
+  if (HoldsLineStart()) ReleaseLines();
+  FHeldLineStart = FHeldLineBreaks > 0 || FLastByte == '\n' ? LinePrefix : std::string();
+  FHeldLineStart += text;
+}
+
+void TDocumentWriter::HoldBlank(char blank, std::string_view reference) {
+  if (FHeldBlank != '\0') Put(std::string_view(&FHeldBlank, 1));
+  FHeldBlank = blank;
+  FHeldReference = reference;
+}
+
+void TDocumentWriter::ReleaseBlank() {
+  if (FHeldBlank != '\0') Put(FHeldReference);
+  FHeldBlank = '\0';
+}
+
+void TDocumentWriter::ReleaseHeld() {
+  ReleaseBlank();
+  ReleaseLines();
+}
+
+void TDocumentWriter::ReleaseLines() {
+  Put(std::string(std::exchange(FHeldLineBreaks, 0), '\n'));
+  Put(std::exchange(FHeldLineStart, {}));
+}
+
+void TDocumentWriter::PutLines(std::string_view text) {
   while (!text.empty()) {
     if (FLastByte == '\n' && text[0] != '\n') Put(LinePrefix);
     const size_t line = std::min(text.find('\n'), text.size() - 1) + 1;
@@ -116,26 +165,11 @@ void TDocumentWriter::Put(std::string_view text) {
   FLastByte = text.back();
 }
 
-void TDocumentWriter::HoldBlank(char blank, std::string_view reference) {
-  if (FHeldBlank != '\0') Put(std::string_view(&FHeldBlank, 1));
-  FHeldBlank = blank;
-  FHeldReference = reference;
-}
-
-void TDocumentWriter::ReleaseBlank() {
-  if (FHeldBlank != '\0') Put(FHeldReference);
-  FHeldBlank = '\0';
-}
-
-void TDocumentWriter::DumpLn(std::string_view text) {
-  Dump(text);
-  Dump("\n");
-}
-
 std::string TMarkdownWriter::EscapeText(std::string_view text) const {
   std::string escaped;
   escaped.reserve(text.size());
   bool lineStart = StartsLine();
+  const bool contentStart = StartsContent();
   const size_t numberEnd = NumberEndAfterDigits(text);
   for (size_t at = 0; at < text.size(); ++at) {
     const char c = text[at];
@@ -147,7 +181,7 @@ std::string TMarkdownWriter::EscapeText(std::string_view text) const {
       continue;
     }
     // Blanks that the parser would drop, or read as code or as a hard line break.
-    if ((c == ' ' || c == '\t') && (lineStart || ByteAt(text, at + 1) == '\n')) {
+    if ((c == ' ' || c == '\t') && (lineStart || (contentStart && at == 0) || ByteAt(text, at + 1) == '\n')) {
       escaped += c == ' ' ? "&#32;" : "&#9;";
       lineStart = false;
       continue;
@@ -234,15 +268,42 @@ void TMarkdownWriter::ItalicEnd() {
 void TMarkdownWriter::HeaderStart(int level) {
   Dump(std::string(std::max(level, 0), '#') + "# ");
   FInHeader = true;
+  FContentStart = Written();
 }
 
 void TMarkdownWriter::HeaderEnd(int) {
   FInHeader = false;
+  Dump("\n");
+  LineBreaks(1);
+}
+
+// A paragraph makes its list loose. It needs an empty line before it, unless it opens the first item.
+void TMarkdownWriter::ParagraphStart() {
+  if (FLists.empty()) return;
+  TOpenList& list = FLists.back();
+  list.Loose = true;
+  if (HoldsLineStart() ? list.Items > 1 : HeldLineBreaks() > 0) {
+    SetHeldLineBreaks(std::max<size_t>(HeldLineBreaks(), 2));
+    FItemMarkerEnd = Written();
+  }
+}
+
+void TMarkdownWriter::ParagraphEnd() {
+  if (!FLists.empty()) FLists.back().Loose = true;
   Dump("\n\n");
 }
 
+// After text, "---" would underline it as a heading.
+void TMarkdownWriter::Rule() {
+  const bool afterText = !StartsLine();
+  LineBreaks(1);
+  if (afterText) Dump("\n");
+  Dump("---\n");
+  LineBreaks(1);
+}
+
 void TMarkdownWriter::PreformatStart() {
-  DumpLn();
+  LineBreaks(1);
   FInPreformat = true;
   FPreformatted.clear();
 }
@@ -254,13 +315,13 @@ void TMarkdownWriter::PreformatEnd() {
   Dump(FPreformatted);
   if (!AtLineStart()) DumpLn();
   DumpLn(fence);
-  DumpLn();
+  LineBreaks(1);
 }
 
 void TMarkdownWriter::TableStart(int columns, bool) {
   FColumns = columns;
   FSeparatorWritten = false;
-  DumpLn();
+  LineBreaks(1);
 }
 
 void TMarkdownWriter::RowEnd() {
@@ -274,6 +335,7 @@ void TMarkdownWriter::RowEnd() {
 void TMarkdownWriter::CellStart() {
   Dump(" ");
   FInCell = true;
+  FContentStart = Written();
 }
 
 void TMarkdownWriter::CellEnd() {
@@ -283,20 +345,25 @@ void TMarkdownWriter::CellEnd() {
 
 void TMarkdownWriter::ListStart(TListType) {
   const bool followsList = FLastListEnd == Written() && FLastBullet != '\0';
-  DumpLn();
-  FBullets.push_back(followsList && FLastBullet == '-' ? '*' : '-');
+  LineBreaks(1);
+  FLists.push_back({.Bullet = followsList && FLastBullet == '-' ? '*' : '-'});
+  HoldLineBreaks = true;
 }
 
 void TMarkdownWriter::ListEnd(TListType) {
-  DumpLn();
-  if (FBullets.empty()) return;
-  FLastBullet = FBullets.back();
-  FBullets.pop_back();
+  if (!FLists.empty()) {
+    FLastBullet = FLists.back().Bullet;
+    FLists.pop_back();
+  }
+  HoldLineBreaks = !FLists.empty();
+  LineBreaks(1);
   FLastListEnd = Written();
 }
 
 void TMarkdownWriter::ListItemStart() {
-  Dump(FBullets.empty() || FBullets.back() == '-' ? "- " : "* ");
+  const char bullet = FLists.empty() ? '-' : FLists.back().Bullet;
+  HoldLineStart(bullet == '-' ? "- " : "* ");
+  if (!FLists.empty()) ++FLists.back().Items;
   LinePrefix += "  ";
   FInListItem = true;
   FItemMarkerEnd = Written();
@@ -305,7 +372,13 @@ void TMarkdownWriter::ListItemStart() {
 void TMarkdownWriter::ListItemEnd() {
   FInListItem = false;
   LinePrefix.resize(LinePrefix.size() >= 2 ? LinePrefix.size() - 2 : 0);
-  DumpLn();
+  LineBreaks(1);
+}
+
+// Line breaks that end a block. In a tight list they only end its last line.
+void TMarkdownWriter::LineBreaks(size_t count) {
+  Dump(std::string(count, '\n'));
+  if (!FLists.empty() && !FLists.back().Loose) SetHeldLineBreaks(std::min<size_t>(HeldLineBreaks(), 1));
 }
 
 void TMarkdownWriter::DefinitionItem(std::string_view term, std::string_view definition) {

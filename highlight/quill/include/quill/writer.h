@@ -59,10 +59,13 @@ class TDocumentWriter {
   virtual void DefinitionItem(std::string_view term, std::string_view definition) = 0;
 
  protected:
-  // How many bytes have been written, and the last of them (NUL before the first).
-  size_t Written() const { return FWritten; }
-  char LastByte() const { return FLastByte; }
-  bool AtLineStart() const { return FLastByte == '\n' || FLastByte == '\0'; }
+  // How many bytes have been written, and the last of them (NUL before the first), counting what is held back
+  // as written.
+  size_t Written() const { return FWritten + FHeldLineBreaks + FHeldLineStart.size(); }
+  char LastByte() const;
+  bool AtLineStart() const {
+    return FHeldLineStart.empty() && (FHeldLineBreaks > 0 || FLastByte == '\n' || FLastByte == '\0');
+  }
 
   // Written before each line but the current one, such as the indentation of a list item's content.
   std::string LinePrefix;
@@ -73,14 +76,29 @@ class TDocumentWriter {
   void HoldBlank(char blank, std::string_view reference);
   void ReleaseBlank();
 
+  // While HoldLineBreaks is set, the line breaks that end what is dumped wait for the next output, so that
+  // the writer can still decide how many it wants; after them waits the text that HoldLineStart gave, such
+  // as the marker of a list item, with LinePrefix as it stood then. ReleaseHeld writes what waits, and so
+  // does clearing HoldLineBreaks before the next dump.
+  bool HoldLineBreaks = false;
+  size_t HeldLineBreaks() const { return FHeldLineBreaks; }
+  void SetHeldLineBreaks(size_t count) { FHeldLineBreaks = count; }
+  bool HoldsLineStart() const { return !FHeldLineStart.empty(); }
+  void HoldLineStart(std::string_view text);
+  void ReleaseHeld();
+
  private:
   void Put(std::string_view text);
+  void PutLines(std::string_view text);
+  void ReleaseLines();
 
   kiv::TStream& FStream;
   size_t FWritten = 0;
   char FLastByte = '\0';
   char FHeldBlank = '\0';
   std::string_view FHeldReference;
+  size_t FHeldLineBreaks = 0;
+  std::string FHeldLineStart;
 };
 
 // Writes Markdown. A header is one level below the one asked for, since the title is the first; every list
@@ -88,8 +106,10 @@ class TDocumentWriter {
 //
 // Text reads back as the same text: whatever could open markup where it stands is escaped, the fence of
 // preformatted text is longer than any run of backquotes in it, and a list that follows another directly has
-// the other bullet, so that the two stay apart. The content of a list item is indented under it. A blank
-// that ends a text waits for what follows it, which tells its form: DocumentEnd writes one still waiting.
+// the other bullet, so that the two stay apart. The content of a list item is indented under it. A list is
+// tight, with no empty line between its items or their blocks, until a paragraph starts in one of its items.
+// A blank that ends a text, and inside a list the line breaks that end a block and the marker of an item,
+// wait for what follows them, which tells their form: DocumentEnd writes what still waits.
 class TMarkdownWriter : public TDocumentWriter {
  public:
   using TDocumentWriter::TDocumentWriter;
@@ -99,13 +119,13 @@ class TMarkdownWriter : public TDocumentWriter {
   void Write(std::string_view text) override;
 
   void DocumentStart(std::string_view title) override;
-  void DocumentEnd() override { ReleaseBlank(); }
+  void DocumentEnd() override { ReleaseHeld(); }
   void HeaderStart(int level) override;
   void HeaderEnd(int level) override;
-  void ParagraphStart() override {}
-  void ParagraphEnd() override { Dump("\n\n"); }
+  void ParagraphStart() override;
+  void ParagraphEnd() override;
   void LineBreak() override { DumpLn("  "); }
-  void Rule() override { Dump("\n---\n\n"); }
+  void Rule() override;
   void BoldStart() override { Dump("**"); }
   void BoldEnd() override { Dump("**"); }
   void ItalicStart() override;
@@ -115,7 +135,7 @@ class TMarkdownWriter : public TDocumentWriter {
   void PreformatStart() override;
   void PreformatEnd() override;
   void TableStart(int columns, bool border) override;
-  void TableEnd() override { DumpLn(); }
+  void TableEnd() override { LineBreaks(1); }
   void RowStart() override { Dump("|"); }
   void RowEnd() override;
   void CellStart() override;
@@ -129,7 +149,15 @@ class TMarkdownWriter : public TDocumentWriter {
   void DefinitionItem(std::string_view term, std::string_view definition) override;
 
  private:
+  struct TOpenList {
+    char Bullet = '-';
+    bool Loose = false;
+    int Items = 0;
+  };
+
   bool StartsLine() const;
+  bool StartsContent() const { return (FInHeader || FInCell) && FContentStart == Written(); }
+  void LineBreaks(size_t count);
   size_t NumberEndAfterDigits(std::string_view text) const;
   void NoteLineDigits(std::string_view text, bool startsLine, size_t digitsBefore);
 
@@ -137,6 +165,7 @@ class TMarkdownWriter : public TDocumentWriter {
   bool FSeparatorWritten = false;
   bool FInHeader = false;
   bool FInCell = false;
+  size_t FContentStart = 0;  // Of the heading or cell, as Written() counts.
   bool FInListItem = false;
   size_t FItemMarkerEnd = 0;   // Where the marker of the last item ended, as Written() counts.
   std::vector<char> FItalics;  // The delimiters of the open italics.
@@ -149,9 +178,9 @@ class TMarkdownWriter : public TDocumentWriter {
   bool FInPreformat = false;
   std::string FPreformatted;
 
-  std::vector<char> FBullets;  // Of the open lists.
-  char FLastBullet = '\0';     // Of the list that ended last,
-  size_t FLastListEnd = 0;     // where Written() stood after it.
+  std::vector<TOpenList> FLists;
+  char FLastBullet = '\0';  // Of the list that ended last,
+  size_t FLastListEnd = 0;  // where Written() stood after it.
 };
 
 }  // namespace quill
