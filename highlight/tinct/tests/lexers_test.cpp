@@ -155,6 +155,42 @@ TEST(Lexers, SqlStringsCanUseBackslashes) {
   EXPECT_EQ(Marked(DoSQLHighlighting(R"('it\'s''')", semBackslash)), R"(«String 'it\'s'»«String ''»)");
 }
 
+// Quotes inside a command substitution, a parameter expansion or backquotes close nothing outside them; what
+// follows the string is still highlighted.
+TEST(Lexers, ShellQuotesNestAsTheShellReadsThem) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"-(msg="$(echo "it's here")" # c)-",
+       R"-(msg«Operator =»«String "$(echo "it's here")"» «Comment # c»)-"},
+      {R"-("$(printf "\n")" x)-", R"-(«String "$(printf "\n")"» x)-"},
+      {R"-("${x:-"a b"}" "${y#'}" z)-", R"-(«String "${x:-"a b"}"» «String "${y#'}"» z)-"},
+      {R"-("`echo "a"`" `b \` c`)-", R"-(«String "`echo "a"`"» «Command `b \` c`»)-"},
+      {"\"$(a $(b ')') (c) # )\n)\" x", "«String \"$(a $(b ')') (c) # )\n)\"» x"},
+      {"${a:-${b}} ${c:-'}'}", "${a:-${b}} ${c:-'}'}"},
+      {"echo \\\"a 'b'\\\n$'it\\'s'", "echo «Invalid \\\"»a «String 'b'»«Invalid \\\n»«String $'it\\'s'»"},
+      {R"-(echo $"hi $x")-", R"-(echo «String $"hi $x"»)-"},
+      {R"-("open $()-", R"-(«String "open $(»)-"},
+  };
+  for (const auto& [source, marked] : cases) EXPECT_EQ(Marked(DoBashHighlighting(source)), marked) << source;
+}
+
+// The lines of a here-document, through the one that ends it, are a string; the rest of the line that begins
+// it is code.
+TEST(Lexers, ShellHereDocumentsAreStrings) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"cat <<EOF >&2\nDon't $x\nEOF\nif",
+       "cat «Operator <<»EOF «Operator >»«Operator &»«Number 2»\n«String Don't $x\nEOF»\n«Keyword if»"},
+      {"cat <<-'E' <<\"F\"\n\ta\n\tE\nb\nF\n#",
+       "cat «Operator <<»«Operator -»«String 'E'» «Operator <<»«String \"F\"»\n«String \ta\n\tE»\n«String "
+       "b\nF»\n«Comment #»"},
+      {"a <<\\E\r\nx\r\nE", "a «Operator <<»«Invalid \\E»\r\n«String x\r\nE»"},
+      {"a <<E\nx", "a «Operator <<»E\n«String x»"},
+      {"echo $((1<<2))\n'",
+       "echo $«Symbol (»«Symbol (»«Number 1»«Operator <<»«Number 2»«Symbol )»«Symbol )»\n«String '»"},
+      {"a <<<'w'\nb", "a «Operator <<»«Operator <»«String 'w'»\nb"},
+  };
+  for (const auto& [source, marked] : cases) EXPECT_EQ(Marked(DoBashHighlighting(source)), marked) << source;
+}
+
 TEST(HtmlRenderer, NamesEmbeddedCodeByItsCategoryAndEscapesEverything) {
   THtmlSyntaxRenderer renderer;
   renderer.ExtraClass = "hl";

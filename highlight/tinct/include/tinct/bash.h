@@ -4,7 +4,9 @@
 
 namespace tinct {
 
-// A command in backquotes is shkCommand.
+// A command in backquotes is shkCommand. Quotes nest as the shell reads them: a double-quoted string, with
+// the command substitutions and parameter expansions in it, is one shkString, and so are the lines of a
+// here-document.
 class TBashSyntaxHighlighter : public TByteSyntaxHighlighter {
  public:
   TBashSyntaxHighlighter() : TByteSyntaxHighlighter("bash") {}
