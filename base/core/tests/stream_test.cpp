@@ -48,6 +48,8 @@ TEST(Files, FailuresNameTheFileAndTheReason) {
   EXPECT_THAT([&] { ReadFile(path + "b"); }, ThrowsMessage<EFileError>(HasSubstr("ab\": No such file")));
   EXPECT_THROW(ReadFile(folder.Path()), EFileError);
   EXPECT_THROW(ReadFile(path + "\0.png"s), EFileError);
+  EXPECT_THAT([&] { ReadFile(path, 3); }, ThrowsMessage<EReadError>(HasSubstr("larger than 3 bytes")));
+  EXPECT_EQ(ReadFile(path, 4), "text");
   EXPECT_THAT([] { WriteFile("/dev/full", "x"); }, ThrowsMessage<EFileError>(HasSubstr("No space")));
 }
 

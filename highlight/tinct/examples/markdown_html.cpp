@@ -3,6 +3,7 @@
 //
 //   markdown_html FILE [--plain]
 
+#include <cstdlib>
 #include <iostream>
 
 #include <kiv/core/files.h>
@@ -33,6 +34,9 @@ int main(int argc, char** argv) try {
   const auto document = parser.Parse(kiv::ReadFile(argv[1]));
   if (!(std::cout << quill::RenderHtml(*document) << std::flush))
     throw std::runtime_error("Cannot write the output");
+  // The system takes the memory back as the process ends, at once, where freeing the document node by node
+  // would take a fifth of the run.
+  std::quick_exit(0);
 } catch (const std::exception& error) {
   std::cerr << error.what() << '\n';
   return 1;
