@@ -1,5 +1,7 @@
 // Markdown to HTML beside cmark-gfm and md4c: two megabytes of every construct, and ten megabytes of real
-// Markdown, the .md files that Debian's packages install, with the CommonMark standard's own text.
+// Markdown, the .md files that Debian's packages install, with the CommonMark standard's own text. The real
+// Markdown also goes through the whole programs, markdown_html --plain beside cmark-gfm, as users run them:
+// reading the file and writing the HTML are part of the work.
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,6 +81,15 @@ void Md4c(benchmark::State& state, TSource source) {
   state.SetBytesProcessed(state.iterations() * std::ssize(source()));
 }
 
+void Program(benchmark::State& state, kiv::test::TCommand command) {
+  const kiv::test::TTempFolder folder;
+  command.insert(command.begin() + 1, folder.Write("real.md", RealMarkdown()));
+  for (auto _ : state) {
+    if (kiv::test::TProcess(command).Wait() != 0) state.SkipWithError("The program failed");
+  }
+  state.SetBytesProcessed(state.iterations() * std::ssize(RealMarkdown()));
+}
+
 const bool Registered = [] {
   const std::pair<const char*, TSource> inputs[] = {{"MarkdownToHtml", Constructs},
                                                     {"RealMarkdown", RealMarkdown}};
@@ -89,10 +100,17 @@ const bool Registered = [] {
       benchmark::RegisterBenchmark(kiv::Concat(input, "/", peer).c_str(), run, source)
           ->Unit(benchmark::kMillisecond);
   }
+  const std::pair<const char*, kiv::test::TCommand> programs[] = {
+      {"RealMarkdownProgram/kiv", {kiv::test::ProgramPath("markdown_html"), "--plain"}},
+      {"RealMarkdownProgram/cmark-gfm", {"cmark-gfm"}}};
+  for (const auto& [name, command] : programs)
+    benchmark::RegisterBenchmark(name, Program, command)->UseRealTime()->Unit(benchmark::kMillisecond);
   return kiv::test::Compare(
       {{"Markdown to HTML", "MarkdownToHtml/kiv", "MarkdownToHtml/cmark-gfm", 2},
        {"10 MB of real Markdown to HTML", "RealMarkdown/kiv", "RealMarkdown/cmark-gfm", 1},
-       {"10 MB of real Markdown, beside md4c", "RealMarkdown/kiv", "RealMarkdown/md4c", 0}});
+       {"10 MB of real Markdown, beside md4c", "RealMarkdown/kiv", "RealMarkdown/md4c", 0},
+       {"10 MB of real Markdown, whole programs", "RealMarkdownProgram/kiv", "RealMarkdownProgram/cmark-gfm",
+        1}});
 }();
 
 }  // namespace
