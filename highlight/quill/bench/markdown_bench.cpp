@@ -1,7 +1,8 @@
 // Markdown to HTML beside cmark-gfm and md4c: two megabytes of every construct, and ten megabytes of real
 // Markdown, the .md files that Debian's packages install, with the CommonMark standard's own text. The real
 // Markdown also goes through the whole programs, markdown_html --plain beside cmark-gfm, as users run them:
-// reading the file and writing the HTML are part of the work.
+// reading the file and writing the HTML are part of the work. Last, many link definitions, beside cmark-gfm
+// and beside a tenth of them.
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,6 +55,18 @@ const std::string& RealMarkdown() {
   return Source;
 }
 
+// Link reference definitions, one a line, each with its own label.
+template <size_t Count>
+const std::string& LinkDefinitions() {
+  static const std::string Source = [] {
+    std::string source;
+    for (size_t n = 0; n < Count; ++n)
+      source += kiv::Concat("[label", std::to_string(n), "]: /url", std::to_string(n), "\n");
+    return source;
+  }();
+  return Source;
+}
+
 using TSource = const std::string& (*)();
 
 void Kiv(benchmark::State& state, TSource source) {
@@ -100,6 +113,12 @@ const bool Registered = [] {
       benchmark::RegisterBenchmark(kiv::Concat(input, "/", peer).c_str(), run, source)
           ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("LinkDefinitions800k/kiv", Kiv, LinkDefinitions<800'000>)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LinkDefinitions800k/cmark-gfm", Cmark, LinkDefinitions<800'000>)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LinkDefinitions80k/kiv", Kiv, LinkDefinitions<80'000>)
+      ->Unit(benchmark::kMillisecond);
   const std::pair<const char*, kiv::test::TCommand> programs[] = {
       {"RealMarkdownProgram/kiv", {kiv::test::ProgramPath("markdown_html"), "--plain"}},
       {"RealMarkdownProgram/cmark-gfm", {"cmark-gfm"}}};
@@ -110,7 +129,11 @@ const bool Registered = [] {
        {"10 MB of real Markdown to HTML", "RealMarkdown/kiv", "RealMarkdown/cmark-gfm", 1},
        {"10 MB of real Markdown, beside md4c", "RealMarkdown/kiv", "RealMarkdown/md4c", 0},
        {"10 MB of real Markdown, whole programs", "RealMarkdownProgram/kiv", "RealMarkdownProgram/cmark-gfm",
-        1}});
+        1},
+       {"800,000 link definitions", "LinkDefinitions800k/kiv", "LinkDefinitions800k/cmark-gfm", 1},
+       // Per byte, so that 1 is linear.
+       {"800,000 link definitions against 80,000", "LinkDefinitions800k/kiv", "LinkDefinitions80k/kiv",
+        1.2}});
 }();
 
 }  // namespace

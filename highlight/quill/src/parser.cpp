@@ -39,7 +39,7 @@ std::unique_ptr<TMarkdownDocument> TQuillParser::Parse(std::string_view source) 
   auto document = std::make_unique<TMarkdownDocument>(1);
   FDocument = document.get();
   const kiv::TScopeExit forget([this] { FDocument = nullptr; });
-  FLinks.clear();
+  FLinks.Clear();
   FLinkBudget = LinkBudgetFor(source);
 
   const std::string_view text = kiv::WithoutUtf8Bom(source);

@@ -157,6 +157,17 @@ TEST(Markdown, WithoutOptionsItIsWhatCmarkWrites) {
             kiv::test::OutputOf({"cmark-gfm", "--unsafe", "-e", "table"}, PlainDocument));
 }
 
+// Enough definitions that their table grows many times; the first of a label counts, whatever its case.
+TEST(Markdown, ManyLinkDefinitionsResolveAsCmarkResolvesThem) {
+  std::string source;
+  for (int n = 0; n < 30'000; ++n)
+    source += kiv::Concat("[Label ", std::to_string(n), "]: /", std::to_string(n), "\n");
+  for (int n = 0; n < 30'000; n += 7) source += kiv::Concat("[LABEL  ", std::to_string(n), "]: /again\n");
+  source += "\n";
+  for (int n = 0; n < 31'000; n += 13) source += kiv::Concat("[label ", std::to_string(n), "] ");
+  EXPECT_EQ(Html(source, {}), kiv::test::OutputOf({"cmark-gfm"}, source));
+}
+
 TEST(Markdown, AutolinksDecodeEntitiesButNotBackslashes) {
   EXPECT_EQ(Html("<http://x.y&amp;z>", {}), "<p><a href=\"http://x.y&amp;z\">http://x.y&amp;z</a></p>\n");
   for (const std::string_view source : {"<http://a&quot;b&copy;&#x41;\\_>", "<a&amp;b@c.d> <x:&#0;&bogus;>"})

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,40 @@ struct TLinkDefinition {
   std::string Title;
 };
 
+// The link definitions of a document, by their normalised labels; the first for a label counts. Lookups
+// index what was added since the last one, so that a table is not for threads to share.
+class TLinkDefinitions {
+ public:
+  void Add(std::string_view label, const TLinkDefinition& link);
+  // The destination and title that stand under the label, valid until the next Add or Clear; false, and they
+  // stay as they are, if the label has no definition.
+  bool TryFind(std::string_view label, std::string_view& destination, std::string_view& title) const;
+  bool Empty() const { return FEntries.empty(); }
+  void Clear();
+
+ private:
+  // Its label, destination and title, one after the other in FText.
+  struct TEntry {
+    size_t Start = 0;
+    uint32_t LabelLength = 0;
+    uint32_t DestinationLength = 0;
+    uint32_t TitleLength = 0;
+  };
+
+  std::string_view LabelOf(const TEntry& entry) const {
+    return {FText.data() + entry.Start, entry.LabelLength};
+  }
+  void Index() const;
+  // The slot that holds the label, or the free one where it would go.
+  size_t SlotOf(std::string_view label, uint64_t hash) const;
+
+  std::string FText;
+  std::vector<TEntry> FEntries;
+  // 0 for a free slot; else the upper half of the label's hash, and the entry's index plus 1.
+  mutable std::vector<uint64_t> FSlots;
+  mutable size_t FIndexed = 0;  // Entries; those after them are not in the slots yet.
+};
+
 // For one thread at a time.
 class TQuillParser {
  public:
@@ -70,8 +105,8 @@ class TQuillParser {
  private:
   void ParseInlines(TMarkdownBlock& block);
 
-  kiv::TStringMap<TLinkDefinition> FLinks;  // By their labels, normalised.
-  mutable size_t FLinkBudget = 0;           // How many more bytes references may copy out of them.
+  TLinkDefinitions FLinks;
+  mutable size_t FLinkBudget = 0;  // How many more bytes references may copy out of them.
   TMarkdownDocument* FDocument = nullptr;
 };
 

@@ -49,7 +49,7 @@ struct TOpenBlock {
 
 class TBlockParser {
  public:
-  TBlockParser(TMarkdownOptions options, TMarkdownDocument& document, kiv::TStringMap<TLinkDefinition>& links)
+  TBlockParser(TMarkdownOptions options, TMarkdownDocument& document, TLinkDefinitions& links)
       : FOptions(options), FDocument(document), FLinks(links), FOpen{{okDocument, &document}} {}
 
   // Line by line, each ended by LF, CR LF or CR.
@@ -191,7 +191,7 @@ class TBlockParser {
     std::string label;
     TLinkDefinition link;
     for (std::string_view next = rest; TakeLinkDefinition(next, label, link); rest = next)
-      FLinks.emplace(label, std::move(link));
+      FLinks.Add(label, link);
     const size_t taken = FParagraph.size() - rest.size();
     paragraph.Line += static_cast<int>(std::count(FParagraph.data(), FParagraph.data() + taken, '\n'));
     FParagraph.erase(0, taken);
@@ -378,7 +378,7 @@ class TBlockParser {
 
   TMarkdownOptions FOptions;
   TMarkdownDocument& FDocument;
-  kiv::TStringMap<TLinkDefinition>& FLinks;
+  TLinkDefinitions& FLinks;
 
   std::vector<TOpenBlock> FOpen;
   size_t FMatched = 1;     // How many of them the line has continued or started.
@@ -391,7 +391,7 @@ class TBlockParser {
 }  // namespace
 
 void ParseBlocks(std::string_view source, TMarkdownOptions options, TMarkdownDocument& document,
-                 kiv::TStringMap<TLinkDefinition>& links) {
+                 TLinkDefinitions& links) {
   TBlockParser(options, document, links).Parse(source);
 }
 

@@ -8,6 +8,6 @@ namespace quill {
 
 // Fills the document with its blocks, whose text is not parsed yet, and `links` with its link definitions.
 void ParseBlocks(std::string_view source, TMarkdownOptions options, TMarkdownDocument& document,
-                 kiv::TStringMap<TLinkDefinition>& links);
+                 TLinkDefinitions& links);
 
 }  // namespace quill

@@ -356,17 +356,19 @@ class TInlineParser {
 
   // "[label]" or "[]" after the bracket, or nothing; in the last two cases its content is the label.
   bool TakeReference(const TBracket& bracket, std::string_view& rest, TLinkDefinition& link) {
-    if (FContext.Links.empty()) return false;
+    if (FContext.Links.Empty()) return false;
     std::string_view label;
     TakeLinkLabel(rest, label);
     if (label.empty() && !bracket.HasBrackets)
       label = FText.substr(bracket.ContentStart, Index() - bracket.ContentStart);
 
-    const TLinkDefinition* found = kiv::FindValue(FContext.Links, NormalizedLabel(label));
-    if (found == nullptr || found->Destination.size() + found->Title.size() > FContext.LinkBudget)
+    std::string_view destination;
+    std::string_view title;
+    if (!FContext.Links.TryFind(NormalizedLabel(label), destination, title) ||
+        destination.size() + title.size() > FContext.LinkBudget)
       return false;
-    FContext.LinkBudget -= found->Destination.size() + found->Title.size();
-    link = *found;
+    FContext.LinkBudget -= destination.size() + title.size();
+    link = {std::string(destination), std::string(title)};
     return true;
   }
 

@@ -8,7 +8,7 @@ namespace quill {
 
 struct TInlineContext {
   TMarkdownOptions Options;
-  const kiv::TStringMap<TLinkDefinition>& Links;
+  const TLinkDefinitions& Links;
   size_t& LinkBudget;  // How many more bytes references may copy out of them.
 };
 
