@@ -15,6 +15,8 @@ using kiv::Concat;
 class THtmlWriter {
  public:
   std::string Render(const TMarkdownDocument& document) && {
+    // The HTML is mostly about a quarter longer than the source: it goes into one string that seldom moves.
+    FHtml.reserve(document.SourceSize + document.SourceSize / 4);
     WriteChildren(document);
     WriteFootnotes(document);
     return std::move(FHtml);

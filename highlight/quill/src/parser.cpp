@@ -37,6 +37,7 @@ void TMarkdownTransform::Register(std::string_view name, TFactory factory) {
 
 std::unique_ptr<TMarkdownDocument> TQuillParser::Parse(std::string_view source) {
   auto document = std::make_unique<TMarkdownDocument>(1);
+  document->SourceSize = source.size();
   FDocument = document.get();
   const kiv::TScopeExit forget([this] { FDocument = nullptr; });
   FLinks.Clear();

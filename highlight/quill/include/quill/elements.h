@@ -289,6 +289,7 @@ class TMarkdownDocument : public TMarkdownContainerBlock {
   using TMarkdownContainerBlock::TMarkdownContainerBlock;
 
   std::vector<TMarkdownFootnoteBlock*> UsedFootnotes;  // By their numbers.
+  size_t SourceSize = 0;  // Of the text that it was read from, by which the HTML writer sizes its output.
   std::vector<TMarkdownMarker> Markers;
 
   // The block that has an id, or holds the span that has it; null if there is none. Of two with one id the
