@@ -447,6 +447,15 @@ TEST(Writer, TightListsStayTight) {
             "</li>\n</ul>\n<p>i</p>\n");
 }
 
+TEST(Writer, ARuleAfterTextDoesNotUnderlineIt) {
+  kiv::TMemoryStream stream;
+  TMarkdownWriter writer(stream);
+  writer.Write("a");
+  writer.Rule();
+  EXPECT_EQ(kiv::AsText(stream.Bytes()), "a\n\n---\n\n");
+  EXPECT_EQ(Html(std::string(kiv::AsText(stream.Bytes()))), "<p>a</p>\n<hr />\n");
+}
+
 // A list is loose once a paragraph starts in it, even in its last item.
 TEST(Writer, AParagraphMakesItsListLoose) {
   kiv::TMemoryStream stream;
