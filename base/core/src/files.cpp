@@ -19,10 +19,11 @@ bool TryStatus(std::string_view path, struct stat& status) {
 }  // namespace
 
 // A file that tells its size is read in one piece, and then on to its end, in case it has grown meanwhile.
+// A pipe tells none, and has no position to ask for what remains: it is read as it comes.
 std::string ReadFile(std::string_view path, size_t limit) {
   try {
     TFileStream stream(path);
-    std::string text(static_cast<size_t>(std::min<uint64_t>(stream.Remaining(), limit)), '\0');
+    std::string text(static_cast<size_t>(std::min<uint64_t>(stream.Size(), limit)), '\0');
     const size_t expected = text.size();
     text.resize(stream.ReadUpTo({reinterpret_cast<uint8_t*>(text.data()), text.size()}));
     if (text.size() == expected) text += stream.ReadToEnd(limit - expected);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <kiv/core/encoding.h>
@@ -51,6 +53,15 @@ TEST(Files, FailuresNameTheFileAndTheReason) {
   EXPECT_THAT([&] { ReadFile(path, 3); }, ThrowsMessage<EReadError>(HasSubstr("larger than 3 bytes")));
   EXPECT_EQ(ReadFile(path, 4), "text");
   EXPECT_THAT([] { WriteFile("/dev/full", "x"); }, ThrowsMessage<EFileError>(HasSubstr("No space")));
+}
+
+TEST(Files, APipeIsReadToItsEnd) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "text", 4), 4);
+  close(ends[1]);
+  EXPECT_EQ(ReadFile("/dev/fd/" + std::to_string(ends[0])), "text");
+  close(ends[0]);
 }
 
 TEST(Files, KindsOfWhatIsThere) {
