@@ -1,11 +1,10 @@
 // Shell scripts, as POSIX sh and bash read them.
 //
 // Quoting nests as in the shell: inside "...", a command substitution $(...) or `...` and a parameter
-// expansion
-// ${...} hold quotes of their own, so that in "$(echo "it's")" the inner quotes close nothing outside. The
-// whole of such a string is one token, and so is ${a:-${b}}. A backslash outside quotes takes the next byte
-// with it. A here-document, from the line after its "<<" through the line that ends it, is one string; "<<"
-// inside an arithmetic expression (( )) shifts instead.
+// expansion ${...} hold quotes of their own, so that in "$(echo "it's")" the inner quotes close nothing
+// outside. The whole of such a string is one token, and so is ${a:-${b}}. A backslash outside quotes takes
+// the next byte with it. A here-document, from the line after its "<<" through the line that ends it, is one
+// string; "<<" inside an arithmetic expression (( )) shifts instead.
 
 #include <tinct/bash.h>
 
