@@ -18,18 +18,21 @@ bool TryStatus(std::string_view path, struct stat& status) {
 
 }  // namespace
 
-// A file that tells its size is read in one piece, and then on to its end, in case it has grown meanwhile.
-// A pipe tells none, and has no position to ask for what remains: it is read as it comes.
+// A file that tells its size is read in one piece, and then on to its end, in case it has grown meanwhile;
+// one that is larger than the limit is refused before any of it is read. A pipe tells no size, and has no
+// position to ask for what remains: it is read as it comes.
 std::string ReadFile(std::string_view path, size_t limit) {
+  const auto tooLarge = [&] { return EReadError(Format("\"%s\" is larger than %u bytes", path, limit)); };
+  TFileStream stream(path);
+  const auto size = static_cast<uint64_t>(stream.Size());
+  if (size > limit) throw tooLarge();
+  std::string text(static_cast<size_t>(size), '\0');
+  text.resize(stream.ReadUpTo({reinterpret_cast<uint8_t*>(text.data()), text.size()}));
+  if (text.size() < size) return text;
   try {
-    TFileStream stream(path);
-    std::string text(static_cast<size_t>(std::min<uint64_t>(stream.Size(), limit)), '\0');
-    const size_t expected = text.size();
-    text.resize(stream.ReadUpTo({reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-    if (text.size() == expected) text += stream.ReadToEnd(limit - expected);
-    return text;
+    return text + stream.ReadToEnd(limit - text.size());
   } catch (const EReadError&) {
-    throw EReadError(Format("\"%s\" is larger than %u bytes", path, limit));
+    throw tooLarge();
   }
 }
 

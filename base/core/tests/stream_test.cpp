@@ -55,13 +55,23 @@ TEST(Files, FailuresNameTheFileAndTheReason) {
   EXPECT_THAT([] { WriteFile("/dev/full", "x"); }, ThrowsMessage<EFileError>(HasSubstr("No space")));
 }
 
-TEST(Files, APipeIsReadToItsEnd) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(write(ends[1], "text", 4), 4);
-  close(ends[1]);
-  EXPECT_EQ(ReadFile("/dev/fd/" + std::to_string(ends[0])), "text");
-  close(ends[0]);
+// A pipe has no size to read ahead and no position: its bytes, and whether they pass the limit, are known
+// only as they arrive.
+TEST(Files, APipeIsReadAsItComes) {
+  const auto pipeHolding = [](std::string_view text) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), std::ssize(text));
+    close(ends[1]);
+    return ends[0];
+  };
+  const int whole = pipeHolding("text");
+  const int cut = pipeHolding("text");
+  EXPECT_EQ(ReadFile("/dev/fd/" + std::to_string(whole)), "text");
+  EXPECT_THAT([&] { ReadFile("/dev/fd/" + std::to_string(cut), 3); },
+              ThrowsMessage<EReadError>(HasSubstr("larger than 3 bytes")));
+  close(whole);
+  close(cut);
 }
 
 TEST(Files, KindsOfWhatIsThere) {
