@@ -30,10 +30,11 @@ std::string ReadFile(std::string_view path, size_t limit) {
   text.resize(stream.ReadUpTo({reinterpret_cast<uint8_t*>(text.data()), text.size()}));
   if (text.size() < size) return text;
   try {
-    return text + stream.ReadToEnd(limit - text.size());
+    text += stream.ReadToEnd(limit - text.size());
   } catch (const EReadError&) {
     throw tooLarge();
   }
+  return text;
 }
 
 void WriteFile(std::string_view path, std::string_view content) {
