@@ -187,6 +187,8 @@ TEST(Lexers, ShellHereDocumentsAreStrings) {
       {"echo $((1<<2))\n'",
        "echo $«Symbol (»«Symbol (»«Number 1»«Operator <<»«Number 2»«Symbol )»«Symbol )»\n«String '»"},
       {"a <<<'w'\nb", "a «Operator <<»«Operator <»«String 'w'»\nb"},
+      {"x=\"$(cat <<E\nit's\nE\n)\" # c", "x«Operator =»«String \"$(cat <<E\nit's\nE\n)\"» «Comment # c»"},
+      {"\"$((1<<2))\" 'a'\n#", "«String \"$((1<<2))\"» «String 'a'»\n«Comment #»"},
   };
   for (const auto& [source, marked] : cases) EXPECT_EQ(Marked(DoBashHighlighting(source)), marked) << source;
 }
