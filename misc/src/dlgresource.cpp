@@ -8,6 +8,10 @@ bool TDlgResource::ChangeDescTypeAllowed(const TKivResourceId& descriptor) const
   return &descriptor == &FType || &descriptor == &FName;
 }
 
+bool TDlgResource::ChangeDescValueAllowed(const TKivResourceId& descriptor) const {
+  return &descriptor != &FType;  // A dialog's type is 5 for good.
+}
+
 bool RegisterDlgResource() {
   TKivResourceFactory::RegisterResourceClass(DialogResourceType,
                                              [](const TKivResourceId& type, const TKivResourceId& name) {

@@ -15,7 +15,19 @@ std::string TextOf(const TKivResourceId::TValue& value) {
   return number != nullptr ? std::to_string(*number) : std::get<std::string>(value);
 }
 
+void Check(const TKivResourceId::TValue& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (text != nullptr && (text->empty() || text->find('\0') != std::string::npos)) {
+    throw EResourceError("A resource type or name given as text must be neither empty nor hold a NUL");
+  }
+}
+
 }  // namespace
+
+TKivResourceId::TKivResourceId(TValue value, const TKivResource* owner) : FOwner(owner) {
+  Check(value);
+  FValue = std::move(value);
+}
 
 TKivResourceId& TKivResourceId::operator=(const TKivResourceId& other) {
   SetValue(other.FValue);
@@ -23,6 +35,7 @@ TKivResourceId& TKivResourceId::operator=(const TKivResourceId& other) {
 }
 
 void TKivResourceId::SetValue(TValue value) {
+  Check(value);
   if (FOwner != nullptr && value != FValue) {
     const bool changesKind = value.index() != FValue.index();
     if (!FOwner->ChangeDescValueAllowed(*this) || (changesKind && !FOwner->ChangeDescTypeAllowed(*this))) {

@@ -28,5 +28,21 @@ TEST(DialogResource, IgnoresAGivenTypeAndGuardsOnlyItsOwnDescriptors) {
   EXPECT_THROW(stranger.SetValue("TEXT"), EResourceError);
 }
 
+TEST(DialogResource, KeepsItsTypeAndRefusesNamesThatAFileCannotHold) {
+  TDlgResource dialog;
+  for (const TKivResourceId::TValue& type :
+       {TKivResourceId::TValue(uint16_t{6}), TKivResourceId::TValue("DIALOG")}) {
+    EXPECT_THROW(dialog.GetType().SetValue(type), EResourceError);
+  }
+  dialog.GetType().SetValue(DialogResourceType);
+  EXPECT_EQ(dialog.GetType(), TKivResourceId(DialogResourceType));
+
+  for (const std::string& name : {std::string(), std::string("AB\0C", 4)}) {
+    EXPECT_THROW(dialog.GetName().SetValue(name), EResourceError);
+    EXPECT_THROW(TDlgResource(TKivResourceId(DialogResourceType), TKivResourceId(name)), EResourceError);
+  }
+  EXPECT_EQ(dialog.GetName(), TKivResourceId(uint16_t{0}));
+}
+
 }  // namespace
 }  // namespace kiv

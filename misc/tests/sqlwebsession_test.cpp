@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <thread>
 
 #include <kiv/test/databases.h>
@@ -43,10 +44,8 @@ class SqlSession : public testing::TestWithParam<std::tuple<test::TEngine, TDBSe
     return session;
   }
 
-  std::string NewSessionWith(std::initializer_list<std::pair<const char*, const char*>> variables,
-                             int minutes = 15) {
+  std::string NewSessionWith(std::initializer_list<std::pair<const char*, const char*>> variables) {
     const TSession session = Begin(A);
-    session->TimeOutMinutes = minutes;
     for (const auto& [name, value] : variables) session->SetSessionVariable(name, value);
     Events.clear();
     return session->GetSessionID();
@@ -105,8 +104,9 @@ TEST_P(SqlSession, DeletionElsewhereEndsTheSession) {
 }
 
 TEST_P(SqlSession, AnExpiredOrForgedCookieGetsANewSession) {
-  const std::string expired = NewSessionWith({{"login", "ann"}}, -1);
-  NewSessionWith({{"login", "bob"}}, -1);
+  const std::string expired = NewSessionWith({{"login", "ann"}});
+  NewSessionWith({{"login", "bob"}});
+  ConnectionA->ExecuteDirect("UPDATE KivWebSessions SET Expires = '2000-01-01 00:00:00'");
   for (const std::string& cookie : {expired, std::string("' OR ''='"), std::string(40, 'a')}) {
     const TSession session = Begin(B, cookie);
     EXPECT_NE(session->GetSessionID(), cookie);
@@ -193,6 +193,20 @@ TEST_P(SqlSession, ALostRaceIsReportedWithoutTheId) {
 INSTANTIATE_TEST_SUITE_P(, SqlSession,
                          testing::Combine(testing::Values(test::TEngine::SQLite, test::TEngine::Postgres),
                                           testing::Values(stKeyValue, stJSONBlob, stIniBlob)));
+
+TEST(SqlSessionFactory, TimeOutsOutsideAMinuteToAYearAreRefusedWhenSet) {
+  TDBSessionFactory factory;
+  TSqlWebSession session(factory);
+  for (const int minutes : {1, MaxSessionTimeOutMinutes}) {
+    session.SetTimeOutMinutes(minutes);
+    EXPECT_EQ(session.TimeOutMinutes(), minutes);
+  }
+  for (const int minutes : {std::numeric_limits<int>::min(), -1, 0, MaxSessionTimeOutMinutes + 1}) {
+    EXPECT_THAT([&] { session.SetTimeOutMinutes(minutes); },
+                ThrowsMessage<EWebSessionError>(HasSubstr(std::to_string(minutes) + " minutes")));
+  }
+  EXPECT_EQ(session.TimeOutMinutes(), MaxSessionTimeOutMinutes);
+}
 
 TEST(SqlSessionFactory, TablesFollowTheDialectAndStorage) {
   test::TScriptedConnection oracle("TOracleConnection");

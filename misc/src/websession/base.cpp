@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <kiv/core/encoding.h>
+#include <kiv/core/format.h>
 #include <kiv/core/random.h>
 #include <kiv/core/text.h>
 #include <kiv/misc/websession.h>
@@ -17,6 +18,14 @@ std::string TCustomSession::GenerateSessionID() { return EncodeHex(RandomBytes(S
 bool TCustomSession::IsValidSessionID(std::string_view id) {
   return id.size() == 2 * SessionIdBytes &&
          std::ranges::all_of(id, [](char c) { return IsAsciiHexDigit(c) && !IsAsciiUpper(c); });
+}
+
+void TCustomSession::SetTimeOutMinutes(int minutes) {
+  if (minutes < 1 || minutes > MaxSessionTimeOutMinutes) {
+    throw EWebSessionError(
+        Format("A session time-out of %d minutes is outside 1 to %d", minutes, MaxSessionTimeOutMinutes));
+  }
+  FTimeOutMinutes = minutes;
 }
 
 void TSessionFactory::DoneSession(std::unique_ptr<TCustomSession> session) {

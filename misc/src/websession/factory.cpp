@@ -20,7 +20,7 @@ void TDBSessionFactory::DoDoneSession(std::unique_ptr<TCustomSession> session) {
 }
 
 TDateTime TDBSessionFactory::Expiry(const TSqlWebSession& session) const {
-  return AddMilliseconds(Now(), session.TimeOutMinutes * int64_t{60'000});
+  return AddMilliseconds(Now(), session.TimeOutMinutes() * int64_t{60'000});
 }
 
 std::string TDBSessionFactory::NewVersion() { return TGuid::Random().ToString().substr(1, 36); }

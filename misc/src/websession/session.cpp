@@ -123,7 +123,7 @@ void TSqlWebSession::ClearChanges() {
 
 void TSqlWebSession::Flush() {
   if (!FData || FTerminated) return;
-  if (!FIsNew && !FTouched && !DataChanged() && TimeOutMinutes == FStoredTimeout) return;
+  if (!FIsNew && !FTouched && !DataChanged() && TimeOutMinutes() == FStoredTimeout) return;
 
   // The row is written even if only variables of their own rows have changed: that shows whether it still
   // exists.
@@ -134,7 +134,7 @@ void TSqlWebSession::Flush() {
   });
   ClearChanges();
   FTerminated = !exists;
-  FStoredTimeout = TimeOutMinutes;
+  FStoredTimeout = TimeOutMinutes();
 }
 
 void TSqlWebSession::FreeData() {

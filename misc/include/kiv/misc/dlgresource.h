@@ -12,13 +12,13 @@ class TDlgResource : public TKivResource {
   // The name is the number 0.
   TDlgResource() = default;
 
-  // The type is ignored.
+  // The type is ignored: it stays 5, and refuses to change.
   TDlgResource(const TKivResourceId& type, const TKivResourceId& name);
 
   TKivResourceId& GetType() override { return FType; }
   TKivResourceId& GetName() override { return FName; }
   bool ChangeDescTypeAllowed(const TKivResourceId& descriptor) const override;
-  bool ChangeDescValueAllowed(const TKivResourceId&) const override { return true; }
+  bool ChangeDescValueAllowed(const TKivResourceId& descriptor) const override;
   void NotifyResourcesLoaded() override {}
   void UpdateRawData() override {}
 

@@ -23,6 +23,9 @@ class EWebSessionError : public EError {
   using EError::EError;
 };
 
+// A year, as the longest time-out.
+inline constexpr int MaxSessionTimeOutMinutes = 366 * 24 * 60;
+
 enum TSessionState : uint8_t { ssNew, ssExpired, ssActive, ssResponseInitialized };
 using TSessionStates = TSet<TSessionState>;
 
@@ -37,7 +40,11 @@ class TCustomSession {
   std::string SessionCookiePath;
   TSameSite SameSite = ssLax;
   bool Secure = false;  // Set it when the site is served over HTTPS.
-  int TimeOutMinutes = 15;
+
+  // How long the session lasts after its last request. Raises EWebSessionError outside 1 to
+  // MaxSessionTimeOutMinutes, and keeps the old value.
+  int TimeOutMinutes() const { return FTimeOutMinutes; }
+  void SetTimeOutMinutes(int minutes);
 
   TSessionStates SessionState() const { return FStates; }
 
@@ -75,6 +82,9 @@ class TCustomSession {
 
  protected:
   TSessionStates FStates;
+
+ private:
+  int FTimeOutMinutes = 15;
 };
 
 // Makes the sessions. Threads may share a factory once it is set up; it must outlive its sessions.
