@@ -48,9 +48,9 @@ TEST(Engine, EachRuleFindsItsHitAndSparesItsNearMiss) {
   const TKivSonarIssueArray issues = Analyse({file});
   for (const TKivSonarIssue& issue : issues) found.emplace(issue.Line, issue.RuleId);
   EXPECT_EQ(found, marked);
-  EXPECT_TRUE(FormatText(issues).ends_with("\n18 issue(s)."));
-  EXPECT_EQ(kiv::ParseJson(FormatSarif(issues))->at_pointer("/runs/0/results").as_array().size(), 18u);
-  EXPECT_EQ(kiv::ParseJson(FormatSonarJson(issues))->at("issues").as_array().size(), 18u);
+  EXPECT_TRUE(FormatText(issues).ends_with("\n19 issue(s)."));
+  EXPECT_EQ(kiv::ParseJson(FormatSarif(issues))->at_pointer("/runs/0/results").as_array().size(), 19u);
+  EXPECT_EQ(kiv::ParseJson(FormatSonarJson(issues))->at("issues").as_array().size(), 19u);
 }
 
 TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
@@ -71,15 +71,36 @@ TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
   EXPECT_EQ(rulesFound(engine), "");
 }
 
-TEST(Engine, TooLongAChainOfUnitsFailsOnlyForItsHead) {
+TEST(Engine, AUnitDeepInALongChainGetsTheSameReportWhateverElseIsInTheRun) {
   const kiv::test::TTempFolder folder;
-  for (int i = 0; i <= MaxUnitDepth + 1; ++i) {
-    folder.Write(kiv::Format("u%d.pas", i),
-                 kiv::Format("unit u%d; interface uses u%d; implementation end.", i, i + 1));
+  TKivSonarStringArray all;
+  for (int i = 0; i <= MaxUnitDepth + 50; ++i) {
+    all.push_back(
+        folder.Write(kiv::Format("u%d.pas", i),
+                     kiv::Format("unit u%d; interface uses u%d; implementation\n"
+                                 "procedure P; var S: Integer; begin S := 1; S := 2; WriteLn(S) end; end.",
+                                 i, i + 1)));
   }
-  const TKivSonarIssueArray issues = Analyse({folder.PathOf("u0.pas"), folder.PathOf("u1.pas")});
-  ASSERT_EQ(RulesOf(issues), "ParseError");
-  EXPECT_EQ(issues[0].File, folder.PathOf("u0.pas"));
+  const auto reportOf = [&](const TKivSonarIssueArray& issues, std::string_view file) {
+    TKivSonarStringArray lines;
+    for (const TKivSonarIssue& issue : issues) {
+      if (issue.File == file) lines.push_back(kiv::Concat(issue.RuleId, ":", std::to_string(issue.Line)));
+    }
+    return kiv::Join(lines, " ");
+  };
+  EXPECT_EQ(reportOf(Analyse({all[2]}), all[2]), "DeadStore:2");
+  EXPECT_EQ(reportOf(Analyse(all), all[2]), "DeadStore:2");
+}
+
+TEST(Engine, UnitsThatUseOneAnotherAreNamedInTheirCycle) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("cb.pas", "unit CB; interface uses CA; implementation end.");
+  const TKivSonarIssueArray issues =
+      Analyse({folder.Write("ca.pas", "unit CA;\ninterface uses CB; implementation end.")});
+  ASSERT_EQ(RulesOf(issues), "ResolveError");
+  EXPECT_EQ(issues[0].Line, 2);
+  EXPECT_EQ(StripPositionPhrase(issues[0].Args[0]),
+            "The interfaces of units use one another: CA uses CB uses CA");
 }
 
 TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
@@ -176,8 +197,9 @@ TEST(Engine, DiagnosticsSayWhatIsWrongWithTheInput) {
       folder.Write("3.pas", "begin\n{$I a.inc}\nend."),
       folder.Write("4.pas", "begin {$I 4.pas} end."),
       folder.PathOf("sub.pas"),
+      folder.Write("5.pas", "begin {$I sub.pas} {$I /dev/zero} end."),
   });
-  ASSERT_EQ(RulesOf(issues), "ScanError ParseError ParseError FileNotFound");
+  ASSERT_EQ(RulesOf(issues), "ScanError ParseError ParseError FileNotFound FileNotFound");
   EXPECT_EQ(PositionPrefix(issues[0]), folder.PathOf("1.pas:2:14"));
   EXPECT_EQ(issues[0].Args[0],
             kiv::Concat("Illegal character #0 in file ", folder.PathOf("1.pas"), " at line 2"));
@@ -187,7 +209,8 @@ TEST(Engine, DiagnosticsSayWhatIsWrongWithTheInput) {
   EXPECT_EQ(StripPositionPhrase(issues[2].Args[0]),
             kiv::Format("The includes form a cycle: %s includes %s", folder.PathOf("4.pas"),
                         folder.PathOf("4.pas")));
-  EXPECT_EQ(issues[3].Args[0], "A folder, not a file: " + folder.PathOf("sub.pas"));
+  EXPECT_EQ(StripPositionPhrase(issues[3].Args[0]), "Include file \"sub.pas\" is not a regular file");
+  EXPECT_EQ(issues[4].Args[0], "A folder, not a file: " + folder.PathOf("sub.pas"));
 }
 
 TEST(Engine, ReportsIncludedTextAtItsDirectiveAndStopsWhenAsked) {

@@ -1,6 +1,8 @@
 // Modules, the units that they use, and declarations.
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include <kiv/core/files.h>
 
@@ -28,13 +30,14 @@ int Likeness(const TNode& body, const TNode& heading) {
 
 }  // namespace
 
-TBinder::TBinder(TKivSonarProjectIndex& index, const TKivSonarSourceFile& source, int unitDepth)
+TBinder::TBinder(TKivSonarProjectIndex& index, const TKivSonarSourceFile& source, const TBinder* user)
     : FIndex(index),
       FSymbols(index.Symbols()),
       FSource(source),
       FModule(*source.Module()),
       FOwn(FSymbols.Of(FModule)),
-      FUnitDepth(unitDepth) {}
+      FUser(user),
+      FUnitDepth(user ? user->FUnitDepth + 1 : 0) {}
 
 void TBinder::Report(const TNode& node, std::string_view pattern, std::string_view name) {
   if (!FOwn.Error) FOwn.Error.emplace(dkResolve, kiv::Format(pattern, name), node.Line);
@@ -42,7 +45,8 @@ void TBinder::Report(const TNode& node, std::string_view pattern, std::string_vi
 
 void TBinder::BindInterface() {
   if (FOwn.State == TModuleSymbols::BindingInterface) {
-    throw ESourceError(dkResolve, kiv::Format("The interface of unit \"%s\" uses itself", FModule.Name));
+    throw ESourceError(dkResolve,
+                       kiv::Concat("The interfaces of units use one another: ", CycleThrough(FModule)));
   }
   if (FOwn.State != TModuleSymbols::Unbound) return;
   if (FUnitDepth > MaxUnitDepth) throw ESourceError(dkParse, "The chain of used units is too long");
@@ -62,7 +66,66 @@ void TBinder::BindInterface() {
   FOwn.State = TModuleSymbols::InterfaceBound;
 }
 
+// "A uses B uses A", from the unit whose binding is under way back to it.
+std::string TBinder::CycleThrough(const TNode& module) const {
+  std::vector<std::string_view> names{module.Name};
+  for (const TBinder* user = FUser; user && &user->FModule != &module; user = user->FUser) {
+    names.push_back(user->FModule.Name);
+  }
+  names.push_back(module.Name);
+  std::ranges::reverse(names);
+  return kiv::Join(names, " uses ");
+}
+
+// Binding the units at the end of the chain first keeps each binding shallow, so that how far a unit is from
+// the one analysed does not decide whether it can be bound, and its report does not depend on what else was
+// bound before. A unit that fails here is bound again below, where the failure is reported.
+void TBinder::BindUsedInterfacesDeepestFirst() {
+  struct TVisit {
+    std::vector<const TKivSonarSourceFile*> Used;
+    size_t Next = 0;
+  };
+  std::set<const TKivSonarSourceFile*> seen{&FSource};
+  std::vector<const TKivSonarSourceFile*> deepestFirst;
+  std::vector<TVisit> path{{UnitsUsedBy(*FModule.Child(FModule.Kind == nkUnit ? rImplementation : rLocals))}};
+  if (const TNode* part = FModule.Child(rInterface))
+    std::ranges::copy(UnitsUsedBy(*part), std::back_inserter(path[0].Used));
+  while (!path.empty()) {
+    TVisit& visit = path.back();
+    if (visit.Next == visit.Used.size()) {
+      path.pop_back();
+      if (!path.empty()) deepestFirst.push_back(path.back().Used[path.back().Next - 1]);
+      continue;
+    }
+    const TKivSonarSourceFile* unit = visit.Used[visit.Next++];
+    if (!seen.insert(unit).second) continue;
+    const TNode* part = unit->Module()->Child(rInterface);
+    path.push_back(
+        {part ? TBinder(FIndex, *unit).UnitsUsedBy(*part) : std::vector<const TKivSonarSourceFile*>{}});
+  }
+  for (const TKivSonarSourceFile* unit : deepestFirst) {
+    try {
+      TBinder(FIndex, *unit).BindInterface();
+    } catch (const ESourceError&) {
+    }
+  }
+}
+
+std::vector<const TKivSonarSourceFile*> TBinder::UnitsUsedBy(const TNode& part) {
+  std::vector<const TKivSonarSourceFile*> units;
+  if (FIndex.Options().UseRtlSource && !kiv::SameText(FModule.Name, "System")) {
+    if (const TKivSonarSourceFile* system = FIndex.FindUnit("System", kiv::ExtractFileDir(FSource.File())))
+      units.push_back(system);
+  }
+  for (const TNode& used : part.Children()) {
+    if (used.Kind != nkUsedUnit) break;
+    if (const TKivSonarSourceFile* unit = FindUnit(used)) units.push_back(unit);
+  }
+  return units;
+}
+
 void TBinder::BindModule() {
+  if (!FUser) BindUsedInterfacesDeepestFirst();
   BindInterface();
   if (FOwn.State == TModuleSymbols::Bound) return;
   const TNode& part = *FModule.Child(FModule.Kind == nkUnit ? rImplementation : rLocals);
@@ -88,7 +151,7 @@ void TBinder::AddQualifier(std::string_view name, TNode& declaration, const TSco
 }
 
 const TScope& TBinder::InterfaceOf(const TKivSonarSourceFile& unit) {
-  TBinder binder(FIndex, unit, &unit == &FSymbols.BuiltIns() ? 0 : FUnitDepth + 1);
+  TBinder binder(FIndex, unit, &unit == &FSymbols.BuiltIns() ? nullptr : this);
   binder.BindInterface();
   return binder.FOwn.Interface;
 }

@@ -17,7 +17,8 @@ namespace kivsonar {
 
 class TBinder {
  public:
-  TBinder(TKivSonarProjectIndex& index, const TKivSonarSourceFile& source, int unitDepth = 0);
+  // `user` is the binder of the unit whose uses clause led here, if any.
+  TBinder(TKivSonarProjectIndex& index, const TKivSonarSourceFile& source, const TBinder* user = nullptr);
 
   // Each does its work once. They raise ESourceError if units use one another in a circle or too deeply.
   void BindInterface();
@@ -65,6 +66,9 @@ class TBinder {
   void Report(const TNode& node, std::string_view pattern, std::string_view name);
   void AddQualifier(std::string_view name, TNode& declaration, const TScope* scope);
   const TScope& InterfaceOf(const TKivSonarSourceFile& unit);
+  std::vector<const TKivSonarSourceFile*> UnitsUsedBy(const TNode& part);
+  void BindUsedInterfacesDeepestFirst();
+  std::string CycleThrough(const TNode& module) const;
   void UseSystem();
   void UseUnits(const TNode& part);
   const TKivSonarSourceFile* FindUnit(const TNode& used);
@@ -118,6 +122,7 @@ class TBinder {
   const TKivSonarSourceFile& FSource;
   TNode& FModule;
   TModuleSymbols& FOwn;
+  const TBinder* FUser;
   int FUnitDepth;
   std::vector<TFrame> FFrames;
   std::deque<TScope> FScopes;

@@ -57,6 +57,16 @@ int DepthOf(const TNode& type) {
   return deepest;
 }
 
+// TV<TV<Integer>> inside a specialisation of TV that has been found already, which says all there is to say.
+bool NestsInSameGeneric(const TNode& specialization, const TNodeList& found) {
+  const TNode* generic = FinalName(specialization)->Target;
+  for (const TNode* outer = specialization.Parent; outer; outer = outer->Parent) {
+    if (outer->Kind != nkSpecialization) continue;
+    if (FinalName(*outer)->Target == generic && std::ranges::find(found, outer) != found.end()) return true;
+  }
+  return false;
+}
+
 // "record" promises nothing that code could use.
 bool HasUsableConstraint(const TNode& param) {
   return param.FirstChild && (param.FirstChild->Token != tkRecord || param.FirstChild->NextSibling);
@@ -135,7 +145,8 @@ bool TKivSonarResolver::TryUnconstrainedSpecializations(TNodeList& specializatio
   if (!FModule) return false;
   specializations.clear();
   VisitDeclaredSpecializations(*FModule, [&](const TNode& node) {
-    if (IsUnconstrainedGeneric(FinalName(node)->Target) && !OnlyPassesParamsOn(node))
+    if (IsUnconstrainedGeneric(FinalName(node)->Target) && !OnlyPassesParamsOn(node) &&
+        !NestsInSameGeneric(node, specializations))
       specializations.push_back(&node);
     return true;
   });

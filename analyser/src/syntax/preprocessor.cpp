@@ -193,15 +193,19 @@ void TPreprocessor::CheckNotReading(const std::string& path) const {
 std::string TPreprocessor::FindInclude(std::string_view name, const std::string& from) const {
   TKivSonarStringArray folders{std::string(kiv::ExtractFileDir(from))};
   folders.insert(folders.end(), FOptions.IncludeDirs.begin(), FOptions.IncludeDirs.end());
+  bool somethingElse = false;  // A folder, a device or a pipe, which could never be read to its end.
   for (const std::string& folder : folders) {
     for (const std::string& spelling : {std::string(name), kiv::LowerCase(name)}) {
       for (const char* extension : {"", ".inc", ".pas"}) {
         const std::string path = PathFrom(folder, spelling + extension);
         if (kiv::IsRegularFile(path)) return path;
+        somethingElse = somethingElse || kiv::FileExists(path) || kiv::DirectoryExists(path);
       }
     }
   }
-  throw ESourceError(dkFileNotFound, kiv::Format("Include file \"%s\" not found", name));
+  throw ESourceError(dkFileNotFound, kiv::Format(somethingElse ? "Include file \"%s\" is not a regular file"
+                                                               : "Include file \"%s\" not found",
+                                                 name));
 }
 
 }  // namespace kivsonar

@@ -20,6 +20,7 @@ type
   end;
   TAny<T> = class end;
   TNumbers = TAny<Integer>; //! SpecializationOfUnconstrainedGeneric
+  TAnyOfAny = TAny<TAny<TAny<Integer>>>; //! SpecializationOfUnconstrainedGeneric
   TNodes = TBox<TNode>;
   TDeep = TList<TList<TList<TList<Integer>>>>; //! NestedGenericSpecializationDepth
   TShallow = TList<TList<TList<Integer>>>;
