@@ -31,7 +31,6 @@ TEST(PDFFonts, NamesAndStylesPickAStandardFont) {
       {{.Name = "Liberation Serif", .Italic = true}, "Times-Italic"},
       {{.Name = "Noto Sans Serif"}, "Helvetica"},
       {{.Name = "courier-bold", .Italic = true}, "Courier-Bold"},
-      {{.Name = "absent.ttf"}, "Helvetica"},
   };
   for (const auto& [font, expected] : fonts) {
     TSheet sheet;
@@ -54,6 +53,27 @@ TEST_F(PDFText, TurnedUnderlinedAndEmbeddedTextCanBeReadBack) {
   const TSavedPDF saved(Document);
   EXPECT_THAT(saved.Text(), testing::AllOf(HasSubstr("Hello"), HasSubstr("Ωж😀")));
   EXPECT_THAT(saved.Fonts(), ContainsRegex("DejaVuSans +CID TrueType +Identity-H +yes"));
+}
+
+TEST_F(PDFText, AFontFileThatCannotBeReadRaisesAndACollectionGivesItsFirstFont) {
+  const TTempFolder folder;
+  ForceDirectories(folder.PathOf("dir.ttf"));
+  const std::pair<std::string, std::string> unreadable[] = {
+      {"/nonexistent/font.ttf", "/nonexistent/font.ttf"},
+      {folder.PathOf("dir.ttf"), "is not a regular file"},
+      {folder.Write("text.otf", "not a font"), "is not a TrueType or OpenType font"},
+      {folder.Write("short.ttc", "ttcf"), "is not a TrueType or OpenType font"},
+  };
+  for (const auto& [name, message] : unreadable) {
+    Canvas.Font() = {.Name = name};
+    EXPECT_THAT([&] { Canvas.TextOut(5, 20, "x"); }, testing::ThrowsMessage<EError>(HasSubstr(message)));
+  }
+
+  Canvas.Font() = {.Name = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
+  Canvas.TextOut(5, 20, "漢字 text");
+  const TSavedPDF saved(Document);
+  EXPECT_THAT(saved.Text(), HasSubstr("漢字 text"));
+  EXPECT_THAT(saved.Fonts(), ContainsRegex("wqy-microhei +CID TrueType +Identity-H +yes"));
 }
 
 // Five pages, each drawn by a canvas of its own or all by one.

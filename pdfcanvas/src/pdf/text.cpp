@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,12 +15,15 @@ namespace kiv {
 namespace {
 
 constexpr int DefaultFontSize = 10;
+constexpr std::string_view FontFileExtensions[] = {".ttf", ".otf", ".ttc", ".otc"};
 
 std::string Num(double value) { return FloatToDecimal(value, 3); }
 
-bool IsFontFile(std::string_view name) {
+// Such a name must be read, or raise: another font would lose what the text needs.
+bool NamesFontFile(std::string_view name) {
   const std::string_view extension = ExtractFileExt(name);
-  return (SameText(extension, ".ttf") || SameText(extension, ".otf")) && FileExists(name);
+  return std::ranges::any_of(FontFileExtensions,
+                             [&](std::string_view known) { return SameText(extension, known); });
 }
 
 }  // namespace
@@ -29,7 +33,7 @@ const TPDFCanvasFont& TPDFCanvas::CanvasFont() {
     if (const auto* font = FindValue(FFontList, key)) return **font;
     return *FFontList.emplace(key, std::make_unique<TPDFCanvasFont>(FDocument, source)).first->second;
   };
-  if (IsFontFile(Font().Name)) return cached(Font().Name, Font().Name);
+  if (NamesFontFile(Font().Name)) return cached(Font().Name, Font().Name);
   const TCoreFont& core = CoreFontFor(Font());
   return cached(core.Name, core);
 }

@@ -26,9 +26,11 @@ class TPDFCanvasShadow;
 // Draws vector graphics on a page of a PDF document; it borrows both. A pixel is a point. Drawing without a
 // page raises EPDFCanvas.
 //
-// The name of Font() is the path of a ".ttf" or ".otf" file, which is embedded; or that of a standard font,
-// such as "Times-Bold"; or else it picks Courier, Times or Helvetica by words such as "mono" and "serif".
-// Only in the last case do Bold and Italic count. A size below 1 counts as 10.
+// The name of Font() is the path of a ".ttf" or ".otf" file, which is embedded, or of a ".ttc" or ".otc"
+// collection, whose first font is; text in a font file that cannot be read raises EStreamError or EPDF. Any
+// other name is that of a standard font, such as "Times-Bold"; or else it picks Courier, Times or Helvetica
+// by words such as "mono" and "serif". Only in the last case do Bold and Italic count. A size below 1 counts
+// as 10.
 class TPDFCanvas : public TKivCustomCanvas {
  public:
   explicit TPDFCanvas(TPDFDocument& document, TPDFPage* page = nullptr);

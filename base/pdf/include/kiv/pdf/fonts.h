@@ -27,11 +27,12 @@ const TPDFFontWidths& StandardFontWidths(std::string_view name);
 
 inline constexpr size_t MaxFontFileSize = size_t{128} << 20;
 
-// A TrueType or OpenType file, held in memory. Lengths are in font units. For one thread at a time.
+// A TrueType or OpenType file, held in memory; of a collection, its first font. Lengths are in font units.
+// For one thread at a time.
 class TKivFontCacheItem {
  public:
-  // Raises EStreamError if the file cannot be read or exceeds MaxFontFileSize, and EPDF if it is not a single
-  // outline font.
+  // Raises EStreamError if the file cannot be read or exceeds MaxFontFileSize, and EPDF if it is no regular
+  // file or holds no outline font.
   explicit TKivFontCacheItem(std::string_view fileName);
   ~TKivFontCacheItem();
 
