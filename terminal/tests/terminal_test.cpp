@@ -266,6 +266,17 @@ TEST_F(Terminal, KeepsEmojiSequencesWhole) {
   EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame), testing::HasSubstr("ab👨\033[1;5Hc"));
 }
 
+TEST_F(Terminal, KeepsSkinToneModifiersWithTheirEmoji) {
+  Receive("👍🏽 👋🏿\r\n✌🏻x");
+  EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster, u"👍🏽");
+  EXPECT_EQ(Model().GetCell(3, 0).ExtendedGraphemeCluster, u"👋🏿");
+  EXPECT_EQ(Model().GetCell(0, 1).ExtendedGraphemeCluster, u"✌🏻");
+  Model().UpdateView();
+  // Any cursor motion right after the modifier would make tmux drop it.
+  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
+              testing::AllOf(testing::HasSubstr("👍🏽 👋🏿 "), testing::HasSubstr("✌🏻x")));
+}
+
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {
   TAnsiPainter painter;
   const auto paint = [&] {

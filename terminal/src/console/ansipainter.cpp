@@ -28,6 +28,12 @@ void AppendPen(std::string& out, const TAttribute& pen) {
   out.append(ColorCode(pen.ForegroundColor, 30)).append(ColorCode(pen.BackgroundColor, 40)) += 'm';
 }
 
+// A terminal may keep a skin-tone modifier only if a character follows it before any cursor motion.
+bool EndsWithEmojiModifier(std::u16string_view text) {
+  return text.size() >= 2 && text[text.size() - 2] == 0xD83C && text.back() >= 0xDFFB &&
+         text.back() <= 0xDFFF;
+}
+
 void AppendMove(std::string& out, size_t x, size_t y) {
   fmt::format_to(std::back_inserter(out), "\033[{};{}H", y + 1, x + 1);
 }
@@ -55,6 +61,10 @@ std::string TAnsiPainter::Paint(const TFrame& frame) {
     while (text.ends_with(ZeroWidthJoiner)) text.resize(text.size() - ZeroWidthJoiner.size());
     out += text;
     next = text.size() == 1 ? i + 1 : SIZE_MAX;  // Beyond ASCII, terminals disagree about widths.
+    if (EndsWithEmojiModifier(cell.ExtendedGraphemeCluster) && (i + span) % width != 0) {
+      next = i + span;
+      FShown.Cells[next].Span = -1;  // So that it is written now, with no move before it.
+    }
   }
 
   AppendMove(out, frame.CursorX, frame.CursorY);
