@@ -11,6 +11,7 @@
 
 #include "console/ansipainter.h"
 #include "console/inputdecoder.h"
+#include "emulator/outputfilter.h"
 #include "rig.h"
 
 namespace kivterm {
@@ -275,6 +276,22 @@ TEST_F(Terminal, KeepsSkinToneModifiersWithTheirEmoji) {
   // Any cursor motion right after the modifier would make tmux drop it.
   EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
               testing::AllOf(testing::HasSubstr("👍🏽 👋🏿 "), testing::HasSubstr("✌🏻x")));
+}
+
+TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {
+  const std::string marks = [] {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "\u0301";
+    return text;
+  }();
+  Receive("e" + marks + "x\r\nabc\033[5;3rX\033[38;5;999mY\033[31;38;5;300mZ\033[6n");
+  EXPECT_EQ(Sent(), "\033[2;7R");
+  EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster.size(), TOutputFilter::MaxClusterCodePoints);
+  EXPECT_EQ(Model().GetCell(1, 0).ExtendedGraphemeCluster, u"x");
+  EXPECT_EQ(Model().GetCell(4, 1).Attribute.ForegroundColor, cDefaultForeground);
+  EXPECT_EQ(Model().GetCell(5, 1).Attribute.ForegroundColor, ColorFromSGR(1));
+  Receive("\033#8\033[6n");
+  EXPECT_EQ(Sent(), "\033[1;1R");
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {

@@ -20,7 +20,6 @@
 namespace kivterm {
 namespace {
 
-constexpr size_t MaxClusterCodePoints = 16;
 constexpr size_t MaxWriteBytes = 1024;  // libvterm takes stack in proportion.
 constexpr size_t MinPutText = 8;        // Shorter runs are not worth the detour.
 
@@ -186,7 +185,8 @@ class TTerminalController::TEmulator {
 
   void PutGlyph(VTermGlyphInfo* glyph, VTermPos position) {
     FCluster.clear();
-    FClusterOverflowed = !TOutputFilter::AppendHostCluster(glyph->chars, MaxClusterCodePoints, FCluster);
+    FClusterOverflowed =
+        !TOutputFilter::AppendHostCluster(glyph->chars, TOutputFilter::MaxClusterCodePoints, FCluster);
     Model.PutCluster(position.col, position.row, FCluster, glyph->width, FPen);
   }
 

@@ -48,6 +48,11 @@ void AppendMarks(std::string& out, char32_t c) {
   }
 }
 
+bool IsCombining(char32_t c) {
+  const auto breakClass = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return breakClass == U_GCB_EXTEND || breakClass == U_GCB_ZWJ || breakClass == U_GCB_SPACING_MARK;
+}
+
 char32_t WithStandIn(char32_t c) {
   if (IsStandIn(c)) return kiv::ReplacementCharacter;
   if (!IsStandIn(c + StandInOffset)) return c;
@@ -90,6 +95,7 @@ std::string_view TOutputFilter::Filter(std::string_view bytes) {
       FOutput.append(at, end);
       FLastPrinted = end[-1];
       FCluster = TCluster::Open;
+      FClusterSize = 1;
       at = end;
     } else {
       Take(*at++);
@@ -104,7 +110,10 @@ void TOutputFilter::Take(char c) {
     kiv::AppendUtf8(FOutput, kiv::ReplacementCharacter);
   }
   const auto byte = static_cast<uint8_t>(c);
-  if (byte < 0x80) FCluster = TCluster::None;  // A control, or a part of a sequence.
+  if (byte < 0x80) {  // A control, or a part of a sequence.
+    FCluster = TCluster::None;
+    FClusterSize = 0;
+  }
   if (c == Escape || c == Cancel || c == Substitute) {
     FState = c == Escape ? TState::Escape : TState::Text;
     FSequence.clear();
@@ -134,9 +143,12 @@ void TOutputFilter::TakeText(char c) {
   FCharacter.clear();
   if (codePoint >= 0x80 && codePoint < 0xA0) return;  // libvterm would move its cursor off the screen.
   if (ContinuesEmoji(codePoint) || IsMark(codePoint)) {
+    if (FClusterSize > 0 && ++FClusterSize > MaxClusterCodePoints) return;
     AppendMarks(FOutput, IsStandIn(codePoint) ? kiv::ReplacementCharacter : codePoint);
     return;
   }
+  if (IsCombining(codePoint) && FClusterSize > 0 && ++FClusterSize > MaxClusterCodePoints) return;
+  if (!IsCombining(codePoint)) FClusterSize = 1;
   FSingleShift = false;
   FLastPrinted = WithStandIn(codePoint);
   kiv::AppendUtf8(FOutput, FLastPrinted);
@@ -178,6 +190,7 @@ void TOutputFilter::EndEscape(char final) {
   if (FSequence == " " && (final == 'F' || final == 'G')) SetMode(mfEightBitControls, final == 'G');
   TrackCharacterSets(FSequence, final);
   FOutput.append(1, Escape).append(FSequence) += final;
+  if (FSequence == "#") FOutput += "\033[H";  // The screen alignment test ends at home; libvterm stays.
 }
 
 // Designations of G0 to G3 (ASCII is "B"), locking shifts of G2 and G3, and single shifts. The sets that a
@@ -250,10 +263,40 @@ void TOutputFilter::EndControl(char final) {
     // libvterm heeds only the first mode of a list.
     for (const int mode : FParameters)
       FOutput.append(kiv::Concat("\033[", leader, std::to_string(mode))) += final;
+  } else if (final == 'r' && leader.empty() && intermediate.empty() && FParameters.size() >= 2 &&
+             FParameters[1] > 0 && std::max(FParameters[0], 1) >= FParameters[1]) {
+    // A scroll region without two lines is ignored; libvterm would move the cursor home.
   } else {
     if (intermediate == "!" && final == 'p') FModes = 0;
+    if (final == 'm' && leader.empty() && intermediate.empty()) {
+      std::string known = WithoutUnknownColors(parameters);
+      if (known.empty() && !parameters.empty()) return;  // Nothing else to set; an empty list would reset.
+      parameters = std::move(known);
+    }
     FOutput.append("\033[").append(leader).append(parameters).append(intermediate) += final;
   }
+}
+
+// An indexed colour beyond the 256 is ignored; libvterm would take the last one.
+std::string TOutputFilter::WithoutUnknownColors(const std::string& parameters) const {
+  const auto unknown = [&](size_t i) {
+    return i + 2 < FParameters.size() &&
+           (FParameters[i] == 38 || FParameters[i] == 48 || FParameters[i] == 58) &&
+           FParameters[i + 1] == 5 && FParameters[i + 2] > 255;
+  };
+  bool any = false;
+  for (size_t i = 0; i < FParameters.size(); ++i) any = any || unknown(i);
+  if (!any) return parameters;
+  std::string kept;
+  for (size_t i = 0; i < FParameters.size(); ++i) {
+    if (unknown(i)) {
+      i += 2;
+      continue;
+    }
+    if (!kept.empty()) kept += ';';
+    kept += std::to_string(FParameters[i]);
+  }
+  return kept;
 }
 
 }  // namespace kivterm

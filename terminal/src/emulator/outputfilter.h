@@ -16,6 +16,8 @@ class TOutputFilter {
   static constexpr size_t MaxParameters = 16;
   static constexpr int MaxParameterValue = 9999;
   static constexpr size_t MaxSequenceBytes = 256;
+  // Code points in one cell; further combining marks are dropped.
+  static constexpr size_t MaxClusterCodePoints = 16;
 
   // What to give to libvterm for these bytes. Valid until the next call.
   std::string_view Filter(std::string_view bytes);
@@ -48,6 +50,7 @@ class TOutputFilter {
   void Take(char c);
   void TakeText(char c);
   bool ContinuesEmoji(char32_t c);
+  std::string WithoutUnknownColors(const std::string& parameters) const;
   void TrackCharacterSets(std::string_view intermediate, char final);
   bool WritesPlainText() const;
   void EndEscape(char final);
@@ -62,6 +65,7 @@ class TOutputFilter {
   std::string FCharacter;  // The start of a UTF-8 sequence.
   char32_t FLastPrinted = ' ';
   TCluster FCluster = TCluster::None;
+  size_t FClusterSize = 0;  // Code points in the cell that marks would join.
   bool FInsertMode = false;
   bool FMarginsMode = false;
   uint8_t FOtherSets = 0;  // The bits of those of G0 to G3 that hold another set than ASCII.
