@@ -29,7 +29,18 @@ TSourceOptions OptionsFor(const TKivSonarAnalysisConfig& given, bool useRtlSourc
 
 }  // namespace
 
+void TKivSonarEngine::SetRuleParam(std::string_view ruleId, std::string_view name, std::string_view value) {
+  CheckRuleParam(FRegistry, ruleId, name, value);
+  Config.RuleParams[std::string(ruleId)][std::string(name)] = value;
+}
+
+void TKivSonarEngine::AddSuppression(TKivSonarSuppressionGlob glob) {
+  CheckSuppression(FRegistry, glob);
+  Config.Suppressions.push_back(std::move(glob));
+}
+
 void TKivSonarEngine::Run(const TKivSonarAnalysisConfig& config, TKivSonarIssueCollector& collector) const {
+  CheckConfig(FRegistry, Config);
   TKivSonarStringArray files = config.Files;
   SortFiles(files);
   const std::unique_ptr<TKivSonarProjectIndex> index =

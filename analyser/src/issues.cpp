@@ -9,8 +9,7 @@ namespace kivsonar {
 namespace {
 
 std::string_view RuleOf(TKivSonarDiagnosticKind kind) {
-  constexpr std::string_view Rules[] = {"ParseError", "ScanError", "ResolveError", "FileNotFound"};
-  return Rules[kind <= dkFileNotFound ? kind : dkParse];
+  return DiagnosticRuleIds[kind <= dkFileNotFound ? kind : dkParse];
 }
 
 }  // namespace

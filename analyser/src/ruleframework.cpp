@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <kiv/core/format.h>
+#include <kiv/core/numbertext.h>
 
 namespace kivsonar {
 
@@ -20,8 +21,8 @@ TRuleMetadata& TRuleMetadata::WithDescription(std::string_view text) {
 }
 
 TRuleMetadata& TRuleMetadata::AddParam(std::string_view name, TRuleParamKind kind,
-                                       std::optional<int> fallback) {
-  Params.push_back({std::string(name), kind, fallback});
+                                       std::optional<int> fallback, int min, int max) {
+  Params.push_back({std::string(name), kind, fallback, min, max});
   return *this;
 }
 
@@ -48,6 +49,40 @@ void TRuleRegistry::Add(std::unique_ptr<TRuleBase> rule) {
     throw EKivSonar(kiv::Format("Rule \"%s\" is already registered", id));
 }
 
+void CheckRuleParam(const TRuleRegistry& registry, std::string_view ruleId, std::string_view name,
+                    std::string_view value) {
+  const auto rule = registry.Rules().find(std::string(ruleId));
+  if (rule == registry.Rules().end()) throw EKivSonar(kiv::Format("There is no rule \"%s\"", ruleId));
+  const std::vector<TRuleParam>& params = rule->second->Metadata().Params;
+  const auto param = std::ranges::find(params, name, &TRuleParam::Name);
+  if (param == params.end())
+    throw EKivSonar(kiv::Format("Rule \"%s\" has no parameter \"%s\"", ruleId, name));
+  if (param->Kind == pkBoolean) {
+    if (value != "true" && value != "false")
+      throw EKivSonar(kiv::Format("%s.%s is true or false, not \"%s\"", ruleId, name, value));
+    return;
+  }
+  int number = 0;
+  if (!kiv::TryParseInt(value, number) || number < param->Min || number > param->Max) {
+    throw EKivSonar(kiv::Format("%s.%s is an integer from %d to %d, not \"%s\"", ruleId, name, param->Min,
+                                param->Max, value));
+  }
+}
+
+void CheckSuppression(const TRuleRegistry& registry, const TKivSonarSuppressionGlob& glob) {
+  const auto matches = [&](std::string_view id) { return GlobMatch(glob.RuleGlob, id); };
+  if (std::ranges::any_of(DiagnosticRuleIds, matches)) return;
+  if (std::ranges::any_of(registry.Rules(), [&](const auto& rule) { return matches(rule.first); })) return;
+  throw EKivSonar(kiv::Format("The suppression's rule glob \"%s\" matches no rule", glob.RuleGlob));
+}
+
+void CheckConfig(const TRuleRegistry& registry, const TKivSonarConfig& config) {
+  for (const auto& [rule, params] : config.RuleParams) {
+    for (const auto& [name, value] : params) CheckRuleParam(registry, rule, name, value);
+  }
+  for (const TKivSonarSuppressionGlob& glob : config.Suppressions) CheckSuppression(registry, glob);
+}
+
 void RegisterRule(std::unique_ptr<TRuleBase> rule, std::string_view message) {
   const std::string key = rule->Metadata().MessageKey;
   TRuleRegistry::Default().Add(std::move(rule));
@@ -56,6 +91,7 @@ void RegisterRule(std::unique_ptr<TRuleBase> rule, std::string_view message) {
 
 void TKivSonarRuleEngine::Analyze(const std::string& file, const TSourceOptions& options,
                                   TKivSonarIssueCollector& collector) const {
+  CheckConfig(FRegistry, Config);
   std::optional<TKivSonarProjectIndex> ownIndex;
   TKivSonarProjectIndex& index =
       ProjectIndex && ProjectIndex->Options() == options ? *ProjectIndex : ownIndex.emplace(options);

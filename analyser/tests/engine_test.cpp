@@ -14,6 +14,8 @@
 #include <kivsonar/output/sonarjson.h>
 #include <kivsonar/output/text.h>
 #include <kivsonar/rules/all.h>
+#include <kivsonar/rules/parens.h>
+#include <kivsonar/sourcefile.h>
 
 namespace kivsonar {
 namespace {
@@ -64,6 +66,34 @@ TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
   EXPECT_EQ(rulesFound(engine), "NestedGenericSpecializationDepth");
   engine.Config.RuleParams["NestedGenericSpecializationDepth"]["maxDepth"] = "4";
   EXPECT_EQ(rulesFound(engine), "");
+
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"NoSuchRule.x=1", "There is no rule \"NoSuchRule\""},
+      {"NestedGenericSpecializationDepth.MaxDepth=4", "has no parameter \"MaxDepth\""},
+      {"NestedGenericSpecializationDepth.maxDepth=abc", "from 1 to 1000, not \"abc\""},
+      {"NestedGenericSpecializationDepth.maxDepth=99999999999", "not \"99999999999\""},
+      {"NestedGenericSpecializationDepth.maxDepth=-1", "not \"-1\""},
+      {"RemoveRedundantParentheses.keepAroundOperators=yes", "true or false, not \"yes\""},
+  };
+  for (const auto& [setting, message] : refused) {
+    const size_t dot = setting.find('.'), equals = setting.find('=');
+    const std::string rule(setting.substr(0, dot)), name(setting.substr(dot + 1, equals - dot - 1));
+    EXPECT_THROW(
+        {
+          try {
+            engine.SetRuleParam(rule, name, setting.substr(equals + 1));
+          } catch (const EKivSonar& error) {
+            EXPECT_NE(std::string_view(error.what()).find(message), std::string_view::npos) << error.what();
+            throw;
+          }
+        },
+        EKivSonar);
+  }
+  EXPECT_THROW(engine.AddSuppression({"[", "*"}), EKivSonar);
+  engine.AddSuppression({"Parse*", "*"});
+  engine.Config.RuleParams["NestedGenericSpecializationDepth"]["maxDepth"] = "-1";
+  EXPECT_THROW(rulesFound(engine), EKivSonar);
+  engine.SetRuleParam("NestedGenericSpecializationDepth", "maxDepth", "4");
 
   engine.ForwardedText = "*Parenthes*";
   EXPECT_EQ(rulesFound(engine), "ParenthesizeAmbiguousNot RemoveRedundantParentheses");
@@ -251,6 +281,13 @@ TEST(Parentheses, RulesSurviveAParseErrorAndReportAStackOnce) {
       Analyse({folder.Write("p.pas", "x := (((a + b))) + (''); F((a.b)); if (a) then not F(a) = b")});
   EXPECT_EQ(RulesOf(issues),
             "ParseError RemoveRedundantParentheses RemoveRedundantParentheses RemoveRedundantParentheses");
+}
+
+TEST(Parentheses, AroundAnOperationTheyAreKeptWhenAsked) {
+  TKivSonarSourceFile source;
+  source.AnalyzeText("p.pas", "begin x := ((a + b)) + ((c)) + (d) end.");
+  EXPECT_EQ(FindRedundantParens(source.Tokens()).size(), 3u);
+  EXPECT_EQ(FindRedundantParens(source.Tokens(), true).size(), 2u);
 }
 
 TEST(Baseline, SkipsOddEntriesAndExplainsFailures) {

@@ -23,8 +23,12 @@ class TKivSonarEngine {
 
   TKivSonarProgressEvent OnProgress;
 
-  // TKivSonarRuleEngine describes these.
+  // TKivSonarRuleEngine describes these. Run refuses settings that CheckConfig refuses.
   TKivSonarConfig Config;
+
+  // Set a parameter or add a suppression, after the checks of CheckRuleParam and CheckSuppression.
+  void SetRuleParam(std::string_view ruleId, std::string_view name, std::string_view value);
+  void AddSuppression(TKivSonarSuppressionGlob glob);
   TKivSonarSuppressionMap* SuppressionMap = nullptr;
   bool ForwardedFlag = false;
   std::string ForwardedText;

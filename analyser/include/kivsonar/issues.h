@@ -22,6 +22,10 @@ std::string ComputeFingerprint(std::string_view ruleId, std::string_view file, s
 // The message up to " in file ", or else up to " at line ".
 std::string StripPositionPhrase(std::string_view message);
 
+// The rules of the issues that diagnostics become, by TKivSonarDiagnosticKind.
+inline constexpr std::string_view DiagnosticRuleIds[] = {"ParseError", "ScanError", "ResolveError",
+                                                         "FileNotFound"};
+
 class TKivSonarIssueCollector {
  public:
   // These append an issue with the fingerprint of `snippet`, and return its index.

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ struct TRuleParam {
   std::string Name;
   TRuleParamKind Kind = pkInteger;
   std::optional<int> Default;
+  int Min = 0;  // The values that an integer may take.
+  int Max = std::numeric_limits<int>::max();
 };
 
 struct TRuleMetadata {
@@ -43,7 +46,8 @@ struct TRuleMetadata {
                             bool isCosmetic = false, std::string_view messageKey = {});
 
   TRuleMetadata& WithDescription(std::string_view text);
-  TRuleMetadata& AddParam(std::string_view name, TRuleParamKind kind, std::optional<int> fallback = {});
+  TRuleMetadata& AddParam(std::string_view name, TRuleParamKind kind, std::optional<int> fallback = {},
+                          int min = 0, int max = std::numeric_limits<int>::max());
 };
 
 // What a rule sees of a file. The pointers are null beyond the level that the file reached.
@@ -93,6 +97,15 @@ class TRuleRegistry {
   std::map<std::string, std::unique_ptr<TRuleBase>> FRules;
 };
 
+// These raise EKivSonar, saying what is wrong, unless the rule is registered and declares the parameter (the
+// case of both counts), and the value is a decimal integer in the parameter's range or "true" or "false".
+void CheckRuleParam(const TRuleRegistry& registry, std::string_view ruleId, std::string_view name,
+                    std::string_view value);
+// Unless the rule glob matches a registered rule or a diagnostic such as "ParseError".
+void CheckSuppression(const TRuleRegistry& registry, const TKivSonarSuppressionGlob& glob);
+// Each parameter and suppression of the settings.
+void CheckConfig(const TRuleRegistry& registry, const TKivSonarConfig& config);
+
 // Adds a rule to the default registry and, if it is given, registers the text of its message.
 void RegisterRule(std::unique_ptr<TRuleBase> rule, std::string_view message = {});
 
@@ -109,6 +122,7 @@ class TKivSonarRuleEngine {
   std::string ForwardedText;  // A glob for the ids of the rules to run; empty for all.
 
   // Collects the file's diagnostic, if it has one, and what the rules find at the levels that it reaches.
+  // Raises EKivSonar if Config does not pass CheckConfig.
   void Analyze(const std::string& file, const TSourceOptions& options,
                TKivSonarIssueCollector& collector) const;
 

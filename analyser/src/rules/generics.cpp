@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <kivsonar/limits.h>
 #include <kivsonar/rules/consts.h>
 
 namespace kivsonar {
@@ -70,7 +71,7 @@ TRuleNestedGenericSpecializationDepth::TRuleNestedGenericSpecializationDepth()
     : TRuleBase(Smell("NestedGenericSpecializationDepth", sevMinor, tiLikely,
                       "Flags a declaration-site specialization nesting more levels of generic specialization "
                       "than the configured maximum.")
-                    .AddParam("maxDepth", pkInteger, DefaultMaxDepth)) {}
+                    .AddParam("maxDepth", pkInteger, DefaultMaxDepth, 1, MaxNesting)) {}
 
 void TRuleNestedGenericSpecializationDepth::Apply(const TRuleContext& context,
                                                   TKivSonarIssueCollector& collector) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <kiv/core/stringmap.h>
 #include <kivsonar/rules/consts.h>
 
 namespace kivsonar {
@@ -70,13 +71,20 @@ bool IsBinaryOperator(TTokenKind kind) {
   return PrecedenceRank(kind) > 1 && kind != tkShiftLeft && kind != tkShiftRight;
 }
 
+// Whether the innermost of the stack of pairs that opens at `open` holds more than a dotted name or a
+// literal.
+bool EnclosesOperation(const TSignificant& kinds, const std::vector<uint32_t>& matches, size_t open) {
+  while (kinds[open + 1] == tkOpenParen && matches[open + 1] + 1 == matches[open]) ++open;
+  return !(kinds.IsAtom(open + 1) && kinds.AfterOperand(open + 1) == matches[open]);
+}
+
 TRuleMetadata CosmeticRule(std::string_view id) {
   return TRuleMetadata::Make(id, rlTokens, rlTokens, sevMinor, itCodeSmell, tiCertain, true);
 }
 
 }  // namespace
 
-TParenIndexArray FindRedundantParens(std::span<const TKivSonarToken> tokens) {
+TParenIndexArray FindRedundantParens(std::span<const TKivSonarToken> tokens, bool keepAroundOperators) {
   const TSignificant kinds(tokens);
   const std::vector<uint32_t> matches = kinds.Matches();
   TParenIndexArray found;
@@ -86,7 +94,10 @@ TParenIndexArray FindRedundantParens(std::span<const TKivSonarToken> tokens) {
     if (matches[i] == 0 || !PrecedesGrouping(kinds[i - 1])) continue;
     doubled = matches[i + 1] + 1 == matches[i];
     const bool isSimple = kinds.IsAtom(i + 1) && kinds.AfterOperand(i + 1) == matches[i];
-    if (!isInner && (doubled || isSimple)) found.push_back(static_cast<int32_t>(i));
+    if (isInner || !(doubled || isSimple) ||
+        (keepAroundOperators && doubled && EnclosesOperation(kinds, matches, i)))
+      continue;
+    found.push_back(static_cast<int32_t>(i));
   }
   return kinds.TokenPositions(std::move(found));
 }
@@ -109,7 +120,9 @@ TRuleRemoveRedundantParentheses::TRuleRemoveRedundantParentheses()
 
 void TRuleRemoveRedundantParentheses::Apply(const TRuleContext& context,
                                             TKivSonarIssueCollector& collector) const {
-  for (const int32_t position : FindRedundantParens(context.Tokens)) {
+  const auto* params = kiv::FindValue(context.Config.RuleParams, Metadata().Id);
+  const std::string* keep = params ? kiv::FindValue(*params, "keepAroundOperators") : nullptr;
+  for (const int32_t position : FindRedundantParens(context.Tokens, keep && *keep == "true")) {
     EmitAt(context, collector, context.Tokens[position].Line, context.Tokens[position].Column, {}, "(");
   }
 }

@@ -10,8 +10,10 @@ namespace kivsonar {
 using TParenIndexArray = std::vector<int32_t>;
 
 // Each "(" that follows ":=", an arithmetic sign, "," or "(", and encloses only a dotted name, a literal or
-// another pair. A stack of pairs counts once.
-TParenIndexArray FindRedundantParens(std::span<const TKivSonarToken> tokens);
+// another pair. A stack of pairs counts once. With `keepAroundOperators`, a stack around an operation is left
+// alone: one of its pairs may be there for the reader. The rule's parameter of that name sets it.
+TParenIndexArray FindRedundantParens(std::span<const TKivSonarToken> tokens,
+                                     bool keepAroundOperators = false);
 
 // Each "not" that is followed by a dotted name or a literal, and then by a binary operator.
 TParenIndexArray FindAmbiguousNots(std::span<const TKivSonarToken> tokens);
