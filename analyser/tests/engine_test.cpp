@@ -133,6 +133,32 @@ TEST(Engine, UnitsThatUseOneAnotherAreNamedInTheirCycle) {
             "The interfaces of units use one another: CA uses CB uses CA");
 }
 
+TEST(Engine, StoresToStringsAreJudgedAsThoseToIntegersAndStartEmpty) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"S := 'x'; if c then S := 'a' else S := 'b'; WriteLn(S)", "DeadStore"},
+      {"S := 'x'; N := S; S := 'y'; WriteLn(S + N)", ""},
+      {"S := 'abc'; S[1] := 'z'; WriteLn(S)", ""},
+      {"S := 'q'; SetLength(S, 5); Delete(S, 1, 1); WriteLn(S)", ""},
+      {"S := S + 'x'; WriteLn(S)", ""},
+      {"U := 'x'; U := 'y'; WriteLn(U)", ""},  // The record's assignment may run an operator.
+  };
+  const std::string head =
+      "type TU = record class operator Implicit(const A: string): TU; end;\n"
+      "procedure P(c: Boolean); var S, N: string; U: TU; begin\n";
+  for (const auto& [body, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
+        << body;
+  }
+  const kiv::test::TTempFolder folder;
+  const TKivSonarIssueArray results = Analyse(
+      {folder.Write("r.pas",
+                    "function F: string; begin\nResult := 'x'; Result := 'y' end;\n"
+                    "function G: string; begin Result := 'a'; Result := Result + 'b' end; begin end.")});
+  ASSERT_EQ(RulesOf(results), "ResultOverwrittenBeforeExit");
+  EXPECT_EQ(results[0].Line, 2);
+}
+
 TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
   const std::pair<const char*, const char*> cases[] = {
       {"x := 1; try x := F except WriteLn(x) end", ""},

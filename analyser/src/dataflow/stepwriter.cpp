@@ -72,14 +72,16 @@ std::optional<TVariable> TStepWriter::Describe(const TNode& variable) const {
   const bool isInline = variable.Parent->IsStatement();
   if (!FRoutine && !isInline && variable.Parent->Role != rLocals) return std::nullopt;
 
+  // A string starts empty, and storing one runs no code that a store could be needed for.
+  const bool isString = HasStringType(variable);
   const TVariable description{
       .Declaration = &variable,
-      .StartsDefined = variable.Kind == nkParameter || (!isInline && variable.Child(rValue)),
+      .StartsDefined = isString || variable.Kind == nkParameter || (!isInline && variable.Child(rValue)),
       .IsGlobal = !FRoutine && !isInline,
       .CallsMayWrite = variable.Has(nfNamedByRoutines),
       .IsLock = FRoutine && variable.Kind == nkVariable && IsCriticalSection(variable)};
-  return description.IsLock || IsSimpleType(TypeOfValue(variable)) ? std::optional(description)
-                                                                   : std::nullopt;
+  return description.IsLock || isString || IsSimpleType(TypeOfValue(variable)) ? std::optional(description)
+                                                                               : std::nullopt;
 }
 
 const TVariable* TStepWriter::Followed(const TNode* variable) {

@@ -25,6 +25,22 @@ bool IsSimpleType(const TNode* type) {
   return type && type->Kind >= nkScalarType && type->Kind <= nkPointerType;
 }
 
+bool HasStringType(const TNode& declaration) {
+  const TNode* type = declaration.Target;
+  for (int step = 0; type && step < MaxTypeChain; ++step) {
+    const TNode* name = FinalName(*type);
+    if (!name || !name->Target || name->Target->Kind != nkTypeDecl) return false;
+    const TNode& declared = *name->Target;
+    type = declared.Child(rType);
+    if (type && type->Kind == nkOpaque) {
+      return IsOneOf(declared.Name,
+                     "String AnsiString ShortString WideString UnicodeString UTF8String RawByteString") &&
+             kiv::SameText(RootOf(declared).Name, "System");
+    }
+  }
+  return false;
+}
+
 bool DescendsFrom(const TNode* type, std::string_view name) {
   for (int step = 0; type && step < MaxTypeChain; ++step) {
     if (kiv::SameText(type->Name, name)) return true;

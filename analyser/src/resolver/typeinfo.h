@@ -15,6 +15,9 @@ inline TNode* TypeOfValue(const TNode& declaration) { return Definition(declarat
 // Whether a definition is of an ordinal, a float or a pointer.
 bool IsSimpleType(const TNode* type);
 
+// Whether a declaration's type is one of System's strings, which an assignment copies without running code.
+bool HasStringType(const TNode& declaration);
+
 // Whether a class, or one of its ancestors whether declared or not, has the name.
 bool DescendsFrom(const TNode* type, std::string_view name);
 
