@@ -59,6 +59,39 @@ void PassText(benchmark::State& state, const std::string& program, std::vector<s
   }
 }
 
+// Pastes 10 MB into a terminal program whose host reads it raw, and waits for the host to have it all.
+void Paste(benchmark::State& state, const std::string& program, std::vector<std::string> arguments) {
+  constexpr size_t Size = 10'000'000;
+  static const std::string text = [] {
+    std::string lines;
+    while (lines.size() < Size) lines += "The quick brown fox jumps over the lazy dog.\n";
+    return lines.substr(0, Size);
+  }();
+  arguments.insert(arguments.end(),
+                   {"sh", "-c", fmt::format("stty raw -echo; echo ready; head -c {} >/dev/null", Size)});
+  for (auto _ : state) {
+    const kivterm::TUnixPseudoTerminal outer(program, arguments, 80, 24);
+    std::string_view left = text;
+    bool ready = false;
+    std::string seen;
+    pollfd request{outer.Descriptor(), POLLIN, 0};
+    char buffer[65536];
+    while (poll(&request, 1, -1) > 0) {
+      if (request.revents & (POLLIN | POLLHUP)) {
+        const ssize_t count = read(outer.Descriptor(), buffer, sizeof buffer);
+        if (count <= 0) break;
+        if (!ready) ready = (seen.append(buffer, count)).find("ready") != std::string::npos;
+      }
+      if (ready && (request.revents & POLLOUT)) {
+        const ssize_t count = write(outer.Descriptor(), left.data(), left.size());
+        if (count > 0) left.remove_prefix(count);
+      }
+      request.events = ready && !left.empty() ? POLLIN | POLLOUT : POLLIN;
+    }
+    if (!left.empty()) state.SkipWithError("The paste did not get through");
+  }
+}
+
 void Add(const char* name, auto job, auto... arguments) {
   benchmark::RegisterBenchmark(name, job, arguments...)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
@@ -70,12 +103,16 @@ void Add(const char* name, auto job, auto... arguments) {
   Add("Text/kiv", PassText, test::ProgramPath("terminal_shell"), TArguments{});
   Add("Text/tmux", PassText, "tmux",
       TArguments{"-f", "/dev/null", "-S", Folder.PathOf("socket"), "new-session"});
+  Add("Paste/kiv", Paste, test::ProgramPath("terminal_shell"), TArguments{});
+  Add("Paste/tmux", Paste, "tmux",
+      TArguments{"-f", "/dev/null", "-S", Folder.PathOf("socket"), "new-session"});
   return true;
 }();
 
 [[maybe_unused]] const bool Targets = test::Compare({
     {"Sixel, 1920x1080 picture", "Sixel/kiv", "Sixel/img2sixel", 1},
     {"20 MB of text through the terminal", "Text/kiv", "Text/tmux", 0.8},
+    {"10 MB pasted into the terminal", "Paste/kiv", "Paste/tmux", 1},
 });
 
 }  // namespace

@@ -23,10 +23,14 @@ struct TRecorder : ITerminalInputOutputConnection {
   bool IsDataAvailable() override { return false; }
   bool IsClosed() override { return false; }
   ptrdiff_t Read(std::span<char>) override { return 0; }
-  void Write(std::string_view bytes) override { Sent += bytes; }
+  void Write(std::string_view bytes) override {
+    Sent += bytes;
+    ++Writes;
+  }
   void Resize(int width, int height) override { Sent += fmt::format("{}x{}", width, height); }
 
   std::string Sent;
+  int Writes = 0;
 };
 
 struct Terminal : testing::Test, TMemoryTerminal {
@@ -292,6 +296,16 @@ TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {
   EXPECT_EQ(Model().GetCell(5, 1).Attribute.ForegroundColor, ColorFromSGR(1));
   Receive("\033#8\033[6n");
   EXPECT_EQ(Sent(), "\033[1;1R");
+}
+
+TEST_F(Terminal, SendsThePasteThatWaitsInLargeWrites) {
+  const std::string paste = [] {
+    std::string text;
+    while (text.size() < 100'000) text += "é\tline \033[A\r";
+    return text;
+  }();
+  EXPECT_EQ(Typed(paste), paste);
+  EXPECT_LE(Host->Writes, 3);
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {

@@ -12,6 +12,8 @@ namespace kivterm {
 namespace {
 
 constexpr size_t ReadSize = 1024;  // One read a pass, so that keys and redraws keep their turn.
+// What one pass sends of the keys that are waiting, such as those of a paste, in one write.
+constexpr size_t MaxKeyBytesPerPass = 65536;
 constexpr int RedrawMilliseconds = 16;
 constexpr TC1Char SS3 = 0x8F, CSI = 0x9B;
 
@@ -98,12 +100,13 @@ std::string TTerminal::EncodeCharacter(char16_t c) {
 }
 
 void TTerminal::HandleKeyboard() {
-  if (!FKeyboardInput.IsEventAvailable()) return;
-  const TKeyEvent event = FKeyboardInput.GetEvent();
-  if (FController.ModeFlags() & mfKeyboardLocked) return;
-  if (event.UnicodeChar == 0) FPendingHighSurrogate = 0;
-  const std::string bytes =
-      event.UnicodeChar != 0 ? EncodeCharacter(event.UnicodeChar) : EncodeScanCode(event, FController);
+  std::string bytes;
+  while (bytes.size() < MaxKeyBytesPerPass && FKeyboardInput.IsEventAvailable()) {
+    const TKeyEvent event = FKeyboardInput.GetEvent();
+    if (FController.ModeFlags() & mfKeyboardLocked) continue;
+    if (event.UnicodeChar == 0) FPendingHighSurrogate = 0;
+    bytes += event.UnicodeChar != 0 ? EncodeCharacter(event.UnicodeChar) : EncodeScanCode(event, FController);
+  }
   if (bytes.empty()) return;
   FController.MaybeLocalEcho(bytes);
   TransmitData(bytes);
