@@ -76,6 +76,25 @@ TEST_F(PDFText, AFontFileThatCannotBeReadRaisesAndACollectionGivesItsFirstFont) 
   EXPECT_THAT(saved.Fonts(), ContainsRegex("wqy-microhei +CID TrueType +Identity-H +yes"));
 }
 
+TEST(PDFFonts, AFontFileIsEmbeddedWithTheGlyphsThatTheDocumentDraws) {
+  const auto saved = [](std::initializer_list<std::string> words) {
+    TPDFDocument document;
+    TPDFCanvas canvas(document, &document.AddPage());
+    canvas.Font() = {.Name = FontFolder + "DejaVuSans.ttf", .Size = 12};
+    for (int y = 20; const std::string& word : words) canvas.TextOut(5, y += 20, word);
+    TStringStream bytes;
+    document.SaveToStream(bytes);
+    const TSavedPDF pdf(document);
+    EXPECT_THAT(pdf.Fonts(), ContainsRegex("[A-Z]{6}\\+DejaVuSans +CID TrueType +Identity-H +yes yes +yes"));
+    for (const std::string& word : words) EXPECT_THAT(pdf.Text(), HasSubstr(word));
+    return bytes.Text().size();
+  };
+  // The whole font would take more than 300 KB.
+  const size_t word = saved({"Hello"});
+  EXPECT_LT(word, 4'540u);  // What cairo writes for the same word.
+  EXPECT_GT(saved({"Hello", "Ωж😀 ﬁ é"}), word);
+}
+
 // Five pages, each drawn by a canvas of its own or all by one.
 std::string FivePages(bool canvasEach) {
   TPDFDocument document;

@@ -1,15 +1,20 @@
 // A font file as a Type 0 font with the Identity-H encoding (ISO 32000-1, section 9.7): text is a string of
-// two-byte character ids. Widths and the map back to Unicode cover the ids that were used.
+// two-byte character ids. Widths and the map back to Unicode cover the ids that were used. A TrueType font is
+// embedded as a subset of the glyphs that those ids select, named with a tag of six capitals and "+" (section
+// 9.6.4) that follows from the glyphs.
 
 #include <fmt/core.h>
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
+#include <kiv/core/hash.h>
 #include <kiv/core/text.h>
 #include <kiv/core/unicode.h>
 
 #include "font.h"
+#include "subset.h"
 #include "syntax.h"
 
 namespace kiv::pdf {
@@ -27,7 +32,7 @@ constexpr std::string_view CMapTail = "endcmap\nCMapName currentdict /CMap defin
 class TEmbeddedFont final : public TPDFFont {
  public:
   TEmbeddedFont(std::shared_ptr<const TKivFontCacheItem> file, std::string_view name)
-      : FFile(std::move(file)), FName(Name(name)) {}
+      : FFile(std::move(file)), FBareName(name) {}
 
   std::string Encode(std::string_view text) override {
     std::u16string ids;
@@ -41,14 +46,22 @@ class TEmbeddedFont final : public TPDFFont {
   }
 
   std::string Describe(TObjectWriter& writer) const override {
+    std::string file(FFile->FileContent());
+    std::string name = Name(FBareName);
+    if (!FFile->HasCFFOutlines()) {
+      if (std::string subset = SubsetTrueType(file, UsedGlyphs()); !subset.empty()) {
+        file = std::move(subset);
+        name = Name(Concat(SubsetTag(), "+", FBareName));
+      }
+    }
     const std::string descendant = writer.AddDictionary(
         fmt::format("/Type /Font /Subtype {} /BaseFont {} /FontDescriptor {} /W [{}] "
                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>",
-                    FFile->HasCFFOutlines() ? "/CIDFontType0" : "/CIDFontType2 /CIDToGIDMap /Identity", FName,
-                    AddDescriptor(writer), Widths()));
+                    FFile->HasCFFOutlines() ? "/CIDFontType0" : "/CIDFontType2 /CIDToGIDMap /Identity", name,
+                    AddDescriptor(writer, name, file), Widths()));
     return fmt::format(
         "/Type /Font /Subtype /Type0 /BaseFont {} /Encoding /Identity-H /DescendantFonts [{}] /ToUnicode {}",
-        FName, descendant, writer.AddStream("", Deflate(AsBytes(UnicodeMap()))));
+        name, descendant, writer.AddStream("", Deflate(AsBytes(UnicodeMap()))));
   }
 
  private:
@@ -59,21 +72,36 @@ class TEmbeddedFont final : public TPDFFont {
 
   double Thousandths(double units) const { return units * 1000 / FFile->UnitsPerEm(); }
 
-  std::string AddFile(TObjectWriter& writer) const {
-    const TByteSpan file = AsBytes(FFile->FileContent());
+  std::vector<unsigned> UsedGlyphs() const {
+    std::vector<unsigned> glyphs;
+    for (const auto& entry : FUsed) glyphs.push_back(entry.second.Glyph);
+    return glyphs;
+  }
+
+  // Six capitals from a hash of the glyphs, so that the same text gives the same file.
+  std::string SubsetTag() const {
+    uint64_t hash = FnvBasis64;
+    for (const unsigned glyph : UsedGlyphs()) hash = Fnv1a64(std::to_string(glyph) + ",", hash);
+    std::string tag;
+    for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
+    return tag;
+  }
+
+  std::string AddFile(TObjectWriter& writer, std::string_view content) const {
+    const TByteSpan file = AsBytes(content);
     if (FFile->HasCFFOutlines()) return "/FontFile3 " + writer.AddStream("/Subtype /OpenType", Deflate(file));
     return "/FontFile2 " + writer.AddStream(fmt::format("/Length1 {}", file.size()), Deflate(file));
   }
 
   // The required entries that only help to choose a substitute get plain values: none will be needed.
-  std::string AddDescriptor(TObjectWriter& writer) const {
+  std::string AddDescriptor(TObjectWriter& writer, std::string_view name, std::string_view file) const {
     const TPDFDimensions box = FFile->GlyphBounds();
     return writer.AddDictionary(fmt::format(
         "/Type /FontDescriptor /FontName {0} /Flags 4 /ItalicAngle 0 /StemV 80 /FontBBox {1} "
         "/Ascent {2:.0f} /CapHeight {2:.0f} /Descent {3:.0f} {4}",
-        FName,
+        name,
         Array({Thousandths(box.Left), Thousandths(box.Bottom), Thousandths(box.Right), Thousandths(box.Top)}),
-        Thousandths(FFile->Ascender()), Thousandths(FFile->Descender()), AddFile(writer)));
+        Thousandths(FFile->Ascender()), Thousandths(FFile->Descender()), AddFile(writer, file)));
   }
 
   std::string Widths() const {
@@ -102,7 +130,7 @@ class TEmbeddedFont final : public TPDFFont {
   }
 
   std::shared_ptr<const TKivFontCacheItem> FFile;
-  std::string FName;
+  std::string FBareName;
   std::map<uint16_t, TCharacter> FUsed;
 };
 

@@ -134,7 +134,7 @@ TEST_F(PDFDocument, TextCanBeReadBackInEveryKindOfFont) {
   const TSavedPDF saved(Document);
   EXPECT_THAT(saved.Text(),
               testing::AllOf(HasSubstr("a) \\ (é€?"), HasSubstr(lines[1].second), HasSubstr("Grüße")));
-  EXPECT_THAT(saved.Fonts(), ContainsRegex("Deja Vu +CID TrueType +Identity-H +yes no +yes"));
+  EXPECT_THAT(saved.Fonts(), ContainsRegex("[A-Z]{6}\\+Deja Vu +CID TrueType +Identity-H +yes yes +yes"));
   EXPECT_THAT(saved.Fonts(), ContainsRegex("Century +CID Type 0C \\(OT\\) +Identity-H +yes no +yes"));
   EXPECT_NO_THROW(saved.Raster());
 }
