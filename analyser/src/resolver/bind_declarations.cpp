@@ -98,7 +98,8 @@ void TBinder::BindUsedInterfacesDeepestFirst() {
       continue;
     }
     const TKivSonarSourceFile* unit = visit.Used[visit.Next++];
-    if (!seen.insert(unit).second) continue;
+    // What is bound already has had what it uses bound too.
+    if (!seen.insert(unit).second || FSymbols.Of(*unit->Module()).State != TModuleSymbols::Unbound) continue;
     const TNode* part = unit->Module()->Child(rInterface);
     path.push_back(
         {part ? TBinder(FIndex, *unit).UnitsUsedBy(*part) : std::vector<const TKivSonarSourceFile*>{}});
