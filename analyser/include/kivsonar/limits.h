@@ -12,7 +12,7 @@ inline constexpr int32_t DefaultMaxSourceBytes = 128 << 20;  // One file with al
 inline constexpr int MaxNesting = 1000;                      // Expressions, statements, types and routines.
 inline constexpr int MaxIncludeDepth = 32;
 inline constexpr int MaxIncludes = 10'000;  // For one file.
-inline constexpr int MaxUnitDepth = 200;    // Units that use one another in their interfaces.
+inline constexpr int MaxUnitDepth = 200;    // Units in a circle of interface uses.
 
 // A token further along its line has this column.
 inline constexpr int32_t MaxTokenColumn = (1 << 23) - 1;
