@@ -282,6 +282,20 @@ TEST_F(Terminal, KeepsSkinToneModifiersWithTheirEmoji) {
               testing::AllOf(testing::HasSubstr("👍🏽 👋🏿 "), testing::HasSubstr("✌🏻x")));
 }
 
+TEST_F(Terminal, WritesARowFromASkinToneModifierOnWithoutCursorMotions) {
+  TAnsiPainter painter;
+  const auto paint = [&] {
+    Model().UpdateView();
+    return painter.Paint(Driver().Frame);
+  };
+  // tmux gives the modifier columns of its own, so a move to our column of "👋🏿" would overwrite the b.
+  Receive("a👍🏽b 👋🏿 z");
+  EXPECT_THAT(paint(), testing::HasSubstr("\033[1;1Ha👍🏽b 👋🏿 z   "));
+  Receive("\033[1;5Hc\r\nd");
+  EXPECT_THAT(paint(), testing::AllOf(testing::HasSubstr("\033[1;2H👍🏽bc👋🏿 z   "),
+                                      testing::HasSubstr("\033[2;1Hd\033[2;2H")));
+}
+
 TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {
   const std::string marks = [] {
     std::string text;

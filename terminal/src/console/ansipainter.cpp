@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <iterator>
+#include <span>
 
 #include <kiv/core/unicode.h>
 
@@ -28,10 +30,22 @@ void AppendPen(std::string& out, const TAttribute& pen) {
   out.append(ColorCode(pen.ForegroundColor, 30)).append(ColorCode(pen.BackgroundColor, 40)) += 'm';
 }
 
-// A terminal may keep a skin-tone modifier only if a character follows it before any cursor motion.
-bool EndsWithEmojiModifier(std::u16string_view text) {
+bool EndsWithEmojiModifier(const TFrameCell& cell) {
+  const std::u16string_view text = cell.Cell.ExtendedGraphemeCluster;
   return text.size() >= 2 && text[text.size() - 2] == 0xD83C && text.back() >= 0xDFFB &&
          text.back() <= 0xDFFF;
+}
+
+// Some terminals give a skin-tone modifier two columns of its own, and lose it when anything but the next
+// character is written there; so from such a cell to the end of its row the columns are theirs, not ours. The
+// first cell of a row from which on the row is written in one run, without cursor motions, or its end.
+size_t StartOfRun(std::span<const TFrameCell> shown, std::span<const TFrameCell> next) {
+  size_t run = 0;
+  while (run < next.size() && !EndsWithEmojiModifier(shown[run]) && !EndsWithEmojiModifier(next[run])) ++run;
+  for (size_t i = run; i < next.size(); ++i) {
+    if (shown[i] != next[i]) return run;
+  }
+  return next.size();
 }
 
 void AppendMove(std::string& out, size_t x, size_t y) {
@@ -50,8 +64,13 @@ std::string TAnsiPainter::Paint(const TFrame& frame) {
   const size_t width = frame.Size.Width;
   TAttribute pen;
   size_t next = SIZE_MAX;  // The cell that the terminal's cursor is known to be at.
+  size_t run = 0;
   for (size_t i = 0; i < frame.Cells.size(); ++i) {
-    if (FShown.Cells[i] == frame.Cells[i]) continue;
+    if (i % width == 0) {
+      const std::span shown = std::span(FShown.Cells).subspan(i, width);
+      run = i + StartOfRun(shown, std::span(frame.Cells).subspan(i, width));
+    }
+    if (FShown.Cells[i] == frame.Cells[i] && i < run) continue;
     const auto& [cell, span] = FShown.Cells[i] = frame.Cells[i];
     if (span == 0) continue;
     if (i != next || i % width == 0) AppendMove(out, i % width, i / width);
@@ -60,11 +79,8 @@ std::string TAnsiPainter::Paint(const TFrame& frame) {
     // A joiner that ends a cell would join the terminal's next character to it, wherever that is put.
     while (text.ends_with(ZeroWidthJoiner)) text.resize(text.size() - ZeroWidthJoiner.size());
     out += text;
-    next = text.size() == 1 ? i + 1 : SIZE_MAX;  // Beyond ASCII, terminals disagree about widths.
-    if (EndsWithEmojiModifier(cell.ExtendedGraphemeCluster) && (i + span) % width != 0) {
-      next = i + span;
-      FShown.Cells[next].Span = -1;  // So that it is written now, with no move before it.
-    }
+    // Beyond ASCII, terminals disagree about widths.
+    next = text.size() == 1 || i >= run ? i + std::max(span, 1) : SIZE_MAX;
   }
 
   AppendMove(out, frame.CursorX, frame.CursorY);
