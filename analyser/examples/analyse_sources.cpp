@@ -1,7 +1,6 @@
 // Analyses the Pascal files of a project with every rule and prints a report. Run it with --help for its
 // options, each of which sets one of the engine's settings.
 
-#include <functional>
 #include <iostream>
 
 #include <kiv/core/files.h>
@@ -32,26 +31,11 @@ the folder of the file that uses them, in the folders of all the files and in th
   --help                   print this and stop
 )";
 
-// A command line that cannot be followed; it exits with status 2.
-class EUsage : public EKivSonar {
- public:
-  using EKivSonar::EKivSonar;
-};
-
-// Settings that the engine refuses are a wrong command line too.
-void AsUsage(const std::function<void()>& set) {
-  try {
-    set();
-  } catch (const EKivSonar& error) {
-    throw EUsage(error.what());
-  }
-}
-
 // Splits "left<separator>right", where neither may be empty.
 std::pair<std::string, std::string> SplitAt(std::string_view text, char separator, std::string_view option) {
   const size_t at = text.find(separator);
   if (at == 0 || at == text.npos || at + 1 == text.size())
-    throw EUsage(kiv::Concat("The value of ", option, " lacks a part: ", text));
+    throw EKivSonar(kiv::Concat("The value of ", option, " lacks a part: ", text));
   return {std::string(text.substr(0, at)), std::string(text.substr(at + 1))};
 }
 
@@ -65,7 +49,7 @@ int main(int argc, char** argv) try {
 
   int next = 1;
   const auto valueOf = [&](std::string_view option) -> std::string_view {
-    if (next + 1 >= argc) throw EUsage(kiv::Concat(option, " needs a value"));
+    if (next + 1 >= argc) throw EKivSonar(kiv::Concat(option, " needs a value"));
     return argv[++next];
   };
   for (; next < argc && argv[next][0] == '-'; ++next) {
@@ -85,17 +69,17 @@ int main(int argc, char** argv) try {
     } else if (option == "--param") {
       const auto [parameter, value] = SplitAt(valueOf(option), '=', option);
       const auto [rule, name] = SplitAt(parameter, '.', option);
-      AsUsage([&] { engine.SetRuleParam(rule, name, value); });
+      engine.SetRuleParam(rule, name, value);
     } else if (option == "--suppress") {
       const auto [rules, files] = SplitAt(valueOf(option), ':', option);
-      AsUsage([&] { engine.AddSuppression({rules, files}); });
+      engine.AddSuppression({rules, files});
     } else if (option == "--baseline") {
       std::string error;
       if (!baseline.LoadFromFile(valueOf(option), error)) throw EKivSonar(error);
     } else if (option == "--write-baseline") {
       newBaseline = valueOf(option);
     } else {
-      throw EUsage(kiv::Concat("Unknown option ", option, "; --help lists them"));
+      throw EKivSonar(kiv::Concat("Unknown option ", option, "; --help lists them"));
     }
   }
 
@@ -104,7 +88,7 @@ int main(int argc, char** argv) try {
                       : name == "sarif" ? FormatSarif
                       : name == "sonar" ? FormatSonarJson
                                         : nullptr;
-  if (!format || next == argc) throw EUsage("Usage: analyse_sources [OPTION]... text|sarif|sonar FILE...");
+  if (!format || next == argc) throw EKivSonar("Usage: analyse_sources [OPTION]... text|sarif|sonar FILE...");
   config.Files.assign(argv + next, argv + argc);
   for (const std::string& file : config.Files) {
     const std::string_view folder = kiv::ExtractFileDir(file);
@@ -122,9 +106,6 @@ int main(int argc, char** argv) try {
   if (!std::cout) throw EKivSonar("Cannot write the report");
   if (!newBaseline.empty())
     kiv::WriteFile(newBaseline, TKivSonarBaseline::FromIssues(collector.Issues()).ToJSON());
-} catch (const EUsage& error) {
-  std::cerr << error.what() << '\n';
-  return 2;
 } catch (const std::exception& error) {
   std::cerr << error.what() << '\n';
   return 1;

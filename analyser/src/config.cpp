@@ -65,10 +65,19 @@ void AddUnique(TKivSonarStringArray& list, std::string_view text) {
   if (!text.empty() && std::ranges::find(list, text) == list.end()) list.emplace_back(text);
 }
 
-int TKivSonarConfig::RuleParamInt(const std::string& ruleId, const std::string& param, int fallback) const {
+const std::string* TKivSonarConfig::RuleParam(const std::string& ruleId, const std::string& param) const {
   const auto* params = kiv::FindValue(RuleParams, ruleId);
-  const std::string* value = params ? kiv::FindValue(*params, param) : nullptr;
+  return params ? kiv::FindValue(*params, param) : nullptr;
+}
+
+int TKivSonarConfig::RuleParamInt(const std::string& ruleId, const std::string& param, int fallback) const {
+  const std::string* value = RuleParam(ruleId, param);
   return value ? kiv::ParseIntOr(*value, fallback) : fallback;
+}
+
+bool TKivSonarConfig::RuleParamBool(const std::string& ruleId, const std::string& param, bool fallback) const {
+  const std::string* value = RuleParam(ruleId, param);
+  return value && (*value == "true" || *value == "false") ? *value == "true" : fallback;
 }
 
 }  // namespace kivsonar

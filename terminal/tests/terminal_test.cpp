@@ -302,12 +302,16 @@ TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {
     for (int i = 0; i < 20; ++i) text += "\u0301";
     return text;
   }();
-  Receive("e" + marks + "x\r\nabc\033[5;3rX\033[38;5;999mY\033[31;38;5;300mZ\033[6n");
-  EXPECT_EQ(Sent(), "\033[2;7R");
+  // tmux takes an unknown colour for the default one, and a colour's numbers for no attribute of their own.
+  Receive("e" + marks + "x\r\nabc\033[5;3rX\033[38;5;999mY\033[31;1;38;5;300mZ\033[0;38;5;38;5;300mW\033[6n");
+  EXPECT_EQ(Sent(), "\033[2;8R");
   EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster.size(), TOutputFilter::MaxClusterCodePoints);
   EXPECT_EQ(Model().GetCell(1, 0).ExtendedGraphemeCluster, u"x");
   EXPECT_EQ(Model().GetCell(4, 1).Attribute.ForegroundColor, cDefaultForeground);
-  EXPECT_EQ(Model().GetCell(5, 1).Attribute.ForegroundColor, ColorFromSGR(1));
+  EXPECT_EQ(Model().GetCell(5, 1).Attribute.ForegroundColor, cDefaultForeground);
+  EXPECT_TRUE(Model().GetCell(5, 1).Attribute.RenditionFlags.Contains(rfBold));
+  EXPECT_EQ(Model().GetCell(6, 1).Attribute.ForegroundColor, ColorFromSGR(38));
+  EXPECT_TRUE(Model().GetCell(6, 1).Attribute.RenditionFlags.Contains(rfBlinkSlow));
   Receive("\033#8\033[6n");
   EXPECT_EQ(Sent(), "\033[1;1R");
 }

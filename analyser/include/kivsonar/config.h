@@ -47,6 +47,11 @@ struct TKivSonarConfig {
 
   // The value of a rule's parameter, or `fallback` if it is not set or not an integer.
   int RuleParamInt(const std::string& ruleId, const std::string& param, int fallback) const;
+  // The value of a rule's parameter, or `fallback` if it is neither "true" nor "false".
+  bool RuleParamBool(const std::string& ruleId, const std::string& param, bool fallback) const;
+
+ private:
+  const std::string* RuleParam(const std::string& ruleId, const std::string& param) const;
 };
 
 }  // namespace kivsonar

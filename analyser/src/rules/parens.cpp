@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <kiv/core/stringmap.h>
 #include <kivsonar/rules/consts.h>
 
 namespace kivsonar {
@@ -120,9 +119,8 @@ TRuleRemoveRedundantParentheses::TRuleRemoveRedundantParentheses()
 
 void TRuleRemoveRedundantParentheses::Apply(const TRuleContext& context,
                                             TKivSonarIssueCollector& collector) const {
-  const auto* params = kiv::FindValue(context.Config.RuleParams, Metadata().Id);
-  const std::string* keep = params ? kiv::FindValue(*params, "keepAroundOperators") : nullptr;
-  for (const int32_t position : FindRedundantParens(context.Tokens, keep && *keep == "true")) {
+  const bool keep = context.Config.RuleParamBool(Metadata().Id, "keepAroundOperators", false);
+  for (const int32_t position : FindRedundantParens(context.Tokens, keep)) {
     EmitAt(context, collector, context.Tokens[position].Line, context.Tokens[position].Column, {}, "(");
   }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include <kiv/core/text.h>
 #include <kiv/core/unicode.h>
@@ -269,34 +270,33 @@ void TOutputFilter::EndControl(char final) {
   } else {
     if (intermediate == "!" && final == 'p') FModes = 0;
     if (final == 'm' && leader.empty() && intermediate.empty()) {
-      std::string known = WithoutUnknownColors(parameters);
-      if (known.empty() && !parameters.empty()) return;  // Nothing else to set; an empty list would reset.
-      parameters = std::move(known);
+      parameters = WithUnknownColorsAsDefault(parameters);
     }
     FOutput.append("\033[").append(leader).append(parameters).append(intermediate) += final;
   }
 }
 
-// An indexed colour beyond the 256 is ignored; libvterm would take the last one.
-std::string TOutputFilter::WithoutUnknownColors(const std::string& parameters) const {
-  const auto unknown = [&](size_t i) {
-    return i + 2 < FParameters.size() &&
-           (FParameters[i] == 38 || FParameters[i] == 48 || FParameters[i] == 58) &&
-           FParameters[i + 1] == 5 && FParameters[i + 2] > 255;
-  };
-  bool any = false;
-  for (size_t i = 0; i < FParameters.size(); ++i) any = any || unknown(i);
-  if (!any) return parameters;
-  std::string kept;
-  for (size_t i = 0; i < FParameters.size(); ++i) {
-    if (unknown(i)) {
-      i += 2;
-      continue;
+// An indexed colour beyond the 256 is the default colour, as in tmux; libvterm would take the last one. The
+// parameters are walked as attributes, so that a colour's numbers are never taken for attributes.
+std::string TOutputFilter::WithUnknownColorsAsDefault(const std::string& parameters) const {
+  const std::span<const int> codes = FParameters;
+  std::string result;
+  bool unknown = false;
+  for (size_t i = 0; i < codes.size();) {
+    const bool isColor = (codes[i] == 38 || codes[i] == 48 || codes[i] == 58) && i + 1 < codes.size();
+    const size_t form = !isColor ? 1 : codes[i + 1] == 5 ? 3 : codes[i + 1] == 2 ? 5 : 1;
+    const size_t length = std::min(form, codes.size() - i);
+    if (!result.empty()) result += ';';
+    if (length == 3 && codes[i + 2] > 255) {
+      result += std::to_string(codes[i] + 1);
+      unknown = true;
+    } else {
+      for (size_t j = i; j < i + length; ++j)
+        result.append(j > i ? ";" : "").append(std::to_string(codes[j]));
     }
-    if (!kept.empty()) kept += ';';
-    kept += std::to_string(FParameters[i]);
+    i += length;
   }
-  return kept;
+  return unknown ? result : parameters;
 }
 
 }  // namespace kivterm

@@ -50,7 +50,7 @@ class TOutputFilter {
   void Take(char c);
   void TakeText(char c);
   bool ContinuesEmoji(char32_t c);
-  std::string WithoutUnknownColors(const std::string& parameters) const;
+  std::string WithUnknownColorsAsDefault(const std::string& parameters) const;
   void TrackCharacterSets(std::string_view intermediate, char final);
   bool WritesPlainText() const;
   void EndEscape(char final);
