@@ -1,14 +1,13 @@
 #include <freetype/freetype.h>
 #include <freetype/ftadvanc.h>
 #include <freetype/ftcid.h>
-#include <hb.h>
-
-#include <vector>
 
 #include <kiv/core/files.h>
 #include <kiv/core/handle.h>
 #include <kiv/core/text.h>
 #include <kiv/pdf/fonts.h>
+
+#include "subset.h"
 
 namespace kiv {
 namespace {
@@ -20,30 +19,6 @@ constexpr std::string_view CollectionSignature = "ttcf";
 bool IsSingleFont(std::string_view file) {
   const std::string_view signature = file.substr(0, 4);
   return signature == std::string_view("\0\1\0\0", 4) || signature == "true" || signature == CFFSignature;
-}
-
-using TBlob = THandle<hb_blob_t, hb_blob_destroy>;
-using TFace = THandle<hb_face_t, hb_face_destroy>;
-
-// The first font of a collection, as a file of its own; a PDF cannot hold a collection. What is no collection
-// gives an empty file.
-std::string FirstFontOf(std::string_view collection) {
-  const TBlob blob(hb_blob_create(collection.data(), static_cast<unsigned>(collection.size()),
-                                  HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-  const TFace face(hb_face_create(blob.get(), 0));
-  std::vector<hb_tag_t> tags(hb_face_get_table_tags(face.get(), 0, nullptr, nullptr));
-  unsigned count = static_cast<unsigned>(tags.size());
-  hb_face_get_table_tags(face.get(), 0, &count, tags.data());
-
-  const TFace builder(hb_face_builder_create());
-  for (const hb_tag_t tag : tags) {
-    const TBlob table(hb_face_reference_table(face.get(), tag));
-    hb_face_builder_add_table(builder.get(), tag, table.get());
-  }
-  const TBlob font(hb_face_reference_blob(builder.get()));
-  unsigned length = 0;
-  const char* data = hb_blob_get_data(font.get(), &length);
-  return {data, length};
 }
 
 }  // namespace
@@ -60,7 +35,7 @@ TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName) : FFace(std::mak
     throw EPDF(Concat("\"", fileName, "\" is not a regular file"));
   }
   FFace->File = ReadFile(fileName, MaxFontFileSize);
-  if (FFace->File.starts_with(CollectionSignature)) FFace->File = FirstFontOf(FFace->File);
+  if (FFace->File.starts_with(CollectionSignature)) FFace->File = pdf::FirstFontOfCollection(FFace->File);
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw EPDF("Cannot start FreeType");
   FFace->Library.reset(library);

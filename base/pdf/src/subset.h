@@ -11,4 +11,8 @@ namespace kiv::pdf {
 // not read are left out. Empty if the font cannot be subset.
 std::string SubsetTrueType(std::string_view font, std::span<const unsigned> glyphs);
 
+// The first font of a collection, as a file of its own; a PDF cannot hold a collection. What is no collection
+// gives a file without tables.
+std::string FirstFontOfCollection(std::string_view collection);
+
 }  // namespace kiv::pdf

@@ -148,8 +148,11 @@ void TOutputFilter::TakeText(char c) {
     AppendMarks(FOutput, IsStandIn(codePoint) ? kiv::ReplacementCharacter : codePoint);
     return;
   }
-  if (IsCombining(codePoint) && FClusterSize > 0 && ++FClusterSize > MaxClusterCodePoints) return;
-  if (!IsCombining(codePoint)) FClusterSize = 1;
+  if (!IsCombining(codePoint)) {
+    FClusterSize = 1;
+  } else if (FClusterSize > 0 && ++FClusterSize > MaxClusterCodePoints) {
+    return;
+  }
   FSingleShift = false;
   FLastPrinted = WithStandIn(codePoint);
   kiv::AppendUtf8(FOutput, FLastPrinted);
