@@ -75,7 +75,8 @@ int TKivSonarConfig::RuleParamInt(const std::string& ruleId, const std::string& 
   return value ? kiv::ParseIntOr(*value, fallback) : fallback;
 }
 
-bool TKivSonarConfig::RuleParamBool(const std::string& ruleId, const std::string& param, bool fallback) const {
+bool TKivSonarConfig::RuleParamBool(const std::string& ruleId, const std::string& param,
+                                    bool fallback) const {
   const std::string* value = RuleParam(ruleId, param);
   return value && (*value == "true" || *value == "false") ? *value == "true" : fallback;
 }

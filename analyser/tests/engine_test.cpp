@@ -314,6 +314,18 @@ TEST(Parentheses, AroundAnOperationTheyAreKeptWhenAsked) {
   source.AnalyzeText("p.pas", "begin x := ((a + b)) + ((c)) + (d) end.");
   EXPECT_EQ(FindRedundantParens(source.Tokens()).size(), 3u);
   EXPECT_EQ(FindRedundantParens(source.Tokens(), true).size(), 2u);
+
+  const kiv::test::TTempFolder folder;
+  for (const auto& [keep, count] : {std::pair{"true", 2}, {"false", 3}}) {
+    TKivSonarEngine engine;
+    engine.SetRuleParam("RemoveRedundantParentheses", "keepAroundOperators", keep);
+    TKivSonarIssueCollector collector;
+    engine.Run({.Files = {folder.Write("p.pas", "begin x := ((a + b)) + ((c)) + (d) end.")}}, collector);
+    EXPECT_EQ(std::ranges::count(collector.Issues(), std::string("RemoveRedundantParentheses"),
+                                 &TKivSonarIssue::RuleId),
+              count)
+        << keep;
+  }
 }
 
 TEST(Baseline, SkipsOddEntriesAndExplainsFailures) {
