@@ -120,6 +120,16 @@ TEST(Engine, AUnitDeepInALongChainGetsTheSameReportWhateverElseIsInTheRun) {
   };
   EXPECT_EQ(reportOf(Analyse({all[2]}), all[2]), "DeadStore:2");
   EXPECT_EQ(reportOf(Analyse(all), all[2]), "DeadStore:2");
+
+  // The end of the chain turned into a circle: what fails once is not bound again for every other file.
+  folder.Write(kiv::Format("u%d.pas", all.size()),
+               kiv::Format("unit u%d; interface uses u%d; implementation end.", all.size(), all.size() - 1));
+  const TKivSonarIssueArray inRun = Analyse(all);
+  for (const size_t i : {size_t{2}, all.size() - 100, all.size() - 1}) {
+    const std::string alone = reportOf(Analyse({all[i]}), all[i]);
+    EXPECT_TRUE(alone.starts_with(i == 2 ? "ParseError:1" : "ResolveError:1")) << i << alone;
+    EXPECT_EQ(reportOf(inRun, all[i]), alone) << i;
+  }
 }
 
 TEST(Engine, UnitsThatUseOneAnotherAreNamedInTheirCycle) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
+#include <map>
 
 #include <kiv/core/files.h>
 
@@ -57,7 +57,8 @@ void TBinder::BindInterface() {
     UseSystem();
     if (part) UseUnits(*part);
   } catch (const ESourceError&) {
-    FOwn = {};  // It may yet be bound from a place nearer to the end of the chain.
+    FOwn = {};
+    FOwn.InterfaceFails = true;
     throw;
   }
   AddQualifier(FModule.Name, FModule, &FOwn.Interface);
@@ -79,17 +80,21 @@ std::string TBinder::CycleThrough(const TNode& module) const {
 
 // Binding the units at the end of the chain first keeps each binding shallow, so that how far a unit is from
 // the one analysed does not decide whether it can be bound, and its report does not depend on what else was
-// bound before. A unit that fails here is bound again below, where the failure is reported.
+// bound before. A unit that fails here, or uses one that failed, which would fail the same long way again, is
+// bound again below, where the failure is reported.
 void TBinder::BindUsedInterfacesDeepestFirst() {
+  using TUnits = std::vector<const TKivSonarSourceFile*>;
   struct TVisit {
-    std::vector<const TKivSonarSourceFile*> Used;
+    const TUnits& Used;
     size_t Next = 0;
   };
-  std::set<const TKivSonarSourceFile*> seen{&FSource};
-  std::vector<const TKivSonarSourceFile*> deepestFirst;
-  std::vector<TVisit> path{{UnitsUsedBy(*FModule.Child(FModule.Kind == nkUnit ? rImplementation : rLocals))}};
+  std::map<const TKivSonarSourceFile*, TUnits> uses;
+  TUnits& own = uses[&FSource] =
+      UnitsUsedBy(*FModule.Child(FModule.Kind == nkUnit ? rImplementation : rLocals));
   if (const TNode* part = FModule.Child(rInterface))
-    std::ranges::copy(UnitsUsedBy(*part), std::back_inserter(path[0].Used));
+    std::ranges::copy(UnitsUsedBy(*part), std::back_inserter(own));
+  TUnits deepestFirst;
+  std::vector<TVisit> path{{own}};
   while (!path.empty()) {
     TVisit& visit = path.back();
     if (visit.Next == visit.Used.size()) {
@@ -98,13 +103,20 @@ void TBinder::BindUsedInterfacesDeepestFirst() {
       continue;
     }
     const TKivSonarSourceFile* unit = visit.Used[visit.Next++];
-    // What is bound already has had what it uses bound too.
-    if (!seen.insert(unit).second || FSymbols.Of(*unit->Module()).State != TModuleSymbols::Unbound) continue;
+    // What is bound already, or failed before, has had what it uses bound too, as far as that could be.
+    const TModuleSymbols& symbols = FSymbols.Of(*unit->Module());
+    if (uses.contains(unit) || symbols.State != TModuleSymbols::Unbound || symbols.InterfaceFails) continue;
     const TNode* part = unit->Module()->Child(rInterface);
-    path.push_back(
-        {part ? TBinder(FIndex, *unit).UnitsUsedBy(*part) : std::vector<const TKivSonarSourceFile*>{}});
+    path.push_back({uses[unit] = part ? TBinder(FIndex, *unit).UnitsUsedBy(*part) : TUnits{}});
   }
+  const auto fails = [&](const TKivSonarSourceFile* unit) {
+    return FSymbols.Of(*unit->Module()).InterfaceFails;
+  };
   for (const TKivSonarSourceFile* unit : deepestFirst) {
+    if (std::ranges::any_of(uses[unit], fails)) {
+      FSymbols.Of(*unit->Module()).InterfaceFails = true;
+      continue;
+    }
     try {
       TBinder(FIndex, *unit).BindInterface();
     } catch (const ESourceError&) {

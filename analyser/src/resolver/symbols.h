@@ -61,6 +61,7 @@ struct TModuleSymbols {
   bool UsesMissingUnit = false;
   kiv::TTextMap<TQualifier> Qualifiers;
   std::optional<ESourceError> Error;  // The first.
+  bool InterfaceFails = false;  // Units that it uses lead into a circle: binding it failed, and would again.
 };
 
 class TSymbols {
