@@ -51,6 +51,11 @@ struct Terminal : testing::Test, TMemoryTerminal {
     for (int y = 0; y < GetHeight(); ++y) text += Model().RowText(y) + "|";
     return text;
   }
+  // What the painter writes to show the screen as it is now.
+  std::string Paint() {
+    Model().UpdateView();
+    return Painter.Paint(Driver().Frame);
+  }
   void Start(const std::string& script) {
     Connection =
         std::make_shared<TPty>("sh", std::vector<std::string>{"-c", script}, GetWidth(), GetHeight());
@@ -58,6 +63,7 @@ struct Terminal : testing::Test, TMemoryTerminal {
 
   std::shared_ptr<TRecorder> Host = std::make_shared<TRecorder>();
   TInputDecoder Decoder{Driver().Input};
+  TAnsiPainter Painter;
 };
 
 TKeyEvent Key(int code, TShiftState state = {}) {
@@ -283,16 +289,11 @@ TEST_F(Terminal, KeepsSkinToneModifiersWithTheirEmoji) {
 }
 
 TEST_F(Terminal, WritesARowFromASkinToneModifierOnWithoutCursorMotions) {
-  TAnsiPainter painter;
-  const auto paint = [&] {
-    Model().UpdateView();
-    return painter.Paint(Driver().Frame);
-  };
   // tmux gives the modifier columns of its own, so a move to our column of "👋🏿" would overwrite the b.
   Receive("a👍🏽b 👋🏿 z");
-  EXPECT_THAT(paint(), testing::HasSubstr("\033[1;1Ha👍🏽b 👋🏿 z   "));
+  EXPECT_THAT(Paint(), testing::HasSubstr("\033[1;1Ha👍🏽b 👋🏿 z   "));
   Receive("\033[1;5Hc\r\nd");
-  EXPECT_THAT(paint(), testing::AllOf(testing::HasSubstr("\033[1;2H👍🏽bc👋🏿 z   "),
+  EXPECT_THAT(Paint(), testing::AllOf(testing::HasSubstr("\033[1;2H👍🏽bc👋🏿 z   "),
                                       testing::HasSubstr("\033[2;1Hd\033[2;2H")));
 }
 
@@ -327,17 +328,12 @@ TEST_F(Terminal, SendsThePasteThatWaitsInLargeWrites) {
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {
-  TAnsiPainter painter;
-  const auto paint = [&] {
-    Model().UpdateView();
-    return painter.Paint(Driver().Frame);
-  };
   Receive("old");
-  paint();
+  Paint();
   Receive("\033[1;31;104m中\033[0;38;2;255;0;0mb");
   EXPECT_EQ(Model().GetCell(3, 0).Attribute, (TAttribute{cRed, cLightBlue, {rfBold}}));
   Model().PutCluster(0, 1, u"\033]0;x", 1, DefaultAttribute);
-  EXPECT_EQ(paint(),
+  EXPECT_EQ(Paint(),
             "\033[?25l\033[0m\033[1;4H\033[0;1;31;104m中\033[1;6H\033[0;38;5;196mb\033[1;7H\033[?25h");
 }
 
