@@ -160,6 +160,33 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), secret + "/a.ttf");
 }
 
+// The current directory holds a red picture, the drawing's folder a white one and a blue shape.
+TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
+  Folder.Write("white.png", Png({{0xFFFF, 0, 0, kiv::AlphaOpaque}}));
+  Folder.Write("doc/white.png", Png({kiv::colWhite}));
+  Folder.Write("doc/b.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
+  const std::string inner =
+      DataURI("image/svg+xml", "<svg><image width='1' height='1' href='white.png'/></svg>");
+  const std::string data = DataURI("image/svg+xml", kiv::Format(R"svg(<svg>
+      <image width='1' height='1' href='white.png'/><use x='1' href='b.svg#r'/>
+      <image x='2' width='1' height='1' href='%s'/>
+      <filter id='f' x='3' y='0' width='1' height='1' filterUnits='userSpaceOnUse'>
+        <feImage href='white.png'/></filter><rect x='3' width='1' height='1' filter='url(#f)'/></svg>)svg",
+                                                                inner));
+  const std::string document = Folder.Write("doc/main.svg", Svg(4, 1,
+                                                                kiv::Format(R"svg(
+      <image width='4' height='1' href='%s'/>)svg",
+                                                                            data)));
+  struct TInFolder {
+    const std::filesystem::path Before = std::filesystem::current_path();
+    ~TInFolder() { std::filesystem::current_path(Before); }
+  } inFolder;
+  std::filesystem::current_path(Folder.Path());
+  TSVGSoftBackend backend;
+  Renderer.Render(*ReadSVGFile(document), backend);
+  EXPECT_EQ(Letters(backend.Target()), "WBWW");
+}
+
 std::string Repeated(std::string_view text, int count) {
   std::string result;
   while (count-- > 0) result += text;

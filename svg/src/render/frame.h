@@ -136,10 +136,12 @@ class TFrame {
   struct TDocumentNames {
     std::string Reference;  // Leads to it from any document.
     std::string Key;
+    std::string Base;  // What its own references are relative to, and the folder that they may read.
   };
   const TSVGElement* ReferencedElement(const TSVGElement& from, std::string_view reference,
                                        TSVGElementKind kind);
   const TSVGDocument& SourceDocument(const TSVGElement& element) const;
+  const std::string& BaseOf(const TSVGDocument& document) const;
   // The reference with the element's xml:base applied, for a resolver given the base URI of its document.
   std::string PlacedReference(const TSVGElement& element, std::string_view reference) const;
   const TSVGDocument* ExternalDocumentOf(const TSVGElement& element, std::string_view path);

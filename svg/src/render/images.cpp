@@ -17,7 +17,7 @@ const ISVGImageSource* TFrame::ImageOf(const TSVGElement& element) {
   const std::string_view href = SVGHrefOf(element);
   if (!FRenderer.Images || !SpendOnBytes(href.size())) return nullptr;
   const ISVGImageSource* const source =
-      FRenderer.Images->ResolveImage(PlacedReference(element, href), SourceDocument(element).BaseURI);
+      FRenderer.Images->ResolveImage(PlacedReference(element, href), BaseOf(SourceDocument(element)));
   return source && source->GetWidth() > 0 && source->GetHeight() > 0 ? source : nullptr;
 }
 

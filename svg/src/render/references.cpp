@@ -66,11 +66,18 @@ const TSVGDocument& TFrame::SourceDocument(const TSVGElement& element) const {
   return document ? *document : FDocument;
 }
 
+// A document given as a data URI has no place of its own: it takes that of the document that holds it, and
+// with it the folder that it may read.
+const std::string& TFrame::BaseOf(const TSVGDocument& document) const {
+  const auto* const names = kiv::FindValue(FDocumentNames, &document);
+  return names ? names->Base : document.BaseURI;
+}
+
 // The resolvers keep a document to its own folder, which it must not move with xml:base; so they get the
 // document's base, and the reference as xml:base places it.
 std::string TFrame::PlacedReference(const TSVGElement& element, std::string_view reference) const {
   reference = kiv::Trim(reference);
-  const std::string& documentBase = SourceDocument(element).BaseURI;
+  const std::string& documentBase = BaseOf(SourceDocument(element));
   const std::string base = SVGElementBase(element, documentBase);
   if (base == documentBase || SVGIsDataURI(reference)) return std::string(reference);
   return SVGJoinHref(SVGBaseDirectory(base), reference);
@@ -95,11 +102,17 @@ const TSVGElement* TFrame::ReferencedElement(const TSVGElement& from, std::strin
 
 const TSVGDocument* TFrame::ExternalDocumentOf(const TSVGElement& element, std::string_view path) {
   if (!FRenderer.Documents || FExternalDepth > MaxExternalDepth || !SpendOnBytes(path.size())) return nullptr;
+  const std::string& base = BaseOf(SourceDocument(element));
   const TSVGDocument* const document =
-      FRenderer.Documents->ResolveDocument(PlacedReference(element, path), SourceDocument(element).BaseURI);
-  if (document && !FDocumentNames.contains(document)) {
-    const std::string name(document->BaseURI.empty() ? kiv::Trim(path) : document->BaseURI);
-    FDocumentNames[document] = {name, SVGIsDataURI(name) ? name : SVGDocumentKey(name)};
+      FRenderer.Documents->ResolveDocument(PlacedReference(element, path), base);
+  if (!document) return nullptr;
+  // The same data may be held by documents in several folders; it is drawn in the place of the last.
+  if (SVGIsDataURI(path)) {
+    const std::string name(kiv::Trim(path));
+    FDocumentNames[document] = {name, name, base};
+  } else if (!FDocumentNames.contains(document)) {
+    const std::string& name = document->BaseURI.empty() ? std::string(kiv::Trim(path)) : document->BaseURI;
+    FDocumentNames[document] = {name, SVGDocumentKey(name), document->BaseURI};
   }
   return document;
 }

@@ -16,7 +16,7 @@ TFrame::TFrame(TSVGRenderer& renderer, TSVGDocument& document, TSVGRenderBackend
       FDocumentFonts(renderer.Fonts),
       FEffortLeft(renderer.EffortLimit),
       FActiveDocuments{&document},
-      FDocumentNames{{&document, {document.BaseURI, SVGDocumentKey(document.BaseURI)}}} {}
+      FDocumentNames{{&document, {document.BaseURI, SVGDocumentKey(document.BaseURI), document.BaseURI}}} {}
 
 TFrame::~TFrame() { FStyles.Unload(); }
 
