@@ -1,7 +1,18 @@
 #include "localfiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
+#include <deque>
 #include <filesystem>
+#include <vector>
 
 #include <kiv/core/files.h>
 #include <kiv/core/text.h>
@@ -23,16 +34,112 @@ fs::path RealPathOf(std::string_view path) {
   return error ? fs::path() : real.lexically_normal();
 }
 
-bool Lies(const fs::path& path, std::string_view folder) {
-  if (folder.empty() || path.empty()) return false;
-  fs::path root = RealPathOf(folder);
-  if (root.empty()) return false;
-  if (!root.has_filename()) root = root.parent_path();  // "/a/" compares as "/a".
+fs::path RealFolderOf(std::string_view folder) {
+  fs::path root = folder.empty() ? fs::path() : RealPathOf(folder);
+  if (!root.empty() && !root.has_filename()) root = root.parent_path();  // "/a/" compares as "/a".
+  return root;
+}
+
+// The part of `path` below `folder`, or nothing if it does not lie there. Both are real paths.
+std::optional<fs::path> PartBelow(const fs::path& path, const fs::path& folder) {
+  if (folder.empty() || path.empty()) return std::nullopt;
   auto pathPart = path.begin();
-  for (auto rootPart = root.begin(); rootPart != root.end(); ++rootPart, ++pathPart) {
-    if (pathPart == path.end() || *pathPart != *rootPart) return false;
+  for (auto rootPart = folder.begin(); rootPart != folder.end(); ++rootPart, ++pathPart) {
+    if (pathPart == path.end() || *pathPart != *rootPart) return std::nullopt;
   }
-  return true;
+  fs::path rest;
+  for (; pathPart != path.end(); ++pathPart) rest /= *pathPart;
+  return rest;
+}
+
+std::string HomeOf(std::string_view baseURI, std::string_view baseDirectory) {
+  std::string home(baseURI.empty() ? baseDirectory : kiv::ExtractFileDir(WithoutFileScheme(baseURI)));
+  return home.empty() ? "." : home;
+}
+
+class TDescriptor {
+ public:
+  explicit TDescriptor(int handle = -1) : FHandle(handle) {}
+  TDescriptor(TDescriptor&& other) noexcept : FHandle(std::exchange(other.FHandle, -1)) {}
+  TDescriptor& operator=(TDescriptor&& other) noexcept {
+    std::swap(FHandle, other.FHandle);
+    return *this;
+  }
+  ~TDescriptor() {
+    if (FHandle >= 0) close(FHandle);
+  }
+  int Handle() const { return FHandle; }
+  explicit operator bool() const { return FHandle >= 0; }
+
+ private:
+  int FHandle;
+};
+
+constexpr int FileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;  // A pipe must not hold the open up.
+constexpr int MaxLinks = 40;
+
+// Opens `part` in `folder` step by step, following links by hand, and never above `folder` nor through an
+// absolute link: what the kernel's RESOLVE_BENEATH does, for systems without it.
+TDescriptor WalkBelow(int folder, const fs::path& part) {
+  std::vector<TDescriptor> folders;
+  folders.emplace_back(dup(folder));
+  std::deque<std::string> rest;
+  for (const fs::path& step : part) rest.push_back(step.string());
+  int links = 0;
+  while (!rest.empty() && folders.back()) {
+    const std::string step = std::move(rest.front());
+    rest.pop_front();
+    if (step.empty() || step == "." || step == "/") continue;
+    if (step == "..") {
+      if (folders.size() == 1) return TDescriptor();
+      folders.pop_back();
+      continue;
+    }
+    const int at = folders.back().Handle();
+    TDescriptor next(openat(at, step.c_str(),
+                            (rest.empty() ? FileFlags : O_RDONLY | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW));
+    if (!next) {
+      char target[4096];
+      const ssize_t length = readlinkat(at, step.c_str(), target, sizeof target);
+      if (length <= 0 || length == sizeof target || target[0] == '/' || ++links > MaxLinks)
+        return TDescriptor();
+      const fs::path link(std::string(target, length));
+      for (auto it = std::make_reverse_iterator(link.end()); it != std::make_reverse_iterator(link.begin());
+           ++it)
+        rest.push_front(it->string());
+      continue;
+    }
+    if (rest.empty()) return next;
+    folders.push_back(std::move(next));
+  }
+  return TDescriptor();
+}
+
+TDescriptor OpenBelow(const fs::path& folder, const fs::path& part) {
+  const TDescriptor root(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root || part.empty()) return TDescriptor();
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+  open_how how{};
+  how.flags = FileFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long handle = syscall(SYS_openat2, root.Handle(), part.c_str(), &how, sizeof how);
+  if (handle >= 0 || errno != ENOSYS) return TDescriptor(static_cast<int>(handle));
+#endif
+  return WalkBelow(root.Handle(), part);
+}
+
+// The regular file at `path`, opened below whichever of the two folders holds it.
+TDescriptor OpenReadable(std::string_view path, std::string_view home, std::string_view readableFolder) {
+  const fs::path real = RealPathOf(path);
+  for (const std::string_view folder : {home, readableFolder}) {
+    const fs::path root = RealFolderOf(folder);
+    const std::optional<fs::path> part = PartBelow(real, root);
+    if (!part) continue;
+    TDescriptor file = OpenBelow(root, *part);
+    struct stat status {};
+    if (file && fstat(file.Handle(), &status) == 0 && S_ISREG(status.st_mode)) return file;
+  }
+  return TDescriptor();
 }
 
 }  // namespace
@@ -54,10 +161,33 @@ std::string ExpandFileName(std::string_view path) {
 std::string ReadablePathOf(std::string_view reference, std::string_view baseURI,
                            std::string_view baseDirectory, std::string_view readableFolder) {
   std::string path = ExpandFileName(LocalPathOf(reference, baseURI, baseDirectory));
-  std::string home(baseURI.empty() ? baseDirectory : kiv::ExtractFileDir(WithoutFileScheme(baseURI)));
-  if (home.empty()) home = ".";
   const fs::path real = RealPathOf(path);
-  return Lies(real, home) || Lies(real, readableFolder) ? path : "";
+  const auto lies = [&](std::string_view folder) {
+    return PartBelow(real, RealFolderOf(folder)).has_value();
+  };
+  return lies(HomeOf(baseURI, baseDirectory)) || lies(readableFolder) ? path : "";
+}
+
+std::optional<std::string> ReadReadableFile(std::string_view path, std::string_view baseURI,
+                                            std::string_view baseDirectory, std::string_view readableFolder,
+                                            size_t limit) {
+  const TDescriptor file = OpenReadable(path, HomeOf(baseURI, baseDirectory), readableFolder);
+  if (!file) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = read(file.Handle(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 || content.size() + count > limit) return std::nullopt;
+    if (count == 0) return content;
+    content.append(buffer, count);
+  }
+}
+
+std::string ResolvedReadablePath(std::string_view path, std::string_view baseURI,
+                                 std::string_view baseDirectory, std::string_view readableFolder) {
+  const std::string real = RealPathOf(path).string();
+  return OpenReadable(real, HomeOf(baseURI, baseDirectory), readableFolder) ? real : "";
 }
 
 }  // namespace kivsvg

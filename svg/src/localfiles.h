@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,17 @@ std::string ExpandFileName(std::string_view path);
 // link cannot lead out of the folder.
 std::string ReadablePathOf(std::string_view reference, std::string_view baseURI,
                            std::string_view baseDirectory, std::string_view readableFolder);
+
+// The content of the regular file that ReadablePathOf gave, or nothing where it is missing, may not be read,
+// is no regular file or holds more than `limit` bytes. The file is opened below the folder that was checked,
+// so that a link swapped in after the check cannot lead out of it.
+std::optional<std::string> ReadReadableFile(std::string_view path, std::string_view baseURI,
+                                            std::string_view baseDirectory, std::string_view readableFolder,
+                                            size_t limit);
+
+// The name of that file with every link resolved, if it can be opened so; empty if not. For a host that opens
+// the file by name, which leaves a window between the two.
+std::string ResolvedReadablePath(std::string_view path, std::string_view baseURI,
+                                 std::string_view baseDirectory, std::string_view readableFolder);
 
 }  // namespace kivsvg

@@ -1,7 +1,10 @@
 // Other files, and documents that try to do harm.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include <kiv/test/tempfolder.h>
@@ -185,6 +188,38 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
   TSVGSoftBackend backend;
   Renderer.Render(*ReadSVGFile(document), backend);
   EXPECT_EQ(Letters(backend.Target()), "WBWW");
+}
+
+// Another process turns a link in the drawing's folder to a folder outside and back, as fast as it can.
+TEST_F(References, ALinkSwappedInAfterTheCheckLeadsNowhere) {
+  Folder.Write("outside/a.png", Png({kiv::colBlack}));
+  Folder.Write("outside/a.css", "outside");
+  Folder.Write("doc/real/a.png", Png({kiv::colWhite}));
+  Folder.Write("doc/real/a.css", "inside");
+  const std::string document = Folder.PathOf("doc/main.svg"), link = Folder.PathOf("doc/pics");
+  const std::string spare = link + ".new", outside = Folder.PathOf("outside");
+  ASSERT_EQ(symlink("real", link.c_str()), 0);
+  const pid_t flipper = fork();
+  ASSERT_GE(flipper, 0);
+  if (flipper == 0) {
+    for (;;) {
+      for (const char* target : {outside.c_str(), "real"}) {
+        if (symlink(target, spare.c_str()) != 0 || rename(spare.c_str(), link.c_str()) != 0) _exit(1);
+      }
+    }
+  }
+  int inside = 0, leaked = 0;
+  for (int i = 0; i < 2000; ++i) {
+    TSVGFileImageResolver images;
+    const ISVGImageSource* const image = images.ResolveImage("pics/a.png", document);
+    if (image) ++(image->GetPixel(0, 0).Red == 0 ? leaked : inside);
+    const std::string sheet = TSVGFileStyleSheetResolver().ResolveStyleSheet("pics/a.css", document);
+    if (sheet == "outside") ++leaked;
+  }
+  kill(flipper, SIGKILL);
+  waitpid(flipper, nullptr, 0);
+  EXPECT_EQ(leaked, 0);
+  EXPECT_GT(inside, 0);
 }
 
 std::string Repeated(std::string_view text, int count) {

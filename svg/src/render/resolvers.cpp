@@ -16,11 +16,7 @@ std::string TSVGFileStyleSheetResolver::ResolveStyleSheet(std::string_view href,
   const std::string path = ReadablePathOf(href, baseURI, BaseDirectory, ReadableFolder);
   if (path.empty() || !kiv::IsRegularFile(path)) return {};
   ++FLoadCount;
-  try {
-    return kiv::ReadFile(path, MaxImportBytes);
-  } catch (const kiv::EError&) {
-    return {};
-  }
+  return ReadReadableFile(path, baseURI, BaseDirectory, ReadableFolder, MaxImportBytes).value_or("");
 }
 
 TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view reference,
@@ -36,7 +32,11 @@ TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view referen
   ++FLoadCount;
   std::unique_ptr<TSVGDocument>& document = FCache[path];
   try {
-    document = ReadSVGFile(path);
+    if (const auto content =
+            ReadReadableFile(path, baseURI, BaseDirectory, ReadableFolder, MaxDocumentBytes)) {
+      document = ReadSVGString(*content);
+      document->BaseURI = path;
+    }
   } catch (const kiv::EError&) {
     return nullptr;
   }
@@ -47,6 +47,7 @@ std::string TSVGFileFontResolver::ResolveFontFile(std::string_view url, std::str
   if (kiv::Trim(url).empty()) return {};
   ++FRequestCount;
   std::string path = ReadablePathOf(url, baseURI, BaseDirectory, ReadableFolder);
+  if (!path.empty()) path = ResolvedReadablePath(path, baseURI, BaseDirectory, ReadableFolder);
   if ((path.empty() || !kiv::IsRegularFile(path)) && !FontDirectory.empty()) {
     path = kiv::JoinPath(FontDirectory, kiv::ExtractFileName(kiv::Trim(url)));
   }

@@ -85,7 +85,10 @@ ISVGImageSource* TSVGFileImageResolver::ResolveImage(std::string_view reference,
   std::unique_ptr<TSVGImageSource>& source = FImages[std::string(name)];
   const int64_t room = std::min<int64_t>(MaxSurfacePixels, (MaxSurfaceBytes - FBytesHeld) / sizeof(TPixel));
   try {
-    source = Decode(isData ? DataOf(reference) : kiv::ReadFile(path, MaxDocumentBytes), room);
+    const auto file = isData
+                          ? DataOf(reference)
+                          : ReadReadableFile(path, baseURI, FBaseDirectory, ReadableFolder, MaxDocumentBytes);
+    if (file) source = Decode(*file, room);
   } catch (const kiv::EError&) {
     return nullptr;  // An image that cannot be read is not drawn.
   }
