@@ -137,6 +137,16 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<radialGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
        "<stop offset='.5' stop-color='blue'/></radialGradient><ALL fill='url(#g)'/>",
        "BRRB"},
+      // Each element that it paints measures them in its own viewport, whichever comes first.
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
+       "<stop offset='.5' stop-color='blue'/></linearGradient><rect x='2' width='2' height='1' "
+       "fill='url(#g)'/>"
+       "<svg width='2'><ALL fill='url(#g)'/></svg>",
+       "RBBB"},
+      {"<linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
+       "<stop offset='.5' stop-color='blue'/></linearGradient><svg width='2'><ALL fill='url(#g)'/></svg>"
+       "<rect x='2' width='2' height='1' fill='url(#g)'/>",
+       "RBBB"},
 
       {"<switch><ALL requiredExtensions='x'/><ALL requiredFeatures=''/><ALL systemLanguage='fr, eng'/>"
        "<ALL requiredFeatures='http://www.w3.org/TR/SVG11/feature#Filter'/>"

@@ -63,6 +63,13 @@ TSVGGradient GeometryOf(const TSVGElement& element, TSVGGradientUnits units,
 
 }  // namespace
 
+bool TSVGStyleResolver::InUserSpace(const TSVGElement& element) {
+  if (element.Kind() != ekLinearGradient && element.Kind() != ekRadialGradient) return false;
+  TSVGGradientUnits units = guObjectBoundingBox;
+  TryKeyword(GradientAttribute(element, "gradientUnits"), SVGGradientUnitsNames, units);
+  return units == guUserSpaceOnUse;
+}
+
 bool TSVGStyleResolver::BuildGradient(const TSVGElement& element, TSVGGradient& gradient) {
   if (element.Kind() != ekLinearGradient && element.Kind() != ekRadialGradient) return false;
   TSVGGradientUnits units = guObjectBoundingBox;

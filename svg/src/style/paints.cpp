@@ -2,6 +2,7 @@
 
 #include <kivsvg/style/resolver.h>
 
+#include <kiv/core/format.h>
 #include <kivsvg/dom/references.h>
 #include <kivsvg/limits.h>
 #include <kivsvg/style/use.h>
@@ -99,10 +100,17 @@ const ISVGPaintServer* TSVGStyleResolver::PaintServerOf(const TSVGElement* eleme
   const TSVGDocument* home = element->Document();
   const std::string key = home && home != FDocument ? kiv::Concat(NameOf(*home), "#", element->GetID())
                                                     : std::string(element->GetID());
-  if (const auto* known = kiv::FindValue(FPaintServers, key)) return known->get();
+  // A gradient in user space measures its percentages in the viewport of the element that it paints (SVG 1.1,
+  // section 13.2.2), so it is made once for each viewport.
+  const std::string place =
+      InUserSpace(*element) ? kiv::Format("\n%.17g %.17g %.17g %.17g %.17g", LengthContext.Viewport.Width(),
+                                          LengthContext.Viewport.Height(), LengthContext.FontSize,
+                                          LengthContext.XHeight, LengthContext.DPI)
+                            : std::string();
+  if (const auto* known = kiv::FindValue(FPaintServers, key + place)) return known->get();
 
   auto server = FPaintServerBytes <= MaxPaintServerBytes ? CreateServer(key, *element) : nullptr;
-  return server ? (FPaintServers[key] = std::move(server)).get() : nullptr;
+  return server ? (FPaintServers[key + place] = std::move(server)).get() : nullptr;
 }
 
 std::unique_ptr<TSVGPaintServerObject> TSVGStyleResolver::CreateServer(const std::string& key,

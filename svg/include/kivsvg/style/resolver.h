@@ -74,6 +74,7 @@ class TSVGStyleResolver {
   TSVGComputedStyle Compute(const TSVGElement& element, const TSVGComputedStyle& parent, TPaints paints);
   TSVGComputedStyle ComputeFromRoot(const TSVGElement& element, TPaints paints);
   std::string NameOf(const TSVGDocument& document);
+  static bool InUserSpace(const TSVGElement& gradient);
   void ReadGradientStops(const TSVGElement& element, TSVGGradient& gradient);
   std::unique_ptr<TSVGPaintServerObject> CreateServer(const std::string& key, const TSVGElement& element);
 
