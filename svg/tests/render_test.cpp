@@ -147,6 +147,11 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "<stop offset='.5' stop-color='blue'/></linearGradient><svg width='2'><ALL fill='url(#g)'/></svg>"
        "<rect x='2' width='2' height='1' fill='url(#g)'/>",
        "RBBB"},
+      // A paint that refers to nothing paints nothing, unless it has a fallback.
+      {"<g fill='red'><DOT fill='url(#none)'/><DOT x='1' fill='url(#none) blue'/><DOT x='2' style='fill: "
+       "url(#none)'/>"
+       "</g><g stroke='red'><path id='p' d='M3 .5h1' stroke='url(#p)'/></g>",
+       ".B.."},
 
       {"<switch><ALL requiredExtensions='x'/><ALL requiredFeatures=''/><ALL systemLanguage='fr, eng'/>"
        "<ALL requiredFeatures='http://www.w3.org/TR/SVG11/feature#Filter'/>"

@@ -69,7 +69,7 @@ TEST(Style, ReadsAndInheritsProperties) {
       {"", "fill-opacity:7", "fill-opacity=1 "},
       {"opacity:.5", "", "\nopacity=1 "},
       {"opacity:.5", "opacity:inherit", "\nopacity=0.5 "},
-      {"fill:red", "fill:url(#missing)", "fill=color(#ff0000ff)"},
+      {"fill:red", "fill:url(#missing)", "fill=none "},
       {"fill:red", "fill:url(#missing) blue", "fill=color(#0000ffff)"},
       {"font-size:2em", "font-size:large", "font-size=32"},
       {"font-weight:bold", "", "font-weight=700"},

@@ -63,9 +63,9 @@ bool TSVGPaintStyleHelper::TryParse(TSVGPaint& paint, std::string_view text, TSV
     parsed.Fallback = fallback.Kind == spNone ? pfNone : pfColor;
     parsed.Color = fallback.Color;
   }
+  // A reference that leads nowhere paints nothing, unless a fallback is given.
   const bool found = !SVGReferencePath(reference).empty() || document->ResolveReference(reference);
-  if (!found && parsed.Fallback == pfAbsent) return false;
-  paint = found ? parsed : parsed.Resolved();
+  paint = found ? parsed : parsed.Fallback == pfAbsent ? TSVGPaint::None() : parsed.Resolved();
   return true;
 }
 
@@ -76,8 +76,9 @@ void TSVGStyleResolver::ApplyPaint(TSVGPaint& paint, std::string_view text, TSVG
   TSVGPaint parsed;
   if (!TSVGPaintStyleHelper::TryParse(parsed, text, currentColor, atHome ? home : FDocument)) return;
   if (parsed.Kind == spServer) parsed.Server = PaintServerOf(atHome ? atHome : PaintTargetOf(reference));
-  if (!parsed.Server) parsed = parsed.Resolved();
-  if (parsed.Server || parsed.Kind != spServer) paint = parsed;
+  if (parsed.Kind == spServer && !parsed.Server)
+    parsed = parsed.Fallback == pfAbsent ? TSVGPaint::None() : parsed.Resolved();
+  paint = parsed;
 }
 
 const TSVGElement* TSVGStyleResolver::PaintTargetOf(std::string_view reference) {
