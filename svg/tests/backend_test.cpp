@@ -7,6 +7,7 @@
 
 #include <kiv/core/format.h>
 #include <kiv/test/tempfolder.h>
+#include <kivsvg/limits.h>
 #include <kivsvg/pdf.h>
 #include <kivsvg/raster.h>
 #include <kivsvg/trace.h>
@@ -282,6 +283,37 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
     EXPECT_EQ(laid, drawn(true, space));
     EXPECT_NE(laid[20 * 40 + 20], laid[20 * 40 + 2]);  // Alphas at the edge of the disc and inside it.
   }
+}
+
+// A rectangle with a point in the middle of an edge is rasterised; one without is not. A budget that one
+// rasterised clip of the frame would use up lets a thousand rectangles through.
+TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWork) {
+  const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
+  const auto drawn = [&](std::string_view clip, int repeats, size_t budget) {
+    kiv::TKivCustomImage image(40, 40);
+    TSVGSoftBackend backend;
+    backend.SetTarget(&image);
+    backend.SetPixelEffortLimit(budget);
+    backend.BeginFrame(40, 40);
+    for (int i = 0; i < repeats; ++i) {
+      backend.PushClip(PathOf(clip), {}, frNonZero);
+      backend.FillPath(PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z"), {}, gold, frNonZero, 0.6);
+      backend.PopClip();
+    }
+    backend.EndFrame();
+    return std::vector(image.Pixels().begin(), image.Pixels().end());
+  };
+  const std::pair<const char*, const char*> rectangles[] = {
+      {"M3.25 5.9H30.6V30.03H3.25z", "M3.25 5.9H30.6V30.03H3.25V20z"},
+      {"M30.6 30.03V5.9H3.25V30.03z", "M30.6 30.03V5.9H3.25V30.03H20z"},
+      {"M3.2 5.2h.6v.7h-.6z", "M3.2 5.2h.6v.7h-.6v-.2z"},
+      {"M0 0H40V40H0z", "M0 0H40V40H0V9z"},
+  };
+  for (const auto& [rectangle, withMiddle] : rectangles) {
+    EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort), drawn(withMiddle, 1, MaxPixelEffort)) << rectangle;
+  }
+  EXPECT_NO_THROW(drawn("M3.25 5.9H30.6V30.03H3.25z", 1000, 40 * 40 * 8));
+  EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 40 * 40 * 8), ESVGSoft);
 }
 
 TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {

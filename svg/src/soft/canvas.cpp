@@ -2,7 +2,10 @@
 
 #include "soft/canvas.h"
 
+#include <cmath>
 #include <functional>
+
+#include <kiv/core/arithmetic.h>
 
 namespace kivsvg {
 namespace {
@@ -28,6 +31,25 @@ void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color,
     }
     next = end;
   }
+}
+
+// The corners of a rectangle along the axes, in either order; empty for any other outline.
+TSVGRect RectangleOf(const TSVGPolyPath& poly) {
+  if (poly.Count() != 1) return {};
+  std::span<const TSVGPoint> points = poly.SubPath(0).Points;
+  if (points.size() == 5 && points.front() == points.back()) points = points.first(4);
+  if (points.size() != 4) return {};
+  const auto along = [&](size_t i) {
+    const TSVGPoint a = points[i], b = points[(i + 1) % 4];
+    return a.X == b.X ? 1 : a.Y == b.Y ? 2 : 0;
+  };
+  const int first = along(0);
+  if (first == 0 || along(1) != 3 - first || along(2) != first || along(3) != 3 - first) return {};
+  const TSVGRect bounds = poly.Bounds();
+  constexpr double Limit = 1e9;  // Far beyond any frame, and exact in sums of sixteenths.
+  const bool tame = std::abs(bounds.Left) < Limit && std::abs(bounds.Right) < Limit &&
+                    std::abs(bounds.Top) < Limit && std::abs(bounds.Bottom) < Limit;
+  return tame ? bounds : TSVGRect();
 }
 
 }  // namespace
@@ -88,7 +110,48 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
   Rasterize(poly, rule, box, std::ref(paint));
 }
 
+// A clip to a rectangle along the axes needs no rasterising: each pixel is covered by the share of its column
+// times that of its row, as the rasteriser finds them, and only the rows at the top and bottom are partial.
+bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
+  const TSVGRect rect = RectangleOf(poly);
+  if (rect.IsEmpty() || FClips.back().Coverage.Data()) return false;
+  TSVGClipMask mask{FClips.back().Box.Touched(rect)};
+  mask.IsRectangle = true;
+  if (!mask.Box.IsEmpty()) {
+    const int width = mask.Box.Width();
+    const int lines = Rasterizer.SubSamples();
+    const auto linesIn = [&](int y) {  // The sub-scanlines of a row inside the rectangle.
+      int count = 0;
+      for (int line = 0; line < lines; ++line) {
+        const double at = y + (line + 0.5) / lines;
+        count += rect.Top <= at && at < rect.Bottom;
+      }
+      return count;
+    };
+    mask.Coverage = FAccount.Allocate(3 * static_cast<size_t>(width));
+    auto* const rows = static_cast<uint8_t*>(mask.Coverage.Data());
+    const int rowLines[3] = {lines, linesIn(mask.Box.Top), linesIn(mask.Box.Bottom - 1)};
+    bool full = true;
+    for (int i = 0; i < width; ++i) {
+      const double x = mask.Box.Left + i;
+      const double share = std::max(0.0, std::min(rect.Right, x + 1) - std::max(rect.Left, x));
+      for (int row = 0; row < 3; ++row) {
+        double sum = 0;
+        for (int line = 0; line < rowLines[row]; ++line) sum += share / lines;
+        rows[row * width + i] = kiv::Round<uint8_t>(sum * 255);
+      }
+      full &= rows[i] == 255;
+    }
+    mask.InnerRowsFull = full;
+    if (full && std::all_of(rows, rows + 3 * width, [](uint8_t level) { return level == 255; }))
+      mask.Coverage = {};  // As with nearly every viewport.
+  }
+  FClips.push_back(std::move(mask));
+  return true;
+}
+
 void TCanvas::PushClip(const TSVGPolyPath& poly, TSVGFillRule rule) {
+  if (TryPushRectangle(poly)) return;
   TSVGClipMask mask{FClips.back().Box.Touched(poly.Bounds())};
   FAccount.Charge(mask.Box.Area());
   mask.Coverage = FAccount.Allocate(mask.Box.Area());

@@ -26,12 +26,22 @@ struct TSVGSoftLayer {
 
 struct TSVGClipMask {
   TPixelBox Box;
-  TMemoryAccount::TBlock Coverage;  // A byte for each pixel of the box, or none if all are fully inside.
+  // A byte for each pixel of the box, or none if all are fully inside. A rectangle along the axes keeps only
+  // three rows: those inside it, its top row and its bottom row.
+  TMemoryAccount::TBlock Coverage;
+  bool IsRectangle = false;
+  bool InnerRowsFull = false;  // Of a rectangle: its inner rows are fully inside.
 
-  // The coverage from a place in the box to the end of its row; null if there is none.
+  // The coverage from a place in the box to the end of its row; null if all of it is fully inside.
   uint8_t* At(int x, int y) const {
     auto* const bytes = static_cast<uint8_t*>(Coverage.Data());
-    return bytes ? bytes + static_cast<size_t>(y - Box.Top) * Box.Width() + (x - Box.Left) : nullptr;
+    if (!bytes) return nullptr;
+    size_t row = static_cast<size_t>(y - Box.Top);
+    if (IsRectangle) {
+      row = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
+      if (row == 0 && InnerRowsFull) return nullptr;
+    }
+    return bytes + row * Box.Width() + (x - Box.Left);
   }
 };
 
@@ -68,6 +78,7 @@ class TCanvas {
   const TPixelBox& Frame() const { return FClips.front().Box; }
   TPlane& Surface(const TPixelBox& box);
   void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box, TSVGSpanEvent onSpan);
+  bool TryPushRectangle(const TSVGPolyPath& poly);
   std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);
   TSVGSoftLayer TakeLayer();
   void Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip);
