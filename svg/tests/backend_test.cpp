@@ -285,8 +285,8 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
   }
 }
 
-// A rectangle with a point in the middle of an edge is rasterised; one without is not. A budget that one
-// rasterised clip of the frame would use up lets a thousand rectangles through.
+// A rectangle with a point in the middle of an edge is rasterised; one without is not. Of a budget that a
+// thousand fills with rasterised clips pass, the fills alone take two thirds.
 TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWork) {
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
   const auto drawn = [&](std::string_view clip, int repeats, size_t budget) {
@@ -312,8 +312,8 @@ TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWor
   for (const auto& [rectangle, withMiddle] : rectangles) {
     EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort), drawn(withMiddle, 1, MaxPixelEffort)) << rectangle;
   }
-  EXPECT_NO_THROW(drawn("M3.25 5.9H30.6V30.03H3.25z", 1000, 40 * 40 * 8));
-  EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 40 * 40 * 8), ESVGSoft);
+  EXPECT_NO_THROW(drawn("M3.25 5.9H30.6V30.03H3.25z", 1000, 1000000));
+  EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 1000000), ESVGSoft);
 }
 
 TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {

@@ -256,11 +256,19 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
   green.pop_back();
   EXPECT_EQ(drawn(nested(10, "<g opacity='0.99'>")), drawn(nested(1, "<g opacity='0.904'>")));
   EXPECT_EQ(drawn(flood(8)), green);
+  EXPECT_EQ(drawn(Repeated("<rect width='10' height='10' fill='lime'/>", 20)), green);
   const std::string refused[] = {
       nested(250, "<g opacity='0.99'>"),
       "<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + nested(20, "<g mask='url(#m)'>"),
       "<clipPath id='c'><circle cx='5' cy='5' r='5'/></clipPath>" + nested(20, "<g clip-path='url(#c)'>"),
       flood(20),
+      // Work that lays no layer: weights, octaves, long edges and fills.
+      "<filter id='f' x='0' y='0' width='1' height='1'><feConvolveMatrix order='5' kernelMatrix='" +
+          Repeated("1 ", 25) + "'/></filter><rect width='10' height='10' filter='url(#f)'/>",
+      "<filter id='f' x='0' y='0' width='1' height='1'><feTurbulence baseFrequency='.1' numOctaves='4'/>"
+      "</filter><rect width='10' height='10' filter='url(#f)'/>",
+      "<path d='M0 0" + Repeated("L10 10L0 10L10 0", 50) + "'/>",
+      Repeated("<rect width='10' height='10' fill='lime' fill-opacity='.5'/>", 20),
   };
   for (const std::string& content : refused) EXPECT_THROW(drawn(content), ESVGSoft) << content.substr(0, 80);
 

@@ -48,8 +48,9 @@ inline constexpr int MaxOctaves = 32;         // Of feTurbulence.
 
 // Pixels, which take 8 bytes each. A frame beyond one of these raises ESVGSoft; an image is not read.
 inline constexpr int MaxFrameSide = 1 << 20;
-inline constexpr int MaxSurfacePixels = 1 << 27;            // Of one frame or image.
-inline constexpr size_t MaxSurfaceBytes = size_t{2} << 30;  // Of a backend's layers, or a resolver's images.
+inline constexpr int MaxSurfacePixels = 1 << 27;  // Of one frame or image.
+inline constexpr size_t MaxSurfaceBytes = size_t{768}
+                                          << 20;  // Of a backend's layers, or a resolver's images.
 // Of all the layers, masks, clips and filter results of one frame, one after the other: each costs its area.
 inline constexpr size_t MaxPixelEffort = size_t{1} << 30;
 

@@ -55,8 +55,9 @@ class TSVGSoftBackend : public TSVGRenderBackend {
   TSVGPaintSample PaintSample() const;
   void SetPaintSample(TSVGPaintSample sample);
 
-  // The pixels that the layers, masks, clips and filter results of one frame may cover in all, each by its
-  // area: MaxPixelEffort at first. A frame that needs more raises ESVGSoft.
+  // The work that one frame may do, in pixels laid: the layers, masks, clips and filter results by their
+  // area, fills by the pixels that they cover, and the work of edges and filter kernels by its time (the
+  // README lists it). MaxPixelEffort at first. A frame that needs more raises ESVGSoft before it does it.
   size_t PixelEffortLimit() const;
   void SetPixelEffortLimit(size_t pixels);
 

@@ -2,6 +2,7 @@
 
 #include "soft/canvas.h"
 
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -52,6 +53,34 @@ TSVGRect RectangleOf(const TSVGPolyPath& poly) {
   return tame ? bounds : TSVGRect();
 }
 
+// The rows of the box that the edges cross, added up. The rasteriser follows each edge down every
+// sub-scanline of them, which is most of its work when edges are long.
+size_t EdgeRowsOf(const TSVGPolyPath& poly, const TPixelBox& box) {
+  double rows = 0;
+  for (int index = 0; index < poly.Count(); ++index) {
+    const TSVGSubPath subPath = poly.SubPath(index);
+    for (size_t i = 0; i < subPath.Points.size(); ++i) {
+      const double from = subPath.Points[i].Y, to = subPath.EdgeEnd(i).Y;
+      const double top = std::max<double>(std::min(from, to), box.Top);
+      const double bottom = std::min<double>(std::max(from, to), box.Bottom);
+      if (bottom > top) rows += bottom - top;
+    }
+  }
+  return rows < 1e18 ? static_cast<size_t>(rows) : SIZE_MAX;
+}
+
+// What following the edges down a sub-scanline costs, in pixels. The two crossings of each row of a convex
+// shape are paid for with its pixels. Beyond them, a crossing takes about as long as a pixel, and more where
+// there are so many in a row that sorting them takes longer.
+size_t CrossingWorkOf(const TSVGPolyPath& poly, const TPixelBox& box) {
+  const size_t edgeRows = EdgeRowsOf(poly, box);
+  const size_t rows = box.Touched(poly.Bounds()).Height() + size_t{1};
+  if (edgeRows <= 2 * rows) return 0;
+  const size_t perRow = edgeRows / rows;
+  const size_t cost = 1 + std::bit_width(perRow) / 2;
+  return edgeRows - 2 * rows > SIZE_MAX / cost ? SIZE_MAX : (edgeRows - 2 * rows) * cost;
+}
+
 }  // namespace
 
 void TCanvas::Open(kiv::TKivCustomImage& target) {
@@ -75,6 +104,7 @@ TPlane& TCanvas::Surface(const TPixelBox& box) {
 
 void TCanvas::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box,
                         TSVGSpanEvent onSpan) {
+  FAccount.Charge(CrossingWorkOf(poly, box), Rasterizer.SubSamples());
   Rasterizer.SetClip(box.Left, box.Top, box.Right, box.Bottom);
   Rasterizer.OnSpan = std::move(onSpan);
   Rasterizer.Rasterize(poly, rule);
@@ -96,7 +126,10 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
   if (box.IsEmpty() || opacity == 0 || !brush.Paints()) return;
 
   TPlane& plane = Surface(box);
+  // An opaque colour is mostly copied, four pixels in the time that blending takes for one.
+  const bool copied = brush.IsSolid() && brush.SolidColor().Alpha == Full && opacity == 1;
   const auto paint = [&](int y, int x, std::span<const uint8_t> coverage) {
+    FAccount.Charge(copied ? coverage.size() / 4 + 1 : coverage.size());
     TPixel* const pixels = plane.At(x, y);
     coverage = Clipped(y, x, coverage);
     if (brush.IsSolid()) return PaintSolid(pixels, coverage, brush.SolidColor(), opacity, Interpolation);

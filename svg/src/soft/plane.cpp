@@ -41,8 +41,13 @@ void TMemoryAccount::TBlock::TRelease::operator()(void* data) const {
   std::free(data);
 }
 
-void TMemoryAccount::Charge(size_t pixels) {
-  if (pixels > WorkLimit - std::min(WorkLimit, FPixelsCovered)) {
+void TMemoryAccount::Charge(size_t pixels, size_t times) {
+  const size_t left = WorkLimit - std::min(WorkLimit, FPixelsCovered);
+  if (times != 0 && pixels > left / times) {
+    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
+  }
+  pixels *= times;
+  if (pixels > left) {
     throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
   }
   FPixelsCovered += pixels;

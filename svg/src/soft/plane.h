@@ -66,8 +66,9 @@ class TMemoryAccount {
   // Each 8 bytes are a pixel of work.
   TBlock Allocate(size_t size);
 
-  // Adds pixels of work that need no memory of their own; raises ESVGSoft beyond WorkLimit.
-  void Charge(size_t pixels);
+  // Adds pixels of work that need no memory of their own, `times` over; raises ESVGSoft beyond WorkLimit.
+  // Work that is not done on pixels is charged by its time, in the time it takes to lay a pixel.
+  void Charge(size_t pixels, size_t times = 1);
 
   size_t WorkLimit = MaxPixelEffort;
 
