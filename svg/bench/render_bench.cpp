@@ -90,6 +90,19 @@ std::string Gradients() {
   return Page(content);
 }
 
+// Large letters W stroked with round joins, drawn small, so that much of the work is in the joins.
+std::string Letters() {
+  std::mt19937 random(2);
+  std::string content;
+  for (int i = 0; i < 4000; ++i) {
+    content += Format(
+        "<path d='M%d %dl40 240 40-180 40 180 40-240' fill='none' stroke='#%06x' stroke-width='30' "
+        "stroke-linejoin='round'/>",
+        random() % 800, random() % 700, random() % 0x1000000);
+  }
+  return Page(content);
+}
+
 // The time of an iteration is the geometric mean over the files.
 void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -120,9 +133,9 @@ void CompressedIcon(benchmark::State& state, bool ours) {
   Convert(state, {"/usr/share/icons/hicolor/scalable/apps/display-im6.q16.svgz"}, "2000", ours);
 }
 
-void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
+void Drawing(benchmark::State& state, std::string (*make)(), const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
-  Convert(state, {folder.Write("in.svg", make())}, "2000", ours);
+  Convert(state, {folder.Write("in.svg", make())}, width, ours);
 }
 
 [[maybe_unused]] const bool Registered = [] {
@@ -135,10 +148,11 @@ void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
   for (const bool ours : {true, false}) {
     const std::string who = ours ? "/kiv" : "/rsvg-convert";
     add("Icons" + who, 1, Icons, ours);
-    add("Paths" + who, 3, Drawing, Paths, ours);
-    add("Text" + who, 3, Drawing, Text, ours);
-    add("Filters" + who, 3, Drawing, Filters, ours);
-    add("Gradients" + who, 3, Drawing, Gradients, ours);
+    add("Paths" + who, 3, Drawing, Paths, "2000", ours);
+    add("Text" + who, 3, Drawing, Text, "2000", ours);
+    add("Filters" + who, 3, Drawing, Filters, "2000", ours);
+    add("Gradients" + who, 3, Drawing, Gradients, "2000", ours);
+    add("Letters" + who, 10, Drawing, Letters, "200", ours);
     add("CompressedIcon" + who, 3, CompressedIcon, ours);
   }
   return true;
@@ -151,6 +165,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), bool ours) {
     {"Blur and lighting at 2,000", "Filters/kiv", "Filters/rsvg-convert", 1.5},
     {"Large gradient fills at 2,000", "Gradients/kiv", "Gradients/rsvg-convert", 1},
     {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},
+    {"4,000 stroked W with round joins at 200", "Letters/kiv", "Letters/rsvg-convert", 1},
 });
 
 }  // namespace

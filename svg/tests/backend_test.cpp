@@ -254,6 +254,53 @@ TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
   }
 }
 
+// Over a large area the colours come from a table, within a quarter of an 8-bit step; a hard edge keeps them
+// exact.
+TEST(SoftBackend, ShadesLargeGradientsWithinAQuarterStep) {
+  constexpr int Width = 1000;
+  constexpr int Height = 200;
+  kiv::TKivCustomImage image(Width, Height);
+  TSVGSoftBackend backend;
+  backend.SetTarget(&image);
+  const std::vector<TSVGGradientStop> smooth = {{0.1, TSVGColor::FromBytes(255, 0, 0)},
+                                                {0.5, TSVGColor::FromBytes(0, 40, 255), 0.7},
+                                                {0.9, TSVGColor::FromBytes(20, 250, 90)}};
+  std::vector<TSVGGradientStop> hard = smooth;
+  hard[1].Offset = hard[2].Offset;
+  for (const bool radial : {false, true}) {
+    for (const TSVGSpreadMethod spread : {smPad, smReflect}) {
+      for (const bool isHard : {false, true}) {
+        TSVGGradient gradient = radial ? TSVGGradient::CreateRadial({420, 90}, 330, {300, 10})
+                                       : TSVGGradient::CreateLinear({40, 7}, {690, 140});
+        gradient.Units = guUserSpaceOnUse;
+        gradient.Spread = spread;
+        gradient.Stops = isHard ? hard : smooth;
+        const TFixedGradient server(gradient);
+        backend.BeginFrame(Width, Height);
+        backend.FillPath(PathOf("M0 0H1000V200H0z"), {}, TSVGPaint::CreateServer(&server), frNonZero, 1);
+        backend.EndFrame();
+        int worst = 0;
+        for (int y = 0; y < Height; ++y) {
+          for (int x = 0; x < Width; ++x) {
+            const TSVGColor color = gradient.ColorAt(gradient.OffsetAt({x + 0.5, y + 0.5}));
+            const kiv::TKivColor pixel = image.GetColor(x, y);
+            for (const auto& [a, b] : {std::pair{color.Red, pixel.Red},
+                                       {color.Green, pixel.Green},
+                                       {color.Blue, pixel.Blue},
+                                       {color.Alpha, pixel.Alpha}}) {
+              worst = std::max(worst, std::abs(a - b));
+            }
+          }
+        }
+        EXPECT_LE(worst, isHard ? 1 : 64) << radial << spread;
+        if (!isHard) {
+          EXPECT_GT(worst, 1) << radial << spread;  // The table was used.
+        }
+      }
+    }
+  }
+}
+
 // A group laid on a group that holds nothing yet is handed down where it is; it must look as if it were laid
 // on one that holds something elsewhere.
 TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {

@@ -25,18 +25,66 @@ TBrush::TBrush(const TSVGPaint& paint, const TSVGMatrix& matrix, const TSVGRect&
   const TSVGGradient& ready = FColors.Gradient();
   FAxis = ready.EndPoint - ready.StartPoint;
   FSquaredLength = Dot(FAxis, FAxis);
+  if (FSquaredLength > 0) FStepAlongRow = Dot({FToGradient.A, FToGradient.B}, FAxis) / FSquaredLength;
+  FCenterFromFocus = ready.StartPoint - ready.FocalPoint;
+  FRadialC = Dot(FCenterFromFocus, FCenterFromFocus) - ready.Radius * ready.Radius;
+}
+
+// As RadialOffset of TSVGGradient, whose other cases are rare.
+void TBrush::RadialOffsets(int x, int y, std::span<double> offsets) const {
+  const TSVGGradient& gradient = FColors.Gradient();
+  if (gradient.Radius <= 0 || FRadialC == 0) {
+    for (double& offset : offsets) offset = OffsetAt(x++, y);
+    return;
+  }
+  const TSVGPoint start = FToGradient.Transform({x + FOffset, y + FOffset}) - gradient.FocalPoint;
+  const TSVGPoint step{FToGradient.A, FToGradient.B};
+  const double inverse = 1 / FRadialC;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const TSVGPoint point{start.X + static_cast<double>(i) * step.X,
+                          start.Y + static_cast<double>(i) * step.Y};
+    const double a = Dot(point, point);
+    const double b = Dot(point, FCenterFromFocus);
+    const double discriminant = b * b - FRadialC * a;
+    const double root = std::sqrt(discriminant > 0 ? discriminant : 0);
+    offsets[i] = discriminant < 0 ? 1 : (b - root) * inverse;
+  }
+}
+
+void TBrush::LinearOffsets(int x, int y, std::span<double> offsets) const {
+  if (FSquaredLength <= 0) {
+    std::ranges::fill(offsets, 1.0);
+    return;
+  }
+  const double first = OffsetAt(x, y);
+  for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = first + static_cast<double>(i) * FStepAlongRow;
 }
 
 void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
   if (IsSolid()) return std::fill(colors.begin(), colors.end(), FColor);
   // The offsets of a run first, in a loop that the processor can overlap, then their colours.
   constexpr size_t Run = 64;
+  constexpr size_t TableWorth = 16 * 4096;  // Pixels of a brush, a few times what making a table takes.
+  if (!FColors.HasTable() && FShaded < TableWorth && (FShaded += colors.size()) >= TableWorth) {
+    FColors.MakeTable();
+  }
+  const bool linear = FColors.Gradient().Kind == pkLinearGradient;
   std::array<double, Run> offsets;
   double lastOffset = NAN;  // Along a row of a vertical gradient it never changes.
   TSVGColor last;
   for (size_t first = 0; first < colors.size(); first += Run) {
     const size_t count = std::min(Run, colors.size() - first);
-    for (size_t i = 0; i < count; ++i) offsets[i] = OffsetAt(x++, y);
+    if (linear) {
+      LinearOffsets(x, y, std::span(offsets).first(count));
+      x += static_cast<int>(count);
+    } else {
+      RadialOffsets(x, y, std::span(offsets).first(count));
+      x += static_cast<int>(count);
+    }
+    if (FColors.HasTable()) {
+      for (size_t i = 0; i < count; ++i) colors[first + i] = FColors.FromTable(offsets[i]);
+      continue;
+    }
     for (size_t i = 0; i < count; ++i) {
       if (offsets[i] != lastOffset) last = FColors.At(lastOffset = offsets[i]);
       colors[first + i] = last;

@@ -32,13 +32,22 @@ class TBrush {
     return FSquaredLength <= 0 ? 1 : Dot(point - gradient.StartPoint, FAxis) / FSquaredLength;
   }
 
+  // Along a row, the offset of a linear gradient grows by the same step from pixel to pixel.
+  void LinearOffsets(int x, int y, std::span<double> offsets) const;
+  // Those of a radial one, with the parts of the formula that do not change worked out once.
+  void RadialOffsets(int x, int y, std::span<double> offsets) const;
+
   TSVGPaintKind FKind;
   TSVGColor FColor;
   double FOffset;
-  TGradientColors FColors;
+  mutable TGradientColors FColors;
+  mutable size_t FShaded = 0;  // Pixels, until there are enough to make a table of colours worth while.
   TSVGMatrix FToGradient;
   TSVGPoint FAxis;
   double FSquaredLength = 0;
+  double FStepAlongRow = 0;    // Of a linear gradient's offset.
+  TSVGPoint FCenterFromFocus;  // Of a radial gradient.
+  double FRadialC = 0;         // The squared distance of centre and focus less the squared radius.
 };
 
 }  // namespace kivsvg

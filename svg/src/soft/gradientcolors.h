@@ -20,15 +20,35 @@ class TGradientColors {
 
   const TSVGGradient& Gradient() const { return FGradient; }
 
-  TSVGColor At(double offset) const {
+  TSVGColor At(double offset) const { return AtSpread(Spread(offset)); }
+
+  // Where many pixels are to be shaded, a table of colours saves the work of mixing each. Its colours differ
+  // from those of At by less than a quarter of an 8-bit step, or there is none: a gradient whose colours
+  // change faster, as at a hard edge, keeps to At.
+  void MakeTable();
+  bool HasTable() const { return !FTable.empty(); }
+
+  // At(offset) from the table.
+  TSVGColor FromTable(double offset) const {
+    const double t = Spread(offset);
+    if (!(t >= 0 && t <= 1)) return AtSpread(t);  // NaN
+    return FTable[static_cast<size_t>(t * TableSteps + 0.5)];
+  }
+
+ private:
+  static constexpr int TableSteps = 4096;
+
+  double Spread(double offset) const {
+    return FGradient.Spread == smPad ? SVGClamp(offset, 0, 1) : FGradient.ApplySpread(offset);
+  }
+
+  TSVGColor AtSpread(double t) const {
     if (FStops.empty()) return TSVGColor::Transparent();
-    const double t = FGradient.Spread == smPad ? SVGClamp(offset, 0, 1) : FGradient.ApplySpread(offset);
     if (t <= FStops.front().Offset) return FStops.front().Color;
     if (!(t < FStops.back().Offset)) return FStops.back().Color;
     return Between(t, IntervalEnd(t));
   }
 
- private:
   struct TStop {
     double Offset;
     TSVGColor Color;                 // With the stop's opacity.
@@ -60,6 +80,7 @@ class TGradientColors {
   std::vector<TStop> FStops;
   bool FSorted = true;
   mutable size_t FLastEnd = 1;
+  std::vector<TSVGColor> FTable;  // At i / TableSteps, for i from 0 to TableSteps.
 };
 
 }  // namespace kivsvg

@@ -56,17 +56,24 @@ inline void BlendPixel(TPixel& pixel, TPixel source, uint32_t alpha, TSVGColorIn
   }
   // The weights add up to 65535 at most, so 32 bits hold every sum.
   const uint32_t under = pixel.Alpha * (Full - alpha) / Full;
-  const auto mixed = [&](uint32_t total) {
-    const auto mix = [&](uint32_t a, uint32_t b) {
-      return static_cast<uint16_t>((a * alpha + b * under) / total);
-    };
-    return TPixel{mix(source.Red, pixel.Red), mix(source.Green, pixel.Green), mix(source.Blue, pixel.Blue),
-                  static_cast<uint16_t>(total)};
-  };
   if (space == ciLinearRGB) {
     pixel = MixInLinearLight(source, alpha, pixel, under);
+  } else if (pixel.Alpha == Full) {  // A constant divides fast.
+    const auto mix = [&](uint32_t a, uint32_t b) {
+      return static_cast<uint16_t>((a * alpha + b * under) / Full);
+    };
+    pixel = {mix(source.Red, pixel.Red), mix(source.Green, pixel.Green), mix(source.Blue, pixel.Blue), Full};
   } else {
-    pixel = pixel.Alpha == Full ? mixed(Full) : mixed(alpha + under);  // A constant divides faster.
+    // The integer quotient, by one division for all three: a sum below 2^32 and half of one more lie
+    // exactly in a double, and its product with the reciprocal stays within far less than half of
+    // 1 / total of the true quotient, so it truncates to the same integer.
+    const uint32_t total = alpha + under;
+    const double inverse = 1.0 / total;
+    const auto mix = [&](uint32_t a, uint32_t b) {
+      return static_cast<uint16_t>((static_cast<double>(a * alpha + b * under) + 0.5) * inverse);
+    };
+    pixel = {mix(source.Red, pixel.Red), mix(source.Green, pixel.Green), mix(source.Blue, pixel.Blue),
+             static_cast<uint16_t>(total)};
   }
 }
 
