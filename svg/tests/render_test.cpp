@@ -137,6 +137,13 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<radialGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
        "<stop offset='.5' stop-color='blue'/></radialGradient><ALL fill='url(#g)'/>",
        "BRRB"},
+      // An href takes what places a gradient only from one of its own kind, and anything only from gradients.
+      {"<radialGradient id='a' y2='1' spreadMethod='reflect'/><linearGradient id='g' href='#a' x2='.5'>"
+       "<stop offset='.5' stop-color='red'/><stop offset='.5' stop-color='blue'/></linearGradient>"
+       "<ALL fill='url(#g)'/>",
+       "RBBR"},
+      {"<rect id='s'><stop stop-color='red'/></rect><radialGradient id='g' href='#s'/><ALL fill='url(#g)'/>",
+       "...."},
       // Each element that it paints measures them in its own viewport, whichever comes first.
       {"<linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='.5' stop-color='red'/>"
        "<stop offset='.5' stop-color='blue'/></linearGradient><rect x='2' width='2' height='1' "

@@ -2,6 +2,8 @@
 
 #include <kivsvg/style/resolver.h>
 
+#include <algorithm>
+
 #include <kivsvg/dom/references.h>
 #include <kivsvg/limits.h>
 #include <kivsvg/read/values.h>
@@ -11,18 +13,28 @@
 namespace kivsvg {
 namespace {
 
+bool IsGradient(const TSVGElement& element) {
+  return element.Kind() == ekLinearGradient || element.Kind() == ekRadialGradient;
+}
+
+// An href leads only to other gradients (SVG 1.1, section 13.2.2 and 13.2.3).
 template <class TPredicate>
 const TSVGElement* FindAlongHrefs(const TSVGElement& start, TPredicate wanted) {
   const TSVGElement* element = &start;
-  for (int step = 0; element && step <= MaxHrefSteps; ++step, element = SVGHrefTarget(*element)) {
+  for (int step = 0; element && IsGradient(*element) && step <= MaxHrefSteps;
+       ++step, element = SVGHrefTarget(*element)) {
     if (wanted(*element)) return element;
   }
   return nullptr;
 }
 
+// What places a gradient of one kind is taken only from gradients of that kind.
 std::string_view GradientAttribute(const TSVGElement& gradient, std::string_view name) {
-  const TSVGElement* source =
-      FindAlongHrefs(gradient, [&](const TSVGElement& element) { return element.HasAttribute(name); });
+  constexpr std::string_view Common[] = {"gradientUnits", "gradientTransform", "spreadMethod"};
+  const bool common = std::ranges::find(Common, name) != std::end(Common);
+  const TSVGElement* source = FindAlongHrefs(gradient, [&](const TSVGElement& element) {
+    return (common || element.Kind() == gradient.Kind()) && element.HasAttribute(name);
+  });
   return source ? source->GetAttribute(name) : std::string_view();
 }
 
