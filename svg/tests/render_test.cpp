@@ -205,6 +205,13 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "<DOT fill='url(#p) red'/></pattern><path d='M0 .5H4' stroke='url(#p)'/>",
        ".R.R"},
       {"<pattern id='p' width='.001' height='.1'><ALL/></pattern><ALL fill='url(#p) blue'/>", "BBBB"},
+      {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse'><rect x='-1' width='2' height='1' "
+       "fill='red'/>"
+       "</pattern><ALL fill='url(#p)'/>",
+       "R.R."},
+      {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' overflow='visible'>"
+       "<rect x='-1' width='2' height='1' fill='red'/></pattern><ALL fill='url(#p)'/>",
+       "RRR."},
       {"<marker id='k' markerWidth='1' markerUnits='userSpaceOnUse'><ALL fill='red'/></marker>"
        "<path d='M0 0H1H3' stroke-width='9' marker-mid='url(#k)' marker-end='url(#k)'/>"
        "<path d='M0 0H2' fill='none' marker-start='url(#k)'/>",

@@ -70,14 +70,26 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
 
   const TSVGRect& first = tiling->First;
   TSVGRenderState tile{{}, {0, 0, first.Width(), first.Height()}, StyleOf(*pattern), opacity};
+  // A pattern's overflow is hidden unless it says otherwise, which keeps the content to its tile. Content
+  // that stays inside needs no clip, whose edges would leave seams between the tiles.
+  const TSVGRect tileRect{0, 0, first.Width(), first.Height()};
+  const auto inside = [&](const TSVGRect& bounds) {
+    const double slack = 1e-9 * std::max(tileRect.Right, tileRect.Bottom);
+    return bounds.IsEmpty() ||
+           (bounds.Left >= -slack && bounds.Top >= -slack && bounds.Right <= tileRect.Right + slack &&
+            bounds.Bottom <= tileRect.Bottom + slack);
+  };
+  const bool clipped =
+      tile.Style.Overflow == ovHidden && !inside(ContentBounds(*pattern, tile).Transform(tiling->Content));
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {
       for (int column = 0; column < tiling->Columns && Spend(); ++column) {
         const auto place =
             TSVGMatrix::Translation(first.Left + column * first.Width(), first.Top + row * first.Height());
-        tile.Matrix = tiling->Content.Compose(place).Compose(tiling->Transform).Compose(state.Matrix);
+        const TSVGMatrix tileMatrix = place.Compose(tiling->Transform).Compose(state.Matrix);
+        tile.Matrix = tiling->Content.Compose(tileMatrix);
         if (!Spend(TileEffort(first, tiling->Transform.Compose(state.Matrix)))) break;
-        RenderChildren(*pattern, tile);
+        InRectangle(clipped, tileRect, tileMatrix, [&] { RenderChildren(*pattern, tile); });
       }
     }
   };
