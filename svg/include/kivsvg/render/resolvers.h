@@ -1,8 +1,9 @@
 // Resolvers that read the local files that a document names. A reference is an absolute path, a "file://"
 // URI, or a path relative to the base URI's directory or, without one, to the base directory (or the current
 // directory). A document may read only what lies in its own folder or below it, after symbolic links are
-// followed; `ReadableFolder` opens one more folder to all documents ("/" opens every file). They never use
-// the network, and serve one thread at a time.
+// followed, and the file is opened from that folder so that a link swapped in after the check leads nowhere;
+// `ReadableFolder` opens one more folder to all documents ("/" opens every file). They never use the network,
+// and serve one thread at a time.
 
 #pragma once
 
@@ -66,9 +67,9 @@ class TSVGFileFontResolver;
 using TSVGFontFileNeededEvent = std::function<void(TSVGFileFontResolver& sender, std::string_view url,
                                                    std::string_view baseURI, std::string& fileName)>;
 
-// Tries the file that the URL names, if the document may read it, then one of that name in FontDirectory,
-// then OnFontFileNeeded. Those two are the host's choice, and need not lie in a readable folder. It does not
-// decode data URIs.
+// Tries the file that the URL names, if the document may read it (giving its name with links resolved), then
+// one of that name in FontDirectory, then OnFontFileNeeded. Those two are the host's choice, and need not lie
+// in a readable folder. It does not decode data URIs.
 class TSVGFileFontResolver : public ISVGFontFileResolver {
  public:
   explicit TSVGFileFontResolver(std::string baseDirectory = {}) : BaseDirectory(std::move(baseDirectory)) {}
