@@ -144,8 +144,14 @@ class TChainRun {
         return InWorkingSpace(PaintPlane(FChain.FillPaint, FChain.FillOpacity));
       case fiStrokePaint:
         return InWorkingSpace(PaintPlane(FChain.StrokePaint, FChain.StrokeOpacity));
-      default:
-        return InWorkingSpace(std::move(FContext.Source));
+      default: {
+        // What lies outside the filter region is no input to it.
+        TPlane source = std::move(FContext.Source);
+        const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
+        if (std::isfinite(region.Left + region.Top + region.Right + region.Bottom))
+          source.Crop(FContext.Frame.Touched(region));
+        return InWorkingSpace(std::move(source));
+      }
     }
   }
 
