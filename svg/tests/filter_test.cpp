@@ -115,13 +115,22 @@ TEST(Filters, StayInsideTheClipAndKeepTheirImagesApart) {
       <filter id='inner'><feImage href='#b'/></filter>
       <g filter='url(#outer)'><rect width='3' height='1' filter='url(#inner)'/></g>)svg"))),
             "R.B");
+}
 
+TEST(Filters, ReadOnlyTheirRegionAndMeasureInTheirUnits) {
   // What lies outside the filter region is no input: the red pixel does not move into it.
   EXPECT_EQ(Letters(Draw(Svg(4, 1, R"svg(
       <filter id='f' filterUnits='userSpaceOnUse' x='1' y='0' width='3' height='1'><feOffset dx='1'/></filter>
       <g filter='url(#f)'><rect width='1' height='1' fill='red'/><rect x='1' width='1' height='1' fill='blue'/>
       </g>)svg"))),
             "..B.");
+
+  // Under primitiveUnits="objectBoundingBox" a radius is a fraction of the box: a quarter of 4 is 1.
+  EXPECT_EQ(Letters(Draw(Svg(8, 1, R"svg(
+      <filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='8' height='1'
+              primitiveUnits='objectBoundingBox'><feMorphology operator='dilate' radius='.25 0'/></filter>
+      <rect x='2' width='4' height='1' filter='url(#f)'/>)svg"))),
+            ".KKKKKK.");
 }
 
 TEST(Filters, ReadTheBackgroundOnlyWhereItIsEnabled) {

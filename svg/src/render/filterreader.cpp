@@ -158,6 +158,16 @@ TSVGRect TFilterReader::DefaultSubregion(const TSVGFilterPrimitive& primitive) c
   return *united;
 }
 
+// Under primitiveUnits="objectBoundingBox" the two numbers are fractions of the box's width and height.
+TSVGDoubleArray TFilterReader::LengthPairOf(const TSVGElement& element, std::string_view name) const {
+  TSVGDoubleArray pair = PairOf(element, name);
+  if (FBoxUnits && pair.size() == 2) {
+    pair[0] *= FChain.Bounds.Width();
+    pair[1] *= FChain.Bounds.Height();
+  }
+  return pair;
+}
+
 void TFilterReader::ReadParameters(const TSVGElement& element, TSVGFilterPrimitive& primitive) {
   switch (primitive.Kind) {
     case fkFlood:
@@ -165,7 +175,7 @@ void TFilterReader::ReadParameters(const TSVGElement& element, TSVGFilterPrimiti
       primitive.Opacity = SVGNumberOf(element, "flood-opacity", 1);
       break;
     case fkGaussianBlur:
-      primitive.Numbers = PairOf(element, "stdDeviation");
+      primitive.Numbers = LengthPairOf(element, "stdDeviation");
       break;
     case fkOffset:
       primitive.Numbers = {Measure(element, "dx", laHorizontal), Measure(element, "dy", laVertical)};
@@ -194,7 +204,7 @@ void TFilterReader::ReadParameters(const TSVGElement& element, TSVGFilterPrimiti
       break;
     case fkMorphology:
       primitive.Mode = KeywordOf(element, "operator", MorphologyOperators);
-      primitive.Numbers = PairOf(element, "radius");
+      primitive.Numbers = LengthPairOf(element, "radius");
       break;
     case fkComponentTransfer:
       ReadTransfers(element, primitive.Transfers);

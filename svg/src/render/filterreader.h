@@ -28,6 +28,7 @@ class TFilterReader {
 
   TSVGFilterPrimitive ReadPrimitive(const TSVGElement& element, TSVGFilterKind kind);
   void ReadParameters(const TSVGElement& element, TSVGFilterPrimitive& primitive);
+  TSVGDoubleArray LengthPairOf(const TSVGElement& element, std::string_view name) const;
   void ReadImage(const TSVGElement& element, TSVGFilterPrimitive& primitive);
   void ReadLighting(const TSVGElement& element, TSVGFilterPrimitive& primitive) const;
   void ReadLight(const TSVGElement& light, TSVGDoubleArray& numbers) const;
