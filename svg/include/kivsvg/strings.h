@@ -51,7 +51,7 @@ inline constexpr char SErrFrameHasNoExtent[] = "A frame of %d by %d pixels has n
 inline constexpr char SErrFrameTooLarge[] = "A frame of %d by %d pixels is too large";
 inline constexpr char SErrTooManySurfaces[] = "The layers of the frame need more than %d bytes";
 inline constexpr char SErrTooMuchPixelWork[] =
-    "The layers, clips and filter results of the frame cover more than %d pixels in all";
+    "The layers, clips, fills and filters of the frame would take longer than laying %d pixels";
 inline constexpr char SErrBeginFrameInFrame[] = "BeginFrame was called inside a frame";
 inline constexpr char SErrEndFrameWithoutBegin[] = "EndFrame was called without BeginFrame";
 inline constexpr char SErrEndFrameLayersOpen[] = "EndFrame was called with %d layers open";
