@@ -168,17 +168,20 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
   Folder.Write("white.png", Png({{0xFFFF, 0, 0, kiv::AlphaOpaque}}));
   Folder.Write("doc/white.png", Png({kiv::colWhite}));
   Folder.Write("doc/b.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
+  Folder.Write("five.css", ".five {fill: red}");
+  Folder.Write("doc/five.css", ".five {fill: lime}");
   const std::string inner =
       DataURI("image/svg+xml", "<svg><image width='1' height='1' href='white.png'/></svg>");
   const std::string data = DataURI("image/svg+xml", kiv::Format(R"svg(<svg>
       <image width='1' height='1' href='white.png'/><use x='1' href='b.svg#r'/>
       <image x='2' width='1' height='1' href='%s'/>
       <filter id='f' x='3' y='0' width='1' height='1' filterUnits='userSpaceOnUse'>
-        <feImage href='white.png'/></filter><rect x='3' width='1' height='1' filter='url(#f)'/></svg>)svg",
+        <feImage href='white.png'/></filter><rect x='3' width='1' height='1' filter='url(#f)'/>
+      <style>@import url(five.css);</style><rect class='five' x='4' width='1' height='1'/></svg>)svg",
                                                                 inner));
-  const std::string document = Folder.Write("doc/main.svg", Svg(4, 1,
+  const std::string document = Folder.Write("doc/main.svg", Svg(5, 1,
                                                                 kiv::Format(R"svg(
-      <image width='4' height='1' href='%s'/>)svg",
+      <image width='5' height='1' href='%s'/>)svg",
                                                                             data)));
   struct TInFolder {
     const std::filesystem::path Before = std::filesystem::current_path();
@@ -187,7 +190,7 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
   std::filesystem::current_path(Folder.Path());
   TSVGSoftBackend backend;
   Renderer.Render(*ReadSVGFile(document), backend);
-  EXPECT_EQ(Letters(backend.Target()), "WBWW");
+  EXPECT_EQ(Letters(backend.Target()), "WBWWG");
 }
 
 // Another process turns a link in the drawing's folder to a folder outside and back, as fast as it can.

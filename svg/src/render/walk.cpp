@@ -18,11 +18,15 @@ TFrame::TFrame(TSVGRenderer& renderer, TSVGDocument& document, TSVGRenderBackend
       FActiveDocuments{&document},
       FDocumentNames{{&document, {document.BaseURI, SVGDocumentKey(document.BaseURI), document.BaseURI}}} {}
 
-TFrame::~TFrame() { FStyles.Unload(); }
+TFrame::~TFrame() {
+  FStyles.Unload();
+  FStyles.BaseOf = nullptr;
+}
 
 void TFrame::Render(const TSVGMatrix& base, const TSVGRect& viewport) {
   FStyles.DocumentResolver = FRenderer.Documents;
   FStyles.StyleSheetResolver = FRenderer.StyleSheets;
+  FStyles.BaseOf = [this](const TSVGDocument& document) { return BaseOf(document); };
   FStyles.SetLinkHistory(FRenderer.LinkHistory);
   FStyles.LoadDocument(FDocument);
   LoadDocumentFonts();

@@ -41,7 +41,8 @@ TSheetResolver& TSVGStyleResolver::CSSFor(TSVGDocument* document) {
   if (const auto* known = kiv::FindValue(FSheets, document)) return **known;
   auto sheets = std::make_unique<TSheetResolver>();
   if (document) {
-    TSheetLoader(*document, StyleSheetResolver).LoadInto(*sheets);
+    TSheetLoader(*document, BaseOf ? BaseOf(*document) : document->BaseURI, StyleSheetResolver)
+        .LoadInto(*sheets);
     document->LinkHistory = FLinkHistory;
   }
   return *(FSheets[document] = std::move(sheets));

@@ -46,7 +46,7 @@ void TSheetLoader::CollectStyleSheets(const TSVGElement& element, TSheetResolver
 
 void TSheetLoader::AppendExternal(std::string_view href, int depth, std::string& result) {
   if (href.empty() || ++FRequests > MaxImports || FBytes > MaxImportBytes) return;
-  const std::string text = FResolver->ResolveStyleSheet(href, FDocument.BaseURI);
+  const std::string text = FResolver->ResolveStyleSheet(href, FBaseURI);
   FBytes += text.size();
   if (FBytes <= MaxImportBytes)
     ExpandImports(kiv::WithoutUtf8Bom(text), SVGBaseDirectory(href), depth, result);

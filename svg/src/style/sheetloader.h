@@ -12,9 +12,9 @@ namespace kivsvg {
 // Gathers the style sheets of one document, with each @import replaced by the text that it names.
 class TSheetLoader {
  public:
-  // Without a resolver, only the style elements are read.
-  TSheetLoader(const TSVGDocument& document, ISVGStyleSheetResolver* resolver)
-      : FDocument(document), FResolver(resolver) {}
+  // Without a resolver, only the style elements are read. Sheets are read relative to `baseURI`.
+  TSheetLoader(const TSVGDocument& document, std::string baseURI, ISVGStyleSheetResolver* resolver)
+      : FDocument(document), FBaseURI(std::move(baseURI)), FResolver(resolver) {}
 
   void LoadInto(TSheetResolver& sheets);
 
@@ -24,6 +24,7 @@ class TSheetLoader {
   void ExpandImports(std::string_view text, std::string_view directory, int depth, std::string& result);
 
   const TSVGDocument& FDocument;
+  std::string FBaseURI;
   ISVGStyleSheetResolver* FResolver;
   size_t FRequests = 0;
   size_t FBytes = 0;

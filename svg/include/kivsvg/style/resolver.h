@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,6 +28,9 @@ class TSVGStyleResolver {
   // Without these, nothing outside the document is read.
   ISVGDocumentResolver* DocumentResolver = nullptr;
   ISVGStyleSheetResolver* StyleSheetResolver = nullptr;
+  // The base URI that a document's style sheets are read from; without it, the document's own. A document
+  // given as data has none, and takes that of the document that holds it.
+  std::function<std::string(const TSVGDocument&)> BaseOf;
 
   // Without a history, no link is :visited.
   void SetLinkHistory(ISVGLinkHistory* history);
