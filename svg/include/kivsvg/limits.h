@@ -49,9 +49,10 @@ inline constexpr int MaxOctaves = 32;         // Of feTurbulence.
 // Pixels, which take 8 bytes each. A frame beyond one of these raises ESVGSoft; an image is not read.
 inline constexpr int MaxFrameSide = 1 << 20;
 inline constexpr int MaxSurfacePixels = 1 << 27;  // Of one frame or image.
-inline constexpr size_t MaxSurfaceBytes = size_t{768}
-                                          << 20;  // Of a backend's layers, or a resolver's images.
-// Of all the layers, masks, clips and filter results of one frame, one after the other: each costs its area.
+// Of a backend's layers, or a resolver's images.
+inline constexpr size_t MaxSurfaceBytes = size_t{768} << 20;
+// Of the work of one frame, in pixels laid: its layers, masks, clips and filter results by their area, and
+// its fills, edges and filter kernels by their time.
 inline constexpr size_t MaxPixelEffort = size_t{1} << 30;
 
 }  // namespace kivsvg

@@ -43,14 +43,10 @@ void TMemoryAccount::TBlock::TRelease::operator()(void* data) const {
 
 void TMemoryAccount::Charge(size_t pixels, size_t times) {
   const size_t left = WorkLimit - std::min(WorkLimit, FPixelsCovered);
-  if (times != 0 && pixels > left / times) {
+  if (times != 0 && pixels > left / times) {  // That is, pixels * times > left, which cannot overflow.
     throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
   }
-  pixels *= times;
-  if (pixels > left) {
-    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
-  }
-  FPixelsCovered += pixels;
+  FPixelsCovered += pixels * times;
 }
 
 TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
