@@ -76,11 +76,10 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
     const size_t count = std::min(Run, colors.size() - first);
     if (linear) {
       LinearOffsets(x, y, std::span(offsets).first(count));
-      x += static_cast<int>(count);
     } else {
       RadialOffsets(x, y, std::span(offsets).first(count));
-      x += static_cast<int>(count);
     }
+    x += static_cast<int>(count);
     if (FColors.HasTable()) {
       for (size_t i = 0; i < count; ++i) colors[first + i] = FColors.FromTable(offsets[i]);
       continue;
