@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include <kiv/core/arithmetic.h>
 #include <kivsvg/types/paint.h>
 
 #include "soft/pixel.h"
@@ -32,7 +33,7 @@ class TGradientColors {
   TSVGColor FromTable(double offset) const {
     const double t = Spread(offset);
     if (!(t >= 0 && t <= 1)) return AtSpread(t);  // NaN
-    return FTable[static_cast<size_t>(t * TableSteps + 0.5)];
+    return FTable[kiv::Round<size_t>(t * TableSteps)];
   }
 
  private:
