@@ -199,7 +199,7 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
   std::vector<TTcpStream> held;  // Silent, and greeting alone.
   for (int count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
   TTcpStream client = greet();
-  EXPECT_TRUE(isServed(client, 1'000));
+  EXPECT_TRUE(isServed(client, 10'000));  // Generous, for the builds with sanitizers.
   TTcpStream beyond = greet();
   EXPECT_FALSE(isServed(beyond, 5'000));
 
