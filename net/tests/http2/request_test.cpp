@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <optional>
 #include <thread>
 
 #include <kiv/core/format.h>
@@ -187,26 +188,27 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
 
   const auto connect = [port] { return TTcpStream::Connect("127.0.0.1", port); };
   const auto greet = [port] { return Greet(port); };
-  // Served, as against closed.
-  const auto isServed = [](TTcpStream& client, int patience) {
-    client.IOTimeout = patience;
+  // Greeted and served, as against closed before or after the greeting. The client stays open in `client`.
+  const auto isServed = [port](std::optional<TTcpStream>& client, int patience) {
     try {
-      return ReadFrameHeader(client).FrameType == H2_FRAME_SETTINGS;
+      client = Greet(port);
+      client->IOTimeout = patience;
+      return ReadFrameHeader(*client).FrameType == H2_FRAME_SETTINGS;
     } catch (const EStreamError&) {
       return false;
     }
   };
   std::vector<TTcpStream> held;  // Silent, and greeting alone.
   for (int count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
-  TTcpStream client = greet();
+  std::optional<TTcpStream> client;
   EXPECT_TRUE(isServed(client, 10'000));  // Generous, for the builds with sanitizers.
-  TTcpStream beyond = greet();
+  std::optional<TTcpStream> beyond;
   EXPECT_FALSE(isServed(beyond, 5'000));
 
   held.pop_back();
   bool servedOnceASocketIsFree = false;
   for (int tries = 0; tries < 100 && !servedOnceASocketIsFree; ++tries) {
-    TTcpStream next = greet();
+    std::optional<TTcpStream> next;
     servedOnceASocketIsFree = isServed(next, 5'000);
   }
   EXPECT_TRUE(servedOnceASocketIsFree);
