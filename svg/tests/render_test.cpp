@@ -212,6 +212,15 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' overflow='visible'>"
        "<rect x='-1' width='2' height='1' fill='red'/></pattern><ALL fill='url(#p)'/>",
        "RRR."},
+      // A stroke is outside the bounds of what it strokes, and its tile still ends it.
+      {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse'>"
+       "<path d='M2 0V1' stroke='red' stroke-width='2'/></pattern><ALL fill='url(#p)'/>",
+       ".R.R"},
+      // A marker met again inside its own content draws nothing there.
+      {"<marker id='k' markerWidth='4' markerUnits='userSpaceOnUse'>"
+       "<path d='M1 0h1v1h-1z' fill='red' marker-start='url(#k)'/></marker>"
+       "<path d='M0 0H1' marker-start='url(#k)'/>",
+       ".R.."},
       {"<marker id='k' markerWidth='1' markerUnits='userSpaceOnUse'><ALL fill='red'/></marker>"
        "<path d='M0 0H1H3' stroke-width='9' marker-mid='url(#k)' marker-end='url(#k)'/>"
        "<path d='M0 0H2' fill='none' marker-start='url(#k)'/>",

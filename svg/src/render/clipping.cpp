@@ -91,8 +91,13 @@ void TFrame::FillSilhouette(const TSVGElement& element, const TSVGRenderState& p
 
   const TSVGElement* const clip = ReferencedElement(element, state.Style.ClipPath, ekClipPath);
   InLayer(clip != nullptr, {}, 1, [&] {
-    isGroup ? FillClipShapes(element, state)
-            : FBackend.FillPath(*path, state.Matrix, White, state.Style.ClipRule, 1);
+    if (isGroup) {
+      FillClipShapes(element, state);
+    } else if (element.Kind() == ekText && state.Style.ClipRule == frEvenOdd) {
+      FillGlyphSilhouettes(element, state);
+    } else {
+      FBackend.FillPath(*path, state.Matrix, White, state.Style.ClipRule, 1);
+    }
     if (!clip) return;
     RenderClipAsMask(*clip, state,
                      TLazyBox([&] { return isGroup ? BoundsOf(element, state) : PathBounds(*path); }));
@@ -111,6 +116,19 @@ void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& u
   RunAll([&] { InRectangle(!region.IsEmpty(), region, user.Matrix, [&] { RenderChildren(mask, state); }); },
          [&] { interpolateAs(state); }, [&] { FBackend.PopLayerAsMask(mmLuminance); },
          [&] { interpolateAs(user); });
+}
+
+// Each glyph is a shape of its own, so that the clip rule cuts no glyph out of another where they overlap.
+void TFrame::FillGlyphSilhouettes(const TSVGElement& text, const TSVGRenderState& state) {
+  const TSVGTextLayout layout = LayoutOf(text, state);
+  const TScratchPath outline(FPaths);
+  for (const TSVGTextRun& run : layout.Runs()) {
+    for (const TSVGGlyph& glyph : run.Glyphs) {
+      outline->Clear();
+      if (SVGAppendGlyphRun(run.Font, {&glyph, 1}, *outline) && !outline->IsEmpty())
+        FBackend.FillPath(*outline, state.Matrix, White, frEvenOdd, 1);
+    }
+  }
 }
 
 }  // namespace kivsvg

@@ -104,6 +104,7 @@ class TFrame {
   // patterns.cpp. With a pen it is the stroke that is painted.
   TSVGPaint PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
                            const TSVGPen* pen, const TSVGRenderState& state, double opacity);
+  bool HoldsStroke(const TSVGElement& container);
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);
@@ -113,6 +114,7 @@ class TFrame {
   void RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box);
   void FillClipShapes(const TSVGElement& container, const TSVGRenderState& state);
   void FillSilhouette(const TSVGElement& element, const TSVGRenderState& parent);
+  void FillGlyphSilhouettes(const TSVGElement& text, const TSVGRenderState& state);
   void RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& user, const TLazyBox& box);
 
   // filtering.cpp
@@ -196,7 +198,7 @@ class TFrame {
   int FMarkerDepth = 0;
   int FExternalDepth = 0;
   bool FInPattern = false;
-  std::vector<const TSVGElement*> FActiveEffects;  // Masks and filters whose content is being drawn.
+  std::vector<const TSVGElement*> FActiveEffects;  // Masks, filters and markers whose content is being drawn.
   std::vector<const TSVGDocument*> FActiveDocuments;
 
   TPathPool FPaths;
@@ -204,6 +206,7 @@ class TFrame {
   std::unordered_map<const TSVGDocument*, TDocumentNames> FDocumentNames;
   std::unordered_map<const TSVGElement*, TSVGComputedStyle> FStylesInPlace;
   std::unordered_map<const TSVGElement*, TSVGRect> FContentBoundsInPlace;
+  std::unordered_map<const TSVGElement*, bool> FHoldsStroke;
 };
 
 inline bool IsPatternPaint(const TSVGPaint& paint) {

@@ -56,6 +56,20 @@ size_t TileEffort(const TSVGRect& tile, const TSVGMatrix& matrix) {
 
 }  // namespace
 
+// The content of a pattern takes its style from the pattern's own ancestors, so the answer holds for every
+// use.
+bool TFrame::HoldsStroke(const TSVGElement& container) {
+  if (const bool* known = kiv::FindValue(FHoldsStroke, &container)) return *known;
+  bool found = false;
+  for (const TSVGElement& element : container.Subtree()) {
+    if (!Spend() || HasStroke(StyleOf(element))) {
+      found = true;
+      break;
+    }
+  }
+  return FHoldsStroke[&container] = found;
+}
+
 // Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
 // or else the paint itself.
 TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
@@ -71,7 +85,7 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   const TSVGRect& first = tiling->First;
   TSVGRenderState tile{{}, {0, 0, first.Width(), first.Height()}, StyleOf(*pattern), opacity};
   // A pattern's overflow is hidden unless it says otherwise, which keeps the content to its tile. Content
-  // that stays inside needs no clip, whose edges would leave seams between the tiles.
+  // that stays inside needs no clip; a stroke is not in the bounds, so content with one is clipped.
   const TSVGRect tileRect{0, 0, first.Width(), first.Height()};
   const auto inside = [&](const TSVGRect& bounds) {
     const double slack = 1e-9 * std::max(tileRect.Right, tileRect.Bottom);
@@ -80,15 +94,17 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
             bounds.Bottom <= tileRect.Bottom + slack);
   };
   const bool clipped =
-      tile.Style.Overflow == ovHidden && !inside(ContentBounds(*pattern, tile).Transform(tiling->Content));
+      tile.Style.Overflow == ovHidden &&
+      (HoldsStroke(*pattern) || !inside(ContentBounds(*pattern, tile).Transform(tiling->Content)));
+  const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {
       for (int column = 0; column < tiling->Columns && Spend(); ++column) {
         const auto place =
             TSVGMatrix::Translation(first.Left + column * first.Width(), first.Top + row * first.Height());
-        const TSVGMatrix tileMatrix = place.Compose(tiling->Transform).Compose(state.Matrix);
+        const TSVGMatrix tileMatrix = place.Compose(toFrame);
         tile.Matrix = tiling->Content.Compose(tileMatrix);
-        if (!Spend(TileEffort(first, tiling->Transform.Compose(state.Matrix)))) break;
+        if (!Spend(TileEffort(first, toFrame))) break;
         InRectangle(clipped, tileRect, tileMatrix, [&] { RenderChildren(*pattern, tile); });
       }
     }

@@ -1,5 +1,6 @@
 // Shapes and their markers.
 
+#include <algorithm>
 #include <numbers>
 
 #include <kivsvg/read/values.h>
@@ -88,6 +89,8 @@ void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& ver
   const double scale = AttributeIs(marker, "markerUnits", "userSpaceOnUse") ? 1 : state.Style.Pen.Width;
   const TSVGComputedStyle& style = StyleOf(marker);
   if (!Spend(EffortOf(marker, style)) || rect.IsEmpty() || !(scale > 0) || !style.IsDisplayed()) return;
+  // A marker met again inside its own content is a circular reference, which draws nothing.
+  if (std::ranges::count(FActiveEffects, &marker) > 0) return;
 
   const TViewBoxFit fit =
       FitViewBox(ViewBoxOf(marker), TSVGPreserveAspectRatioReadHelper::ReadAttribute(marker), rect);
@@ -100,6 +103,7 @@ void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& ver
                                    .Compose(TSVGMatrix::Rotation(angle))
                                    .Compose(TSVGMatrix::Translation(vertex.Position.X, vertex.Position.Y))
                                    .Compose(state.Matrix);
+  const TPushed active(FActiveEffects, &marker);
   RenderViewportContent(marker, {placement, state.Viewport, style, state.OpacityFactor}, {rect, fit});
 }
 
