@@ -104,7 +104,7 @@ class TFrame {
   // patterns.cpp. With a pen it is the stroke that is painted.
   TSVGPaint PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
                            const TSVGPen* pen, const TSVGRenderState& state, double opacity);
-  bool HoldsStroke(const TSVGElement& container);
+  bool ReachesBeyondBounds(const TSVGElement& pattern);
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);
@@ -206,7 +206,7 @@ class TFrame {
   std::unordered_map<const TSVGDocument*, TDocumentNames> FDocumentNames;
   std::unordered_map<const TSVGElement*, TSVGComputedStyle> FStylesInPlace;
   std::unordered_map<const TSVGElement*, TSVGRect> FContentBoundsInPlace;
-  std::unordered_map<const TSVGElement*, bool> FHoldsStroke;
+  std::unordered_map<const TSVGElement*, bool> FReachesBeyondBounds;
 };
 
 inline bool IsPatternPaint(const TSVGPaint& paint) {

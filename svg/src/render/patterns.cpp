@@ -56,18 +56,24 @@ size_t TileEffort(const TSVGRect& tile, const TSVGMatrix& matrix) {
 
 }  // namespace
 
-// The content of a pattern takes its style from the pattern's own ancestors, so the answer holds for every
-// use.
-bool TFrame::HoldsStroke(const TSVGElement& container) {
-  if (const bool* known = kiv::FindValue(FHoldsStroke, &container)) return *known;
+// Whether some of a pattern's content may paint beyond its bounds: strokes and markers are not in them, and
+// the content of a `use` is not looked into. Content takes its style from the pattern's own ancestors, so the
+// answer holds for every use of the pattern.
+bool TFrame::ReachesBeyondBounds(const TSVGElement& pattern) {
+  if (const bool* known = kiv::FindValue(FReachesBeyondBounds, &pattern)) return *known;
+  const auto reaches = [&](const TSVGElement& element) {
+    const TSVGComputedStyle& style = StyleOf(element);
+    return element.Kind() == ekUse || HasStroke(style) || !style.MarkerStart.empty() ||
+           !style.MarkerMid.empty() || !style.MarkerEnd.empty();
+  };
   bool found = false;
-  for (const TSVGElement& element : container.Subtree()) {
-    if (!Spend() || HasStroke(StyleOf(element))) {
+  for (const TSVGElement& element : pattern.Subtree()) {
+    if (!Spend() || reaches(element)) {
       found = true;
       break;
     }
   }
-  return FHoldsStroke[&container] = found;
+  return FReachesBeyondBounds[&pattern] = found;
 }
 
 // Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
@@ -85,7 +91,7 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   const TSVGRect& first = tiling->First;
   TSVGRenderState tile{{}, {0, 0, first.Width(), first.Height()}, StyleOf(*pattern), opacity};
   // A pattern's overflow is hidden unless it says otherwise, which keeps the content to its tile. Content
-  // that stays inside needs no clip; a stroke is not in the bounds, so content with one is clipped.
+  // that stays inside needs no clip, whose edges would leave seams between the tiles.
   const TSVGRect tileRect{0, 0, first.Width(), first.Height()};
   const auto inside = [&](const TSVGRect& bounds) {
     const double slack = 1e-9 * std::max(tileRect.Right, tileRect.Bottom);
@@ -95,7 +101,7 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   };
   const bool clipped =
       tile.Style.Overflow == ovHidden &&
-      (HoldsStroke(*pattern) || !inside(ContentBounds(*pattern, tile).Transform(tiling->Content)));
+      (ReachesBeyondBounds(*pattern) || !inside(ContentBounds(*pattern, tile).Transform(tiling->Content)));
   const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {
