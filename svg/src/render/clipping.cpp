@@ -83,18 +83,17 @@ void TFrame::FillSilhouette(const TSVGElement& element, const TSVGRenderState& p
   const TSVGRenderState state = StateOf(element, parent);
   if (!SVGDrawsSilhouette(state.Style)) return;
   const bool isGroup = element.Kind() == ekGroup;
+  const bool isText = element.Kind() == ekText;
+  const TSVGTextLayout layout = isText ? LayoutOf(element, state) : TSVGTextLayout();
   const TScratchPath path(FPaths);
-  if (!isGroup && !(element.Kind() == ekText ? BuildTextPath(element, state, *path)
-                                             : BuildShape(element, state, *path))) {
-    return;
-  }
+  if (!isGroup && !(isText ? BuildTextPath(layout, *path) : BuildShape(element, state, *path))) return;
 
   const TSVGElement* const clip = ReferencedElement(element, state.Style.ClipPath, ekClipPath);
   InLayer(clip != nullptr, {}, 1, [&] {
     if (isGroup) {
       FillClipShapes(element, state);
-    } else if (element.Kind() == ekText && state.Style.ClipRule == frEvenOdd) {
-      FillGlyphSilhouettes(element, state);
+    } else if (isText) {
+      FillGlyphSilhouettes(layout, state);
     } else {
       FBackend.FillPath(*path, state.Matrix, White, state.Style.ClipRule, 1);
     }
@@ -118,15 +117,14 @@ void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& u
          [&] { interpolateAs(user); });
 }
 
-// Each glyph is a shape of its own, so that the clip rule cuts no glyph out of another where they overlap.
-void TFrame::FillGlyphSilhouettes(const TSVGElement& text, const TSVGRenderState& state) {
-  const TSVGTextLayout layout = LayoutOf(text, state);
+// Each glyph is a shape of its own, so that no clip rule cuts one glyph out of another where they overlap.
+void TFrame::FillGlyphSilhouettes(const TSVGTextLayout& layout, const TSVGRenderState& state) {
   const TScratchPath outline(FPaths);
   for (const TSVGTextRun& run : layout.Runs()) {
     for (const TSVGGlyph& glyph : run.Glyphs) {
       outline->Clear();
       if (SVGAppendGlyphRun(run.Font, {&glyph, 1}, *outline) && !outline->IsEmpty())
-        FBackend.FillPath(*outline, state.Matrix, White, frEvenOdd, 1);
+        FBackend.FillPath(*outline, state.Matrix, White, state.Style.ClipRule, 1);
     }
   }
 }

@@ -114,7 +114,7 @@ class TFrame {
   void RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box);
   void FillClipShapes(const TSVGElement& container, const TSVGRenderState& state);
   void FillSilhouette(const TSVGElement& element, const TSVGRenderState& parent);
-  void FillGlyphSilhouettes(const TSVGElement& text, const TSVGRenderState& state);
+  void FillGlyphSilhouettes(const TSVGTextLayout& layout, const TSVGRenderState& state);
   void RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& user, const TLazyBox& box);
 
   // filtering.cpp
@@ -128,7 +128,7 @@ class TFrame {
   void RenderText(const TSVGElement& text, const TSVGRenderState& state);
   void RenderRun(const TSVGTextRun& run, const TSVGRenderState& state, double factor);
   void RenderDecoration(const TSVGTextBand& band, const TSVGRenderState& state, double factor);
-  bool BuildTextPath(const TSVGElement& text, const TSVGRenderState& state, TSVGPath& path);
+  bool BuildTextPath(const TSVGTextLayout& layout, TSVGPath& path);
 
   // images.cpp
   void RenderImage(const TSVGElement& image, const TSVGRenderState& state);
