@@ -243,6 +243,28 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
   }
 }
 
+// A clip edge across content that fills its tile would leave a seam between the tiles, so a tile is clipped
+// only where what it paints, strokes included, may reach beyond it. Markers are not measured.
+TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
+  const std::pair<const char*, int> cases[] = {
+      {"<rect width='2' height='2' fill='red'/>"
+       "<circle cx='1' cy='1' r='.5' fill='none' stroke='blue' stroke-width='.2'/>",
+       0},
+      {"<path d='M0 0H2' stroke='blue'/>", 2},
+      {"<path d='M.5 1H1.5' stroke='blue' stroke-width='.1' marker-end='url(#k)'/>", 2},
+  };
+  for (const auto& [content, tileClips] : cases) {
+    const std::string trace =
+        Trace(Svg(4, 2,
+                  kiv::Format("<marker id='k' overflow='visible'/><pattern id='p' width='2' "
+                              "height='2' patternUnits='userSpaceOnUse'>%s</pattern>"
+                              "<rect width='4' height='2' fill='url(#p)'/>",
+                              content)));
+    // The first clip is that of the painted rectangle.
+    EXPECT_EQ(std::ranges::count(LinesOf(trace, "push-clip "), '|'), tileClips) << content;
+  }
+}
+
 TEST(Renderer, TurnsMarkersByAnglesInEachUnit) {
   const auto drawn = [](std::string_view orient) {
     return Hex(Draw(Svg(4, 4,

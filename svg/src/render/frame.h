@@ -3,7 +3,9 @@
 
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -86,12 +88,14 @@ class TFrame {
   void RenderViewport(const TSVGElement& svg, const TSVGRenderState& state);
   void RenderViewportContent(const TSVGElement& element, TSVGRenderState state, const TViewport& viewport);
 
-  // bounds.cpp: boxes in the element's own user space, and in its parent's.
+  // bounds.cpp: boxes in the element's own user space, and in its parent's. With strokes, a box holds all
+  // that the element paints but its markers.
   TSVGRect PathBounds(const TSVGPath& path);
-  TSVGRect BoundsOf(const TSVGElement& element, const TSVGRenderState& state);
+  TSVGRect BoundsOf(const TSVGElement& element, const TSVGRenderState& state, bool withStrokes = false);
   TSVGRect ImageBounds(const TSVGElement& image, const TSVGRenderState& state);
-  TSVGRect ContentBounds(const TSVGElement& container, const TSVGRenderState& state);
-  TSVGRect BoundsInParent(const TSVGElement& element, const TSVGRenderState& parent);
+  TSVGRect ContentBounds(const TSVGElement& container, const TSVGRenderState& state,
+                         bool withStrokes = false);
+  TSVGRect BoundsInParent(const TSVGElement& element, const TSVGRenderState& parent, bool withStrokes);
 
   // shapes.cpp
   bool BuildShape(const TSVGElement& shape, const TSVGRenderState& state, TSVGPath& path);
@@ -104,7 +108,7 @@ class TFrame {
   // patterns.cpp. With a pen it is the stroke that is painted.
   TSVGPaint PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
                            const TSVGPen* pen, const TSVGRenderState& state, double opacity);
-  bool ReachesBeyondBounds(const TSVGElement& pattern);
+  bool HoldsMarkers(const TSVGElement& pattern);
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);
@@ -206,7 +210,7 @@ class TFrame {
   std::unordered_map<const TSVGDocument*, TDocumentNames> FDocumentNames;
   std::unordered_map<const TSVGElement*, TSVGComputedStyle> FStylesInPlace;
   std::unordered_map<const TSVGElement*, TSVGRect> FContentBoundsInPlace;
-  std::unordered_map<const TSVGElement*, bool> FReachesBeyondBounds;
+  std::unordered_map<const TSVGElement*, bool> FPatternsWithMarkers;
 };
 
 inline bool IsPatternPaint(const TSVGPaint& paint) {
@@ -216,6 +220,11 @@ inline bool IsPatternPaint(const TSVGPaint& paint) {
 inline bool HasFill(const TSVGComputedStyle& style) { return style.Fill.Kind != spNone; }
 inline bool HasStroke(const TSVGComputedStyle& style) {
   return style.Stroke.Kind != spNone && style.Pen.Width > 0;
+}
+
+// How far a stroke may reach beyond its path: half its width, drawn out by a miter or a square cap's corner.
+inline double StrokeReach(const TSVGComputedStyle& style) {
+  return HasStroke(style) ? std::max(std::numbers::sqrt2, style.Pen.MiterLimit) * style.Pen.Width / 2 : 0;
 }
 
 inline bool SVGDrawsSilhouette(const TSVGComputedStyle& style) {

@@ -56,24 +56,23 @@ size_t TileEffort(const TSVGRect& tile, const TSVGMatrix& matrix) {
 
 }  // namespace
 
-// Whether some of a pattern's content may paint beyond its bounds: strokes and markers are not in them, and
-// the content of a `use` is not looked into. Content takes its style from the pattern's own ancestors, so the
+// Markers are measured in no bounds, so content that has them is always clipped to its tile; the content
+// that a `use` brings is not looked into. Content takes its style from the pattern's own ancestors, so the
 // answer holds for every use of the pattern.
-bool TFrame::ReachesBeyondBounds(const TSVGElement& pattern) {
-  if (const bool* known = kiv::FindValue(FReachesBeyondBounds, &pattern)) return *known;
-  const auto reaches = [&](const TSVGElement& element) {
+bool TFrame::HoldsMarkers(const TSVGElement& pattern) {
+  if (const bool* known = kiv::FindValue(FPatternsWithMarkers, &pattern)) return *known;
+  const auto hasMarkers = [&](const TSVGElement& element) {
     const TSVGComputedStyle& style = StyleOf(element);
-    return element.Kind() == ekUse || HasStroke(style) || !style.MarkerStart.empty() ||
-           !style.MarkerMid.empty() || !style.MarkerEnd.empty();
+    return !style.MarkerStart.empty() || !style.MarkerMid.empty() || !style.MarkerEnd.empty();
   };
   bool found = false;
   for (const TSVGElement& element : pattern.Subtree()) {
-    if (!Spend() || reaches(element)) {
+    if (!Spend() || hasMarkers(element)) {
       found = true;
       break;
     }
   }
-  return FReachesBeyondBounds[&pattern] = found;
+  return FPatternsWithMarkers[&pattern] = found;
 }
 
 // Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
@@ -101,7 +100,7 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   };
   const bool clipped =
       tile.Style.Overflow == ovHidden &&
-      (ReachesBeyondBounds(*pattern) || !inside(ContentBounds(*pattern, tile).Transform(tiling->Content)));
+      (HoldsMarkers(*pattern) || !inside(ContentBounds(*pattern, tile, true).Transform(tiling->Content)));
   const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {

@@ -47,8 +47,8 @@ void TFrame::RenderShape(const TSVGElement& shape, const TSVGRenderState& state)
 
   // Only where the stroke covers the fill does opacity need a layer.
   const bool layered = HasFill(style) && HasStroke(style) && LayerNeeded(style);
-  const double reach = std::max(1.0, style.Pen.MiterLimit) * style.Pen.Width * 0.5;
-  const TSVGRect bounds = layered ? Enlarged(PathBounds(*path), reach).Transform(state.Matrix) : TSVGRect();
+  const TSVGRect bounds =
+      layered ? Enlarged(PathBounds(*path), StrokeReach(style)).Transform(state.Matrix) : TSVGRect();
   const double factor = state.OpacityFactor * (layered ? 1 : style.Opacity);
   InLayer(layered, bounds, style.Opacity, [&] {
     const double opacity = style.FillOpacity * factor;
