@@ -216,11 +216,16 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse'>"
        "<path d='M2 0V1' stroke='red' stroke-width='2'/></pattern><ALL fill='url(#p)'/>",
        ".R.R"},
-      // A marker met again inside its own content draws nothing there.
+      // A marker met again inside its own content draws nothing there; another marker does.
       {"<marker id='k' markerWidth='4' markerUnits='userSpaceOnUse'>"
        "<path d='M1 0h1v1h-1z' fill='red' marker-start='url(#k)'/></marker>"
        "<path d='M0 0H1' marker-start='url(#k)'/>",
        ".R.."},
+      {"<marker id='j' markerWidth='1' markerUnits='userSpaceOnUse'><DOT fill='blue'/></marker>"
+       "<marker id='k' markerWidth='4' markerUnits='userSpaceOnUse'>"
+       "<path d='M1 0h1v1h-1z' fill='red' marker-start='url(#k)' marker-mid='url(#j)'/></marker>"
+       "<path d='M0 0H1' marker-start='url(#k)'/>",
+       ".RB."},
       {"<marker id='k' markerWidth='1' markerUnits='userSpaceOnUse'><ALL fill='red'/></marker>"
        "<path d='M0 0H1H3' stroke-width='9' marker-mid='url(#k)' marker-end='url(#k)'/>"
        "<path d='M0 0H2' fill='none' marker-start='url(#k)'/>",
