@@ -13,6 +13,7 @@
 #include <kivsvg/trace.h>
 
 #include "pictures.h"
+#include "soft/pixel.h"
 
 namespace kivsvg::test {
 namespace {
@@ -191,6 +192,38 @@ TEST(SoftBackend, CompositesExactly) {
   EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{32768, 0, 0, 65535}));
   backend.SetColorInterpolation(ciLinearRGB);
   EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{48192, 0, 0, 65535}));
+}
+
+// A run of shaded colours is blended two pixels at a time; each must come out as BlendPixel makes it, over
+// pixels of every kind of alpha, in runs of odd and even length.
+TEST(SoftBackend, BlendsRunsOfColoursAsPixelByPixel) {
+  std::mt19937 random(7);
+  const auto channel = [&] {
+    constexpr uint16_t Common[] = {0, 1, 32767, 32768, 65534, 65535};
+    return random() % 3 == 0 ? Common[random() % 6] : static_cast<uint16_t>(random());
+  };
+  const auto pixel = [&] { return TPixel{channel(), channel(), channel(), channel()}; };
+  for (const TSVGColorInterpolation space : {ciSRGB, ciLinearRGB}) {
+    for (const double opacity : {1.0, 0.55}) {
+      int wrong = 0;
+      for (int run = 0; run < 2000; ++run) {
+        const size_t length = 1 + random() % 9;
+        std::vector<TPixel> pixels(length), expected(length);
+        std::vector<TSVGColor> colors(length);
+        std::vector<uint8_t> coverage(length);
+        for (size_t i = 0; i < length; ++i) {
+          pixels[i] = expected[i] = pixel();
+          colors[i] = ToColor(pixel());
+          coverage[i] = random() % 2 == 0 ? 255 : static_cast<uint8_t>(random());
+          BlendPixel(expected[i], ToPixel(colors[i]), SourceAlpha(colors[i].Alpha, coverage[i], opacity),
+                     space);
+        }
+        BlendColors(pixels, colors.data(), coverage.data(), opacity, space);
+        wrong += pixels != expected;
+      }
+      EXPECT_EQ(wrong, 0) << space << opacity;
+    }
+  }
 }
 
 // Hands out one gradient, as a style resolver would.

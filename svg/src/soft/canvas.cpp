@@ -11,11 +11,6 @@
 namespace kivsvg {
 namespace {
 
-uint16_t SourceAlpha(uint16_t alpha, uint8_t coverage, double opacity) {
-  if (coverage == 255 && opacity == 1) return alpha;
-  return ToChannel(alpha * (coverage * 257 * opacity) / Full);
-}
-
 // Most of a span is fully covered, and so gets one alpha.
 void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color, double opacity,
                 TSVGColorInterpolation space) {
@@ -135,10 +130,7 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
     if (brush.IsSolid()) return PaintSolid(pixels, coverage, brush.SolidColor(), opacity, Interpolation);
     FShaded.resize(coverage.size());
     brush.Shade(x, y, FShaded);
-    for (size_t i = 0; i < coverage.size(); ++i) {
-      BlendPixel(pixels[i], ToPixel(FShaded[i]), SourceAlpha(FShaded[i].Alpha, coverage[i], opacity),
-                 Interpolation);
-    }
+    BlendColors(std::span(pixels, coverage.size()), FShaded.data(), coverage.data(), opacity, Interpolation);
   };
   Rasterize(poly, rule, box, std::ref(paint));
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <span>
 #include <vector>
 
 #include <kiv/core/arithmetic.h>
@@ -29,15 +31,18 @@ class TGradientColors {
   void MakeTable();
   bool HasTable() const { return !FTable.empty(); }
 
-  // At(offset) from the table.
-  TSVGColor FromTable(double offset) const {
-    const double t = Spread(offset);
-    if (!(t >= 0 && t <= 1)) return AtSpread(t);  // NaN
-    return FTable[kiv::Round<size_t>(t * TableSteps)];
-  }
+  // At(offset) from the table, for a run of offsets.
+  void FromTable(std::span<const double> offsets, TSVGColor* colors) const;
 
  private:
   static constexpr int TableSteps = 4096;
+
+  // The entry nearest to t, ties to even as kiv::Round: adding 2^52 leaves it in the low bits.
+  TSVGColor FromTableSpread(double t) const {
+    if (!(t >= 0 && t <= 1)) [[unlikely]]
+      return AtSpread(t);  // NaN
+    return FTable[static_cast<uint32_t>(std::bit_cast<uint64_t>(t * TableSteps + 0x1p52))];
+  }
 
   double Spread(double offset) const {
     return FGradient.Spread == smPad ? SVGClamp(offset, 0, 1) : FGradient.ApplySpread(offset);
