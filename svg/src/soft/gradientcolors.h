@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include <kiv/core/arithmetic.h>
 #include <kivsvg/types/paint.h>
 
 #include "soft/pixel.h"

@@ -4,8 +4,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstring>
-
 namespace kivsvg {
 namespace {
 
@@ -16,8 +14,9 @@ struct TFilledTable : TChannelTable<T> {
   }
 };
 
+// 1 / total for each total of weights, as loading one takes less time than dividing; 0 for none.
 const TChannelTable<double>& Reciprocals() {
-  static const TFilledTable<double> table([](uint16_t value) { return 1.0 / value; });
+  static const TFilledTable<double> table([](uint16_t value) { return value == 0 ? 0 : 1.0 / value; });
   return table;
 }
 
@@ -31,7 +30,8 @@ __m128i BroadcastAlpha(__m128i pixels) {
 // what lies beneath weighs its alpha times (Full - alpha) / Full, rounded down; the new alpha is the sum of
 // the weights; and each channel is the integer quotient of its weighted sum by that, which (sum + 1/2) times
 // the reciprocal gives exactly, as in BlendPixel. Where both weights are 0 the pixel stays as it was.
-__m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha) {
+__m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha,
+                       const TChannelTable<double>& reciprocal) {
   const __m128i ones = _mm_set1_epi16(-1);
   // x / 65535 rounded down, for a product x of two channels, is its high half, and one more where the two
   // halves add up to 65535 or more.
@@ -53,7 +53,6 @@ __m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha) {
       _mm_add_epi32(_mm_unpackhi_epi16(sourceLow, sourceHigh), _mm_unpackhi_epi16(beneathLow, beneathHigh));
 
   // The totals sit in lanes 3 and 7.
-  const TChannelTable<double>& reciprocal = Reciprocals();
   const __m128d inverses =
       _mm_setr_pd(reciprocal[_mm_extract_epi16(total, 3)], reciprocal[_mm_extract_epi16(total, 7)]);
   // Sums of 2^31 or more convert as signed numbers 2^31 lower.
@@ -125,18 +124,20 @@ void BlendColors(std::span<TPixel> pixels, const TSVGColor* colors, const uint8_
   size_t i = 0;
 #ifdef __SSE2__
   if (space == ciSRGB) {
+    const TChannelTable<double>& reciprocal = Reciprocals();
+    const bool opaque = opacity == 1;
     for (; i + 2 <= pixels.size(); i += 2) {
       auto* const place = reinterpret_cast<__m128i*>(pixels.data() + i);
       const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + i));
       __m128i alpha;
-      if (opacity == 1 && coverage[i] == 255 && coverage[i + 1] == 255) {
+      if (opaque && (coverage[i] & coverage[i + 1]) == 255) {
         alpha = BroadcastAlpha(source);
       } else {
         alpha = _mm_unpacklo_epi64(
             _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[i].Alpha, coverage[i], opacity))),
             _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[i + 1].Alpha, coverage[i + 1], opacity))));
       }
-      _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha));
+      _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha, reciprocal));
     }
   }
 #endif
