@@ -14,12 +14,6 @@ struct TFilledTable : TChannelTable<T> {
   }
 };
 
-// 1 / total for each total of weights, as loading one takes less time than dividing; 0 for none.
-const TChannelTable<double>& Reciprocals() {
-  static const TFilledTable<double> table([](uint16_t value) { return value == 0 ? 0 : 1.0 / value; });
-  return table;
-}
-
 #ifdef __SSE2__
 // The alpha of each of two pixels in all four of its lanes.
 __m128i BroadcastAlpha(__m128i pixels) {
@@ -30,8 +24,7 @@ __m128i BroadcastAlpha(__m128i pixels) {
 // what lies beneath weighs its alpha times (Full - alpha) / Full, rounded down; the new alpha is the sum of
 // the weights; and each channel is the integer quotient of its weighted sum by that, which (sum + 1/2) times
 // the reciprocal gives exactly, as in BlendPixel. Where both weights are 0 the pixel stays as it was.
-__m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha,
-                       const TChannelTable<double>& reciprocal) {
+__m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha) {
   const __m128i ones = _mm_set1_epi16(-1);
   // x / 65535 rounded down, for a product x of two channels, is its high half, and one more where the two
   // halves add up to 65535 or more.
@@ -53,8 +46,8 @@ __m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha,
       _mm_add_epi32(_mm_unpackhi_epi16(sourceLow, sourceHigh), _mm_unpackhi_epi16(beneathLow, beneathHigh));
 
   // The totals sit in lanes 3 and 7.
-  const __m128d inverses =
-      _mm_setr_pd(reciprocal[_mm_extract_epi16(total, 3)], reciprocal[_mm_extract_epi16(total, 7)]);
+  const __m128i totals = _mm_shuffle_epi32(_mm_srli_epi64(total, 48), _MM_SHUFFLE(3, 3, 2, 0));
+  const __m128d inverses = _mm_div_pd(_mm_set1_pd(1), _mm_cvtepi32_pd(totals));
   // Sums of 2^31 or more convert as signed numbers 2^31 lower.
   const auto quotients = [](__m128i sums, __m128d inverse) {
     const __m128i shifted = _mm_xor_si128(sums, _mm_set1_epi32(INT32_MIN));
@@ -124,7 +117,6 @@ void BlendColors(std::span<TPixel> pixels, const TSVGColor* colors, const uint8_
   size_t i = 0;
 #ifdef __SSE2__
   if (space == ciSRGB) {
-    const TChannelTable<double>& reciprocal = Reciprocals();
     const bool opaque = opacity == 1;
     for (; i + 2 <= pixels.size(); i += 2) {
       auto* const place = reinterpret_cast<__m128i*>(pixels.data() + i);
@@ -137,7 +129,7 @@ void BlendColors(std::span<TPixel> pixels, const TSVGColor* colors, const uint8_
             _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[i].Alpha, coverage[i], opacity))),
             _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[i + 1].Alpha, coverage[i + 1], opacity))));
       }
-      _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha, reciprocal));
+      _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha));
     }
   }
 #endif
