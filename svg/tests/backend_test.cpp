@@ -218,7 +218,7 @@ TEST(SoftBackend, BlendsRunsOfColoursAsPixelByPixel) {
           BlendPixel(expected[i], ToPixel(colors[i]), SourceAlpha(colors[i].Alpha, coverage[i], opacity),
                      space);
         }
-        BlendColors(pixels, colors.data(), coverage.data(), opacity, space);
+        BlendColorRun(pixels, colors, coverage, opacity, space);
         wrong += pixels != expected;
       }
       EXPECT_EQ(wrong, 0) << space << opacity;

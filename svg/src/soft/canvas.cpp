@@ -130,7 +130,7 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
     if (brush.IsSolid()) return PaintSolid(pixels, coverage, brush.SolidColor(), opacity, Interpolation);
     FShaded.resize(coverage.size());
     brush.Shade(x, y, FShaded);
-    BlendColors(std::span(pixels, coverage.size()), FShaded.data(), coverage.data(), opacity, Interpolation);
+    BlendColorRun(std::span(pixels, coverage.size()), FShaded, coverage, opacity, Interpolation);
   };
   Rasterize(poly, rule, box, std::ref(paint));
 }

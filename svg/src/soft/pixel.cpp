@@ -15,60 +15,90 @@ struct TFilledTable : TChannelTable<T> {
 };
 
 #ifdef __SSE2__
-// The alpha of each of two pixels in all four of its lanes.
+// Two pixels share a register, four lanes of 16 bits each: red, green, blue and alpha.
+
+// The alpha of each pixel in all four of its lanes.
 __m128i BroadcastAlpha(__m128i pixels) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
+  constexpr int Alpha = _MM_SHUFFLE(3, 3, 3, 3);
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, Alpha), Alpha);
 }
 
-// BlendPixel in sRGB for two pixels at once, each in four lanes of 16 bits. Its cases are all one formula:
-// what lies beneath weighs its alpha times (Full - alpha) / Full, rounded down; the new alpha is the sum of
-// the weights; and each channel is the integer quotient of its weighted sum by that, which (sum + 1/2) times
-// the reciprocal gives exactly, as in BlendPixel. Where both weights are 0 the pixel stays as it was.
+// The lanes of `chosen` where `mask` is set, of `other` elsewhere.
+__m128i Select(__m128i mask, __m128i chosen, __m128i other) {
+  return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, other));
+}
+
+// a x b div 65535 in each lane, exactly. The product is 65536 high + low = 65535 high + (high + low), and
+// high + low is below 2 x 65535 since high is at most 65534: the quotient is high, and one more where
+// high + low reaches 65535, which is where their saturating sum is 65535.
+__m128i MultiplyDivideByFull(__m128i a, __m128i b) {
+  const __m128i low = _mm_mullo_epi16(a, b);
+  const __m128i high = _mm_mulhi_epu16(a, b);
+  const __m128i reaches = _mm_cmpeq_epi16(_mm_adds_epu16(low, high), _mm_set1_epi16(-1));
+  return _mm_sub_epi16(high, reaches);  // reaches is -1 where set
+}
+
+// a x b + c x d in 32 bits, for the four lanes of the first pixel and of the second. No sum overflows
+// where b + d is at most 65535.
+struct TWeightedSums {
+  __m128i First;
+  __m128i Second;
+};
+
+TWeightedSums WeightedSums(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i abLow = _mm_mullo_epi16(a, b);
+  const __m128i abHigh = _mm_mulhi_epu16(a, b);
+  const __m128i cdLow = _mm_mullo_epi16(c, d);
+  const __m128i cdHigh = _mm_mulhi_epu16(c, d);
+  return {_mm_add_epi32(_mm_unpacklo_epi16(abLow, abHigh), _mm_unpacklo_epi16(cdLow, cdHigh)),
+          _mm_add_epi32(_mm_unpackhi_epi16(abLow, abHigh), _mm_unpackhi_epi16(cdLow, cdHigh))};
+}
+
+// 1 / h for the alpha lane h of each pixel.
+__m128d ReciprocalsOfAlpha(__m128i pixels) {
+  // Each alpha moves to the bottom of its 64 bits, and the two 32-bit lanes that hold them come first.
+  const __m128i alphas = _mm_shuffle_epi32(_mm_srli_epi64(pixels, 48), _MM_SHUFFLE(3, 3, 2, 0));
+  return _mm_div_pd(_mm_set1_pd(1), _mm_cvtepi32_pd(alphas));
+}
+
+// Four 32-bit sums s below 2^32 to the integers (s + 1/2) x inverse, rounded down, as BlendPixel works them
+// out. SSE2 converts signed integers only, so the sums are taken 2^31 down, and the conversion adds it back
+// with the half, exactly (below 2^33 a double keeps halves).
+__m128i Quotients(__m128i sums, __m128d inverse) {
+  const __m128d back = _mm_set1_pd(0x1p31 + 0.5);
+  const __m128i signedSums = _mm_xor_si128(sums, _mm_set1_epi32(INT32_MIN));
+  const __m128d firstTwo = _mm_add_pd(_mm_cvtepi32_pd(signedSums), back);
+  const __m128d lastTwo =
+      _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(signedSums, _MM_SHUFFLE(1, 0, 3, 2))), back);
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(firstTwo, inverse)),
+                            _mm_cvttpd_epi32(_mm_mul_pd(lastTwo, inverse)));
+}
+
+// Eight 32-bit values below 2^16 in 16-bit lanes. SSE2 packs with signed saturation only, so they are taken
+// 2^15 down into its range, and back.
+__m128i PackChannels(__m128i first, __m128i second) {
+  const __m128i half = _mm_set1_epi32(0x8000);
+  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(first, half), _mm_sub_epi32(second, half)),
+                       _mm_set1_epi16(INT16_MIN));
+}
+
+// BlendPixel in sRGB for two pixels, `alpha` holding each one's source alpha in all of its lanes. Here its
+// cases are one formula: what lies beneath weighs its alpha x (Full - alpha) div Full, the new alpha h is the
+// sum of the weights, and each channel is its weighted sum div h, through the reciprocal as in BlendPixel.
+// Where alpha is 0 the weight beneath is its own alpha, and where alpha is Full or the pixel beneath is
+// transparent it is 0, so those cases give the pixel beneath or the source; over an opaque pixel h is Full.
+// Where h is 0, nothing over nothing, the pixel stays as it was.
 __m128i BlendTwoInSRGB(__m128i source, __m128i beneath, __m128i alpha) {
-  const __m128i ones = _mm_set1_epi16(-1);
-  // x / 65535 rounded down, for a product x of two channels, is its high half, and one more where the two
-  // halves add up to 65535 or more.
-  const __m128i rest = _mm_xor_si128(alpha, ones);
-  const __m128i beneathAlpha = BroadcastAlpha(beneath);
-  const __m128i low = _mm_mullo_epi16(beneathAlpha, rest);
-  const __m128i high = _mm_mulhi_epu16(beneathAlpha, rest);
-  const __m128i under = _mm_sub_epi16(high, _mm_cmpeq_epi16(_mm_adds_epu16(low, high), ones));
+  const __m128i rest = _mm_xor_si128(alpha, _mm_set1_epi16(-1));  // Full - alpha
+  const __m128i under = MultiplyDivideByFull(BroadcastAlpha(beneath), rest);
   const __m128i total = _mm_add_epi16(alpha, under);
-
-  // The weighted sums, in 32 bits: the weights add up to 65535 at most.
-  const __m128i sourceLow = _mm_mullo_epi16(source, alpha);
-  const __m128i sourceHigh = _mm_mulhi_epu16(source, alpha);
-  const __m128i beneathLow = _mm_mullo_epi16(beneath, under);
-  const __m128i beneathHigh = _mm_mulhi_epu16(beneath, under);
-  const __m128i first =
-      _mm_add_epi32(_mm_unpacklo_epi16(sourceLow, sourceHigh), _mm_unpacklo_epi16(beneathLow, beneathHigh));
-  const __m128i second =
-      _mm_add_epi32(_mm_unpackhi_epi16(sourceLow, sourceHigh), _mm_unpackhi_epi16(beneathLow, beneathHigh));
-
-  // The totals sit in lanes 3 and 7.
-  const __m128i totals = _mm_shuffle_epi32(_mm_srli_epi64(total, 48), _MM_SHUFFLE(3, 3, 2, 0));
-  const __m128d inverses = _mm_div_pd(_mm_set1_pd(1), _mm_cvtepi32_pd(totals));
-  // Sums of 2^31 or more convert as signed numbers 2^31 lower.
-  const auto quotients = [](__m128i sums, __m128d inverse) {
-    const __m128i shifted = _mm_xor_si128(sums, _mm_set1_epi32(INT32_MIN));
-    const __m128d back = _mm_set1_pd(0x1p31 + 0.5);
-    const __m128d low = _mm_add_pd(_mm_cvtepi32_pd(shifted), back);
-    const __m128d high =
-        _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(shifted, _MM_SHUFFLE(1, 0, 3, 2))), back);
-    // Below 2^16, and so 2^15 lower in the range of a signed 16-bit lane.
-    const __m128i quotient = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(low, inverse)),
-                                                _mm_cvttpd_epi32(_mm_mul_pd(high, inverse)));
-    return _mm_sub_epi32(quotient, _mm_set1_epi32(0x8000));
-  };
-  const __m128i channels =
-      _mm_xor_si128(_mm_packs_epi32(quotients(first, _mm_unpacklo_pd(inverses, inverses)),
-                                    quotients(second, _mm_unpackhi_pd(inverses, inverses))),
-                    _mm_set1_epi16(INT16_MIN));
+  const TWeightedSums sums = WeightedSums(source, alpha, beneath, under);
+  const __m128d inverses = ReciprocalsOfAlpha(total);
+  const __m128i channels = PackChannels(Quotients(sums.First, _mm_unpacklo_pd(inverses, inverses)),
+                                        Quotients(sums.Second, _mm_unpackhi_pd(inverses, inverses)));
   const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i blended =
-      _mm_or_si128(_mm_andnot_si128(alphaLanes, channels), _mm_and_si128(alphaLanes, total));
-  const __m128i stays = _mm_cmpeq_epi16(BroadcastAlpha(total), _mm_setzero_si128());
-  return _mm_or_si128(_mm_andnot_si128(stays, blended), _mm_and_si128(stays, beneath));
+  const __m128i blended = Select(alphaLanes, total, channels);
+  return Select(_mm_cmpeq_epi16(BroadcastAlpha(total), _mm_setzero_si128()), beneath, blended);
 }
 #endif
 
@@ -112,23 +142,21 @@ void BlendRun(std::span<TPixel> pixels, TPixel source, uint32_t alpha, TSVGColor
   }
 }
 
-void BlendColors(std::span<TPixel> pixels, const TSVGColor* colors, const uint8_t* coverage, double opacity,
-                 TSVGColorInterpolation space) {
+void BlendColorRun(std::span<TPixel> pixels, std::span<const TSVGColor> colors,
+                   std::span<const uint8_t> coverage, double opacity, TSVGColorInterpolation space) {
   size_t i = 0;
 #ifdef __SSE2__
   if (space == ciSRGB) {
     const bool opaque = opacity == 1;
+    const auto alphaOf = [&](size_t at) {
+      return _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[at].Alpha, coverage[at], opacity)));
+    };
     for (; i + 2 <= pixels.size(); i += 2) {
-      auto* const place = reinterpret_cast<__m128i*>(pixels.data() + i);
-      const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + i));
-      __m128i alpha;
-      if (opaque && (coverage[i] & coverage[i + 1]) == 255) {
-        alpha = BroadcastAlpha(source);
-      } else {
-        alpha = _mm_unpacklo_epi64(
-            _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[i].Alpha, coverage[i], opacity))),
-            _mm_set1_epi16(static_cast<int16_t>(SourceAlpha(colors[i + 1].Alpha, coverage[i + 1], opacity))));
-      }
+      auto* const place = reinterpret_cast<__m128i*>(&pixels[i]);
+      const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&colors[i]));
+      const __m128i alpha = opaque && (coverage[i] & coverage[i + 1]) == 255
+                                ? BroadcastAlpha(source)
+                                : _mm_unpacklo_epi64(alphaOf(i), alphaOf(i + 1));
       _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha));
     }
   }

@@ -86,9 +86,9 @@ inline uint16_t SourceAlpha(uint16_t alpha, uint8_t coverage, double opacity) {
   return ToChannel(alpha * (coverage * 257 * opacity) / Full);
 }
 
-// BlendPixel of each colour over the pixel of the same place, with its SourceAlpha. `colors` and `coverage`
-// hold at least as many as `pixels`.
-void BlendColors(std::span<TPixel> pixels, const TSVGColor* colors, const uint8_t* coverage, double opacity,
-                 TSVGColorInterpolation space);
+// BlendPixel of each colour over the pixel in its place, with its SourceAlpha. `colors` and `coverage` hold
+// at least as many as `pixels`.
+void BlendColorRun(std::span<TPixel> pixels, std::span<const TSVGColor> colors,
+                   std::span<const uint8_t> coverage, double opacity, TSVGColorInterpolation space);
 
 }  // namespace kivsvg
