@@ -1,9 +1,12 @@
 // The registry, and the trace and software backends driven directly.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <random>
+#include <span>
 
 #include <kiv/core/format.h>
 #include <kiv/test/tempfolder.h>
@@ -13,6 +16,7 @@
 #include <kivsvg/trace.h>
 
 #include "pictures.h"
+#include "soft/gradientcolors.h"
 #include "soft/pixel.h"
 
 namespace kivsvg::test {
@@ -332,6 +336,35 @@ TEST(SoftBackend, ShadesLargeGradientsWithinAQuarterStep) {
       }
     }
   }
+}
+
+// A padded gradient looks its colours up two offsets at a time; each pair must give what each offset gives
+// alone, with either in the first place, infinities, ties between entries and NaN among them.
+TEST(SoftBackend, LooksUpPairsOfOffsetsAsOneByOne) {
+  TSVGGradient gradient = TSVGGradient::CreateLinear({0, 0}, {1, 0});
+  gradient.Stops = {{0.1, TSVGColor::FromBytes(255, 0, 0)},
+                    {0.5, TSVGColor::FromBytes(0, 40, 255), 0.7},
+                    {0.9, TSVGColor::FromBytes(20, 250, 90)}};
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  const std::vector<double> offsets = {-Infinity, -3,   -0.0, 0,    0.5 / 4096, 1.5 / 4096, 0.3,        NAN,
+                                       0.7001,    0.75, 1,    1.25, 2.5,        Infinity,   -1 / 4096.0};
+  TGradientColors colors(gradient);
+  colors.MakeTable();
+  ASSERT_TRUE(colors.HasTable());
+  const auto alone = [&](double offset) {
+    TSVGColor color;
+    colors.FromTable(std::span(&offset, 1), std::span(&color, 1));
+    return color;
+  };
+  int wrong = 0;
+  for (const double first : offsets) {
+    for (const double second : offsets) {
+      std::array<TSVGColor, 2> pair;
+      colors.FromTable(std::array{first, second}, pair);
+      wrong += pair[0] != alone(first) || pair[1] != alone(second);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A group laid on a group that holds nothing yet is handed down where it is; it must look as if it were laid

@@ -105,7 +105,7 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
     }
     x += static_cast<int>(count);
     if (FColors.HasTable()) {
-      FColors.FromTable(std::span(offsets).first(count), colors.data() + first);
+      FColors.FromTable(std::span(offsets).first(count), colors.subspan(first));
       continue;
     }
     for (size_t i = 0; i < count; ++i) {
