@@ -33,6 +33,11 @@ void PreferLargePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t siz
 #endif
 }
 
+// The pixel of a narrow format that starts at `bytes`.
+TKivColor NarrowPixel(const uint8_t* bytes, TKivPixelFormat format) {
+  return ColorFromBytes(bytes[0], bytes[1], bytes[2], format == pfRGBA8 ? bytes[3] : 255);
+}
+
 }  // namespace
 
 void TKivCustomImage::TPixelBuffer::TFree::operator()(uint8_t* pixels) const { std::free(pixels); }
@@ -81,8 +86,7 @@ void TKivCustomImage::RaiseNarrow() {
 TKivColor TKivCustomImage::GetColor(int x, int y) const {
   const size_t index = CheckedIndex(x, y);
   if (PixelFormat() == pfColor16) return Pixels()[index];
-  const uint8_t* bytes = &Bytes()[index * PixelBytes()];
-  return ColorFromBytes(bytes[0], bytes[1], bytes[2], PixelFormat() == pfRGBA8 ? bytes[3] : 255);
+  return NarrowPixel(&Bytes()[index * PixelBytes()], PixelFormat());
 }
 
 void TKivCustomImage::SetColor(int x, int y, TKivColor color) {
@@ -112,11 +116,13 @@ bool TKivCustomImage::HasTranslucentPixel() const {
   switch (PixelFormat()) {
     case pfColor16:
       return std::ranges::any_of(Pixels(), [](TKivColor color) { return color.Alpha != AlphaOpaque; });
-    case pfRGBA8:
-      for (size_t i = 3; i < Bytes().size(); i += 4) {
-        if (Bytes()[i] != 255) return true;
+    case pfRGBA8: {
+      const std::span<const uint8_t> bytes = Bytes();
+      for (size_t i = 3; i < bytes.size(); i += 4) {
+        if (bytes[i] != 255) return true;
       }
       return false;
+    }
     case pfRGB8:
       break;
   }
@@ -124,19 +130,16 @@ bool TKivCustomImage::HasTranslucentPixel() const {
 }
 
 TKivCustomImage TKivCustomImage::Widened() const {
-  TKivCustomImage wide;
+  if (PixelFormat() == pfColor16) return *this;
+  TKivCustomImage wide(Width(), Height());
   wide.Resolution = Resolution;
   wide.FUsePalette = FUsePalette;
   wide.FMetadata = FMetadata;
   wide.FExtras = FExtras;
-  if (PixelFormat() == pfColor16) {
-    wide.FPixels = FPixels;
-    return wide;
-  }
-  wide.SetSize(Width(), Height());
-  for (int y = 0; y < Height(); ++y) {
-    const std::span<TKivColor> row = wide.Row(y);
-    for (int x = 0; x < Width(); ++x) row[x] = GetColor(x, y);
+  const uint8_t* bytes = Bytes().data();
+  for (TKivColor& color : wide.Pixels()) {
+    color = NarrowPixel(bytes, PixelFormat());
+    bytes += PixelBytes();
   }
   return wide;
 }
