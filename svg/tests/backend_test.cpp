@@ -440,7 +440,9 @@ TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
   EXPECT_THROW(backend.PopClip(), ESVGSoft);
   EXPECT_THROW(backend.PopLayerAsFilter({}), ESVGSoft);
 
-  // A layer takes only the box that is drawn on, and two dots in opposite corners make that the frame.
+  // A layer takes only the box that is drawn on, and two dots in opposite corners make that the frame. Beside
+  // a frame this large two such layers fit, as a group of the page's size with a mask needs; a third does
+  // not.
   const auto drawInLayers = [&](int count, std::string_view data) {
     for (int i = 0; i < count; ++i) {
       backend.PushLayer({}, 1, true);
@@ -449,7 +451,35 @@ TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
   };
   drawInLayers(100, "M0 0h9v9z");
   EXPECT_EQ(MessageOf<ESVGSoft>([&] { backend.EndFrame(); }), "EndFrame was called with 100 layers open");
-  EXPECT_THROW(drawInLayers(5, "M0 0h1v1z M8191 8191h1v1z"), ESVGSoft);
+  EXPECT_NO_THROW(drawInLayers(2, "M0 0h1v1z M8191 8191h1v1z"));
+  EXPECT_EQ(MessageOf<ESVGSoft>([&] { drawInLayers(1, "M0 0h1v1z M8191 8191h1v1z"); }),
+            "The frame and its layers need more than 1845493760 bytes");
+}
+
+// A layer that has most of its room grows where it is, moving its rows; one that has little is copied. Both
+// must keep what was drawn, and be transparent where nothing was.
+TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
+  const TSVGPath square = PathOf("M4 4H36V36H4z");
+  const TSVGPath dots = PathOf("M2 37h1v1h-1z M38 1h1v1h-1z");
+  const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
+  const auto drawn = [&](bool squareFirst) {
+    kiv::TKivCustomImage image(40, 40);
+    TSVGSoftBackend backend;
+    backend.SetTarget(&image);
+    backend.BeginFrame(40, 40);
+    backend.PushLayer({}, 0.5, true);
+    if (squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
+    backend.FillPath(dots, {}, Red, frNonZero, 1);
+    if (!squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
+    backend.PopLayer();
+    backend.EndFrame();
+    return Letters(image);
+  };
+  const std::string moved = drawn(true);
+  EXPECT_EQ(moved, drawn(false));
+  EXPECT_EQ(moved.substr(41, 41), std::string(38, '.') + "r./");
+  EXPECT_EQ(moved.substr(20 * 41, 6), "....??");
+  EXPECT_EQ(moved.substr(37 * 41, 5), "..r..");
 }
 
 TEST(ImageResolver, ReadsFilesAndDataOnceAndCorrectsGamma) {

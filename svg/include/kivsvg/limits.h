@@ -49,10 +49,18 @@ inline constexpr int MaxOctaves = 32;         // Of feTurbulence.
 // Pixels, which take 8 bytes each. A frame beyond one of these raises ESVGSoft; an image is not read.
 inline constexpr int MaxFrameSide = 1 << 20;
 inline constexpr int MaxSurfacePixels = 1 << 27;  // Of one frame or image.
-// Of a backend's layers, or a resolver's images.
+// Of a resolver's images.
 inline constexpr size_t MaxSurfaceBytes = size_t{768} << 20;
+// Of a frame with the layers, clips and filter results that are alive in it at once: this, or if it is more,
+// the bytes of MinCanvasFrames frames and a quarter of this. So a small frame keeps the whole under 1 GiB,
+// and the largest can still hold two layers of its own size, as a group of the page's size with a mask needs.
+inline constexpr size_t MaxCanvasBytes = size_t{896} << 20;
+inline constexpr size_t MinCanvasFrames = 3;
 // Of the work of one frame, in pixels laid: its layers, masks, clips and filter results by their area, and
 // its fills, edges and filter kernels by their time.
 inline constexpr size_t MaxPixelEffort = size_t{1} << 30;
+// Or this many times the pixels of the frame, if that is more, so that a drawing that is drawn at one size
+// is drawn at every size. A frame of the largest size may then take some 15 s.
+inline constexpr size_t MinEffortFrames = 48;
 
 }  // namespace kivsvg

@@ -49,7 +49,7 @@ inline constexpr char SErrNoImageToWrap[] = "An image source needs an image";
 // Frames and what nests in them.
 inline constexpr char SErrFrameHasNoExtent[] = "A frame of %d by %d pixels has no extent";
 inline constexpr char SErrFrameTooLarge[] = "A frame of %d by %d pixels is too large";
-inline constexpr char SErrTooManySurfaces[] = "The layers of the frame need more than %d bytes";
+inline constexpr char SErrTooManySurfaces[] = "The frame and its layers need more than %d bytes";
 inline constexpr char SErrTooMuchPixelWork[] =
     "The layers, clips, fills and filters of the frame would take longer than laying %d pixels";
 inline constexpr char SErrBeginFrameInFrame[] = "BeginFrame was called inside a frame";

@@ -80,7 +80,7 @@ size_t CrossingWorkOf(const TSVGPolyPath& poly, const TPixelBox& box) {
 
 void TCanvas::Open(kiv::TKivCustomImage& target) {
   const TPixelBox frame{0, 0, target.Width(), target.Height()};
-  FAccount.ResetWork();
+  FAccount.BeginFrame(frame.Area() * sizeof(TPixel));
   FClips.push_back({frame});
   FLayers.push_back({TPlane(frame, target.Pixels().data())});
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <kiv/core/arithmetic.h>
@@ -41,25 +42,53 @@ void TMemoryAccount::TBlock::TRelease::operator()(void* data) const {
   std::free(data);
 }
 
+size_t TMemoryAccount::FrameWorkLimit() const {
+  if (WorkLimit != 0) return WorkLimit;
+  return std::max(MaxPixelEffort, MinEffortFrames * (FFrameBytes / sizeof(TPixel)));
+}
+
 void TMemoryAccount::Charge(size_t pixels, size_t times) {
-  const size_t left = WorkLimit - std::min(WorkLimit, FPixelsCovered);
+  const size_t limit = FrameWorkLimit();
+  const size_t left = limit - std::min(limit, FPixelsCovered);
   if (times != 0 && pixels > left / times) {  // That is, pixels * times > left, which cannot overflow.
-    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
+    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, limit));
   }
   FPixelsCovered += pixels * times;
+}
+
+void TMemoryAccount::BeginFrame(size_t frameBytes) {
+  FFrameBytes = frameBytes;
+  FPixelsCovered = 0;
+}
+
+void TMemoryAccount::Reserve(size_t size) {
+  const size_t held = FFrameBytes + FUsed;
+  const size_t limit = ByteLimit();
+  if (held > limit || size > limit - held) throw ESVGSoft(kiv::Format(SErrTooManySurfaces, limit));
+  Charge(size / sizeof(TPixel));
 }
 
 TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
   TBlock block;
   if (size == 0) return block;
-  if (size > MaxSurfaceBytes - FUsed) throw ESVGSoft(kiv::Format(SErrTooManySurfaces, MaxSurfaceBytes));
-  Charge(size / sizeof(TPixel));
+  Reserve(size);
   // Unlike a vector, calloc leaves the pages of a large block untouched until they are written.
   void* const data = std::calloc(size, 1);
   if (data == nullptr) throw std::bad_alloc();
   FUsed += size;
   block.FData = {data, TBlock::TRelease{this, size}};
   return block;
+}
+
+void TMemoryAccount::Reallocate(TBlock& block, size_t size) {
+  const size_t old = block.Size();
+  if (size <= old) return;
+  Reserve(size - old);
+  void* const data = std::realloc(block.FData.get(), size);
+  if (data == nullptr) throw std::bad_alloc();
+  static_cast<void>(block.FData.release());
+  FUsed += size - old;
+  block.FData = {data, TBlock::TRelease{this, size}};
 }
 
 TPlane::TPlane(const TPixelBox& box, TMemoryAccount& account)
@@ -91,12 +120,39 @@ TPlane TPlane::Copy(const TPixelBox& box, TMemoryAccount& account) const {
 void TPlane::Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account) {
   const TPixelBox wanted = FBox.Union(box);
   if (FRoom.Union(wanted) != FRoom) {
-    // The first drawing is often the only one. After it, room to spare keeps the copying linear.
-    const TPixelBox room =
-        FRoom.IsEmpty() ? wanted : frame.Near(wanted, wanted.Width() / 4, wanted.Height() / 4).Union(FRoom);
-    *this = Copy(room, account);
+    // The first drawing is often the only one. After it, room to spare keeps the moving linear.
+    Widen(FRoom.IsEmpty() ? wanted : frame.Near(wanted, wanted.Width() / 4, wanted.Height() / 4).Union(FRoom),
+          account);
   }
   FBox = wanted;
+}
+
+// A small plane is copied into a new one, whose pages stay untouched until they are drawn on. A large one
+// grows where it is, lest it need its old and its new room at once: the rows of the box move from the last
+// to the first, and each lands at or after where it was, since the room only grows, and so beyond the rows
+// that are still to move.
+void TPlane::Widen(const TPixelBox& room, TMemoryAccount& account) {
+  if (FRoom.Area() <= room.Area() / 2 || !FStorage.Data()) {
+    *this = Copy(room, account);
+    return;
+  }
+  const TPixelBox kept = FBox;
+  account.Reallocate(FStorage, room.Area() * sizeof(TPixel));
+  FPixels = static_cast<TPixel*>(FStorage.Data());
+  for (int y = kept.Bottom - 1; y >= kept.Top; --y) {
+    std::memmove(FPixels + OffsetIn(room, kept.Left, y), FPixels + Offset(kept.Left, y),
+                 kept.Width() * sizeof(TPixel));
+  }
+  FRoom = room;
+  if (kept.IsEmpty()) {
+    std::fill_n(FPixels, room.Area(), TPixel{});
+    return;
+  }
+  std::fill(FPixels, At(kept.Left, kept.Top), TPixel{});
+  for (int y = kept.Top; y < kept.Bottom; ++y) {
+    std::fill(At(kept.Right, y), y + 1 < kept.Bottom ? At(kept.Left, y + 1) : FPixels + room.Area(),
+              TPixel{});
+  }
 }
 
 }  // namespace kivsvg

@@ -40,7 +40,7 @@ struct TPixelBox {
   TPixelBox Near(const TPixelBox& other, int64_t dx, int64_t dy) const;
 };
 
-// Counts the bytes that the planes and clip masks of one backend hold, and the pixels that they have covered
+// Counts the bytes that the frame, its planes and its clip masks hold, and the pixels that they have covered
 // since the frame began.
 class TMemoryAccount {
  public:
@@ -49,6 +49,7 @@ class TMemoryAccount {
    public:
     TBlock() = default;
     void* Data() const { return FData.get(); }
+    size_t Size() const { return FData ? FData.get_deleter().Size : 0; }
 
    private:
     friend class TMemoryAccount;
@@ -62,20 +63,37 @@ class TMemoryAccount {
     std::unique_ptr<void, TRelease> FData;
   };
 
-  // Raises ESVGSoft if more than MaxSurfaceBytes would be in use, or the frame's work would pass WorkLimit.
-  // Each 8 bytes are a pixel of work.
+  // For a new frame, whose own pixels take `frameBytes`: the work starts again from nothing.
+  void BeginFrame(size_t frameBytes);
+
+  // What the frame and all else on the account may hold: MaxCanvasBytes, or MinCanvasFrames frames and a
+  // quarter of that.
+  size_t ByteLimit() const {
+    return std::max(MaxCanvasBytes, MinCanvasFrames * FFrameBytes + MaxCanvasBytes / 4);
+  }
+
+  // The work that the frame may do: WorkLimit, or if that is 0, MaxPixelEffort or MinEffortFrames frames.
+  size_t FrameWorkLimit() const;
+
+  // Raises ESVGSoft if more than ByteLimit would be in use, or the frame's work would pass its limit. Each 8
+  // bytes are a pixel of work.
   TBlock Allocate(size_t size);
 
-  // Adds pixels of work that need no memory of their own, `times` over; raises ESVGSoft beyond WorkLimit.
+  // Makes a block that holds something `size` bytes long, at the same or another place, and keeps what it
+  // held; the bytes added are not zeroed. Raises as Allocate does, and then leaves the block as it was. A
+  // large block grows where it is mapped, without a second copy beside it.
+  void Reallocate(TBlock& block, size_t size);
+
+  // Adds pixels of work that need no memory of their own, `times` over; raises ESVGSoft beyond the limit.
   // Work that is not done on pixels is charged by its time, in the time it takes to lay a pixel.
   void Charge(size_t pixels, size_t times = 1);
 
-  size_t WorkLimit = MaxPixelEffort;
-
-  // For a new frame.
-  void ResetWork() { FPixelsCovered = 0; }
+  size_t WorkLimit = 0;
 
  private:
+  void Reserve(size_t size);
+
+  size_t FFrameBytes = 0;
   size_t FUsed = 0;
   size_t FPixelsCovered = 0;
 };
@@ -111,7 +129,8 @@ class TPlane {
   // The part of this plane that lies in `box`, in a plane with just that box.
   TPlane Copy(const TPixelBox& box, TMemoryAccount& account) const;
 
-  // Widens the box to include `box`, which lies in `frame`.
+  // Widens the box to include `box`, which lies in `frame`. A plane that has most of the room it needs grows
+  // where it is, so that it never holds its old and its new room at once.
   void Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account);
 
   // Drops what lies outside `box`. The plane must not be widened afterwards.
@@ -128,9 +147,11 @@ class TPlane {
   }
 
  private:
-  size_t Offset(int x, int y) const {
-    return static_cast<size_t>(y - FRoom.Top) * FRoom.Width() + (x - FRoom.Left);
+  static size_t OffsetIn(const TPixelBox& room, int x, int y) {
+    return static_cast<size_t>(y - room.Top) * room.Width() + (x - room.Left);
   }
+  size_t Offset(int x, int y) const { return OffsetIn(FRoom, x, y); }
+  void Widen(const TPixelBox& room, TMemoryAccount& account);
 
   TPixelBox FBox;
   TPixelBox FRoom;  // What the storage has room for; it includes FBox.
