@@ -139,6 +139,9 @@ TPlane SVGFilterBlur(const TFilterSite& site, const TPlane& input, const TSVGFil
   const TPixelBox box = site.Frame.Near(input.Box(), reachX, reachY).Near(site.Subregion, reachX, reachY);
   if (box.IsEmpty()) return {};
 
+  // Each pass along the rows or the columns takes about as long as laying five pixels, a little more for
+  // colours and less for a shadow.
+  site.Account.Charge(box.Area(), 3 * 2 * 5);
   TPlane plane = input.Copy(box, site.Account);
   plane.ForEach([](TPixel& pixel, int, int) { Premultiply(pixel); });
   TPlane between(box, site.Account);
