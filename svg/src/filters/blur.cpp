@@ -139,11 +139,15 @@ TPlane SVGFilterBlur(const TFilterSite& site, const TPlane& input, const TSVGFil
   const TPixelBox box = site.Frame.Near(input.Box(), reachX, reachY).Near(site.Subregion, reachX, reachY);
   if (box.IsEmpty()) return {};
 
-  // Each pass along the rows or the columns takes about as long as laying five pixels, a little more for
-  // colours and less for a shadow.
-  site.Account.Charge(box.Area(), 3 * 2 * 5);
   TPlane plane = input.Copy(box, site.Account);
-  plane.ForEach([](TPixel& pixel, int, int) { Premultiply(pixel); });
+  bool isShadow = true;
+  plane.ForEach([&](TPixel& pixel, int, int) {
+    isShadow &= (pixel.Red | pixel.Green | pixel.Blue) == 0;
+    Premultiply(pixel);
+  });
+  // Each pass along the rows or the columns takes about as long as laying five pixels, or three for a shadow,
+  // whose colour needs no dividing.
+  site.Account.Charge(box.Area(), 3 * 2 * (isShadow ? 3 : 5));
   TPlane between(box, site.Account);
   for (int pass = 0; pass < 3; ++pass) {
     BlurRows(plane, between, SVGFilterBoxWindow(widthX, pass));
