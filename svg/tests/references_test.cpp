@@ -270,6 +270,11 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
           Repeated("1 ", 25) + "'/></filter><rect width='10' height='10' filter='url(#f)'/>",
       "<filter id='f' x='0' y='0' width='1' height='1'><feTurbulence baseFrequency='.1' numOctaves='4'/>"
       "</filter><rect width='10' height='10' filter='url(#f)'/>",
+      // Primitives by their time on each pixel.
+      "<filter id='f' x='0' y='0' width='1' height='1'><feGaussianBlur stdDeviation='1'/></filter>"
+      "<rect width='10' height='10' fill='lime' filter='url(#f)'/>",
+      "<filter id='f' x='0' y='0' width='1' height='1'>" + Repeated("<feColorMatrix type='hueRotate'/>", 2) +
+          "</filter><rect width='10' height='10' fill='lime' filter='url(#f)'/>",
       "<path d='M0 0" + Repeated("L10 10L0 10L10 0", 50) + "'/>",
       Repeated("<rect width='10' height='10' fill='lime' fill-opacity='.5'/>", 20),
   };

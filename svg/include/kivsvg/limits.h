@@ -60,7 +60,7 @@ inline constexpr size_t MinCanvasFrames = 3;
 // its fills, edges and filter kernels by their time.
 inline constexpr size_t MaxPixelEffort = size_t{1} << 30;
 // Or this many times the pixels of the frame, if that is more, so that a drawing that is drawn at one size
-// is drawn at every size. A frame of the largest size may then take some 15 s.
+// is drawn at every size. A frame of the largest size may then take some 13 s.
 inline constexpr size_t MinEffortFrames = 48;
 
 }  // namespace kivsvg
