@@ -297,6 +297,24 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
   EXPECT_EQ(lastPixel(tiles(64), 256), '.');
 }
 
+// Each dot's mask covers the frame, but is drawn only where the dot is: twenty of them cost less than the
+// frame would four times over.
+TEST(PixelEffort, AMaskCostsNoMoreThanWhatItMasks) {
+  const auto drawn = [](std::string_view mask) {
+    std::string content =
+        "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='40' height='40'>"
+        "<rect width='40' height='40' fill='white'/></mask>";
+    for (int i = 0; i < 20; ++i)
+      content += kiv::Format("<rect x='%d' y='%d' width='2' height='2' fill='lime' %s/>", i * 2, i, mask);
+    TSVGSoftBackend backend;
+    backend.SetPixelEffortLimit(4 * 40 * 40);
+    TSVGRenderer renderer;
+    renderer.Render(*ReadSVGString(Svg(40, 40, content)), backend);
+    return Letters(backend.Target());
+  };
+  EXPECT_EQ(drawn("mask='url(#m)'"), drawn(""));
+}
+
 TEST_F(References, HostileDocumentsEndAndSpareWhatWasDrawnBefore) {
   ASSERT_EQ(mkfifo(Folder.PathOf("pipe.svg").c_str(), 0600), 0);
   const auto filtered = [](std::string_view primitive) {

@@ -93,6 +93,10 @@ class TSVGRenderBackend {
   // Applies the layer as a mask to the one beneath, which stays open.
   virtual void PopLayerAsMask(TSVGMaskMode mode) = 0;
 
+  // A layer that PopLayerAsMask will end, whose content matters only where the layer beneath holds
+  // something. Unless overridden, a layer of the whole frame with opacity 1.
+  virtual void PushMaskLayer() { PushLayer({}, 1, true); }
+
   // Composites what the chain makes of the layer. Unless overridden, the layer stays unfiltered.
   virtual void PopLayerAsFilter(const TSVGFilterChain&) { PopLayer(); }
 

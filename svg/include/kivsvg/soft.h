@@ -74,6 +74,7 @@ class TSVGSoftBackend : public TSVGRenderBackend {
   void PopClip() override;
   void SetColorInterpolation(TSVGColorInterpolation value) override;
   void PushLayer(const TSVGRect& bounds, double opacity, bool isolate) override;
+  void PushMaskLayer() override;
   void PopLayer() override;
   void PopLayerAsMask(TSVGMaskMode mode) override;
   void PopLayerAsFilter(const TSVGFilterChain& chain) override;

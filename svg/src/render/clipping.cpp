@@ -61,7 +61,7 @@ void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState
     FillClipShapes(clipPath, state);
     if (further && further != &clipPath) RenderClipAsMask(*further, user, box);
   };
-  FBackend.PushLayer({}, 1, true);
+  FBackend.PushMaskLayer();
   RunAll(draw, [this] { FBackend.PopLayerAsMask(mmAlpha); });
 }
 
@@ -111,7 +111,7 @@ void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& u
     if (state.Style.ColorInterpolation == user.Style.ColorInterpolation) return;
     FBackend.SetColorInterpolation(which.Style.ColorInterpolation);
   };
-  FBackend.PushLayer({}, 1, true);
+  FBackend.PushMaskLayer();
   RunAll([&] { InRectangle(!region.IsEmpty(), region, user.Matrix, [&] { RenderChildren(mask, state); }); },
          [&] { interpolateAs(state); }, [&] { FBackend.PopLayerAsMask(mmLuminance); },
          [&] { interpolateAs(user); });

@@ -132,6 +132,9 @@ void TSVGSoftBackend::PushLayer(const TSVGRect& bounds, double opacity, bool /*i
   FState->InFrame("PushLayer").PushLayer(bounds, opacity);
 }
 
+// Nothing is drawn into a mask beyond the box of what it masks.
+void TSVGSoftBackend::PushMaskLayer() { FState->InFrame("PushLayer").PushLayer({}, 1, true); }
+
 void TSVGSoftBackend::PopLayer() { FState->InLayer(SErrPopLayerUnmatched).PopLayer(); }
 
 void TSVGSoftBackend::PopLayerAsMask(TSVGMaskMode mode) {

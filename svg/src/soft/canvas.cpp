@@ -82,7 +82,7 @@ void TCanvas::Open(kiv::TKivCustomImage& target) {
   const TPixelBox frame{0, 0, target.Width(), target.Height()};
   FAccount.BeginFrame(frame.Area() * sizeof(TPixel));
   FClips.push_back({frame});
-  FLayers.push_back({TPlane(frame, target.Pixels().data())});
+  FLayers.push_back({.Plane = TPlane(frame, target.Pixels().data()), .Limit = frame});
 }
 
 void TCanvas::Close() {
@@ -116,7 +116,7 @@ std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t>
 }
 
 void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& brush, double opacity) {
-  const TPixelBox box = FClips.back().Box.Touched(poly.Bounds());
+  const TPixelBox box = FClips.back().Box.Touched(poly.Bounds()).Intersect(FLayers.back().Limit);
   opacity = ClampToUnit(opacity);
   if (box.IsEmpty() || opacity == 0 || !brush.Paints()) return;
 

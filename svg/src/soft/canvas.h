@@ -18,6 +18,7 @@ struct TSVGSoftLayer {
   TPlane Plane;
   double Opacity = 1;
   TPixelBox Bounds;
+  TPixelBox Limit;  // What drawing into the layer reaches, and what is composited onto it.
 
   // For the next chain whose result lands on this layer. A nested filter lands on another, so it cannot take
   // them.
@@ -68,7 +69,8 @@ class TCanvas {
   void PushClip(const TSVGPolyPath& poly, TSVGFillRule rule);
   void PopClip() { FClips.pop_back(); }
 
-  void PushLayer(const TSVGRect& bounds, double opacity);
+  // A mask is limited to the box of the layer beneath it, a layer without bounds to that layer's limit.
+  void PushLayer(const TSVGRect& bounds, double opacity, bool isMask = false);
   void PopLayer();
   void PopLayerAsMask(TSVGMaskMode mode);
   void PopLayerAsFilter(const TSVGFilterChain& chain);

@@ -51,7 +51,7 @@ TPlane PlaneOf(const ISVGImageSource& image, TMemoryAccount& account) {
 void TCanvas::DrawImage(const ISVGImageSource& image, const TSVGRect& destination, const TSVGMatrix& matrix,
                         double opacity) {
   const TSVGClipMask& clip = FClips.back();
-  const TPixelBox box = clip.Box.Touched(destination.Transform(matrix));
+  const TPixelBox box = clip.Box.Touched(destination.Transform(matrix)).Intersect(FLayers.back().Limit);
   const double width = image.GetWidth();
   const double height = image.GetHeight();
   opacity = ClampToUnit(opacity);

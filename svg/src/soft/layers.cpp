@@ -13,8 +13,12 @@ uint32_t Luminance(TPixel pixel, TSVGColorInterpolation space) {
 
 }  // namespace
 
-void TCanvas::PushLayer(const TSVGRect& bounds, double opacity) {
-  FLayers.push_back({TPlane(), ClampToUnit(opacity), bounds.IsEmpty() ? Frame() : Frame().Touched(bounds)});
+void TCanvas::PushLayer(const TSVGRect& bounds, double opacity, bool isMask) {
+  // A group ends where it was drawn, and so needs nothing beyond the layer beneath either; a filter does.
+  const TSVGSoftLayer& beneath = FLayers.back();
+  const TPixelBox limit = isMask ? beneath.Plane.Box() : bounds.IsEmpty() ? beneath.Limit : Frame();
+  FLayers.push_back(
+      {TPlane(), ClampToUnit(opacity), bounds.IsEmpty() ? Frame() : Frame().Touched(bounds), limit});
 }
 
 TSVGSoftLayer TCanvas::TakeLayer() {
@@ -30,7 +34,8 @@ uint16_t TCanvas::LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, const uin
 }
 
 void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
-  const TPixelBox box = layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box);
+  const TPixelBox box =
+      layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box).Intersect(FLayers.back().Limit);
   if (box.IsEmpty()) return;
   TPlane& plane = Surface(box);
   for (int y = box.Top; y < box.Bottom; ++y) {
@@ -52,7 +57,7 @@ bool TCanvas::TryPopInPlace(TSVGSoftLayer& layer) {
   TPlane& beneath = FLayers.back().Plane;
   const TPixelBox box = layer.Plane.Box();
   if (FLayers.size() < 2 || !beneath.Room().IsEmpty() || box.IsEmpty() || layer.Plane.Room() != box ||
-      box.Intersect(layer.Bounds) != box) {
+      box.Intersect(layer.Bounds).Intersect(FLayers.back().Limit) != box) {
     return false;
   }
   FAccount.Charge(box.Area());
