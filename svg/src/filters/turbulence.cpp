@@ -115,8 +115,8 @@ TPlane SVGFilterTurbulence(const TFilterSite& site, const TSVGFilterPrimitive& p
   const int octaves = std::min(kiv::Round(NumberAt(primitive, 2, 1)), MaxOctaves);
   const TSVGTurbulence noise(kiv::Trunc<int64_t>(NumberAt(primitive, 3)));
   const bool fractal = primitive.Mode == ttFractalNoise;
-  // The four channels of an octave take about as long as laying eight pixels.
-  constexpr size_t PixelsPerOctave = 8;
+  // The four channels of an octave take about as long as laying 64 pixels, as measured beside fills.
+  constexpr size_t PixelsPerOctave = 64;
   site.Account.Charge(site.Subregion.Area(), PixelsPerOctave * std::max(octaves, 1));
 
   TPlane result = site.Result(site.Frame);
