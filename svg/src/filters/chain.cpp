@@ -23,25 +23,16 @@ void SVGTurnSurface(TPlane& plane, const TChannelTable<uint16_t>& table) {
   });
 }
 
-// What a primitive takes for each pixel of its subregion beyond the making of its result, in the time of
-// laying a pixel, as measured beside fills. Flood, offset, tile and image cost no more than their result;
-// blur, convolution and turbulence charge for themselves, as their work grows with their numbers.
-size_t PixelCostOf(TSVGFilterKind kind, size_t inputs) {
+// What a primitive that works on every pixel of its subregion takes for each beyond the making of its result,
+// in the time of laying a pixel, as measured beside fills. Those that work only where their inputs are charge
+// for themselves, and so do blur, convolution and turbulence, whose work grows with their numbers.
+size_t PixelCostOf(TSVGFilterKind kind) {
   switch (kind) {
-    case fkMerge:
-      return 3 * inputs;
     case fkDisplacementMap:
       return 8;
-    case fkColorMatrix:
-      return 9;
-    case fkComposite:
     case fkMorphology:
     case fkDiffuseLighting:
       return 12;
-    case fkBlend:
-      return 16;
-    case fkComponentTransfer:
-      return 24;
     case fkSpecularLighting:
       return 36;
     default:
@@ -91,7 +82,7 @@ class TChainRun {
     if (site.Subregion.IsEmpty()) return {};
 
     const std::vector<int> codes = InputsOf(index);
-    FContext.Account.Charge(site.Subregion.Area(), PixelCostOf(primitive.Kind, codes.size()));
+    FContext.Account.Charge(site.Subregion.Area(), PixelCostOf(primitive.Kind));
     const auto codeOf = [&](size_t slot) { return slot < codes.size() ? codes[slot] : fiSourceGraphic; };
     const auto input = [&](size_t slot) -> const TPlane& { return SurfaceOf(codeOf(slot)); };
     switch (primitive.Kind) {

@@ -30,12 +30,15 @@ void SVGFilterOver(TPixel source, TPixel& pixel) {
 }
 
 template <class TCombine>
-TPlane Combine(const TFilterSite& site, const TPlane& input, const TPlane& input2, TCombine combine) {
+// `cost` is the time that a pixel takes, in the time of laying one, beyond the making of the result.
+TPlane Combine(const TFilterSite& site, const TPlane& input, const TPlane& input2, size_t cost,
+               TCombine combine) {
   // Drawings have long runs of one colour, so the last answer is kept.
   TPixel a{};
   TPixel b{};
   TPixel combined = combine(Premultiplied(a), Premultiplied(b));
   TPlane result = site.CopyOf(input, combined == a ? input.Box().Union(input2.Box()) : site.Frame);
+  site.Account.Charge(result.Box().Area(), cost);
   result.ForEach([&](TPixel& pixel, int x, int y) {
     const TPixel other = input2.Pixel(x, y);
     if (!Same(pixel, a) || !Same(other, b))
@@ -93,6 +96,8 @@ TPlane SVGFilterMerge(const TFilterSite& site, std::span<const TPlane* const> in
   TPixelBox covered;
   for (const TPlane* input : inputs) covered = covered.Union(input->Box());
   TPlane result = site.Result(covered);
+  site.Account.Charge(result.Box().Area(),
+                      3 * inputs.size());  // Laying a pixel over another, for each input.
   for (const TPlane* input : inputs) {
     const TPixelBox box = result.Box().Intersect(input->Box());
     for (int y = box.Top; y < box.Bottom; ++y) {
@@ -108,14 +113,14 @@ TPlane SVGFilterComposite(const TFilterSite& site, const TPlane& input, const TP
                           const TSVGFilterPrimitive& primitive) {
   const std::array k{NumberAt(primitive, 0), NumberAt(primitive, 1), NumberAt(primitive, 2),
                      NumberAt(primitive, 3)};
-  return Combine(site, input, input2, [&, mode = primitive.Mode](const auto& a, const auto& b) {
+  return Combine(site, input, input2, 12, [&, mode = primitive.Mode](const auto& a, const auto& b) {
     return Unpremultiplied(mode == coArithmetic ? Arithmetic(k, a, b) : PorterDuff(mode, a, b));
   });
 }
 
 TPlane SVGFilterBlend(const TFilterSite& site, const TPlane& input, const TPlane& input2,
                       const TSVGFilterPrimitive& primitive) {
-  return Combine(site, input, input2, [mode = primitive.Mode](const auto& a, const auto& b) {
+  return Combine(site, input, input2, 16, [mode = primitive.Mode](const auto& a, const auto& b) {
     const double alpha = a[3] + b[3] - a[3] * b[3];
     const auto channel = [&](size_t i) {
       const double value = ClampToUnit(BlendChannel(mode, a[i], a[3], b[i], b[3]));

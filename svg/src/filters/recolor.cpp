@@ -75,12 +75,14 @@ double SVGFilterTransferOf(const TSVGFilterTransfer& function, double value) {
   }
 }
 
+// `cost` is the time that a pixel takes, in the time of laying one, beyond the making of the result.
 template <class TMap>
-TPlane Recolor(const TFilterSite& site, const TPlane& input, TMap map) {
+TPlane Recolor(const TFilterSite& site, const TPlane& input, size_t cost, TMap map) {
   // Drawings have long runs of one colour, so the last answer is kept.
   TPixel from{};
   TPixel to = map(from);
   TPlane result = site.CopyOf(input, to == from ? input.Box() : site.Frame);
+  site.Account.Charge(result.Box().Area(), cost);
   result.ForEach([&](TPixel& pixel, int, int) {
     if (!Same(pixel, from)) to = map(from = pixel);
     pixel = to;
@@ -93,7 +95,7 @@ TPlane Recolor(const TFilterSite& site, const TPlane& input, TMap map) {
 TPlane SVGFilterColorMatrix(const TFilterSite& site, const TPlane& input,
                             const TSVGFilterPrimitive& primitive) {
   const TColorMatrix matrix = SVGFilterMatrixOf(primitive);
-  return Recolor(site, input, [&](TPixel pixel) {
+  return Recolor(site, input, 9, [&](TPixel pixel) {
     const double r = ToUnit(pixel.Red), g = ToUnit(pixel.Green), b = ToUnit(pixel.Blue),
                  a = ToUnit(pixel.Alpha);
     const auto channel = [&](const auto& row) {
@@ -105,7 +107,7 @@ TPlane SVGFilterColorMatrix(const TFilterSite& site, const TPlane& input,
 
 TPlane SVGFilterComponents(const TFilterSite& site, const TPlane& input,
                            const TSVGFilterPrimitive& primitive) {
-  return Recolor(site, input, [&](TPixel pixel) {
+  return Recolor(site, input, 24, [&](TPixel pixel) {
     const auto channel = [&](size_t index, uint16_t value) {
       return FromUnit(SVGFilterTransferOf(primitive.Transfers[index], ToUnit(value)));
     };
