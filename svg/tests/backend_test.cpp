@@ -139,6 +139,29 @@ TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
   }
 }
 
+// A span handler that throws, as a spent budget does, leaves a row half summed: here the part on the right.
+// The next polygon must not inherit it.
+TEST(Rasterizer, StartsCleanAfterAHandlerThrew) {
+  TSVGPolyPath poly;
+  poly.Flatten(PathOf("M.3 .2h3v2h-3z M30.2 .5h4.1v2h-4.1z"), {}, 0);
+  const auto spans = [&](TSVGRasterizer& rasterizer) {
+    std::string text;
+    rasterizer.OnSpan = [&](int y, int x, std::span<const uint8_t> coverage) {
+      text += kiv::Format("(%d,%d)", x, y);
+      for (const int level : coverage) text += kiv::Format("%02x", level);
+    };
+    rasterizer.Rasterize(poly, frNonZero);
+    return text;
+  };
+  TSVGRasterizer fresh;
+  fresh.SetClip(0, 0, 40, 3);
+  TSVGRasterizer used;
+  used.SetClip(0, 0, 40, 3);
+  used.OnSpan = [](int, int, std::span<const uint8_t>) { throw std::runtime_error("spent"); };
+  EXPECT_THROW(used.Rasterize(poly, frNonZero), std::runtime_error);
+  EXPECT_EQ(spans(used), spans(fresh));
+}
+
 TEST(Rasterizer, TakesEdgesBesideTheBoxInTheirOrder) {
   // Far to the left of the box, a zigzag crosses each of its sub-scanlines many times over. How far does not
   // matter.

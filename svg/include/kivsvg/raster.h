@@ -40,45 +40,47 @@ class TSVGRasterizer {
     int Order;  // Its place among the edges as they were added.
   };
 
+  // An edge where it crosses the current sub-scanline, and how far it moves to the next one.
   struct TCrossing {
     double X;
-    const TEdge* Edge;
+    double Step;
+    double Y1;
+    int Winding;
+    int Order;
   };
 
-  // The inside of one sub-scanline, from From to To, and the columns of those two.
-  struct TStretch {
-    double From;
-    double To;
-    int First;
-    int Last;
-  };
+  struct TRowEnds;
 
   void BuildEdges(const TSVGPolyPath& poly);
   void AddEdge(TSVGPoint from, TSVGPoint to);
   void CollectCrossings(double y);
   void SortCrossings();
-  void CollectStretches(TSVGFillRule rule);
-  void AddStretch(double from, double to);
-  void NumberCells();
-  void AccumulateRow();
+  double LineY(int row, int line) const;
+  int PlainLines(int row, int line) const;
+  TRowEnds RowEnds();
+  void KeepRowEnds(const TRowEnds& ends);
+  template <typename TAdd>
+  void ForEachStretch(TSVGFillRule rule, TAdd add) const;
+  void AddStretches(TSVGFillRule rule, int lines);
   void EmitRow(int row);
+  void ClearRow();
 
   int FSubSamples = 16;
   int FClipLeft = 0;
   int FClipTop = 0;
   int FClipRight = 0;
   int FClipBottom = 0;
+  uint64_t FLevelScale = 0;  // Turns a sum of FCover into a level of 255, in 32-bit fixed point.
 
   std::vector<TEdge> FEdges;
   size_t FNextEdge = 0;
   std::vector<TCrossing> FCrossings;
 
   // Of the current row. Columns count from FClipLeft.
-  std::vector<TStretch> FStretches;
-  std::vector<uint64_t> FEndBits;  // A bit for each column in which a stretch ends.
-  std::vector<int> FEndColumns;    // The same columns, in order.
-  std::vector<int> FCellOfColumn;
-  std::vector<double> FCells;
+  std::vector<int32_t> FCover;       // Changes of coverage from one column to the next, in fixed point.
+  std::vector<uint64_t> FGroupBits;  // A bit for each group of columns in which FCover is not all zero.
+  size_t FLowGroup = SIZE_MAX;
+  size_t FHighGroup = 0;
   std::vector<uint8_t> FCoverage;
 };
 
