@@ -36,17 +36,16 @@ class TSVGRasterizer {
     double Y0;
     double Y1;
     double Slope;
+    double Step;  // From one sub-scanline to the next.
     int Winding;
     int Order;  // Its place among the edges as they were added.
   };
 
-  // An edge where it crosses the current sub-scanline, and how far it moves to the next one.
+  // Where an edge of FEdges crosses the current sub-scanline.
   struct TCrossing {
     double X;
-    double Step;
-    double Y1;
+    int Edge;
     int Winding;
-    int Order;
   };
 
   struct TRowEnds;
@@ -75,6 +74,7 @@ class TSVGRasterizer {
   std::vector<TEdge> FEdges;
   size_t FNextEdge = 0;
   std::vector<TCrossing> FCrossings;
+  double FNextEvent = 0;  // Where the next edge starts or the first of the crossings ends.
 
   // Of the current row. Columns count from FClipLeft.
   std::vector<int32_t> FCover;       // Changes of coverage from one column to the next, in fixed point.

@@ -94,8 +94,9 @@ void TSVGRasterizer::AddEdge(TSVGPoint from, TSVGPoint to) {
   } else if (std::min(from.X, to.X) >= FClipRight) {
     from.X = to.X = FClipRight;
   }
-  const double slope = (to.X - from.X) / (to.Y - from.Y);
-  FEdges.push_back({from.X, from.Y, to.Y, std::isfinite(slope) ? slope : 0, downwards ? 1 : -1,
+  double slope = (to.X - from.X) / (to.Y - from.Y);
+  if (!std::isfinite(slope)) slope = 0;
+  FEdges.push_back({from.X, from.Y, to.Y, slope, slope / FSubSamples, downwards ? 1 : -1,
                     static_cast<int>(FEdges.size())});
 }
 
@@ -104,12 +105,15 @@ void TSVGRasterizer::AddEdge(TSVGPoint from, TSVGPoint to) {
 void TSVGRasterizer::CollectCrossings(double y) {
   double previous = -HUGE_VAL;
   bool rising = true;
+  double lowestEnd = HUGE_VAL;
   size_t kept = 0;
   for (size_t i = 0; i < FCrossings.size(); ++i) {
-    if (FCrossings[i].Y1 <= y) continue;
+    const TEdge& edge = FEdges[FCrossings[i].Edge];
+    if (edge.Y1 <= y) continue;
+    lowestEnd = std::min(lowestEnd, edge.Y1);
     // Moved before X changes: a copy that reads a value just stored in part waits for it.
     if (kept != i) FCrossings[kept] = FCrossings[i];
-    const double x = FCrossings[kept].X + FCrossings[kept].Step;
+    const double x = FCrossings[kept].X + edge.Step;
     FCrossings[kept++].X = x;
     rising &= previous < x;
     previous = x;
@@ -121,8 +125,10 @@ void TSVGRasterizer::CollectCrossings(double y) {
     const double x = (y - edge.Y0) * edge.Slope + edge.X0;
     rising &= previous < x;
     previous = x;
-    FCrossings.push_back({x, edge.Slope / FSubSamples, edge.Y1, edge.Winding, edge.Order});
+    lowestEnd = std::min(lowestEnd, edge.Y1);
+    FCrossings.push_back({x, static_cast<int>(FNextEdge), edge.Winding});
   }
+  FNextEvent = std::min(lowestEnd, FNextEdge < FEdges.size() ? FEdges[FNextEdge].Y0 : HUGE_VAL);
   if (!rising) SortCrossings();
 }
 
@@ -130,7 +136,7 @@ void TSVGRasterizer::CollectCrossings(double y) {
 // sort takes over.
 void TSVGRasterizer::SortCrossings() {
   const auto before = [](const TCrossing& a, const TCrossing& b) {
-    return a.X != b.X ? a.X < b.X : a.Order < b.Order;
+    return a.X != b.X ? a.X < b.X : a.Edge < b.Edge;
   };
   auto movesLeft = 16 * std::ssize(FCrossings);
   for (auto next = FCrossings.begin(); next != FCrossings.end(); ++next) {
@@ -150,8 +156,7 @@ double TSVGRasterizer::LineY(int row, int line) const { return row + (line + 0.5
 // cross between. So the stretches are the same pairs of edges on all those lines, and each of their ends
 // moves by a fixed step. Returns how many lines from `line` on are plain; the first always is.
 int TSVGRasterizer::PlainLines(int row, int line) const {
-  double limit = FNextEdge < FEdges.size() ? FEdges[FNextEdge].Y0 : HUGE_VAL;
-  for (const TCrossing& crossing : FCrossings) limit = std::min(limit, crossing.Y1);
+  const double limit = FNextEvent;
   const int left = FSubSamples - line;
   int count = left;
   if (!(LineY(row, line + count - 1) < limit)) {
@@ -159,16 +164,16 @@ int TSVGRasterizer::PlainLines(int row, int line) const {
     while (count > 1 && !(LineY(row, line + count - 1) < limit)) --count;
     while (count < left && LineY(row, line + count) < limit) ++count;
   }
-  for (; count > 1; count /= 2) {
+  const auto inOrder = [&](int lines) {
     double previous = -HUGE_VAL;
-    bool inOrder = true;
     for (const TCrossing& crossing : FCrossings) {
-      const double x = crossing.X + (count - 1) * crossing.Step;
-      inOrder &= previous < x;
+      const double x = crossing.X + (lines - 1) * FEdges[crossing.Edge].Step;
+      if (!(previous < x)) return false;
       previous = x;
     }
-    if (inOrder) break;
-  }
+    return true;
+  };
+  while (count > 1 && !inOrder(count)) count /= 2;
   return count;
 }
 
@@ -190,21 +195,39 @@ struct TSVGRasterizer::TRowEnds {
     Add(static_cast<size_t>(fixed >> FractionBits), sign * (FixedOne - part), sign * part);
   }
 
-  // The same for `count` sub-scanlines at once, from x on by `step` each. Where they all lie in one column,
-  // their parts of it add up to `count` times that of the one in the middle.
+  // The same for `count` sub-scanlines at once, from x on by `step` each. The samples that fall in one column
+  // add as many shares to it, less their parts of it, and those parts add up to their number times the part
+  // of the one in their middle. Where a sample lies on the border of two columns, either gives the same sums.
   void AddEnds(double x, double step, int count, int32_t sign) {
     const double last = x + (count - 1) * step;
-    if (std::min(x, last) >= Left && std::max(x, last) <= Right) {
-      const auto first = static_cast<int64_t>((x - Left) * FixedOne + 0.5);
-      const auto column = first >> FractionBits;
-      if (static_cast<int64_t>((last - Left) * FixedOne + 0.5) >> FractionBits == column) {
-        const int32_t whole = count * FixedOne;
-        const auto parts = static_cast<int32_t>(std::clamp<int64_t>(
-            static_cast<int64_t>(((x + last) / 2 - Left) * whole + 0.5) - column * whole, 0, whole));
-        return Add(static_cast<size_t>(column), sign * (whole - parts), sign * parts);
-      }
+    const double start = (x - Left) * FixedOne;  // In parts.
+    const double rise = step * FixedOne;
+    const auto firstColumn = static_cast<int64_t>(start + 0.5) >> FractionBits;
+    const auto lastColumn = static_cast<int64_t>((last - Left) * FixedOne + 0.5) >> FractionBits;
+    if (std::min(x, last) < Left || std::max(x, last) > Right ||
+        std::abs(lastColumn - firstColumn) + 1 >= count) {
+      for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
+      return;
     }
-    for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
+    const int64_t direction = lastColumn > firstColumn ? 1 : -1;
+    for (int64_t column = firstColumn, k = 0;; column += direction) {
+      int64_t end = count;  // Of the samples in this column.
+      if (column != lastColumn) {
+        const double border =
+            static_cast<double>((direction > 0 ? column + 1 : column) << FractionBits) - 0.5;
+        const double at = (border - start) / rise;
+        end = std::clamp<int64_t>(direction > 0 ? kiv::Ceil(at) : kiv::Floor(at) + 1, k, count);
+      }
+      if (end > k) {
+        const auto whole = static_cast<int32_t>((end - k) * FixedOne);
+        const double middle = start + rise * static_cast<double>(k + end - 1) / 2;
+        const auto parts = static_cast<int32_t>(std::clamp<int64_t>(
+            static_cast<int64_t>(middle * static_cast<double>(end - k) + 0.5) - column * whole, 0, whole));
+        Add(static_cast<size_t>(column), sign * (whole - parts), sign * parts);
+      }
+      if (column == lastColumn) return;
+      k = end;
+    }
   }
 
   void Add(size_t column, int32_t here, int32_t after) {
@@ -252,10 +275,10 @@ void TSVGRasterizer::AddStretches(TSVGFillRule rule, int lines) {
     });
   } else {
     ForEachStretch(rule, [&](const TCrossing& from, const TCrossing& to) {
-      ends.AddEnds(from.X, from.Step, lines, 1);
-      ends.AddEnds(to.X, to.Step, lines, -1);
+      ends.AddEnds(from.X, FEdges[from.Edge].Step, lines, 1);
+      ends.AddEnds(to.X, FEdges[to.Edge].Step, lines, -1);
     });
-    for (TCrossing& crossing : FCrossings) crossing.X += (lines - 1) * crossing.Step;
+    for (TCrossing& crossing : FCrossings) crossing.X += (lines - 1) * FEdges[crossing.Edge].Step;
   }
   KeepRowEnds(ends);
 }
