@@ -22,6 +22,8 @@ void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color,
     const uint16_t alpha = SourceAlpha(color.Alpha, level, opacity);
     if (alpha == Full) {
       std::ranges::fill(run, color);
+    } else if (run.size() == 1) {  // As at most edges.
+      BlendPixel(run.front(), color, alpha, space);
     } else {
       BlendRun(run, color, alpha, space);
     }

@@ -320,11 +320,15 @@ void TSVGRasterizer::EmitRow(int row) {
         start = std::min(start, first);
         continue;
       }
-      for (size_t i = first; i < column; ++i) {
-        if (coverage[i] == 0) {
-          endRun(i);
+      for (size_t i = first; i < column;) {
+        if (start == SIZE_MAX) {
+          for (; i < column && coverage[i] == 0; ++i) {
+          }
+          if (i < column) start = i;
         } else {
-          start = std::min(start, i);
+          for (; i < column && coverage[i] != 0; ++i) {
+          }
+          if (i < column) endRun(i);
         }
       }
     }
