@@ -94,11 +94,11 @@ TEST(Rasterizer, ReportsExactRuns) {
 }
 
 // The plain way: every pixel of every sub-scanline by itself.
-double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
+double CoverageOf(const TSVGPolyPath& poly, int column, int row, int lines) {
   const TSVGSubPath polygon = poly.SubPath(0);
   double sum = 0;
-  for (int line = 0; line < 16; ++line) {
-    const double y = row + (line + 0.5) / 16;
+  for (int line = 0; line < lines; ++line) {
+    const double y = row + (line + 0.5) / lines;
     std::vector<std::pair<double, int>> crossings;
     for (size_t i = 0; i < polygon.Points.size(); ++i) {
       const TSVGPoint a = polygon.Points[i], b = polygon.EdgeEnd(i);
@@ -112,28 +112,31 @@ double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
       const auto inPixel = [&](size_t k) {
         return std::clamp<double>(crossings[k].first, column, column + 1);
       };
-      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / 16;
+      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / lines;
     }
   }
   return sum;
 }
 
+// Ends of stretches are held to 1/65536 of a pixel, so a level may stray that little beyond the rounding.
 TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(-20, 100), y(-3, 6);
   TSVGRasterizer rasterizer;
   rasterizer.SetClip(-5, -1, 75, 4);
-  for (const int corners : {3, 7, 150}) {
+  for (const auto [corners, lines] : {std::pair{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}}) {
     TSVGPolyPath poly;
     for (int i = 0; i < corners; ++i) poly.LineTo({x(random), y(random)});
     int levels[5][80] = {};
+    rasterizer.SetSubSamples(lines);
     rasterizer.OnSpan = [&](int row, int column, std::span<const uint8_t> coverage) {
       std::copy(coverage.begin(), coverage.end(), &levels[row + 1][column + 5]);
     };
     rasterizer.Rasterize(poly, frNonZero);
     for (int row = 0; row < 5; ++row) {
       for (int column = 0; column < 80; ++column) {
-        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1) * 255, 0.5001) << corners;
+        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1, lines) * 255, 0.51)
+            << corners << " corners, " << lines << " lines";
       }
     }
   }
