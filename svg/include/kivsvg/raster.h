@@ -69,7 +69,9 @@ class TSVGRasterizer {
   int FClipTop = 0;
   int FClipRight = 0;
   int FClipBottom = 0;
-  uint64_t FLevelScale = 0;  // Turns a sum of FCover into a level of 255, in 32-bit fixed point.
+  // Turns a sum of FCover into a level of 255 in 24-bit fixed point, so that every product of the two fits
+  // 32 bits: a sum reaches 2^16 times the sub-scanlines, and the scale 255 * 2^8 over them, rounded.
+  uint32_t FLevelScale = 0;
 
   std::vector<TEdge> FEdges;
   size_t FNextEdge = 0;

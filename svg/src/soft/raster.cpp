@@ -53,7 +53,7 @@ void TSVGRasterizer::SetClip(int left, int top, int right, int bottom) {
 void TSVGRasterizer::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule) {
   if (FClipLeft == FClipRight || !OnSpan) return;
   ClearRow();
-  FLevelScale = (uint64_t{255} * FixedOne * 2 + FSubSamples) / (2 * FSubSamples);
+  FLevelScale = (255 * 256 * 2 + FSubSamples) / (2 * FSubSamples);
   BuildEdges(poly);
   FNextEdge = 0;
   FCrossings.clear();
@@ -287,8 +287,8 @@ void TSVGRasterizer::AddStretches(TSVGFillRule rule, int lines) {
 void TSVGRasterizer::EmitRow(int row) {
   // Sums of whole rows taken at once may stray by a part or two beyond the range.
   const auto level = [scale = FLevelScale, whole = FSubSamples * FixedOne](int32_t sum) {
-    const auto held = static_cast<uint64_t>(std::clamp(sum, 0, whole));
-    return static_cast<uint8_t>((held * scale + (uint64_t{1} << 31)) >> 32);
+    const auto held = static_cast<uint32_t>(std::clamp(sum, 0, whole));
+    return static_cast<uint8_t>((held * scale + (uint32_t{1} << 23)) >> 24);
   };
   int32_t* const cover = FCover.data();
   uint8_t* const coverage = FCoverage.data();
