@@ -124,7 +124,7 @@ TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
   std::uniform_real_distribution<double> x(-20, 100), y(-3, 6);
   TSVGRasterizer rasterizer;
   rasterizer.SetClip(-5, -1, 75, 4);
-  for (const auto [corners, lines] : {std::pair{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}}) {
+  for (const auto& [corners, lines] : {std::pair{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}}) {
     TSVGPolyPath poly;
     for (int i = 0; i < corners; ++i) poly.LineTo({x(random), y(random)});
     int levels[5][80] = {};
