@@ -428,17 +428,19 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
 // thousand fills with rasterised clips pass, the fills alone take two thirds.
 TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWork) {
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
-  const auto drawn = [&](std::string_view clip, int repeats, size_t budget) {
+  const auto drawn = [&](std::string_view clip, int repeats, size_t budget, std::string_view outer = {}) {
     kiv::TKivCustomImage image(40, 40);
     TSVGSoftBackend backend;
     backend.SetTarget(&image);
     backend.SetPixelEffortLimit(budget);
     backend.BeginFrame(40, 40);
+    if (!outer.empty()) backend.PushClip(PathOf(outer), {}, frNonZero);
     for (int i = 0; i < repeats; ++i) {
       backend.PushClip(PathOf(clip), {}, frNonZero);
       backend.FillPath(PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z"), {}, gold, frNonZero, 0.6);
       backend.PopClip();
     }
+    if (!outer.empty()) backend.PopClip();
     backend.EndFrame();
     return std::vector(image.Pixels().begin(), image.Pixels().end());
   };
@@ -450,6 +452,11 @@ TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWor
   };
   for (const auto& [rectangle, withMiddle] : rectangles) {
     EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort), drawn(withMiddle, 1, MaxPixelEffort)) << rectangle;
+    // Inside a rectangle whose edges are partly covered too, some of them in the same rows and columns.
+    for (const char* outer : {"M3.6 2.5H30.3V39.5H3.6z", "M.5 .5H39.5V5.5H.5z"}) {
+      EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort, outer), drawn(withMiddle, 1, MaxPixelEffort, outer))
+          << rectangle << " in " << outer;
+    }
   }
   EXPECT_NO_THROW(drawn("M3.25 5.9H30.6V30.03H3.25z", 1000, 1000000));
   EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 1000000), ESVGSoft);
