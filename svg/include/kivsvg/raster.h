@@ -15,7 +15,8 @@ namespace kivsvg {
 using TSVGSpanEvent = std::function<void(int y, int x, std::span<const uint8_t> coverage)>;
 
 // Turns polygons into runs of coverage; what those mean is up to OnSpan. Each row is sampled on several
-// sub-scanlines, along which coverage is exact. It keeps its buffers between calls, and serves one thread.
+// sub-scanlines, along which coverage is exact to 1/65,536 of a pixel. It keeps its buffers between calls,
+// and serves one thread.
 class TSVGRasterizer {
  public:
   TSVGSpanEvent OnSpan;
