@@ -26,6 +26,12 @@ constexpr int32_t FixedOne = 1 << FractionBits;
 
 constexpr int GroupShift = 4;  // 16 columns to a group.
 
+// The whole number nearest to a value from 0 to 2^52, ties to even: adding 2^52 leaves it in the low bits.
+// Much faster than rounding through the library.
+int64_t Nearest(double value) {
+  return static_cast<int64_t>(std::bit_cast<uint64_t>(value + 0x1p52) - std::bit_cast<uint64_t>(0x1p52));
+}
+
 // Far outside any frame, yet small enough for differences to stay finite. NaN goes there too.
 double Tamed(double coordinate) {
   constexpr double Limit = 1e100;
@@ -189,8 +195,7 @@ struct TSVGRasterizer::TRowEnds {
 
   // From the column of x on, a sub-scanline's share is added or taken away.
   void AddEnd(double x, int32_t sign) {
-    // Inside the clip, so the cast is safe, and much faster than rounding through the library.
-    const auto fixed = static_cast<int64_t>((std::clamp(x, Left, Right) - Left) * FixedOne + 0.5);
+    const int64_t fixed = Nearest((std::clamp(x, Left, Right) - Left) * FixedOne);
     const auto part = static_cast<int32_t>(fixed & (FixedOne - 1));
     Add(static_cast<size_t>(fixed >> FractionBits), sign * (FixedOne - part), sign * part);
   }
@@ -202,8 +207,8 @@ struct TSVGRasterizer::TRowEnds {
     const double last = x + (count - 1) * step;
     const double start = (x - Left) * FixedOne;  // In parts.
     const double rise = step * FixedOne;
-    const auto firstColumn = static_cast<int64_t>(start + 0.5) >> FractionBits;
-    const auto lastColumn = static_cast<int64_t>((last - Left) * FixedOne + 0.5) >> FractionBits;
+    const int64_t firstColumn = Nearest(start) >> FractionBits;
+    const int64_t lastColumn = Nearest((last - Left) * FixedOne) >> FractionBits;
     if (std::min(x, last) < Left || std::max(x, last) > Right ||
         std::abs(lastColumn - firstColumn) + 1 >= count) {
       for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
@@ -221,8 +226,8 @@ struct TSVGRasterizer::TRowEnds {
       if (end > k) {
         const auto whole = static_cast<int32_t>((end - k) * FixedOne);
         const double middle = start + rise * static_cast<double>(k + end - 1) / 2;
-        const auto parts = static_cast<int32_t>(std::clamp<int64_t>(
-            static_cast<int64_t>(middle * static_cast<double>(end - k) + 0.5) - column * whole, 0, whole));
+        const auto parts = static_cast<int32_t>(
+            std::clamp<int64_t>(Nearest(middle * static_cast<double>(end - k)) - column * whole, 0, whole));
         Add(static_cast<size_t>(column), sign * (whole - parts), sign * parts);
       }
       if (column == lastColumn) return;
