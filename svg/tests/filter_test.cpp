@@ -133,17 +133,24 @@ TEST(Filters, ReadOnlyTheirRegionAndMeasureInTheirUnits) {
             ".KKKKKK.");
 }
 
+// The background is what the groups from the one that starts it down to the filter have drawn, laid on each
+// other without their opacity: not the blue beneath the group, and the red of the group under the half-opaque
+// one that holds the filter.
 TEST(Filters, ReadTheBackgroundOnlyWhereItIsEnabled) {
-  const auto draw = [](const char* value) {
-    return Letters(Draw(Svg(3, 1,
-                            kiv::Format(R"svg(
-        <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='2'/></filter>
-        <g enable-background='%s'><rect width='1' height='1' fill='red'/>
-          <rect x='1' width='1' height='1' filter='url(#f)'/></g>)svg",
-                                        value))));
-  };
-  EXPECT_EQ(draw("new"), "R.R");
-  EXPECT_EQ(draw("accumulate"), "R..");
+  const std::pair<const char*, const char*> cases[] = {
+      {"new", "BRg.rg"}, {"new 0 0 6 1", "BRg.rg"}, {"accumulate", "BRg..."}, {"new 0 0 6 -1", "BRg..."}};
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(Letters(Draw(Svg(6, 1,
+                               kiv::Format(R"svg(
+        <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+        <rect width='1' height='1' fill='blue'/>
+        <g enable-background='%s'><rect x='1' width='1' height='1' fill='red'/>
+          <g opacity='.5'><rect x='2' width='1' height='1' fill='lime'/>
+            <rect x='2' width='1' height='1' filter='url(#f)'/></g></g>)svg",
+                                           value)))),
+              expected)
+        << value;
+  }
 }
 
 }  // namespace

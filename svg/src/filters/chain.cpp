@@ -137,7 +137,7 @@ class TChainRun {
         return AlphaOf(SurfaceOf(fiSourceGraphic));
       case fiBackgroundImage:
         if (!FChain.BackgroundEnabled) return {};
-        return InWorkingSpace(FContext.Background.Copy(FContext.Background.Box(), FContext.Account));
+        return InWorkingSpace(BackgroundImage());
       case fiBackgroundAlpha:
         return AlphaOf(SurfaceOf(fiBackgroundImage));
       case fiFillPaint:
@@ -153,6 +153,27 @@ class TChainRun {
         return InWorkingSpace(std::move(source));
       }
     }
+  }
+
+  // The layers of the background laid on each other as they are, whatever opacity, clip or filter their
+  // groups will have.
+  TPlane BackgroundImage() const {
+    const std::vector<const TPlane*>& layers = FContext.Background;
+    if (layers.empty()) return {};
+    if (layers.size() == 1) return layers[0]->Copy(layers[0]->Box(), FContext.Account);
+    TPixelBox box;
+    for (const TPlane* layer : layers) box = box.Union(layer->Box());
+    TPlane result(box, FContext.Account);
+    for (const TPlane* layer : layers) {
+      const TPixelBox& from = layer->Box();
+      FContext.Account.Charge(from.Area());
+      for (int y = from.Top; y < from.Bottom; ++y) {
+        const TPixel* in = layer->At(from.Left, y);
+        TPixel* out = result.At(from.Left, y);
+        for (int i = 0; i < from.Width(); ++i) BlendPixel(out[i], in[i], in[i].Alpha, FContext.Interpolation);
+      }
+    }
+    return result;
   }
 
   TPlane AlphaOf(const TPlane& plane) const {

@@ -62,6 +62,7 @@ void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState
     if (further && further != &clipPath) RenderClipAsMask(*further, user, box);
   };
   FBackend.PushLayer({}, 1, true);
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll(draw, [this] { FBackend.PopLayerAsMask(mmAlpha); });
 }
 
@@ -112,6 +113,7 @@ void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& u
     FBackend.SetColorInterpolation(which.Style.ColorInterpolation);
   };
   FBackend.PushLayer({}, 1, true);
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll([&] { InRectangle(!region.IsEmpty(), region, user.Matrix, [&] { RenderChildren(mask, state); }); },
          [&] { interpolateAs(state); }, [&] { FBackend.PopLayerAsMask(mmLuminance); },
          [&] { interpolateAs(user); });

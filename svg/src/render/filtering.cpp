@@ -2,17 +2,30 @@
 
 #include <algorithm>
 
+#include <kivsvg/read/values.h>
+
 #include "render/filterreader.h"
 #include "render/frame.h"
 
 namespace kivsvg {
 namespace {
 
-bool SVGBackgroundEnabled(const TSVGElement& filtered) {
+// "new", alone or with a region of four numbers whose width and height are positive (SVG 1.1); any other
+// value is in error and accumulates.
+bool StartsBackground(const TSVGElement& element) {
+  const std::string_view value = kiv::Trim(element.GetAttribute("enable-background"));
+  if (!kiv::StartsWithText(value, "new")) return false;
+  TSVGDoubleArray region;
+  if (!TryStrToSVGNumberList(value.substr(3), region)) return false;
+  return region.empty() || (region.size() == 4 && region[2] > 0 && region[3] > 0);
+}
+
+// The nearest element, this one included, that starts a new background.
+const TSVGElement* SVGBackgroundRoot(const TSVGElement& filtered) {
   for (const TSVGElement* element = &filtered; element; element = element->Parent()) {
-    if (kiv::StartsWithText(kiv::Trim(element->GetAttribute("enable-background")), "new")) return true;
+    if (StartsBackground(*element)) return element;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -34,8 +47,13 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
       .StrokePaint = style.Stroke,
       .FillOpacity = style.FillOpacity,
       .StrokeOpacity = style.StrokeOpacity,
-      .Bounds = box,
-      .BackgroundEnabled = SVGBackgroundEnabled(element)};
+      .Bounds = box};
+  // SVG 1.1: the background of a filter is what the groups from the root of the background down to the
+  // element have drawn so far. An element that starts a background itself has nothing beneath it.
+  const TSVGElement* const root = SVGBackgroundRoot(element);
+  chain.BackgroundEnabled = root && root != &element;
+  if (chain.BackgroundEnabled && root == FBackgroundRoot.Group)
+    chain.BackgroundLayers = FLayerDepth - FBackgroundRoot.Depth + 1;
   if (chain.Region.IsEmpty()) return;
   const TFilterReader reader(*this, *filter, ContextOf(state), chain);
   if (chain.Primitives.empty()) return;
@@ -44,6 +62,7 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
   for (const auto& image : reader.ImageElements) {
     const TPushed active(FActiveEffects, filter);
     FBackend.PushLayer(bounds, 1, true);
+    const TOverride layered(FLayerDepth, FLayerDepth + 1);
     RunAll([&] { RenderElement(*image.second, state); },
            [&] { FBackend.PopLayerAsFilterImage(image.first); });
   }
@@ -51,7 +70,18 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
   // Opacity comes after the filter, if the backend can do that.
   TSVGRenderState content = state;
   FBackend.PushLayer(bounds, Can(bcGroupOpacity) ? std::exchange(content.Style.Opacity, 1) : 1, true);
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll([&] { RenderSelf(element, content); }, [&] { FBackend.PopLayerAsFilter(chain); });
+}
+
+// A group that starts a background gets a layer of its own, so that its filters see only what it drew.
+void TFrame::InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw) {
+  if (!Can(bcFilter) || group.GetAttribute("enable-background").empty() || SVGBackgroundRoot(group) != &group)
+    return draw();
+  InLayer(true, {}, 1, [&] {
+    const TOverride root(FBackgroundRoot, {&group, FLayerDepth});
+    draw();
+  });
 }
 
 }  // namespace kivsvg
