@@ -109,6 +109,14 @@ TEST(Filters, StayInsideTheClipAndKeepTheirImagesApart) {
       <rect width='4' height='1' clip-path='url(#c)' filter='url(#f)'/>)svg")));
   EXPECT_EQ(clipped, "??.?....");
 
+  // The filter reads all that its element draws, and only its result is clipped.
+  EXPECT_EQ(Letters(Draw(Svg(8, 1, R"svg(
+      <clipPath id='c'><rect x='2' width='4' height='1'/></clipPath>
+      <filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='8' height='1'><feOffset dx='2'/></filter>
+      <g clip-path='url(#c)' filter='url(#f)'>
+        <rect width='4' height='1' fill='red'/><rect x='4' width='4' height='1' fill='blue'/></g>)svg"))),
+            "..RRRR..");
+
   EXPECT_EQ(Letters(Draw(Svg(3, 1, R"svg(
       <defs><rect id='r' width='1' height='1' fill='red'/><rect id='b' x='2' width='1' height='1' fill='blue'/></defs>
       <filter id='outer'><feImage href='#r'/><feBlend in2='SourceGraphic'/></filter>
