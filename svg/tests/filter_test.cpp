@@ -93,9 +93,11 @@ TEST(Filters, WorkInLinearLightUnlessToldOtherwise) {
 }
 
 TEST(Filters, TurbulenceIsThatOfAnotherRenderer) {
-  for (const char* attributes : {"numOctaves='3' seed='-5'", "type='fractalNoise' numOctaves='2' seed='7'"}) {
+  for (const char* attributes :
+       {"baseFrequency='.05 .08' numOctaves='3' seed='-5'",
+        "baseFrequency='.05 .08' type='fractalNoise' numOctaves='2' seed='7'", "baseFrequency='.05 -.01'"}) {
     const std::string svg = kiv::Format(R"svg(<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>
-        <filter id='f' color-interpolation-filters='sRGB'><feTurbulence baseFrequency='.05 .08' %s/></filter>
+        <filter id='f' color-interpolation-filters='sRGB'><feTurbulence %s/></filter>
         <rect width='40' height='40' filter='url(#f)'/></svg>)svg",
                                         attributes);
     EXPECT_LT(MeanDifference(Draw(svg), DrawnByPeer(svg)), 1) << attributes;
