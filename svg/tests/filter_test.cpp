@@ -73,12 +73,16 @@ TEST(Filters, PrimitivesGiveTheValuesWorkedOutByHand) {
        "yChannelSelector='G'/>",
        "00000000 ff0000ff 0000ff80 00000000"},
       {"<feTurbulence type='fractalNoise' numOctaves='0' width='1'/>", "80808080 00000000 00000000 00000000"},
-      // The slopes are .5, 1, .5 and 0, so that the normals have a z of .8944, .7071, .8944 and 1.
+      // The slopes are .5, 1, .5 and 0, so that the normals have a z of .8944, .7071, .8944 and 1. The
+      // colours of specular light are premultiplied by its alpha, its brightest colour.
       {"<feDiffuseLighting lighting-color='red'><feDistantLight elevation='90'/></feDiffuseLighting>",
        "e40000ff b40000ff e40000ff ff0000ff"},
       {"<feSpecularLighting specularConstant='.8' specularExponent='2' lighting-color='blue'>"
        "<feDistantLight elevation='90'/></feSpecularLighting>",
-       "0000a3a3 00006666 0000a3a3 0000cccc"},
+       "0000ffa3 0000ff66 0000ffa3 0000ffcc"},
+      // Outside 1 to 128 a specular exponent is an error.
+      {"<feSpecularLighting specularExponent='0'><feDistantLight elevation='90'/></feSpecularLighting>",
+       "00000000 00000000 00000000 00000000"},
       {"<feDiffuseLighting surfaceScale='0'><fePointLight z='4'/></feDiffuseLighting>",
        "ffffffff f7f7f7ff e4e4e4ff ccccccff"},
       {"<feDiffuseLighting surfaceScale='0'><feSpotLight z='4' limitingConeAngle='30'/></feDiffuseLighting>",
