@@ -10,9 +10,10 @@
 namespace kivsvg {
 namespace {
 
-// "new", alone or with a region of four numbers whose width and height are positive (SVG 1.1); any other
-// value is in error and accumulates.
+// "new" on a container, alone or with a region of four numbers whose width and height are positive (SVG 1.1);
+// any other value is in error and accumulates.
 bool StartsBackground(const TSVGElement& element) {
+  if (!element.IsContainer() || element.Kind() == ekText) return false;
   const std::string_view value = kiv::Trim(element.GetAttribute("enable-background"));
   if (!kiv::StartsWithText(value, "new")) return false;
   TSVGDoubleArray region;
