@@ -165,6 +165,23 @@ TEST(Filters, ReadTheBackgroundOnlyWhereItIsEnabled) {
               expected)
         << value;
   }
+
+  // The root lays the background on the frame itself, blue included, with no layer of its own; a group needs
+  // one.
+  EXPECT_EQ(Letters(Draw(R"svg(<svg width='6' height='1' enable-background='new'>
+      <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+      <rect width='1' height='1' fill='blue'/><rect x='1' width='1' height='1' fill='red'/>
+      <g opacity='.5'><rect x='2' width='1' height='1' fill='lime'/>
+        <rect x='2' width='1' height='1' filter='url(#f)'/></g></svg>)svg")),
+            "BRgbrg");
+  const auto layers = [](const char* root, const char* group) {
+    return LinesOf(
+        Trace(kiv::Format("<svg width='1' height='1'%s><g%s><rect width='1' height='1'/></g></svg>", root,
+                          group)),
+        "push-layer");
+  };
+  EXPECT_EQ(layers(" enable-background='new'", ""), "");
+  EXPECT_NE(layers("", " enable-background='new'"), "");
 }
 
 }  // namespace

@@ -75,11 +75,12 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
   RunAll([&] { RenderSelf(element, content); }, [&] { FBackend.PopLayerAsFilter(chain); });
 }
 
-// A group that starts a background gets a layer of its own, so that its filters see only what it drew.
+// A group that starts a background gets a layer of its own, so that its filters see only what it drew. The
+// root needs none, since the frame holds nothing else when it starts.
 void TFrame::InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw) {
   if (!Can(bcFilter) || group.GetAttribute("enable-background").empty() || SVGBackgroundRoot(group) != &group)
     return draw();
-  InLayer(true, {}, 1, [&] {
+  InLayer(&group != FDocument.Root() || FLayerDepth > 0, {}, 1, [&] {
     const TOverride root(FBackgroundRoot, {&group, FLayerDepth});
     draw();
   });
