@@ -69,6 +69,8 @@ TEST(Filters, PrimitivesGiveTheValuesWorkedOutByHand) {
       {"<feConvolveMatrix order='3 1' kernelMatrix='1 1 1' edgeMode='none'/>",
        "aa005580 aa005580 0000ff2b 00000000"},
       {"<feConvolveMatrix order='65536' kernelMatrix='1'/>", "ff0000ff 0000ff80 00000000 00000000"},
+      {"<feConvolveMatrix order='3 1' targetX='3' kernelMatrix='0 0 1'/>",
+       "00000000 00000000 00000000 00000000"},
       {"<feFlood flood-color='#008000'/><feDisplacementMap in='SourceGraphic' scale='2' xChannelSelector='R' "
        "yChannelSelector='G'/>",
        "00000000 ff0000ff 0000ff80 00000000"},
