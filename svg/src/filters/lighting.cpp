@@ -138,8 +138,8 @@ TPlane SVGFilterLighting(const TFilterSite& site, const TPlane& input, const TSV
   const TShader shader(site, primitive, lightColor);
   const double scale = NumberAt(primitive, lnSurfaceScale, 1);
   TPlane result = site.Result(site.Frame);
-  // A normal takes about as long as laying a pixel, and the power of a specular light three times that.
-  site.Account.Charge(result.Box().Area(), primitive.Kind == fkSpecularLighting ? 4 : 1);
+  // A normal takes about as long as laying a pixel, and the power of a specular light four times that.
+  site.Account.Charge(result.Box().Area(), primitive.Kind == fkSpecularLighting ? 5 : 1);
   const TPixelBox box = result.Box();
 
   std::vector<double> above, here, below;
