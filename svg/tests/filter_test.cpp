@@ -151,19 +151,22 @@ TEST(Filters, ReadOnlyTheirRegionAndMeasureInTheirUnits) {
 
 // The background is what the groups from the one that starts it down to the filter have drawn, laid on each
 // other without their opacity: not the blue beneath the group, and the red of the group under the half-opaque
-// one that holds the filter.
+// one that holds the filter. What lies outside the filter region is not read.
 TEST(Filters, ReadTheBackgroundOnlyWhereItIsEnabled) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"new", "BRg.rg"}, {"new 0 0 6 1", "BRg.rg"}, {"accumulate", "BRg..."}, {"new 0 0 6 -1", "BRg..."}};
-  for (const auto& [value, expected] : cases) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {{"new", "-9", "BRg.rg"},
+                                                                     {"new 0 0 6 1", "-9", "BRg.rg"},
+                                                                     {"accumulate", "-9", "BRg..."},
+                                                                     {"new 0 0 6 -1", "-9", "BRg..."},
+                                                                     {"new", "0", "BRg..g"}};
+  for (const auto& [value, left, expected] : cases) {
     EXPECT_EQ(Letters(Draw(Svg(6, 1,
                                kiv::Format(R"svg(
-        <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+        <filter id='f' x='%s' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
         <rect width='1' height='1' fill='blue'/>
         <g enable-background='%s'><rect x='1' width='1' height='1' fill='red'/>
           <g opacity='.5'><rect x='2' width='1' height='1' fill='lime'/>
             <rect x='2' width='1' height='1' filter='url(#f)'/></g></g>)svg",
-                                           value)))),
+                                           left, value)))),
               expected)
         << value;
   }

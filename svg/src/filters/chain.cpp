@@ -145,14 +145,18 @@ class TChainRun {
       case fiStrokePaint:
         return InWorkingSpace(PaintPlane(FChain.StrokePaint, FChain.StrokeOpacity));
       default: {
-        // What lies outside the filter region is no input to it.
         TPlane source = std::move(FContext.Source);
-        const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
-        if (std::isfinite(region.Left + region.Top + region.Right + region.Bottom))
-          source.Crop(FContext.Frame.Touched(region));
+        source.Crop(InputBox());
         return InWorkingSpace(std::move(source));
       }
     }
+  }
+
+  // What lies outside the filter region is no input to it.
+  TPixelBox InputBox() const {
+    const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
+    if (!std::isfinite(region.Left + region.Top + region.Right + region.Bottom)) return FContext.Frame;
+    return FContext.Frame.Touched(region);
   }
 
   // The layers of the background laid on each other as they are, whatever opacity, clip or filter their
@@ -160,12 +164,13 @@ class TChainRun {
   TPlane BackgroundImage() const {
     const std::vector<const TPlane*>& layers = FContext.Background;
     if (layers.empty()) return {};
-    if (layers.size() == 1) return layers[0]->Copy(layers[0]->Box(), FContext.Account);
+    const TPixelBox region = InputBox();
     TPixelBox box;
-    for (const TPlane* layer : layers) box = box.Union(layer->Box());
+    for (const TPlane* layer : layers) box = box.Union(layer->Box().Intersect(region));
+    if (layers.size() == 1) return layers[0]->Copy(box, FContext.Account);
     TPlane result(box, FContext.Account);
     for (const TPlane* layer : layers) {
-      const TPixelBox& from = layer->Box();
+      const TPixelBox from = layer->Box().Intersect(box);
       FContext.Account.Charge(from.Area());
       for (int y = from.Top; y < from.Bottom; ++y) {
         const TPixel* in = layer->At(from.Left, y);
