@@ -171,6 +171,14 @@ TEST(Filters, ReadTheBackgroundOnlyWhereItIsEnabled) {
         << value;
   }
 
+  // A group's own enable-background starts a background for its content, not for its filter.
+  EXPECT_EQ(Letters(Draw(Svg(6, 1, R"svg(
+      <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+      <rect width='1' height='1' fill='blue'/>
+      <g enable-background='new'><rect x='1' width='1' height='1' fill='red'/>
+        <g enable-background='new' filter='url(#f)'><rect x='2' width='1' height='1' fill='lime'/></g></g>)svg"))),
+            "BR..R.");
+
   // The root lays the background on the frame itself, blue included, with no layer of its own; a group needs
   // one.
   EXPECT_EQ(Letters(Draw(R"svg(<svg width='6' height='1' enable-background='new'>

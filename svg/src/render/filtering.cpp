@@ -21,9 +21,9 @@ bool StartsBackground(const TSVGElement& element) {
   return region.empty() || (region.size() == 4 && region[2] > 0 && region[3] > 0);
 }
 
-// The nearest element, this one included, that starts a new background.
+// The nearest ancestor that starts a new background; the element's own starts one only for its content.
 const TSVGElement* SVGBackgroundRoot(const TSVGElement& filtered) {
-  for (const TSVGElement* element = &filtered; element; element = element->Parent()) {
+  for (const TSVGElement* element = filtered.Parent(); element; element = element->Parent()) {
     if (StartsBackground(*element)) return element;
   }
   return nullptr;
@@ -50,11 +50,10 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
       .StrokeOpacity = style.StrokeOpacity,
       .Bounds = box};
   // SVG 1.1: the background of a filter is what the groups from the root of the background down to the
-  // element have drawn so far. An element that starts a background itself has nothing beneath it.
+  // element have drawn so far.
   const TSVGElement* const root = SVGBackgroundRoot(element);
-  chain.BackgroundEnabled = root && root != &element;
-  if (chain.BackgroundEnabled && root == FBackgroundRoot.Group)
-    chain.BackgroundLayers = FLayerDepth - FBackgroundRoot.Depth + 1;
+  chain.BackgroundEnabled = root != nullptr;
+  if (root && root == FBackgroundRoot.Group) chain.BackgroundLayers = FLayerDepth - FBackgroundRoot.Depth + 1;
   if (chain.Region.IsEmpty()) return;
   const TFilterReader reader(*this, *filter, ContextOf(state), chain);
   if (chain.Primitives.empty()) return;
@@ -78,8 +77,7 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
 // A group that starts a background gets a layer of its own, so that its filters see only what it drew. The
 // root needs none, since the frame holds nothing else when it starts.
 void TFrame::InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw) {
-  if (!Can(bcFilter) || group.GetAttribute("enable-background").empty() || SVGBackgroundRoot(group) != &group)
-    return draw();
+  if (!Can(bcFilter) || !StartsBackground(group)) return draw();
   InLayer(&group != FDocument.Root() || FLayerDepth > 0, {}, 1, [&] {
     const TOverride root(FBackgroundRoot, {&group, FLayerDepth});
     draw();
