@@ -166,7 +166,8 @@ class TFrame {
     RunAll(draw, [this] { FBackend.PopLayer(); });
   }
 
-  // Runs `draw` in a layer of its own if `group` starts a background for the filters within it.
+  // Runs `draw`; if `group` starts a background for the filters within it, with that background in force and,
+  // unless `group` is the root, in a layer of its own.
   void InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw);
 
   void InClip(const TSVGPath& path, const TSVGMatrix& matrix, TSVGFillRule rule, const auto& draw) {
