@@ -94,11 +94,11 @@ TEST(Rasterizer, ReportsExactRuns) {
 }
 
 // The plain way: every pixel of every sub-scanline by itself.
-double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
+double CoverageOf(const TSVGPolyPath& poly, int column, int row, int lines) {
   const TSVGSubPath polygon = poly.SubPath(0);
   double sum = 0;
-  for (int line = 0; line < 16; ++line) {
-    const double y = row + (line + 0.5) / 16;
+  for (int line = 0; line < lines; ++line) {
+    const double y = row + (line + 0.5) / lines;
     std::vector<std::pair<double, int>> crossings;
     for (size_t i = 0; i < polygon.Points.size(); ++i) {
       const TSVGPoint a = polygon.Points[i], b = polygon.EdgeEnd(i);
@@ -112,31 +112,57 @@ double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
       const auto inPixel = [&](size_t k) {
         return std::clamp<double>(crossings[k].first, column, column + 1);
       };
-      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / 16;
+      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / lines;
     }
   }
   return sum;
 }
 
+// Ends of stretches are held to 1/65536 of a pixel, so a level may stray that little beyond the rounding.
 TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(-20, 100), y(-3, 6);
   TSVGRasterizer rasterizer;
   rasterizer.SetClip(-5, -1, 75, 4);
-  for (const int corners : {3, 7, 150}) {
+  for (const auto& [corners, lines] : {std::pair{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}}) {
     TSVGPolyPath poly;
     for (int i = 0; i < corners; ++i) poly.LineTo({x(random), y(random)});
     int levels[5][80] = {};
+    rasterizer.SetSubSamples(lines);
     rasterizer.OnSpan = [&](int row, int column, std::span<const uint8_t> coverage) {
       std::copy(coverage.begin(), coverage.end(), &levels[row + 1][column + 5]);
     };
     rasterizer.Rasterize(poly, frNonZero);
     for (int row = 0; row < 5; ++row) {
       for (int column = 0; column < 80; ++column) {
-        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1) * 255, 0.5001) << corners;
+        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1, lines) * 255, 0.51)
+            << corners << " corners, " << lines << " lines";
       }
     }
   }
+}
+
+// A span handler that throws, as a spent budget does, leaves a row half summed: here the part on the right.
+// The next polygon must not inherit it.
+TEST(Rasterizer, StartsCleanAfterAHandlerThrew) {
+  TSVGPolyPath poly;
+  poly.Flatten(PathOf("M.3 .2h3v2h-3z M30.2 .5h4.1v2h-4.1z"), {}, 0);
+  const auto spans = [&](TSVGRasterizer& rasterizer) {
+    std::string text;
+    rasterizer.OnSpan = [&](int y, int x, std::span<const uint8_t> coverage) {
+      text += kiv::Format("(%d,%d)", x, y);
+      for (const int level : coverage) text += kiv::Format("%02x", level);
+    };
+    rasterizer.Rasterize(poly, frNonZero);
+    return text;
+  };
+  TSVGRasterizer fresh;
+  fresh.SetClip(0, 0, 40, 3);
+  TSVGRasterizer used;
+  used.SetClip(0, 0, 40, 3);
+  used.OnSpan = [](int, int, std::span<const uint8_t>) { throw std::runtime_error("spent"); };
+  EXPECT_THROW(used.Rasterize(poly, frNonZero), std::runtime_error);
+  EXPECT_EQ(spans(used), spans(fresh));
 }
 
 TEST(Rasterizer, TakesEdgesBesideTheBoxInTheirOrder) {
@@ -402,17 +428,19 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
 // thousand fills with rasterised clips pass, the fills alone take two thirds.
 TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWork) {
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
-  const auto drawn = [&](std::string_view clip, int repeats, size_t budget) {
+  const auto drawn = [&](std::string_view clip, int repeats, size_t budget, std::string_view outer = {}) {
     kiv::TKivCustomImage image(40, 40);
     TSVGSoftBackend backend;
     backend.SetTarget(&image);
     backend.SetPixelEffortLimit(budget);
     backend.BeginFrame(40, 40);
+    if (!outer.empty()) backend.PushClip(PathOf(outer), {}, frNonZero);
     for (int i = 0; i < repeats; ++i) {
       backend.PushClip(PathOf(clip), {}, frNonZero);
       backend.FillPath(PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z"), {}, gold, frNonZero, 0.6);
       backend.PopClip();
     }
+    if (!outer.empty()) backend.PopClip();
     backend.EndFrame();
     return std::vector(image.Pixels().begin(), image.Pixels().end());
   };
@@ -424,6 +452,11 @@ TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWor
   };
   for (const auto& [rectangle, withMiddle] : rectangles) {
     EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort), drawn(withMiddle, 1, MaxPixelEffort)) << rectangle;
+    // Inside a rectangle whose edges are partly covered too, some of them in the same rows and columns.
+    for (const char* outer : {"M3.6 2.5H30.3V39.5H3.6z", "M.5 .5H39.5V5.5H.5z"}) {
+      EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort, outer), drawn(withMiddle, 1, MaxPixelEffort, outer))
+          << rectangle << " in " << outer;
+    }
   }
   EXPECT_NO_THROW(drawn("M3.25 5.9H30.6V30.03H3.25z", 1000, 1000000));
   EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 1000000), ESVGSoft);

@@ -248,13 +248,33 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
            Repeated("<feFlood flood-color='lime'/>", primitives) +
            "</filter><rect width='10' height='10' filter='url(#f)'/>";
   };
-  const auto drawn = [](const std::string& content) {
+  const auto drawn = [](const std::string& content, size_t layers = 16) {
     TSVGSoftBackend backend;
-    backend.SetPixelEffortLimit(16 * 10 * 10);  // As if each of 16 layers covered the frame.
+    backend.SetPixelEffortLimit(layers * 10 * 10);  // As if each of the layers covered the frame.
     TSVGRenderer renderer;
     renderer.Render(*ReadSVGString(Svg(10, 10, content)), backend);
     return Letters(backend.Target());
   };
+  // Filter kernels are charged by their time: a weight takes about as long as laying four pixels, an octave
+  // 64 and an input of a merge three.
+  const auto filtered = [](std::string_view primitive) {
+    return kiv::Concat("<filter id='f' x='0' y='0' width='1' height='1'>", primitive,
+                       "</filter><rect width='10' height='10' filter='url(#f)'/>");
+  };
+  const auto convolution = [&](int order) {
+    return filtered(kiv::Format("<feConvolveMatrix order='%d' kernelMatrix='%s'/>", order,
+                                Repeated("1 ", order * order)));
+  };
+  const auto turbulence = [&](int octaves) {
+    return filtered(kiv::Format("<feTurbulence baseFrequency='.1' numOctaves='%d'/>", octaves));
+  };
+  const auto merge = [&](int inputs) {
+    return filtered(kiv::Concat("<feMerge>", Repeated("<feMergeNode/>", inputs), "</feMerge>"));
+  };
+  for (const std::string& content : {convolution(5), turbulence(1), merge(30)})
+    EXPECT_NO_THROW(drawn(content, 128)) << content;
+  for (const std::string& content : {convolution(6), turbulence(2), merge(45)})
+    EXPECT_THROW(drawn(content, 128), ESVGSoft) << content;
   std::string green = Repeated("GGGGGGGGGG/", 10);
   green.pop_back();
   EXPECT_EQ(drawn(nested(10, "<g opacity='0.99'>")), drawn(nested(1, "<g opacity='0.904'>")));
@@ -265,16 +285,13 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
       "<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + nested(20, "<g mask='url(#m)'>"),
       "<clipPath id='c'><circle cx='5' cy='5' r='5'/></clipPath>" + nested(20, "<g clip-path='url(#c)'>"),
       flood(20),
-      // Work that lays no layer: weights, octaves, long edges and fills.
-      "<filter id='f' x='0' y='0' width='1' height='1'><feConvolveMatrix order='5' kernelMatrix='" +
-          Repeated("1 ", 25) + "'/></filter><rect width='10' height='10' filter='url(#f)'/>",
-      "<filter id='f' x='0' y='0' width='1' height='1'><feTurbulence baseFrequency='.1' numOctaves='4'/>"
-      "</filter><rect width='10' height='10' filter='url(#f)'/>",
+      // Work that lays no layer: weights, octaves, inputs of a merge, long edges and fills.
+      convolution(3),
+      turbulence(1),
+      merge(8),
       // Primitives by their time on each pixel.
-      "<filter id='f' x='0' y='0' width='1' height='1'><feGaussianBlur stdDeviation='1'/></filter>"
-      "<rect width='10' height='10' fill='lime' filter='url(#f)'/>",
-      "<filter id='f' x='0' y='0' width='1' height='1'>" + Repeated("<feColorMatrix type='hueRotate'/>", 2) +
-          "</filter><rect width='10' height='10' fill='lime' filter='url(#f)'/>",
+      filtered("<feGaussianBlur stdDeviation='1'/>"),
+      filtered(Repeated("<feColorMatrix type='hueRotate'/>", 2)),
       "<path d='M0 0" + Repeated("L10 10L0 10L10 0", 50) + "'/>",
       Repeated("<rect width='10' height='10' fill='lime' fill-opacity='.5'/>", 20),
   };

@@ -56,11 +56,10 @@ inline constexpr size_t MaxSurfaceBytes = size_t{768} << 20;
 // and the largest can still hold two layers of its own size, as a group of the page's size with a mask needs.
 inline constexpr size_t MaxCanvasBytes = size_t{896} << 20;
 inline constexpr size_t MinCanvasFrames = 3;
-// Of the work of one frame, in pixels laid: its layers, masks, clips and filter results by their area, and
-// its fills, edges and filter kernels by their time.
-inline constexpr size_t MaxPixelEffort = size_t{1} << 30;
-// Or this many times the pixels of the frame, if that is more, so that a drawing that is drawn at one size
-// is drawn at every size. A frame of the largest size may then take some 13 s.
-inline constexpr size_t MinEffortFrames = 48;
+// Of the work of one frame, in the time of laying a pixel of a translucent fill: its layers, masks, clips and
+// filter results by their area, and its fills, edges and filter kernels by their time. It is the same at
+// every size, 48 frames of the largest, so that a drawing that is drawn at one size is drawn at every size;
+// it comes to some 6 to 9 s of work.
+inline constexpr size_t MaxPixelEffort = size_t{6} << 30;
 
 }  // namespace kivsvg

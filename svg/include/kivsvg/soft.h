@@ -57,8 +57,7 @@ class TSVGSoftBackend : public TSVGRenderBackend {
 
   // The work that one frame may do, in pixels laid: the layers, masks, clips and filter results by their
   // area, fills by the pixels that they cover, and the work of edges and filter kernels by its time (the
-  // README lists it). 0, as at first, is MaxPixelEffort or MinEffortFrames times the pixels of the frame,
-  // whichever is more. A frame that needs more raises ESVGSoft before it does it.
+  // README lists it). MaxPixelEffort at first. A frame that needs more raises ESVGSoft before it does it.
   size_t PixelEffortLimit() const;
   void SetPixelEffortLimit(size_t pixels);
 

@@ -23,23 +23,6 @@ void SVGTurnSurface(TPlane& plane, const TChannelTable<uint16_t>& table) {
   });
 }
 
-// What a primitive that works on every pixel of its subregion takes for each beyond the making of its result,
-// in the time of laying a pixel, as measured beside fills. Those that work only where their inputs are charge
-// for themselves, and so do blur, convolution and turbulence, whose work grows with their numbers.
-size_t PixelCostOf(TSVGFilterKind kind) {
-  switch (kind) {
-    case fkDisplacementMap:
-      return 8;
-    case fkMorphology:
-    case fkDiffuseLighting:
-      return 12;
-    case fkSpecularLighting:
-      return 36;
-    default:
-      return 0;
-  }
-}
-
 class TChainRun {
  public:
   TChainRun(const TSVGFilterChain& chain, TFilterContext context)
@@ -82,7 +65,6 @@ class TChainRun {
     if (site.Subregion.IsEmpty()) return {};
 
     const std::vector<int> codes = InputsOf(index);
-    FContext.Account.Charge(site.Subregion.Area(), PixelCostOf(primitive.Kind));
     const auto codeOf = [&](size_t slot) { return slot < codes.size() ? codes[slot] : fiSourceGraphic; };
     const auto input = [&](size_t slot) -> const TPlane& { return SurfaceOf(codeOf(slot)); };
     switch (primitive.Kind) {
@@ -155,7 +137,7 @@ class TChainRun {
         return AlphaOf(SurfaceOf(fiSourceGraphic));
       case fiBackgroundImage:
         if (!FChain.BackgroundEnabled) return {};
-        return InWorkingSpace(FContext.Background.Copy(FContext.Background.Box(), FContext.Account));
+        return InWorkingSpace(BackgroundImage());
       case fiBackgroundAlpha:
         return AlphaOf(SurfaceOf(fiBackgroundImage));
       case fiFillPaint:
@@ -163,14 +145,40 @@ class TChainRun {
       case fiStrokePaint:
         return InWorkingSpace(PaintPlane(FChain.StrokePaint, FChain.StrokeOpacity));
       default: {
-        // What lies outside the filter region is no input to it.
         TPlane source = std::move(FContext.Source);
-        const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
-        if (std::isfinite(region.Left + region.Top + region.Right + region.Bottom))
-          source.Crop(FContext.Frame.Touched(region));
+        source.Crop(InputBox());
         return InWorkingSpace(std::move(source));
       }
     }
+  }
+
+  // What lies outside the filter region is no input to it.
+  TPixelBox InputBox() const {
+    const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
+    if (!std::isfinite(region.Left + region.Top + region.Right + region.Bottom)) return FContext.Frame;
+    return FContext.Frame.Touched(region);
+  }
+
+  // The layers of the background laid on each other as they are, whatever opacity, clip or filter their
+  // groups will have.
+  TPlane BackgroundImage() const {
+    const std::vector<const TPlane*>& layers = FContext.Background;
+    if (layers.empty()) return {};
+    const TPixelBox region = InputBox();
+    TPixelBox box;
+    for (const TPlane* layer : layers) box = box.Union(layer->Box().Intersect(region));
+    if (layers.size() == 1) return layers[0]->Copy(box, FContext.Account);
+    TPlane result(box, FContext.Account);
+    for (const TPlane* layer : layers) {
+      const TPixelBox from = layer->Box().Intersect(box);
+      FContext.Account.Charge(from.Area());
+      for (int y = from.Top; y < from.Bottom; ++y) {
+        const TPixel* in = layer->At(from.Left, y);
+        TPixel* out = result.At(from.Left, y);
+        for (int i = 0; i < from.Width(); ++i) BlendPixel(out[i], in[i], in[i].Alpha, FContext.Interpolation);
+      }
+    }
+    return result;
   }
 
   TPlane AlphaOf(const TPlane& plane) const {

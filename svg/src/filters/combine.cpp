@@ -96,10 +96,9 @@ TPlane SVGFilterMerge(const TFilterSite& site, std::span<const TPlane* const> in
   TPixelBox covered;
   for (const TPlane* input : inputs) covered = covered.Union(input->Box());
   TPlane result = site.Result(covered);
-  site.Account.Charge(result.Box().Area(),
-                      3 * inputs.size());  // Laying a pixel over another, for each input.
   for (const TPlane* input : inputs) {
     const TPixelBox box = result.Box().Intersect(input->Box());
+    site.Account.Charge(box.Area(), 3);  // Each input is laid like a translucent fill.
     for (int y = box.Top; y < box.Bottom; ++y) {
       const TPixel* const in = input->At(box.Left, y);
       TPixel* const out = result.At(box.Left, y);

@@ -77,6 +77,9 @@ TPlane SVGFilterConvolve(const TFilterSite& site, const TPlane& input, const TSV
   if (columns < 1 || rows < 1 || std::cmp_less(primitive.Numbers.size(), size)) {
     return site.CopyOf(input, input.Box());
   }
+  // A target outside the kernel is an error, which leaves the result transparent.
+  const auto [targetX, targetY] = primitive.Target;
+  if (targetX < 0 || targetX >= columns || targetY < 0 || targetY >= rows) return {};
 
   const TConvolver convolver(input, site.Frame, primitive, static_cast<size_t>(size));
   // Each weight takes about as long as laying four pixels.

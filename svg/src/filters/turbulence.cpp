@@ -112,6 +112,8 @@ TPlane SVGFilterTurbulence(const TFilterSite& site, const TSVGFilterPrimitive& p
   TSVGMatrix toUser;
   if (!site.Matrix.Invert(toUser)) return {};
   const TSVGPoint frequency{NumberAt(primitive, 0), NumberAt(primitive, 1)};
+  // A negative frequency is an error, which leaves the result transparent.
+  if (frequency.X < 0 || frequency.Y < 0) return {};
   const int octaves = std::min(kiv::Round(NumberAt(primitive, 2, 1)), MaxOctaves);
   const TSVGTurbulence noise(kiv::Trunc<int64_t>(NumberAt(primitive, 3)));
   const bool fractal = primitive.Mode == ttFractalNoise;

@@ -22,7 +22,9 @@ void TFrame::RenderShielded(const TSVGElement& element, const TSVGRenderState& s
   if (std::ranges::count(FActiveEffects, mask) > 0) return;
 
   const TLazyBox box([&] { return BoundsOf(element, state); });
-  const TSVGElement* const single = clip ? SingleClipShape(*clip) : nullptr;
+  // A clip that the backend keeps would also clip what the filter reads, which SVG clips only after it.
+  const bool filtered = !state.Style.Filter.empty() && Can(bcFilter);
+  const TSVGElement* const single = clip && !filtered ? SingleClipShape(*clip) : nullptr;
   InLayer(mask || !single, {}, 1, [&] {
     if (single) {
       const TSVGRenderState shape = StateOf(*single, ContentState(*clip, "clipPathUnits", state, box));
@@ -62,6 +64,7 @@ void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState
     if (further && further != &clipPath) RenderClipAsMask(*further, user, box);
   };
   FBackend.PushMaskLayer();
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll(draw, [this] { FBackend.PopLayerAsMask(mmAlpha); });
 }
 
@@ -112,6 +115,7 @@ void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& u
     FBackend.SetColorInterpolation(which.Style.ColorInterpolation);
   };
   FBackend.PushMaskLayer();
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll([&] { InRectangle(!region.IsEmpty(), region, user.Matrix, [&] { RenderChildren(mask, state); }); },
          [&] { interpolateAs(state); }, [&] { FBackend.PopLayerAsMask(mmLuminance); },
          [&] { interpolateAs(user); });

@@ -162,8 +162,13 @@ class TFrame {
   void InLayer(bool wanted, const TSVGRect& bounds, double opacity, const auto& draw) {
     if (!wanted) return draw();
     FBackend.PushLayer(bounds, opacity, true);
+    const TOverride layered(FLayerDepth, FLayerDepth + 1);
     RunAll(draw, [this] { FBackend.PopLayer(); });
   }
+
+  // Runs `draw`; if `group` starts a background for the filters within it, with that background in force and,
+  // unless `group` is the root, in a layer of its own.
+  void InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw);
 
   void InClip(const TSVGPath& path, const TSVGMatrix& matrix, TSVGFillRule rule, const auto& draw) {
     FBackend.PushClip(path, matrix, rule);
@@ -199,6 +204,12 @@ class TFrame {
   size_t FEffortLeft;
   size_t FDepth = 0;
   int FClipMaskDepth = 0;
+  int FLayerDepth = 0;  // The layers pushed and not yet popped.
+  // The group that starts the background of the filters within it, and the depth of its layer.
+  struct TBackgroundRoot {
+    const TSVGElement* Group = nullptr;
+    int Depth = 0;
+  } FBackgroundRoot;
   int FMarkerDepth = 0;
   int FExternalDepth = 0;
   bool FInPattern = false;

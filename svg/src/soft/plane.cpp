@@ -42,16 +42,10 @@ void TMemoryAccount::TBlock::TRelease::operator()(void* data) const {
   std::free(data);
 }
 
-size_t TMemoryAccount::FrameWorkLimit() const {
-  if (WorkLimit != 0) return WorkLimit;
-  return std::max(MaxPixelEffort, MinEffortFrames * (FFrameBytes / sizeof(TPixel)));
-}
-
 void TMemoryAccount::Charge(size_t pixels, size_t times) {
-  const size_t limit = FrameWorkLimit();
-  const size_t left = limit - std::min(limit, FPixelsCovered);
+  const size_t left = WorkLimit - std::min(WorkLimit, FPixelsCovered);
   if (times != 0 && pixels > left / times) {  // That is, pixels * times > left, which cannot overflow.
-    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, limit));
+    throw ESVGSoft(kiv::Format(SErrTooMuchPixelWork, WorkLimit));
   }
   FPixelsCovered += pixels * times;
 }

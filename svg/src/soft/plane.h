@@ -72,9 +72,6 @@ class TMemoryAccount {
     return std::max(MaxCanvasBytes, MinCanvasFrames * FFrameBytes + MaxCanvasBytes / 4);
   }
 
-  // The work that the frame may do: WorkLimit, or if that is 0, MaxPixelEffort or MinEffortFrames frames.
-  size_t FrameWorkLimit() const;
-
   // Raises ESVGSoft if more than ByteLimit would be in use, or the frame's work would pass its limit. Each 8
   // bytes are a pixel of work.
   TBlock Allocate(size_t size);
@@ -84,11 +81,11 @@ class TMemoryAccount {
   // large block grows where it is mapped, without a second copy beside it.
   void Reallocate(TBlock& block, size_t size);
 
-  // Adds pixels of work that need no memory of their own, `times` over; raises ESVGSoft beyond the limit.
+  // Adds pixels of work that need no memory of their own, `times` over; raises ESVGSoft beyond WorkLimit.
   // Work that is not done on pixels is charged by its time, in the time it takes to lay a pixel.
   void Charge(size_t pixels, size_t times = 1);
 
-  size_t WorkLimit = 0;
+  size_t WorkLimit = MaxPixelEffort;
 
  private:
   void Reserve(size_t size);
