@@ -256,7 +256,7 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
     return Letters(backend.Target());
   };
   // Filter kernels are charged by their time: a weight takes about as long as laying four pixels, an octave
-  // 64 and an input of a merge three.
+  // 64 and an input of a merge nine.
   const auto filtered = [](std::string_view primitive) {
     return kiv::Concat("<filter id='f' x='0' y='0' width='1' height='1'>", primitive,
                        "</filter><rect width='10' height='10' filter='url(#f)'/>");
@@ -271,14 +271,15 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
   const auto merge = [&](int inputs) {
     return filtered(kiv::Concat("<feMerge>", Repeated("<feMergeNode/>", inputs), "</feMerge>"));
   };
-  for (const std::string& content : {convolution(5), turbulence(1), merge(30)})
+  for (const std::string& content : {convolution(4), turbulence(1), merge(10)})
     EXPECT_NO_THROW(drawn(content, 128)) << content;
-  for (const std::string& content : {convolution(6), turbulence(2), merge(45)})
+  for (const std::string& content : {convolution(5), turbulence(2), merge(14)})
     EXPECT_THROW(drawn(content, 128), ESVGSoft) << content;
   std::string green = Repeated("GGGGGGGGGG/", 10);
   green.pop_back();
-  EXPECT_EQ(drawn(nested(10, "<g opacity='0.99'>")), drawn(nested(1, "<g opacity='0.904'>")));
-  EXPECT_EQ(drawn(flood(8)), green);
+  // Laying a layer on another takes about as long as laying eight pixels of a fill.
+  EXPECT_EQ(drawn(nested(10, "<g opacity='0.99'>"), 40), drawn(nested(1, "<g opacity='0.904'>")));
+  EXPECT_EQ(drawn(flood(8), 40), green);
   EXPECT_EQ(drawn(Repeated("<rect width='10' height='10' fill='lime'/>", 20)), green);
   const std::string refused[] = {
       nested(250, "<g opacity='0.99'>"),

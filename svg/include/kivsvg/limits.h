@@ -58,8 +58,8 @@ inline constexpr size_t MaxCanvasBytes = size_t{896} << 20;
 inline constexpr size_t MinCanvasFrames = 3;
 // Of the work of one frame, in the time of laying a pixel of a translucent fill: its layers, masks, clips and
 // filter results by their area, and its fills, edges and filter kernels by their time. It is the same at
-// every size, 48 frames of the largest, so that a drawing that is drawn at one size is drawn at every size;
-// it comes to some 6 to 9 s of work.
-inline constexpr size_t MaxPixelEffort = size_t{6} << 30;
+// every size, 52 frames of the largest, so that a drawing that is drawn at one size is drawn at every size;
+// it comes to some 7 to 8 s of work.
+inline constexpr size_t MaxPixelEffort = size_t{52} * MaxSurfacePixels;
 
 }  // namespace kivsvg

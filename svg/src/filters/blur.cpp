@@ -145,9 +145,9 @@ TPlane SVGFilterBlur(const TFilterSite& site, const TPlane& input, const TSVGFil
     isShadow &= (pixel.Red | pixel.Green | pixel.Blue) == 0;
     Premultiply(pixel);
   });
-  // Each pass along the rows or the columns takes about as long as laying five pixels, or three for a shadow,
+  // Each pass along the rows or the columns takes about as long as laying ten pixels, or three for a shadow,
   // whose colour needs no dividing.
-  site.Account.Charge(box.Area(), 3 * 2 * (isShadow ? 3 : 5));
+  site.Account.Charge(box.Area(), 3 * 2 * (isShadow ? 3 : 10));
   TPlane between(box, site.Account);
   for (int pass = 0; pass < 3; ++pass) {
     BlurRows(plane, between, SVGFilterBoxWindow(widthX, pass));

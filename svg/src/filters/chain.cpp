@@ -43,7 +43,7 @@ class TChainRun {
     }
     if (count == 0) return {};
     TPlane result = std::move(FPlanes[count - 1]);
-    if (FChain.LinearRGB) SVGTurnSurface(result, SVGSRGBOfChannel());
+    if (FChain.LinearRGB) Turn(result, SVGSRGBOfChannel());
     return result;
   }
 
@@ -201,8 +201,14 @@ class TChainRun {
   }
 
   TPlane InWorkingSpace(TPlane plane) const {
-    if (FChain.LinearRGB) SVGTurnSurface(plane, SVGLinearOfChannel());
+    if (FChain.LinearRGB) Turn(plane, SVGLinearOfChannel());
     return plane;
+  }
+
+  // Turning the colour of a pixel takes about as long as laying two.
+  void Turn(TPlane& plane, const TChannelTable<uint16_t>& table) const {
+    FContext.Account.Charge(plane.Box().Area(), 2);
+    SVGTurnSurface(plane, table);
   }
 
   TPixel LitColour(TSVGColor color) const {

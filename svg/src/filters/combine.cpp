@@ -98,7 +98,7 @@ TPlane SVGFilterMerge(const TFilterSite& site, std::span<const TPlane* const> in
   TPlane result = site.Result(covered);
   for (const TPlane* input : inputs) {
     const TPixelBox box = result.Box().Intersect(input->Box());
-    site.Account.Charge(box.Area(), 3);  // Each input is laid like a translucent fill.
+    site.Account.Charge(box.Area(), 9);  // Laying each input takes as long as nine translucent fills.
     for (int y = box.Top; y < box.Bottom; ++y) {
       const TPixel* const in = input->At(box.Left, y);
       TPixel* const out = result.At(box.Left, y);

@@ -82,8 +82,8 @@ TPlane SVGFilterConvolve(const TFilterSite& site, const TPlane& input, const TSV
   if (targetX < 0 || targetX >= columns || targetY < 0 || targetY >= rows) return {};
 
   const TConvolver convolver(input, site.Frame, primitive, static_cast<size_t>(size));
-  // Each weight takes about as long as laying four pixels.
-  site.Account.Charge(site.Subregion.Area(), 4 * static_cast<size_t>(size));
+  // Each weight takes about as long as laying four pixels, and the edges and sums of a pixel 16.
+  site.Account.Charge(site.Subregion.Area(), 4 * static_cast<size_t>(size) + 16);
   TPlane result = site.Result(site.Frame);
   result.ForEach([&](TPixel& pixel, int x, int y) { pixel = convolver.At(x, y); });
   return result;

@@ -138,8 +138,8 @@ TPlane SVGFilterLighting(const TFilterSite& site, const TPlane& input, const TSV
   const TShader shader(site, primitive, lightColor);
   const double scale = NumberAt(primitive, lnSurfaceScale, 1);
   TPlane result = site.Result(site.Frame);
-  // A normal and its light take about as long as laying twelve pixels, and a specular light's power 24 more.
-  site.Account.Charge(result.Box().Area(), primitive.Kind == fkSpecularLighting ? 36 : 12);
+  // A normal and its light take about as long as laying twelve pixels, and a specular light's power 48 more.
+  site.Account.Charge(result.Box().Area(), primitive.Kind == fkSpecularLighting ? 60 : 12);
   const TPixelBox box = result.Box();
 
   std::vector<double> above, here, below;

@@ -72,7 +72,7 @@ TPlane SVGFilterMorphology(const TFilterSite& site, const TPlane& input,
   const bool dilate = primitive.Mode == moDilate;
   const TPixelBox reached = dilate ? site.Frame.Near(input.Box(), radiusX, radiusY) : input.Box();
   const TPixelBox box = reached.Near(site.Subregion, radiusX, radiusY);
-  site.Account.Charge(box.Area(), 12);  // Both passes, as long as laying twelve pixels.
+  site.Account.Charge(box.Area(), 30);  // Both passes, as long as laying 30 pixels.
   TPlane plane = input.Copy(box, site.Account);
   (dilate ? Filter<true> : Filter<false>)(plane, radiusX, radiusY);
   plane.Crop(site.Subregion);

@@ -39,6 +39,7 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   const TPixelBox box =
       layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box).Intersect(FLayers.back().Limit);
   if (box.IsEmpty()) return;
+  FAccount.Charge(box.Area(), 8);  // Each pixel takes about as long as laying eight of a fill.
   TPlane& plane = Surface(box);
   for (int y = box.Top; y < box.Bottom; ++y) {
     const TPixel* const in = layer.Plane.At(box.Left, y);

@@ -59,7 +59,7 @@ void TMemoryAccount::Reserve(size_t size) {
   const size_t held = FFrameBytes + FUsed;
   const size_t limit = ByteLimit();
   if (held > limit || size > limit - held) throw ESVGSoft(kiv::Format(SErrTooManySurfaces, limit));
-  Charge(size / sizeof(TPixel));
+  Charge(size / sizeof(TPixel), 2);  // The pages are mapped and zeroed as they are first drawn on.
 }
 
 TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {

@@ -73,7 +73,7 @@ class TMemoryAccount {
   }
 
   // Raises ESVGSoft if more than ByteLimit would be in use, or the frame's work would pass its limit. Each 8
-  // bytes are a pixel of work.
+  // bytes are two pixels of work.
   TBlock Allocate(size_t size);
 
   // Makes a block that holds something `size` bytes long, at the same or another place, and keeps what it
