@@ -133,7 +133,7 @@ void TSVGSoftBackend::PushLayer(const TSVGRect& bounds, double opacity, bool /*i
 }
 
 // Nothing is drawn into a mask beyond the box of what it masks.
-void TSVGSoftBackend::PushMaskLayer() { FState->InFrame("PushLayer").PushLayer({}, 1, true); }
+void TSVGSoftBackend::PushMaskLayer() { FState->InFrame("PushMaskLayer").PushLayer({}, 1, true); }
 
 void TSVGSoftBackend::PopLayer() { FState->InLayer(SErrPopLayerUnmatched).PopLayer(); }
 
