@@ -208,16 +208,16 @@ struct TSVGRasterizer::TRowEnds {
   // add as many shares to it, less their parts of it, and those parts add up to their number times the part
   // of the one in their middle. Where a sample lies on the border of two columns, either gives the same sums.
   void AddEnds(double x, double step, int count, int32_t sign) {
+    const auto addEach = [&] {
+      for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
+    };
     const double last = x + (count - 1) * step;
+    if (std::min(x, last) < Left || std::max(x, last) > Right) return addEach();
     const double start = (x - Left) * FixedOne;  // In parts.
     const double rise = step * FixedOne;
     const int64_t firstColumn = Nearest(start) >> FractionBits;
     const int64_t lastColumn = Nearest((last - Left) * FixedOne) >> FractionBits;
-    if (std::min(x, last) < Left || std::max(x, last) > Right ||
-        std::abs(lastColumn - firstColumn) + 1 >= count) {
-      for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
-      return;
-    }
+    if (std::abs(lastColumn - firstColumn) + 1 >= count) return addEach();
     const int64_t direction = lastColumn > firstColumn ? 1 : -1;
     for (int64_t column = firstColumn, k = 0;; column += direction) {
       int64_t end = count;  // Of the samples in this column.
