@@ -1,6 +1,7 @@
 // WebP against libwebp, on a made-up photograph of 24 megapixels, or on the image file that the variable
-// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel. The conversion of the
-// lossy file to PNG runs image_convert beside dwebp, each as a whole process.
+// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel from a lossless file,
+// and of 8 from a lossy one, as libwebp does. The conversion of the lossy file to PNG runs image_convert
+// beside dwebp, each as a whole process.
 
 #include <benchmark/benchmark.h>
 #include <webp/decode.h>
@@ -76,15 +77,18 @@ void Decode(benchmark::State& state, bool lossless) {
   for (auto _ : state) {
     TViewStream stream(file);
     TKivMemoryImage image;
-    TKivReaderWebP().ImageRead(stream, image);
+    TKivReaderWebP reader;
+    reader.NarrowImages = true;
+    reader.ImageRead(stream, image);
   }
 }
 
 void PeerDecode(benchmark::State& state, bool lossless) {
   const TBytes& file = PeerFile(lossless);
   for (auto _ : state) {
-    if (!TPeerBuffer(WebPDecodeRGBA(file.data(), file.size(), nullptr, nullptr)))
-      state.SkipWithError("Not decoded");
+    // What ours gives: 16-bit colours from a lossless file, 8-bit RGB from an opaque lossy one.
+    const auto decode = lossless ? WebPDecodeRGBA : WebPDecodeRGB;
+    if (!TPeerBuffer(decode(file.data(), file.size(), nullptr, nullptr))) state.SkipWithError("Not decoded");
   }
 }
 

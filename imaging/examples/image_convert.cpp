@@ -66,6 +66,7 @@ void Convert(kiv::TStream& input, const kiv::TKivReaderClass& format, kiv::TKivC
   if (writer.FrameKinds().IsEmpty() || !ConvertFrames(input, *reader, writer, output)) {
     kiv::TKivMemoryImage image;
     input.SetPosition(0);
+    reader->NarrowImages = writer.TakesNarrowImages();
     reader->ImageRead(input, image);
     writer.ImageWrite(output.Stream(), image);
   }

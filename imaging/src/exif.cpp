@@ -3,6 +3,8 @@
 
 #include <kiv/imaging/kivimgexif.h>
 
+#include <cstring>
+
 namespace kiv {
 namespace {
 
@@ -73,20 +75,40 @@ bool ExifSetOrientation(std::span<uint8_t> data, uint16_t value) {
   return position >= 0;
 }
 
+namespace {
+
+// Moves whole pixels of `PixelSize` bytes, in any format.
+template <size_t PixelSize>
+void Reorient(TKivCustomImage& image, const TCorrection& correction) {
+  const TBytes stored(image.Bytes().begin(), image.Bytes().end());
+  const size_t stride = image.Width();
+  const size_t xStep = correction.SwapAxes ? stride : 1;
+  const size_t yStep = correction.SwapAxes ? 1 : stride;
+
+  if (correction.SwapAxes) image.SetSize(image.Height(), image.Width(), image.PixelFormat());
+  const size_t width = image.Width();
+  for (int y = 0; y < image.Height(); ++y) {
+    uint8_t* row = image.ByteRow(correction.MirrorY ? image.Height() - 1 - y : y).data();
+    for (size_t x = 0; x < width; ++x) {
+      std::memcpy(row + PixelSize * (correction.MirrorX ? width - 1 - x : x),
+                  &stored[PixelSize * (x * xStep + y * yStep)], PixelSize);
+    }
+  }
+}
+
+}  // namespace
+
 void ExifApplyOrientation(TKivCustomImage& image, int orientation) {
   if (orientation < 2 || orientation > 8) return;
-  const auto [swapAxes, mirrorX, mirrorY] = Corrections[orientation - 2];
-  const std::vector<TKivColor> stored(image.Pixels().begin(), image.Pixels().end());
-  const size_t stride = image.Width();
-  const size_t xStep = swapAxes ? stride : 1;
-  const size_t yStep = swapAxes ? 1 : stride;
-
+  const TCorrection& correction = Corrections[orientation - 2];
   image.SetUsePalette(false);
-  if (swapAxes) image.SetSize(image.Height(), image.Width());
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::span<TKivColor> row = image.Row(mirrorY ? image.Height() - 1 - y : y);
-    for (size_t x = 0; x < row.size(); ++x)
-      row[mirrorX ? row.size() - 1 - x : x] = stored[x * xStep + y * yStep];
+  switch (image.PixelFormat()) {
+    case pfColor16:
+      return Reorient<BytesPerPixel(pfColor16)>(image, correction);
+    case pfRGBA8:
+      return Reorient<BytesPerPixel(pfRGBA8)>(image, correction);
+    case pfRGB8:
+      return Reorient<BytesPerPixel(pfRGB8)>(image, correction);
   }
 }
 

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -89,6 +90,32 @@ inline void PixelsToColors(std::span<const uint32_t> pixels, TKivColor* colors) 
   }
 #endif
   for (; x < pixels.size(); ++x) colors[x] = WebPPixelToColor(pixels[x]);
+}
+
+// 0xAARRGGBB as the bytes red, green, blue and alpha.
+constexpr uint32_t PixelToRGBA(uint32_t pixel) {
+  const uint32_t swapped = (pixel & 0xFF00FF00) | (pixel >> 16 & 0xFF) | (pixel & 0xFF) << 16;
+  return std::endian::native == std::endian::little ? swapped : __builtin_bswap32(swapped);
+}
+
+// A row of pixels as red, green, blue and alpha, or without alpha.
+inline void PixelsToRGBA(std::span<const uint32_t> pixels, uint8_t* bytes) {
+  for (const uint32_t pixel : pixels) {
+    const uint32_t rgba = PixelToRGBA(pixel);
+    std::memcpy(bytes, &rgba, 4);
+    bytes += 4;
+  }
+}
+inline void PixelsToRGB(std::span<const uint32_t> pixels, uint8_t* bytes) {
+  if (pixels.empty()) return;
+  // Each pixel is stored whole, and the next one overwrites its alpha; the last one has no room for it.
+  for (const uint32_t pixel : pixels.first(pixels.size() - 1)) {
+    const uint32_t rgba = PixelToRGBA(pixel);
+    std::memcpy(bytes, &rgba, 4);
+    bytes += 3;
+  }
+  const uint32_t last = PixelToRGBA(pixels.back());
+  std::memcpy(bytes, &last, 3);
 }
 
 }  // namespace kiv

@@ -66,6 +66,41 @@ TEST(WebPReader, DecodesBitForBitAsLibwebpDoes) {
   }
 }
 
+TEST(WebPReader, DecodesLossyStillsIntoEightBitsWhereAllowed) {
+  const TKivMemoryImage opaque = SamplePicture(45, 30);
+  const TKivMemoryImage translucent = SamplePicture(45, 30, true);
+  TKivImageList frames;
+  AddFrame(frames, opaque);
+  AddFrame(frames, SamplePicture(20, 10), {.Left = 2});
+  frames.FramesInfo = {45, 30, 2};
+  const std::pair<std::string, TKivPixelFormat> cases[] = {
+      {Cwebp(opaque, "-q 70"), pfRGB8},
+      {Cwebp(translucent, "-q 70"), pfRGBA8},
+      {Cwebp(translucent, "-lossless"), pfColor16},
+      {WriteFrames(frames, TKivWriterWebP()), pfColor16},
+  };
+  for (const auto& [file, format] : cases) {
+    TKivReaderWebP reader;
+    reader.NarrowImages = true;
+    const TKivMemoryImage image = ReadImage(file, std::move(reader));
+    EXPECT_EQ(image.PixelFormat(), format);
+    EXPECT_EQ(Distance(image, ReadImage(file, TKivReaderWebP())), 0) << format;
+
+    // A writer that takes only 16-bit colours is given them.
+    EXPECT_EQ(WriteImage(image, TKivWriterWebP()), WriteImage(image.Widened(), TKivWriterWebP()));
+  }
+
+  // Turned upright in its own format.
+  const std::string exif = std::string(AsText(ExifWithOrientation(6)));
+  const std::string file = Riff(Canvas(8, 45, 30) + cases[0].first.substr(12) + Chunk("EXIF", exif));
+  TKivReaderWebP reader;
+  reader.NarrowImages = true;
+  const TKivMemoryImage turned = ReadImage(file, std::move(reader));
+  EXPECT_EQ(turned.PixelFormat(), pfRGB8);
+  EXPECT_EQ(turned.Size(), (TKivImageSize{30, 45}));
+  EXPECT_EQ(Distance(turned, ReadImage(file, TKivReaderWebP())), 0);
+}
+
 TEST(WebPReader, UndoesEveryAlphaFilter) {
   const std::string bitstream = Cwebp(SamplePicture(9, 7), "-q 50").substr(12);
   const std::string plane = ToPAM(SamplePicture(9, 7, true)).substr(100, 9 * 7);

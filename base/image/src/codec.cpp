@@ -108,6 +108,14 @@ bool TKivCustomImageReader::InternalReadFrame(TStream& stream, TKivCustomImage& 
   return true;
 }
 
+void TKivCustomImageWriter::ImageWrite(TStream& stream, const TKivCustomImage& image) {
+  if (image.PixelFormat() != pfColor16 && !TakesNarrowImages()) {
+    InternalWrite(stream, image.Widened());
+  } else {
+    InternalWrite(stream, image);
+  }
+}
+
 void TKivCustomImageWriter::BeginFrames(TStream& stream, const TKivFramesInfo& info) {
   FStream = nullptr;
   FFramesInfo = info;
@@ -117,7 +125,11 @@ void TKivCustomImageWriter::BeginFrames(TStream& stream, const TKivFramesInfo& i
 }
 
 void TKivCustomImageWriter::WriteNextFrame(const TKivCustomImage& image, const TKivFrameInfo& info) {
-  InternalWriteFrame(SequenceStream(FStream), image, info);
+  if (image.PixelFormat() != pfColor16 && !TakesNarrowImages()) {
+    InternalWriteFrame(SequenceStream(FStream), image.Widened(), info);
+  } else {
+    InternalWriteFrame(SequenceStream(FStream), image, info);
+  }
   ++FFramesWritten;
 }
 

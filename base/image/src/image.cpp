@@ -35,44 +35,110 @@ void PreferLargePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t siz
 
 }  // namespace
 
-void TKivCustomImage::TPixelBuffer::TFree::operator()(TKivColor* pixels) const { std::free(pixels); }
+void TKivCustomImage::TPixelBuffer::TFree::operator()(uint8_t* pixels) const { std::free(pixels); }
 
 TKivCustomImage::TPixelBuffer& TKivCustomImage::TPixelBuffer::operator=(const TPixelBuffer& other) {
   if (this == &other) return *this;
-  Resize(other.Size);
-  std::copy_n(other.Data.get(), Count(), Data.get());
+  Resize(other.Size, other.Format);
+  std::copy_n(other.Data.get(), ByteCount(), Data.get());
   return *this;
 }
 
 TKivCustomImage::TPixelBuffer& TKivCustomImage::TPixelBuffer::operator=(TPixelBuffer&& other) noexcept {
   Size = std::exchange(other.Size, {});
+  Format = std::exchange(other.Format, pfColor16);
   Data = std::move(other.Data);
   return *this;
 }
 
-void TKivCustomImage::TPixelBuffer::Resize(TKivImageSize size) {
-  if (size == Size) return;
+void TKivCustomImage::TPixelBuffer::Resize(TKivImageSize size, TKivPixelFormat format) {
+  if (size == Size && format == Format) return;
   if (size.Width < 0 || size.Height < 0) {
-    throw KivImageException(Format("An image cannot be %d by %d pixels", size.Width, size.Height));
+    throw KivImageException(kiv::Format("An image cannot be %d by %d pixels", size.Width, size.Height));
   }
   const size_t count = static_cast<size_t>(size.Width) * size.Height;
-  void* memory = count == 0 ? nullptr : std::calloc(count, sizeof(TKivColor));
+  Data.reset();
+  void* memory = count == 0 ? nullptr : std::calloc(count, BytesPerPixel(format));
   if (count != 0 && memory == nullptr) {
-    throw KivImageException(Format("No memory for an image of %d by %d pixels", size.Width, size.Height));
+    Size = {};
+    throw KivImageException(
+        kiv::Format("No memory for an image of %d by %d pixels", size.Width, size.Height));
   }
-  PreferLargePages(memory, count * sizeof(TKivColor));
-  Data.reset(static_cast<TKivColor*>(memory));
+  PreferLargePages(memory, count * BytesPerPixel(format));
+  Data.reset(static_cast<uint8_t*>(memory));
   Size = size;
+  Format = format;
 }
 
 void TKivCustomImage::RaiseOutside(int x, int y) const {
   throw KivImageException(Format("Pixel %d, %d lies outside the image of %d by %d", x, y, Width(), Height()));
 }
 
-void TKivCustomImage::Fill(TKivColor color) { std::ranges::fill(Pixels(), color); }
+void TKivCustomImage::RaiseNarrow() {
+  throw KivImageException("The image has 8 bits a channel; its colours are read through GetColor or ByteRow");
+}
+
+TKivColor TKivCustomImage::GetColor(int x, int y) const {
+  const size_t index = CheckedIndex(x, y);
+  if (PixelFormat() == pfColor16) return Pixels()[index];
+  const uint8_t* bytes = &Bytes()[index * PixelBytes()];
+  return ColorFromBytes(bytes[0], bytes[1], bytes[2], PixelFormat() == pfRGBA8 ? bytes[3] : 255);
+}
+
+void TKivCustomImage::SetColor(int x, int y, TKivColor color) {
+  const size_t index = CheckedIndex(x, y);
+  if (PixelFormat() == pfColor16) {
+    Pixels()[index] = color;
+    return;
+  }
+  uint8_t* bytes = &Bytes()[index * PixelBytes()];
+  const uint8_t channels[] = {NarrowChannel(color.Red), NarrowChannel(color.Green), NarrowChannel(color.Blue),
+                              NarrowChannel(color.Alpha)};
+  std::copy_n(channels, PixelBytes(), bytes);
+}
+
+void TKivCustomImage::Fill(TKivColor color) {
+  if (PixelFormat() == pfColor16) {
+    std::ranges::fill(Pixels(), color);
+  } else if (!IsEmpty()) {
+    SetColor(0, 0, color);
+    const std::span<uint8_t> bytes = Bytes();
+    for (size_t filled = PixelBytes(); filled < bytes.size(); filled *= 2)
+      std::copy_n(bytes.begin(), std::min(filled, bytes.size() - filled), bytes.begin() + filled);
+  }
+}
 
 bool TKivCustomImage::HasTranslucentPixel() const {
-  return std::ranges::any_of(Pixels(), [](TKivColor color) { return color.Alpha != AlphaOpaque; });
+  switch (PixelFormat()) {
+    case pfColor16:
+      return std::ranges::any_of(Pixels(), [](TKivColor color) { return color.Alpha != AlphaOpaque; });
+    case pfRGBA8:
+      for (size_t i = 3; i < Bytes().size(); i += 4) {
+        if (Bytes()[i] != 255) return true;
+      }
+      return false;
+    case pfRGB8:
+      break;
+  }
+  return false;
+}
+
+TKivCustomImage TKivCustomImage::Widened() const {
+  TKivCustomImage wide;
+  wide.Resolution = Resolution;
+  wide.FUsePalette = FUsePalette;
+  wide.FMetadata = FMetadata;
+  wide.FExtras = FExtras;
+  if (PixelFormat() == pfColor16) {
+    wide.FPixels = FPixels;
+    return wide;
+  }
+  wide.SetSize(Width(), Height());
+  for (int y = 0; y < Height(); ++y) {
+    const std::span<TKivColor> row = wide.Row(y);
+    for (int x = 0; x < Width(); ++x) row[x] = GetColor(x, y);
+  }
+  return wide;
 }
 
 TByteSpan TKivCustomImage::GetMetadata(std::string_view name) const {

@@ -34,6 +34,22 @@ void PutResolution(const TPNGSession& session, const TKivResolution& resolution)
                resolution.Unit == ruNone ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
 }
 
+// A row of 8 bits a channel that has the layout of the file is written from the image itself.
+bool StoresFileRows(const TKivCustomImage& image, bool useAlpha, bool wordSized) {
+  return !wordSized && image.PixelFormat() == (useAlpha ? pfRGBA8 : pfRGB8);
+}
+
+void PackNarrowRow(std::span<const uint8_t> row, size_t bytesPerPixel, bool useAlpha, bool wordSized,
+                   uint8_t* out) {
+  for (size_t i = 0; i < row.size(); i += bytesPerPixel) {
+    for (size_t channel = 0; channel < (useAlpha ? 4u : 3u); ++channel) {
+      const uint8_t value = channel < bytesPerPixel ? row[i + channel] : 255;
+      *out++ = value;
+      if (wordSized) *out++ = value;
+    }
+  }
+}
+
 void PackRow(std::span<const TKivColor> row, bool useAlpha, bool wordSized, uint8_t* out) {
   const auto put = [&](uint16_t channel) {
     *out++ = NarrowChannel(channel);
@@ -62,13 +78,20 @@ void TKivWriterPNG::InternalWrite(TStream& stream, const TKivCustomImage& image)
   PutMetadata(session, image);
   PutResolution(session, image.Resolution);
 
-  TBytes row(png_get_rowbytes(png, session.Info()));
+  const bool direct = StoresFileRows(image, useAlpha, WordSized);
+  TBytes row(direct ? 0 : png_get_rowbytes(png, session.Info()));
+  const auto fileRow = [&](int y) {
+    if (direct) return image.ByteRow(y).data();
+    if (image.PixelFormat() == pfColor16) {
+      PackRow(image.Row(y), useAlpha, WordSized, row.data());
+    } else {
+      PackNarrowRow(image.ByteRow(y), BytesPerPixel(image.PixelFormat()), useAlpha, WordSized, row.data());
+    }
+    return static_cast<const uint8_t*>(row.data());
+  };
   session.Run([&] {
     png_write_info(png, session.Info());
-    for (int y = 0; y < image.Height(); ++y) {
-      PackRow(image.Row(y), useAlpha, WordSized, row.data());
-      png_write_row(png, row.data());
-    }
+    for (int y = 0; y < image.Height(); ++y) png_write_row(png, fileRow(y));
     png_write_end(png, nullptr);
   });
 }

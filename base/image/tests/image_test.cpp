@@ -30,6 +30,48 @@ TEST(Image, IsAValueWhoseMetadataSurvivesResizing) {
   EXPECT_TRUE(copy.IsEmpty());
 }
 
+// The picture in `format`, through SetColor.
+TKivMemoryImage Narrowed(const TKivCustomImage& picture, TKivPixelFormat format) {
+  TKivMemoryImage image(picture.Width(), picture.Height(), format);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) image.SetColor(x, y, picture.GetColor(x, y));
+  }
+  return image;
+}
+
+TEST(Image, KeepsEightBitFormatsAndWidensThemExactly) {
+  const TKivColor translucent = ColorFromBytes(10, 20, 30, 40);
+  for (const TKivPixelFormat format : {pfRGBA8, pfRGB8}) {
+    TKivMemoryImage image(3, 2, format);
+    EXPECT_EQ(image.Bytes().size(), 6u * BytesPerPixel(format));
+    EXPECT_THROW(image.Pixels(), KivImageException);
+    EXPECT_THROW(image.Row(0), KivImageException);
+
+    image.Fill(ColorFromBytes(1, 2, 3));
+    image.SetColor(2, 1, translucent);
+    const TKivColor stored = format == pfRGBA8 ? translucent : ColorFromBytes(10, 20, 30);
+    EXPECT_EQ(image.GetColor(2, 1), stored) << format;
+    EXPECT_EQ(image.GetColor(1, 1), ColorFromBytes(1, 2, 3));
+    EXPECT_EQ(image.ByteRow(1).back(), format == pfRGBA8 ? 40 : 30);
+    EXPECT_EQ(image.HasTranslucentPixel(), format == pfRGBA8);
+    EXPECT_THROW(image.SetColor(3, 0, colWhite), KivImageException);
+
+    image.SetMetadata("exif", {1});
+    const TKivMemoryImage copy = image;
+    const TKivMemoryImage wide = image.Widened();
+    EXPECT_EQ(copy.PixelFormat(), format);
+    EXPECT_EQ(wide.PixelFormat(), pfColor16);
+    EXPECT_EQ(wide.Row(1)[2], stored);
+    EXPECT_EQ(wide.Row(0)[0], ColorFromBytes(1, 2, 3));
+    EXPECT_EQ(wide.Metadata(), image.Metadata());
+
+    // The same size in another format is a new image.
+    image.SetSize(3, 2);
+    EXPECT_EQ(image.PixelFormat(), pfColor16);
+    EXPECT_EQ(image.Row(1)[2], colTransparent);
+  }
+}
+
 TEST(Image, AlphaOverMixesColoursThatAreNotPremultiplied) {
   const TKivColor halfRed{0xFFFF, 0, 0, 0x8000};
   EXPECT_EQ(AlphaOver(halfRed, colTransparent), halfRed);
@@ -129,6 +171,27 @@ TEST(PNG, WritesSixteenBitsMetadataAndResolution) {
   EXPECT_EQ(read.Metadata(), image.Metadata());
   EXPECT_EQ(read.Resolution.Unit, ruPixelsPerCentimeter);
   EXPECT_EQ(read.Resolution.Y, 50);
+}
+
+TEST(PNG, WritesAnEightBitImageAsItsWideCopy) {
+  TKivWriterPNG alwaysAlpha;
+  alwaysAlpha.AlwaysAlpha = true;
+  TKivWriterPNG wordSized;
+  wordSized.WordSized = true;
+  for (const bool translucent : {false, true}) {
+    const TKivMemoryImage picture = SamplePicture(13, 7, translucent);
+    for (const TKivPixelFormat format : {pfRGBA8, pfRGB8}) {
+      const TKivMemoryImage narrow = Narrowed(picture, format);
+      for (TKivWriterPNG* writer : {&alwaysAlpha, &wordSized}) {
+        TStringStream fromNarrow;
+        TStringStream fromWide;
+        writer->ImageWrite(fromNarrow, narrow);
+        writer->ImageWrite(fromWide, narrow.Widened());
+        EXPECT_EQ(fromNarrow.Text(), fromWide.Text()) << translucent << format;
+      }
+      EXPECT_EQ(WriteImage(narrow, TKivWriterPNG()), WriteImage(narrow.Widened(), TKivWriterPNG()));
+    }
+  }
 }
 
 TEST(PNG, RefusesAChunkLongerThanTheRestOfTheStream) {

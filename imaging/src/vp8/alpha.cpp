@@ -67,7 +67,13 @@ void WebPApplyAlpha(TByteSpan data, int width, int height, std::span<uint32_t> p
 }
 
 void WebPApplyAlpha(TByteSpan data, TKivCustomImage& image) {
+  if (image.PixelFormat() == pfRGB8) throw EWebPError("An image without alpha cannot take an ALPH chunk");
   DecodeAlpha(data, image.Width(), image.Height(), [&](int y, TByteSpan row) {
+    if (image.PixelFormat() == pfRGBA8) {
+      uint8_t* bytes = image.ByteRow(y).data();
+      for (size_t x = 0; x < row.size(); ++x) bytes[4 * x + 3] = row[x];
+      return;
+    }
     const std::span<TKivColor> colors = image.Row(y);
     for (size_t x = 0; x < row.size(); ++x) colors[x].Alpha = WidenChannel(row[x]);
   });

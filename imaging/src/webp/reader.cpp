@@ -57,8 +57,24 @@ std::span<uint32_t> CodedPixelsIn(TKivCustomImage& image, TKivImageSize size, si
   return {end - count, count};
 }
 
-// Decodes the first bitstream among the chunks, with the last alpha chunk before it.
-void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required,
+// Where a row of pixels goes in an image of `size` and `format`, which the first row gives it.
+TWebPRowSink StoreInto(TKivCustomImage& image, TKivImageSize size, TKivPixelFormat format) {
+  return [&image, size, format](int y, std::span<const uint32_t> row) {
+    if (y == 0) image.SetSize(size.Width, size.Height, format);
+    switch (format) {
+      case pfColor16:
+        return PixelsToColors(row, image.Row(y).data());
+      case pfRGBA8:
+        return PixelsToRGBA(row, image.ByteRow(y).data());
+      case pfRGB8:
+        return PixelsToRGB(row, image.ByteRow(y).data());
+    }
+  };
+}
+
+// Decodes the first bitstream among the chunks, with the last alpha chunk before it. A lossy one comes in 8
+// bits a channel where `narrow` allows.
+void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required, bool narrow,
                   TKivCustomImage& image) {
   const auto bitstream = std::ranges::find_if(chunks, IsBitstream);
   if (bitstream == chunks.end()) throw EWebPError("WebP frame without an image");
@@ -67,25 +83,24 @@ void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImage
   const std::optional<TKivImageSize> size = BitstreamSize(bitstream->FourCC, payload);
   if (!size) throw EWebPError(lossless ? "Invalid VP8L chunk" : "Invalid VP8 chunk");
   if (size != required) throw EWebPError("WebP image of another size than its frame or canvas");
+  const auto alpha =
+      std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
+  const bool hasAlpha = alpha != chunks.rend() && alpha->Size != 0;
+  const TKivPixelFormat format = lossless || !narrow ? pfColor16 : hasAlpha ? pfRGBA8 : pfRGB8;
 
-  const TWebPRowSink store = [&](int y, std::span<const uint32_t> row) {
-    if (y == 0) image.SetSize(required.Width, required.Height);
-    PixelsToColors(row, image.Row(y).data());
-  };
   // Rows reach the image before a later one turns out damaged; a refused image is left without any.
   try {
     if (lossless) {
-      VP8LDecode(payload, store, [&](size_t count) { return CodedPixelsIn(image, required, count); });
+      VP8LDecode(payload, StoreInto(image, required, format),
+                 [&](size_t count) { return CodedPixelsIn(image, required, count); });
       return;
     }
-    VP8Decode(payload, store);
+    VP8Decode(payload, StoreInto(image, required, format));
   } catch (...) {
     image.SetSize(0, 0);
     throw;
   }
-  const auto alpha =
-      std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
-  if (alpha != chunks.rend() && alpha->Size != 0) WebPApplyAlpha(ReadPayload(stream, *alpha), image);
+  if (hasAlpha) WebPApplyAlpha(ReadPayload(stream, *alpha), image);
 }
 
 void AttachMetadata(TStream& stream, const TWebPChunks& chunks, TKivCustomImage& image) {
@@ -216,7 +231,7 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   }
   ReservePixels(int64_t{size.Width} * size.Height);
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
-               image);
+               false, image);
   if (CompositeFrames) Composite(image, info, isLast);
 }
 
@@ -244,7 +259,7 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
       ReadAnimationFrame(stream, FFrames[FNextFrame], image, info);
     } else {
       ReservePixels(CanvasPixels());
-      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, image);
+      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, NarrowImages, image);
     }
     if (FNextFrame == 0) AttachMetadata(stream, FChunks, image);
   });

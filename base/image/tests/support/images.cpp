@@ -61,6 +61,7 @@ TKivMemoryImage PictureWithColors(int width, int height, int count) {
 
 int Distance(const TKivCustomImage& a, const TKivCustomImage& b) {
   if (a.Size() != b.Size()) return 256;
+  if (a.PixelFormat() != pfColor16 || b.PixelFormat() != pfColor16) return Distance(a.Widened(), b.Widened());
   int distance = 0;
   for (const TKivColor* other = b.Pixels().data(); const TKivColor color : a.Pixels()) {
     distance = std::max({distance, std::abs(color.Red - other->Red), std::abs(color.Green - other->Green),

@@ -14,7 +14,8 @@ bool VP8ReadInfo(TByteSpan data, int& width, int& height);
 TWebPPixels VP8Decode(TByteSpan data, int& width, int& height);
 void VP8Decode(TByteSpan data, const TWebPRowSink& sink);
 
-// Decodes an "ALPH" payload into the alpha of `width` times `height` pixels, or of an image.
+// Decodes an "ALPH" payload into the alpha of `width` times `height` pixels, or of an image in pfColor16 or
+// pfRGBA8.
 void WebPApplyAlpha(TByteSpan data, int width, int height, std::span<uint32_t> pixels);
 void WebPApplyAlpha(TByteSpan data, TKivCustomImage& image);
 

@@ -64,6 +64,11 @@ class TKivCustomImageReader {
   // Whether the frames of an animation come as whole canvases, or as they are stored.
   bool CompositeFrames = true;
 
+  // Whether a picture of no more than 8 bits a channel may come in pfRGBA8, or in pfRGB8 if it is opaque.
+  // Readers that keep no such format give pfColor16 whatever this says; so does every reader unless it is
+  // set.
+  bool NarrowImages = false;
+
   // How many pixels one read may hold at once: the image being read, what the reader keeps beside it (the
   // canvas on which it composes frames, the buffers of its decoder) and PixelsKept. More raise
   // KivImageException before they are allocated.
@@ -138,7 +143,11 @@ class TKivCustomImageWriter {
   TKivCustomImageWriter& operator=(const TKivCustomImageWriter&) = delete;
   virtual ~TKivCustomImageWriter() = default;
 
-  void ImageWrite(TStream& stream, const TKivCustomImage& image) { InternalWrite(stream, image); }
+  // An image in a narrow format is given to a writer that does not take those in pfColor16, as a copy.
+  void ImageWrite(TStream& stream, const TKivCustomImage& image);
+
+  // Whether the writer takes images in every TKivPixelFormat as they are.
+  virtual bool TakesNarrowImages() const { return false; }
 
   // Raises what writing an image or frame of this size would raise for its size alone, so that a caller can
   // ask before the pixels are read. Sides of 0 pass.

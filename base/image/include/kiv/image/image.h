@@ -52,14 +52,31 @@ inline constexpr std::string_view MetadataXMP = "xmp";
 
 using TKivMetadata = std::map<std::string, TBytes, std::less<>>;
 
+// How an image keeps its pixels. A picture of no more than 8 bits a channel fits the narrow formats, which
+// take half or three eighths of the memory.
+enum TKivPixelFormat : uint8_t {
+  pfColor16,  // TKivColor: 16 bits a channel, 8 bytes a pixel.
+  pfRGBA8,    // Red, green, blue and alpha in 4 bytes.
+  pfRGB8,     // Red, green and blue in 3 bytes; every pixel is opaque.
+};
+
+constexpr int BytesPerPixel(TKivPixelFormat format) {
+  constexpr int Sizes[] = {sizeof(TKivColor), 4, 3};
+  return Sizes[format];
+}
+
 // A rectangle of pixels that lie row after row, top first and without gaps, with what its file said about
-// it. It is a value: a copy has its own pixels, and one that was moved from is empty.
+// it. It is a value: a copy has its own pixels, and one that was moved from is empty. Its pixels are
+// TKivColor unless a reader that was allowed to gave it a narrow format (see TKivPixelFormat); GetColor and
+// SetColor work in every format, Pixels and Row in pfColor16 alone, ByteRow in the narrow ones.
 class TKivCustomImage {
  public:
   TKivCustomImage() = default;
 
   // A transparent image. See SetSize.
-  TKivCustomImage(int width, int height) { FPixels.Resize({width, height}); }
+  TKivCustomImage(int width, int height, TKivPixelFormat format = pfColor16) {
+    FPixels.Resize({width, height}, format);
+  }
 
   TKivCustomImage(const TKivCustomImage&) = default;
   TKivCustomImage(TKivCustomImage&&) noexcept = default;
@@ -72,19 +89,36 @@ class TKivCustomImage {
   TKivImageSize Size() const { return FPixels.Size; }
   bool IsEmpty() const { return FPixels.Count() == 0; }
 
-  // At another size every pixel becomes transparent; at the same size nothing changes. Metadata and extras
-  // stay. Raises KivImageException for a negative size, or one for which there is no memory.
-  void SetSize(int width, int height) { FPixels.Resize({width, height}); }
+  TKivPixelFormat PixelFormat() const { return FPixels.Format; }
 
-  // All pixels, and those of row `y`, which must exist. Valid until the size changes.
-  std::span<TKivColor> Pixels() { return {FPixels.Data.get(), FPixels.Count()}; }
-  std::span<const TKivColor> Pixels() const { return {FPixels.Data.get(), FPixels.Count()}; }
+  // At another size or format every pixel becomes transparent, or black in pfRGB8; at the same size and
+  // format nothing changes. Metadata and extras stay. Raises KivImageException for a negative size, or one
+  // for which there is no memory.
+  void SetSize(int width, int height, TKivPixelFormat format = pfColor16) {
+    FPixels.Resize({width, height}, format);
+  }
+
+  // All pixels, and those of row `y`, which must exist. Valid until the size or format changes. These raise
+  // KivImageException unless the format is pfColor16.
+  std::span<TKivColor> Pixels() { return {Colors(), FPixels.Count()}; }
+  std::span<const TKivColor> Pixels() const { return {Colors(), FPixels.Count()}; }
   std::span<TKivColor> Row(int y) { return Pixels().subspan(RowStart(y), Width()); }
   std::span<const TKivColor> Row(int y) const { return Pixels().subspan(RowStart(y), Width()); }
 
+  // The bytes of all pixels in any format, BytesPerPixel(PixelFormat()) to a pixel, and those of row `y`.
+  std::span<uint8_t> Bytes() { return {FPixels.Data.get(), FPixels.ByteCount()}; }
+  std::span<const uint8_t> Bytes() const { return {FPixels.Data.get(), FPixels.ByteCount()}; }
+  std::span<uint8_t> ByteRow(int y) { return Bytes().subspan(RowStart(y) * PixelBytes(), RowBytes()); }
+  std::span<const uint8_t> ByteRow(int y) const {
+    return Bytes().subspan(RowStart(y) * PixelBytes(), RowBytes());
+  }
+
+  // A copy with the same pixels, metadata and extras in pfColor16.
+  TKivCustomImage Widened() const;
+
   // One pixel. These raise KivImageException for a position outside the image.
-  TKivColor GetColor(int x, int y) const { return Pixels()[CheckedIndex(x, y)]; }
-  void SetColor(int x, int y, TKivColor color) { Pixels()[CheckedIndex(x, y)] = color; }
+  TKivColor GetColor(int x, int y) const;
+  void SetColor(int x, int y, TKivColor color);
 
   void Fill(TKivColor color);
 
@@ -120,7 +154,7 @@ class TKivCustomImage {
   // Its memory comes zeroed from the system, so a large image costs only as much as is written to it.
   struct TPixelBuffer {
     struct TFree {
-      void operator()(TKivColor* pixels) const;
+      void operator()(uint8_t* pixels) const;
     };
 
     TPixelBuffer() = default;
@@ -130,18 +164,27 @@ class TKivCustomImage {
     TPixelBuffer& operator=(TPixelBuffer&& other) noexcept;
 
     size_t Count() const { return static_cast<size_t>(Size.Width) * Size.Height; }
-    void Resize(TKivImageSize size);
+    size_t ByteCount() const { return Count() * BytesPerPixel(Format); }
+    void Resize(TKivImageSize size, TKivPixelFormat format);
 
     TKivImageSize Size;
-    std::unique_ptr<TKivColor, TFree> Data;
+    TKivPixelFormat Format = pfColor16;
+    std::unique_ptr<uint8_t, TFree> Data;
   };
 
+  TKivColor* Colors() const {
+    if (FPixels.Format != pfColor16) RaiseNarrow();
+    return reinterpret_cast<TKivColor*>(FPixels.Data.get());
+  }
+  size_t PixelBytes() const { return BytesPerPixel(FPixels.Format); }
+  size_t RowBytes() const { return PixelBytes() * Width(); }
   size_t RowStart(int y) const { return static_cast<size_t>(y) * Width(); }
   size_t CheckedIndex(int x, int y) const {
     if (x < 0 || x >= Width() || y < 0 || y >= Height()) RaiseOutside(x, y);
     return RowStart(y) + x;
   }
   [[noreturn]] void RaiseOutside(int x, int y) const;
+  [[noreturn]] static void RaiseNarrow();
 
   TPixelBuffer FPixels;
   bool FUsePalette = false;

@@ -41,6 +41,8 @@ class TKivWriterPNG : public TKivCustomImageWriter {
   bool AlwaysAlpha = false;  // RGBA for an opaque image too.
   bool WordSized = false;    // 16 bits to a sample instead of 8.
 
+  bool TakesNarrowImages() const override { return true; }
+
  protected:
   void InternalWrite(TStream& stream, const TKivCustomImage& image) override;
 };
