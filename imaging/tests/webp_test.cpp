@@ -52,9 +52,9 @@ TEST(WebPReader, DecodesBitForBitAsLibwebpDoes) {
                                "-q 80 -m 6 -sns 100 -alpha_filter best -alpha_q 60"};
   const char* const lossless[] = {"-lossless -z 0", "-lossless -z 5 -exact", "-lossless -z 8",
                                   "-near_lossless 40"};
-  const TKivMemoryImage pictures[] = {SamplePicture(161, 99, true), SamplePicture(48, 32),
-                                      SamplePicture(1, 17), PictureWithColors(37, 20, 3),
-                                      PictureWithColors(37, 20, 40)};
+  const TKivMemoryImage pictures[] = {SamplePicture(161, 99, true),  SamplePicture(48, 32),
+                                      SamplePicture(1, 17),          PictureWithColors(37, 20, 3),
+                                      PictureWithColors(37, 20, 40), SamplePicture(24, 1100)};
   for (const TKivMemoryImage& picture : pictures) {
     for (const std::span<const char* const> group : {std::span<const char* const>(lossy), {lossless}}) {
       for (const char* options : group) {
