@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <kiv/core/files.h>
+#include <kiv/core/format.h>
 #include <kiv/core/handle.h>
 #include <kiv/image/png.h>
 #include <kiv/imaging/kivreadwebp.h>
@@ -92,16 +94,48 @@ void PeerDecode(benchmark::State& state, bool lossless) {
   }
 }
 
+test::TCommand ConvertCommand(bool ours, const std::string& input, const std::string& output) {
+  return ours ? test::TCommand{test::ProgramPath("image_convert"), input, output}
+              : test::TCommand{"dwebp", "-quiet", input, "-o", output};
+}
+
 void ConvertToPNG(benchmark::State& state, bool ours) {
   const test::TTempFolder folder;
   const std::string input = folder.Write("in.webp", AsText(PeerFile(false)));
   const std::string output = folder.PathOf("out.png");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    test::OutputOf(ours ? test::TCommand{test::ProgramPath("image_convert"), input, output}
-                        : test::TCommand{"dwebp", "-quiet", input, "-o", output});
+    test::OutputOf(ConvertCommand(ours, input, output));
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+}
+
+// The largest resident size of `command`, in bytes. A child that this process starts begins with this
+// process's peak, so the command runs under time(1), whose own child starts small.
+double PeakMemoryOf(const test::TCommand& command, const test::TTempFolder& folder) {
+  const std::string report = folder.PathOf("peak");
+  test::TCommand timed{"/usr/bin/time", "-f", "%M", "-o", report};
+  timed.insert(timed.end(), command.begin(), command.end());
+  test::OutputOf(timed);
+  const std::string kibibytes = ReadFile(report);
+  return 1024 * std::strtod(kibibytes.c_str(), nullptr);
+}
+
+// The ratio is image_convert's peak over dwebp's, in the same conversion.
+void ConvertToPNGMemory(benchmark::State& state) {
+  constexpr double Target = 1.2;
+  const test::TTempFolder folder;
+  const std::string input = folder.Write("in.webp", AsText(PeerFile(false)));
+  double peaks[2] = {};
+  for (auto _ : state) {
+    for (const bool ours : {true, false})
+      peaks[ours] = PeakMemoryOf(ConvertCommand(ours, input, folder.PathOf("out.png")), folder);
+  }
+  state.counters["kiv_MB"] = peaks[true] / 1e6;
+  state.counters["dwebp_MB"] = peaks[false] / 1e6;
+  state.counters["ratio"] = peaks[true] / peaks[false];
+  state.SetLabel(
+      Format("memory target <= %.1f %s", Target, peaks[true] <= Target * peaks[false] ? "met" : "MISSED"));
 }
 
 void Encode(benchmark::State& state) {
@@ -130,6 +164,7 @@ BENCHMARK_CAPTURE(ConvertToPNG, , false)
     ->Name("LossyToPNG/dwebp")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertToPNGMemory)->Name("LossyToPNGPeakMemory")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Encode)->Name("LosslessEncode/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerEncodeLossless)->Name("LosslessEncode/libwebp")->Unit(benchmark::kMillisecond);
 
