@@ -107,15 +107,33 @@ inline void PixelsToRGBA(std::span<const uint32_t> pixels, uint8_t* bytes) {
   }
 }
 inline void PixelsToRGB(std::span<const uint32_t> pixels, uint8_t* bytes) {
-  if (pixels.empty()) return;
-  // Each pixel is stored whole, and the next one overwrites its alpha; the last one has no room for it.
-  for (const uint32_t pixel : pixels.first(pixels.size() - 1)) {
-    const uint32_t rgba = PixelToRGBA(pixel);
-    std::memcpy(bytes, &rgba, 4);
-    bytes += 3;
+  size_t x = 0;
+#ifdef __SSE2__
+  // Four pixels become twelve bytes: red and blue swap places in each word, each half closes the gap that
+  // alpha leaves between its two pixels, and the upper half moves down beside the lower. Each store writes
+  // four bytes more, which the next one overwrites; the last groups are left to the loop below.
+  const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i firstPixel = _mm_set1_epi64x(0xFFFFFF);
+  const __m128i secondPixel = _mm_set1_epi64x(0xFFFFFF000000);
+  const __m128i lowerHalf = _mm_set_epi32(0, 0, 0xFFFF, -1);
+  const __m128i upperHalf = _mm_set_epi32(0, -1, static_cast<int>(0xFFFF0000), 0);
+  for (; x + 6 <= pixels.size(); x += 4) {
+    const __m128i argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&pixels[x]));
+    const __m128i rgba = _mm_or_si128(_mm_and_si128(argb, greenAlpha),
+                                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 16), low),
+                                                   _mm_slli_epi32(_mm_and_si128(argb, low), 16)));
+    const __m128i pairs =
+        _mm_or_si128(_mm_and_si128(rgba, firstPixel), _mm_and_si128(_mm_srli_epi64(rgba, 8), secondPixel));
+    const __m128i packed =
+        _mm_or_si128(_mm_and_si128(pairs, lowerHalf), _mm_and_si128(_mm_srli_si128(pairs, 2), upperHalf));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 3 * x), packed);
   }
-  const uint32_t last = PixelToRGBA(pixels.back());
-  std::memcpy(bytes, &last, 3);
+#endif
+  for (; x < pixels.size(); ++x) {
+    const uint32_t rgba = PixelToRGBA(pixels[x]);
+    std::memcpy(bytes + 3 * x, &rgba, 3);
+  }
 }
 
 }  // namespace kiv
