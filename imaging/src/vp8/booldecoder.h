@@ -17,14 +17,13 @@ class TVP8Bits {
   // `probability` is that of a 0, in 256ths.
   bool GetBit(uint32_t probability) {
     if (FBelow < 0) Refill();
-    const uint32_t split = 1 + ((FRange - 1) * probability >> 8);
-    const uint64_t wideSplit = uint64_t{split} << FBelow;
-    if (FValue >= wideSplit) {
-      FValue -= wideSplit;
-      Normalize(FRange - split);
+    const uint32_t split = FRangeLess1 * probability >> 8;  // Less 1, as the range.
+    if (Window() > split) {
+      FValue -= uint64_t{split + 1} << FBelow;
+      Normalize(FRangeLess1 - split);
       return true;
     }
-    Normalize(split);
+    Normalize(split + 1);
     return false;
   }
 
@@ -33,11 +32,10 @@ class TVP8Bits {
   // `magnitude` with the sign that a flag gives it. No processor predicts that, so there is no branch.
   int WithSign(int magnitude) {
     if (FBelow < 0) Refill();
-    const uint32_t split = (FRange + 1) >> 1;
-    const uint64_t wideSplit = uint64_t{split} << FBelow;
-    const int negative = -static_cast<int>(FValue >= wideSplit);
-    FValue -= wideSplit & negative;
-    Normalize(split + ((FRange - 2 * split) & negative));
+    const uint32_t split = FRangeLess1 >> 1;
+    const int negative = -static_cast<int>(Window() > split);
+    FValue -= (uint64_t{split + 1} << FBelow) & static_cast<uint64_t>(int64_t{negative});
+    Normalize(split + 1 + ((FRangeLess1 - 2 * split - 1) & negative));
     return (magnitude ^ negative) - negative;
   }
 
@@ -69,9 +67,14 @@ class TVP8Bits {
  private:
   static constexpr int RefillBytes = 7;
 
+  // The 8 bits of the window.
+  uint64_t Window() const { return FValue >> FBelow; }
+
+  // `range` is 1 to 255; it is doubled until it is 128 or more. Its highest bit is bit 31 less its leading
+  // zeros, and the shift is 7 less that, which the processor finds in one instruction and an exclusive or.
   void Normalize(uint32_t range) {
-    const int shift = std::countl_zero(range | 1) - 24;
-    FRange = range << shift;
+    const int shift = 7 ^ (31 ^ std::countl_zero(range));
+    FRangeLess1 = (range << shift) - 1;
     FBelow -= shift;
   }
 
@@ -92,7 +95,7 @@ class TVP8Bits {
   TByteSpan FData;
   size_t FPosition = 0;
   uint64_t FValue = 0;
-  uint32_t FRange = 255;
+  uint32_t FRangeLess1 = 254;  // The range, from 128 to 255, less 1.
   int FBelow = -8;  // How many bits of FValue lie below the window.
 };
 
