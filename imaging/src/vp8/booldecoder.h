@@ -96,7 +96,7 @@ class TVP8Bits {
   size_t FPosition = 0;
   uint64_t FValue = 0;
   uint32_t FRangeLess1 = 254;  // The range, from 128 to 255, less 1.
-  int FBelow = -8;  // How many bits of FValue lie below the window.
+  int FBelow = -8;             // How many bits of FValue lie below the window.
 };
 
 }  // namespace kiv::vp8

@@ -14,6 +14,7 @@ TFour WalshHadamard(int in0, int in1, int in2, int in3) {
 
 // Four columns or rows of a block at once.
 using TQuad = int32_t __attribute__((vector_size(16)));
+using TShortQuad = int16_t __attribute__((vector_size(8)));
 
 // Times the square root of 2, and the cosine or the sine of an eighth of pi: v * 20091 >> 16 and
 // v * 35468 >> 16. The second pass sees values up to 2^17, whose products would not fit 32 bits, so each
@@ -41,16 +42,35 @@ std::array<TQuad, 4> Transposed(const std::array<TQuad, 4>& rows) {
 
 // The columns, lane by lane, then the rows in the same way, and the result divided by 8 is added.
 void AddInverseDCT(const TCoefficients& in, uint8_t* samples, ptrdiff_t stride) {
-  const auto row = [&](int y) { return TQuad{in[4 * y], in[4 * y + 1], in[4 * y + 2], in[4 * y + 3]}; };
+  const auto row = [&](int y) {
+    TShortQuad shorts;
+    std::memcpy(&shorts, &in[4 * y], sizeof(shorts));
+    return __builtin_convertvector(shorts, TQuad);
+  };
   const std::array<TQuad, 4> columns = Transposed(InverseDCT(row(0), row(1), row(2), row(3)));
   const std::array<TQuad, 4> rows =
       Transposed(InverseDCT(columns[0] + 4, columns[1], columns[2], columns[3]));
+#ifdef __SSE2__
+  // Two rows at a time, saturated to 16 bits and then to bytes, which clips as the plain loop does.
+  for (int y = 0; y < 4; y += 2) {
+    uint8_t* const first = samples + y * stride;
+    uint8_t both[LaneCount];
+    std::memcpy(both, first, 4);
+    std::memcpy(both + 4, first + stride, 4);
+    const __m128i residual = _mm_packs_epi32(__m128i(rows[y] >> 3), __m128i(rows[y + 1] >> 3));
+    const __m128i sums = _mm_adds_epi16(__m128i(LoadLanes(both)), residual);
+    _mm_storeu_si64(both, _mm_packus_epi16(sums, sums));
+    std::memcpy(first, both, 4);
+    std::memcpy(first + stride, both + 4, 4);
+  }
+#else
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
       uint8_t& sample = samples[y * stride + x];
       sample = Clip255(sample + (rows[y][x] >> 3));
     }
   }
+#endif
 }
 
 // Transforms the columns and then the rows, and divides by 8. `store` is given each position and its value.
