@@ -31,6 +31,11 @@ uint8_t* AddPlane(heif_image& picture, heif_channel channel, int width, int heig
   return Api().image_get_plane(&picture, channel, &stride);
 }
 
+uint8_t Luma(const std::array<int64_t, 3>& rgb) {
+  const int64_t sum = LumaWeights.Red * rgb[0] + LumaWeights.Green * rgb[1] + LumaWeights.Blue * rgb[2];
+  return static_cast<uint8_t>((sum + One / 2) >> 16);
+}
+
 // The weighted sum of `count` colours whose channels add up to `sums`, plus `offset`, for one of them.
 uint8_t Mean(const TWeights& weights, const std::array<int64_t, 3>& sums, int64_t count, int64_t offset) {
   const int64_t value =
@@ -79,12 +84,13 @@ TImage YCbCrPictureOf(const TKivCustomImage& image, bool withAlpha) {
   std::vector<std::array<int64_t, 3>> sums(chromaWidth);
   std::vector<int64_t> counts(chromaWidth);
   for (int y = 0; y < height; ++y) {
+    const std::span<const TKivColor> pixels = image.Row(y);
     uint8_t* lumaRow = luma.Row(y);
     for (int x = 0; x < width; ++x) {
-      const TKivColor color = image.Row(y)[x];
+      const TKivColor color = pixels[x];
       const std::array<int64_t, 3> rgb{NarrowChannel(color.Red), NarrowChannel(color.Green),
                                        NarrowChannel(color.Blue)};
-      lumaRow[x] = Mean(LumaWeights, rgb, 1, 0);
+      lumaRow[x] = Luma(rgb);
       if (alpha) alpha->Row(y)[x] = NarrowChannel(color.Alpha);
       for (int channel = 0; channel < 3; ++channel) sums[x / 2][channel] += rgb[channel];
       ++counts[x / 2];
