@@ -18,44 +18,38 @@ struct TFrame {
   kiv::TKivFrameInfo Info;
 };
 
-// Whether the writer holds the kind of the frames. If it does not hold the first one's, the second tells: the
-// frames of a texture may be its images and then their smaller sizes. The first is let go before the second
-// is read, so that no two are held at once, and read again when the frames are to be written.
-bool WritesFramesOf(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
-                    const kiv::TKivCustomImageWriter& writer, TFrame& first) {
+// Begins the frames and reads the first, if the writer holds their kind. The first frame's kind tells, or
+// else the second's: a texture's frames may be its image and then its smaller sizes. Only one frame is held
+// at a time, so after reading the second the reader begins again.
+bool BeginFramesToWrite(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
+                        const kiv::TKivCustomImageWriter& writer, TFrame& frame) {
   const int64_t start = input.Position();
-  if (reader.BeginFrames(input).FrameCount < 2 || !reader.ReadNextFrame(first.Image, first.Info))
-    return false;
-  if (writer.FrameKinds().Contains(first.Info.Kind)) return true;
-  first = {};
-  if (!reader.ReadNextFrame(first.Image, first.Info) || !writer.FrameKinds().Contains(first.Info.Kind))
-    return false;
-  first = {};
+  const auto readHeldKind = [&] {
+    frame = {};
+    return reader.ReadNextFrame(frame.Image, frame.Info) && writer.FrameKinds().Contains(frame.Info.Kind);
+  };
+  if (reader.BeginFrames(input).FrameCount < 2) return false;
+  if (readHeldKind()) return true;
+  if (!readHeldKind()) return false;
   reader.EndFrames();
   input.SetPosition(start);
   reader.BeginFrames(input);
-  return reader.ReadNextFrame(first.Image, first.Info);
+  frame = {};
+  return reader.ReadNextFrame(frame.Image, frame.Info);
 }
 
-// Writes all frames if the writer holds their kind. Otherwise returns false.
-bool ConvertFrames(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
-                   kiv::TKivCustomImageWriter& writer, kiv::TFileReplacement& output) {
-  TFrame first;
-  TFrame next;
-  if (!WritesFramesOf(input, reader, writer, first)) {
-    reader.EndFrames();
-    return false;
-  }
+void WriteFrames(kiv::TKivCustomImageReader& reader, kiv::TKivCustomImageWriter& writer, kiv::TStream& output,
+                 TFrame& frame) {
   kiv::TKivFramesInfo info = reader.FramesInfo();
-  if (info.Width == 0 && info.Height == 0)
-    info = {first.Image.Width(), first.Image.Height(), info.FrameCount, info.LoopCount, info.Background};
-  writer.BeginFrames(output.Stream(), info);
-  writer.WriteNextFrame(first.Image, first.Info);
-  first = {};
-  while (reader.ReadNextFrame(next.Image, next.Info)) writer.WriteNextFrame(next.Image, next.Info);
+  if (info.Width == 0 && info.Height == 0) {
+    info.Width = frame.Image.Width();
+    info.Height = frame.Image.Height();
+  }
+  writer.BeginFrames(output, info);
+  do {
+    writer.WriteNextFrame(frame.Image, frame.Info);
+  } while (reader.ReadNextFrame(frame.Image, frame.Info));
   writer.EndFrames();
-  reader.EndFrames();
-  return true;
 }
 
 void Convert(kiv::TStream& input, const kiv::TKivReaderClass& format, kiv::TKivCustomImageWriter& writer,
@@ -63,12 +57,16 @@ void Convert(kiv::TStream& input, const kiv::TKivReaderClass& format, kiv::TKivC
   writer.CheckImageSize(format.ImageSize(input));
   const auto reader = format.Create();
   kiv::TFileReplacement output(path);
-  if (writer.FrameKinds().IsEmpty() || !ConvertFrames(input, *reader, writer, output)) {
-    kiv::TKivMemoryImage image;
+  TFrame frame;
+  if (!writer.FrameKinds().IsEmpty() && BeginFramesToWrite(input, *reader, writer, frame)) {
+    WriteFrames(*reader, writer, output.Stream(), frame);
+  } else {
+    reader->EndFrames();
+    frame = {};
     input.SetPosition(0);
     reader->NarrowImages = writer.TakesNarrowImages();
-    reader->ImageRead(input, image);
-    writer.ImageWrite(output.Stream(), image);
+    reader->ImageRead(input, frame.Image);
+    writer.ImageWrite(output.Stream(), frame.Image);
   }
   output.Commit();
 }

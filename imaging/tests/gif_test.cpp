@@ -90,9 +90,9 @@ TKivMemoryImage EachPixelItsColour() {
   return image;
 }
 
-// Frames that come one by one are kept in a byte a pixel while their colours fit a table, and widened to
-// three where they stop fitting: in a frame, at a later one, or only once a transparent entry needs room at
-// the end.
+// Frames that come one by one are kept in a byte a pixel while their colours fit a table, in two beyond
+// that, and widened to three where they stop fitting: in a frame, at a later one, or only once a transparent
+// entry needs room at the end.
 TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
   TKivMemoryImage withTransparency = PictureWithColors(16, 16, 256);
   withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
@@ -103,6 +103,7 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
                {{PictureWithColors(30, 20, 200), Inverted(PictureWithColors(30, 20, 200))}},
                {{PictureWithColors(10, 10, 20), SamplePicture(64, 64), PictureWithColors(10, 10, 5)}},
                {{SamplePicture(64, 64, true), EachPixelItsColour(), PictureWithColors(10, 10, 5)}},
+               {{PictureWithColors(40, 30, 1000), EachPixelItsColour(), PictureWithColors(500, 400, 2)}},
                {{PictureWithColors(16, 16, 256), withTransparency}},
                {{PictureWithColors(16, 16, 256), withTransparency}, false}};
   for (const auto& [frames, useTransparency] : cases) {

@@ -51,6 +51,24 @@ TEST(HEIF, WritesPixelsAndMetadataThatOthersRead) {
   }
 }
 
+// Lossy images go to the encoder as YCbCr of our own making, which others must read back as the colour it
+// was.
+TEST(HEIF, WritesLossyColoursThatOthersReadAsTheyWere) {
+  const TTempFolder folder;
+  for (const TKivColor color :
+       {ColorFromBytes(255, 0, 0), ColorFromBytes(0, 255, 0), ColorFromBytes(0, 0, 255),
+        ColorFromBytes(250, 240, 10), ColorFromBytes(10, 200, 90, 128)}) {
+    for (const THEIFCompression compression : {hcHEVC, hcAV1}) {
+      TKivWriterHEIF writer;
+      writer.Compression = compression;
+      const TKivMemoryImage picture = Filled(33, 17, color);
+      EXPECT_LE(
+          Distance(HeifConvert(folder.Write("a.heif", WriteImage(picture, std::move(writer)))), picture), 2)
+          << color.Red << " " << color.Green << " " << color.Blue;
+    }
+  }
+}
+
 // heif-enc stores the pixels as the JPEG has them, and the turn in EXIF alone.
 TEST(HEIF, KeepsATurnThatOnlyExifHolds) {
   const TTempFolder folder;

@@ -1,5 +1,7 @@
 #include "gif/frames.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <ranges>
 
@@ -18,6 +20,48 @@ TGIFColorTable QuantizedTable(const TKivMedianCutQuantizer& quantizer, int limit
 
 bool TestBit(const std::vector<uint8_t>& bits, size_t i) {
   return !bits.empty() && (bits[i / 8] >> i % 8 & 1);
+}
+
+size_t PixelCount(TKivImageSize size) { return static_cast<size_t>(size.Width) * size.Height; }
+
+// Colours beyond 65536 are kept deflated, as planes of red, green and blue: a flat area is then a run of
+// bytes, which deflate's fastest strategy, runs alone, finds.
+template <class TColorOf>
+std::vector<uint8_t> DeflatedPlanes(size_t count, const TColorOf& colorOf) {
+  std::vector<uint8_t> planes(3 * count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t color = colorOf(i);
+    planes[i] = static_cast<uint8_t>(color >> 16);
+    planes[count + i] = static_cast<uint8_t>(color >> 8);
+    planes[2 * count + i] = static_cast<uint8_t>(color);
+  }
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+    throw KivImageException("Cannot start deflating a GIF frame");
+  std::vector<uint8_t> deflated(deflateBound(&stream, planes.size()));
+  stream.next_in = planes.data();
+  stream.avail_in = static_cast<uInt>(planes.size());
+  stream.next_out = deflated.data();
+  stream.avail_out = static_cast<uInt>(deflated.size());
+  const int result = deflate(&stream, Z_FINISH);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw KivImageException("Cannot deflate a GIF frame");
+  deflated.resize(stream.total_out);
+  deflated.shrink_to_fit();
+  return deflated;
+}
+
+std::vector<uint8_t> InflatedPlanes(std::span<const uint8_t> deflated, size_t count) {
+  std::vector<uint8_t> planes(3 * count);
+  uLongf size = planes.size();
+  if (uncompress(planes.data(), &size, deflated.data(), deflated.size()) != Z_OK || size != planes.size())
+    throw KivImageException("Cannot inflate a GIF frame");
+  return planes;
+}
+
+uint32_t ColorOfPlanes(std::span<const uint8_t> planes, size_t i) {
+  const size_t count = planes.size() / 3;
+  return uint32_t{planes[i]} << 16 | uint32_t{planes[count + i]} << 8 | planes[2 * count + i];
 }
 
 }  // namespace
@@ -79,13 +123,13 @@ void TGIFFrameStore::Add(const TKivCustomImage& image) {
   std::vector<uint32_t> values;
   if (FPixelBytes < 3 && TryIndex(image, values)) {
     Widen(FColors.Count() <= TGIFColorTable::Capacity ? 1 : 2);
+    frame.Pixels.resize(FPixelBytes * values.size());
+    for (size_t i = 0; i < values.size(); ++i) Store(values[i], FPixelBytes, &frame.Pixels[FPixelBytes * i]);
   } else {
+    values = {};
     Widen(3);
-    values.resize(pixels.size());
-    std::ranges::transform(pixels, values.begin(), GIFColorOf);
+    frame.Pixels = DeflatedPlanes(pixels.size(), [&](size_t i) { return GIFColorOf(pixels[i]); });
   }
-  frame.Pixels.resize(FPixelBytes * values.size());
-  for (size_t i = 0; i < values.size(); ++i) Store(values[i], FPixelBytes, &frame.Pixels[FPixelBytes * i]);
 }
 
 bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes) {
@@ -104,16 +148,15 @@ void TGIFFrameStore::Store(uint32_t value, size_t pixelBytes, uint8_t* out) {
   for (size_t byte = 0; byte < pixelBytes; ++byte) out[byte] = static_cast<uint8_t>(value >> 8 * byte);
 }
 
-uint32_t TGIFFrameStore::ValueAt(const TFrame& frame, size_t i) const {
+uint32_t TGIFFrameStore::ValueAt(std::span<const uint8_t> pixels, size_t i) const {
   uint32_t value = 0;
   for (size_t byte = 0; byte < FPixelBytes; ++byte)
-    value |= uint32_t{frame.Pixels[FPixelBytes * i + byte]} << 8 * byte;
+    value |= uint32_t{pixels[FPixelBytes * i + byte]} << 8 * byte;
   return value;
 }
 
-uint32_t TGIFFrameStore::ColorAt(const TFrame& frame, size_t i) const {
-  const uint32_t value = ValueAt(frame, i);
-  return FPixelBytes == 3 ? value : FColors.GetColor(value);
+uint32_t TGIFFrameStore::ColorAt(std::span<const uint8_t> pixels, size_t i) const {
+  return FPixelBytes == 3 ? ColorOfPlanes(pixels, i) : FColors.GetColor(ValueAt(pixels, i));
 }
 
 // Gives the frames stored so far `pixelBytes` a pixel, if that is more than they have.
@@ -121,9 +164,12 @@ void TGIFFrameStore::Widen(size_t pixelBytes) {
   if (pixelBytes <= FPixelBytes) return;
   for (TFrame& frame : FFrames) {
     const size_t count = frame.Pixels.size() / FPixelBytes;
+    if (pixelBytes == 3) {
+      frame.Pixels = DeflatedPlanes(count, [&](size_t i) { return ColorAt(frame.Pixels, i); });
+      continue;
+    }
     std::vector<uint8_t> wide(pixelBytes * count);
-    for (size_t i = 0; i < count; ++i)
-      Store(pixelBytes == 3 ? ColorAt(frame, i) : ValueAt(frame, i), pixelBytes, &wide[pixelBytes * i]);
+    for (size_t i = 0; i < count; ++i) Store(ValueAt(frame.Pixels, i), pixelBytes, &wide[pixelBytes * i]);
     frame.Pixels = std::move(wide);
   }
   FPixelBytes = pixelBytes;
@@ -144,15 +190,18 @@ TGIFColorTable TGIFFrameStore::BuildTable() {
 
 void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWriter& coder) const {
   const TFrame& frame = FFrames[index];
-  const size_t count = frame.Pixels.size() / FPixelBytes;
+  std::vector<uint8_t> inflated;
+  std::span<const uint8_t> pixels = frame.Pixels;
+  if (FPixelBytes == 3) pixels = inflated = InflatedPlanes(frame.Pixels, PixelCount(frame.Size));
+  const size_t count = PixelCount(frame.Size);
   const auto transparent = static_cast<uint8_t>(table.TransparentIndex());
   for (size_t i = 0; i < count; ++i) {
     if (TestBit(frame.Transparent, i)) {
       coder.Add(transparent);
     } else if (FTableHoldsColors) {
-      coder.Add(static_cast<uint8_t>(ValueAt(frame, i)));
+      coder.Add(static_cast<uint8_t>(ValueAt(pixels, i)));
     } else {
-      coder.Add(static_cast<uint8_t>(table.Nearest(ColorAt(frame, i))));
+      coder.Add(static_cast<uint8_t>(table.Nearest(ColorAt(pixels, i))));
     }
   }
 }

@@ -69,8 +69,9 @@ class TGIFColorDictionary {
 };
 
 // Keeps each frame as indexes into the colours of all frames, in one byte a pixel while there are no more
-// than 256 of them and in two while there are no more than 65536; beyond that, in three bytes of colour.
-// Where transparency counts, a bit a pixel beside that. The table comes out as for the same frames at once.
+// than 256 of them and in two while there are no more than 65536; beyond that, in three bytes of colour,
+// which are deflated. Where transparency counts, a bit a pixel beside that. The table comes out as for the
+// same frames at once.
 class TGIFFrameStore : public TGIFFrames {
  public:
   explicit TGIFFrameStore(bool useTransparency) : FUseTransparency(useTransparency) {}
@@ -85,15 +86,15 @@ class TGIFFrameStore : public TGIFFrames {
  private:
   struct TFrame {
     TKivImageSize Size;
-    std::vector<uint8_t> Pixels;       // FPixelBytes a pixel.
+    std::vector<uint8_t> Pixels;       // FPixelBytes a pixel; deflated once they are colours.
     std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest; empty if none is.
   };
 
   bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
   bool TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes);
   void Widen(size_t pixelBytes);
-  uint32_t ValueAt(const TFrame& frame, size_t i) const;
-  uint32_t ColorAt(const TFrame& frame, size_t i) const;
+  uint32_t ValueAt(std::span<const uint8_t> pixels, size_t i) const;
+  uint32_t ColorAt(std::span<const uint8_t> pixels, size_t i) const;
   static void Store(uint32_t value, size_t pixelBytes, uint8_t* out);
 
   bool FUseTransparency;

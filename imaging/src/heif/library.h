@@ -57,6 +57,7 @@
   X(image_get_height)                            \
   X(image_get_bits_per_pixel_range)              \
   X(image_set_raw_color_profile)                 \
+  X(image_set_nclx_color_profile)                \
   X(image_release)                               \
   X(decoding_options_alloc)                      \
   X(decoding_options_free)                       \

@@ -1,7 +1,6 @@
 #include <kiv/imaging/kivreadheif.h>
 
 #include <algorithm>
-#include <functional>
 
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
@@ -13,7 +12,6 @@ namespace kiv {
 namespace {
 
 using heif::Api;
-using TPixelReservation = std::function<void(int64_t)>;
 
 // Rows of RGB or RGBA, with samples of one byte or of two little-endian ones.
 struct TSampleLayout {
@@ -52,13 +50,26 @@ int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout) {
   return pixels + (libheifBytes + PixelBytes - 1) / PixelBytes;
 }
 
-void ReadPixels(const heif_image_handle& handle, int64_t declaredPixels, bool applyTransformations,
-                const TPixelReservation& reserve, TKivCustomImage& image) {
-  const TSampleLayout layout{Api().image_handle_has_alpha_channel(&handle) != 0,
-                             Api().image_handle_get_luma_bits_per_pixel(&handle) > 8};
-  const int64_t ispe = int64_t{Api().image_handle_get_ispe_width(&handle)} *
-                       std::max(Api().image_handle_get_ispe_height(&handle), 0);
-  reserve(PixelsHeldDecoding(std::max({declaredPixels, ispe, int64_t{0}}), layout));
+// An item that is open for decoding, with the pixels that decoding it will hold, as the file states its size.
+struct TItem {
+  heif_item_id ID;
+  heif::TImageHandle Handle;
+  TSampleLayout Layout;
+  int64_t PixelsHeld;
+};
+
+TItem OpenItem(const heif::TInputFile& file, heif_item_id id) {
+  heif::TImageHandle handle = file.Handle(id);
+  const TSampleLayout layout{Api().image_handle_has_alpha_channel(handle.get()) != 0,
+                             Api().image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
+  const int64_t ispe = int64_t{Api().image_handle_get_ispe_width(handle.get())} *
+                       std::max(Api().image_handle_get_ispe_height(handle.get()), 0);
+  const int64_t declared = std::max({heif::GridPixels(file.Bytes(), id), ispe, int64_t{0}});
+  return {id, std::move(handle), layout, PixelsHeldDecoding(declared, layout)};
+}
+
+void ReadPixels(const heif_image_handle& handle, const TSampleLayout& layout, bool applyTransformations,
+                TKivCustomImage& image) {
   const heif::TImage decoded = heif::Decode(handle, layout.Chroma(), applyTransformations);
   const auto [width, height] = heif::SizeOf(*decoded);
   int stride = 0;
@@ -116,15 +127,11 @@ void ReadProfile(const heif_image_handle& handle, TKivCustomImage& image) {
 
 // The EXIF orientation says upright only where libheif has turned the pixels by the file's own properties. A
 // file that keeps its turn in EXIF alone, as some writers do, keeps it there.
-// Returns the item's handle.
-// The pixels that decoding will hold are reserved first, from the sizes that the file states.
-heif::TImageHandle ReadItem(const heif::TInputFile& file, heif_item_id id, bool applyTransformations,
-                            const TPixelReservation& reserve, TKivCustomImage& image) {
-  heif::TImageHandle handle = file.Handle(id);
-  ReadPixels(*handle, heif::GridPixels(file.Bytes(), id), applyTransformations, reserve, image);
-  ReadMetadata(*handle, applyTransformations && heif::TurnsItem(file.Bytes(), id), image);
-  ReadProfile(*handle, image);
-  return handle;
+void ReadItem(const heif::TInputFile& file, const TItem& item, bool applyTransformations,
+              TKivCustomImage& image) {
+  ReadPixels(*item.Handle, item.Layout, applyTransformations, image);
+  ReadMetadata(*item.Handle, applyTransformations && heif::TurnsItem(file.Bytes(), item.ID), image);
+  ReadProfile(*item.Handle, image);
 }
 
 }  // namespace
@@ -141,10 +148,6 @@ TKivReaderHEIF::TKivReaderHEIF() : TKivCustomImageReader("Not a HEIF file that l
 
 TKivReaderHEIF::~TKivReaderHEIF() = default;
 
-std::function<void(int64_t)> TKivReaderHEIF::Reservation() {
-  return [this](int64_t pixels) { ReservePixels(pixels); };
-}
-
 bool TKivReaderHEIF::InternalCheck(TStream& stream) {
   std::array<uint8_t, 64> start;
   const auto size = static_cast<int>(stream.ReadUpTo(start));
@@ -155,7 +158,9 @@ bool TKivReaderHEIF::InternalCheck(TStream& stream) {
 void TKivReaderHEIF::InternalRead(TStream& stream, TKivCustomImage& image) {
   const heif::TLibraryGuard guard;
   const TSequence sequence(stream);
-  ReadItem(sequence.File, sequence.File.PrimaryID(), ApplyTransformations, Reservation(), image);
+  const TItem item = OpenItem(sequence.File, sequence.File.PrimaryID());
+  ReservePixels(item.PixelsHeld);
+  ReadItem(sequence.File, item, ApplyTransformations, image);
 }
 
 TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
@@ -170,10 +175,11 @@ TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
 bool TKivReaderHEIF::InternalReadFrame(TStream&, TKivCustomImage& image, TKivFrameInfo& info) {
   if (FSequence == nullptr || FSequence->Next == FSequence->IDs.size()) return false;
   const heif::TLibraryGuard guard;
-  const heif::TImageHandle handle =
-      ReadItem(FSequence->File, FSequence->IDs[FSequence->Next], ApplyTransformations, Reservation(), image);
+  const TItem item = OpenItem(FSequence->File, FSequence->IDs[FSequence->Next]);
+  ReservePixels(item.PixelsHeld);
+  ReadItem(FSequence->File, item, ApplyTransformations, image);
   info.Kind = fkImage;
-  if (Api().image_handle_is_primary_image(handle.get())) info.Name = "primary";
+  if (Api().image_handle_is_primary_image(item.Handle.get())) info.Name = "primary";
   ++FSequence->Next;
   return true;
 }

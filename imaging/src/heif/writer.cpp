@@ -7,6 +7,7 @@
 #include <kiv/image/handlers.h>
 
 #include "heif/library.h"
+#include "heif/picture.h"
 
 namespace kiv {
 namespace {
@@ -37,25 +38,14 @@ TEncoder NewEncoder(heif_context& context, const TKivWriterHEIF& options) {
   return encoder;
 }
 
-heif::TImage ToLibraryImage(const TKivCustomImage& image, bool withAlpha) {
-  const heif_chroma chroma = withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
-  auto copy = heif::Obtain<heif::TImage>([&](auto result) {
-    return Api().image_create(image.Width(), image.Height(), heif_colorspace_RGB, chroma, result);
-  });
-  CheckHEIF(Api().image_add_plane(copy.get(), heif_channel_interleaved, image.Width(), image.Height(), 8));
-  int stride = 0;
-  uint8_t* plane = Api().image_get_plane(copy.get(), heif_channel_interleaved, &stride);
-  for (int y = 0; y < image.Height(); ++y) {
-    uint8_t* out = plane + ptrdiff_t{y} * stride;
-    for (const TKivColor color : image.Row(y)) {
-      for (const uint16_t channel : {color.Red, color.Green, color.Blue}) *out++ = NarrowChannel(channel);
-      if (withAlpha) *out++ = NarrowChannel(color.Alpha);
-    }
-  }
+// Lossy encoders take YCbCr; libheif would convert an RGB picture into a second one of its own.
+heif::TImage PictureOf(const TKivCustomImage& image, bool lossless, bool withAlpha) {
+  heif::TImage picture =
+      lossless ? heif::RGBPictureOf(image, withAlpha) : heif::YCbCrPictureOf(image, withAlpha);
   if (const TByteSpan profile = image.GetMetadata(MetadataICC); !profile.empty()) {
-    CheckHEIF(Api().image_set_raw_color_profile(copy.get(), "prof", profile.data(), profile.size()));
+    CheckHEIF(Api().image_set_raw_color_profile(picture.get(), "prof", profile.data(), profile.size()));
   }
-  return copy;
+  return picture;
 }
 
 heif_error WriteToStream(heif_context*, const void* data, size_t size, void* stream) noexcept try {
@@ -87,6 +77,7 @@ class TKivWriterHEIF::TFile {
  public:
   explicit TFile(const TKivWriterHEIF& options)
       : FIsAV1(options.Compression == hcAV1),
+        FIsLossless(options.Lossless),
         FContext(NewContextFor(options.Compression)),
         FEncoder(NewEncoder(*FContext, options)) {}
 
@@ -95,7 +86,7 @@ class TKivWriterHEIF::TFile {
     const heif::TOwned<heif_encoding_options, &heif::TApi::encoding_options_free> options(
         Api().encoding_options_alloc());
     options->save_alpha_channel = saveAlpha && image.HasTranslucentPixel();
-    const heif::TImage source = ToLibraryImage(image, options->save_alpha_channel);
+    const heif::TImage source = PictureOf(image, FIsLossless, options->save_alpha_channel);
     const auto handle = heif::Obtain<heif::TImageHandle>([&](auto result) {
       return Api().context_encode_image(FContext.get(), source.get(), FEncoder.get(), options.get(), result);
     });
@@ -125,6 +116,7 @@ class TKivWriterHEIF::TFile {
   }
 
   bool FIsAV1;
+  bool FIsLossless;
   heif::TContext FContext;
   TEncoder FEncoder;
   std::vector<TKivImageSize> FSizes;

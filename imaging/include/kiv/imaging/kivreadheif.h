@@ -3,7 +3,6 @@
 
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <kiv/image/codec.h>
@@ -32,8 +31,6 @@ class TKivReaderHEIF : public TKivCustomImageReader {
 
  private:
   struct TSequence;
-
-  std::function<void(int64_t)> Reservation();
 
   std::unique_ptr<TSequence> FSequence;
 };

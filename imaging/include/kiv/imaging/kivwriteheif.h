@@ -12,7 +12,8 @@ namespace kiv {
 
 // Writes one image or several, with 8 bits to a channel and their "icc", "exif" and "xmp" blobs. Raises
 // KivImageException if libheif or its encoder is missing, and if it makes an AV1 image with a side below 16
-// that would not decode at its own size, as some versions do.
+// that would not decode at its own size, as some versions do. A lossy image goes to the encoder as YCbCr of
+// full range, with the weights of BT.601 and chroma at half resolution.
 class TKivWriterHEIF : public TKivCustomImageWriter {
  public:
   TKivWriterHEIF();
