@@ -66,7 +66,17 @@ TEST(WebPReader, DecodesBitForBitAsLibwebpDoes) {
   }
 }
 
-TEST(WebPReader, DecodesLossyStillsIntoEightBitsWhereAllowed) {
+// Four colours in stripes of uneven widths.
+TKivMemoryImage FewColours(int width, int height) {
+  const TKivColor colours[] = {colBlack, colWhite, ColorFromBytes(200, 30, 90, 128), colTransparent};
+  TKivMemoryImage image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.SetColor(x, y, colours[(x * x + y) % 4]);
+  }
+  return image;
+}
+
+TEST(WebPReader, DecodesStillsIntoEightBitsWhereAllowed) {
   const TKivMemoryImage opaque = SamplePicture(45, 30);
   const TKivMemoryImage translucent = SamplePicture(45, 30, true);
   TKivImageList frames;
@@ -76,7 +86,9 @@ TEST(WebPReader, DecodesLossyStillsIntoEightBitsWhereAllowed) {
   const std::pair<std::string, TKivPixelFormat> cases[] = {
       {Cwebp(opaque, "-q 70"), pfRGB8},
       {Cwebp(translucent, "-q 70"), pfRGBA8},
-      {Cwebp(translucent, "-lossless"), pfColor16},
+      {Cwebp(translucent, "-lossless"), pfRGBA8},
+      {Cwebp(opaque, "-lossless"), pfRGBA8},
+      {Cwebp(FewColours(45, 30), "-lossless"), pfRGBA8},  // Packed several pixels to a word.
       {WriteFrames(frames, TKivWriterWebP()), pfColor16},
   };
   for (const auto& [file, format] : cases) {

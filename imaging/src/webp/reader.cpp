@@ -46,14 +46,17 @@ std::optional<TKivImageSize> BitstreamSize(TWebPFourCC fourCC, TByteSpan payload
   return valid ? std::optional(TKivImageSize{info.Width, info.Height}) : std::nullopt;
 }
 
-// A lossless image is coded in at most as many 32-bit words as it has pixels, which fit the second half of
-// its memory. Row y of the image reaches no further than the words of row y, so each is copied out in time.
-std::span<uint32_t> CodedPixelsIn(TKivCustomImage& image, TKivImageSize size, size_t count) {
-  image.SetSize(size.Width, size.Height);
-  const std::span<TKivColor> pixels = image.Pixels();
-  static_assert(sizeof(TKivColor) == 2 * sizeof(uint32_t));
-  if (count > pixels.size()) throw EWebPError("WebP image of another size than its frame or canvas");
-  auto* end = reinterpret_cast<uint32_t*>(pixels.data() + pixels.size());
+// A lossless image is coded in at most as many 32-bit words as it has pixels, which fit the last half of its
+// memory in 16 bits a channel, or all of it in 8. They lie at the end, so that row y of the image reaches no
+// further than the words of row y, which are copied out before it is written.
+std::span<uint32_t> CodedPixelsIn(TKivCustomImage& image, TKivImageSize size, TKivPixelFormat format,
+                                  size_t count) {
+  image.SetSize(size.Width, size.Height, format);
+  const std::span<uint8_t> bytes = image.Bytes();
+  if (count > bytes.size() / BytesPerPixel(format)) {
+    throw EWebPError("WebP image of another size than its frame or canvas");
+  }
+  auto* end = reinterpret_cast<uint32_t*>(bytes.data() + bytes.size());
   return {end - count, count};
 }
 
@@ -72,8 +75,8 @@ TWebPRowSink StoreInto(TKivCustomImage& image, TKivImageSize size, TKivPixelForm
   };
 }
 
-// Decodes the first bitstream among the chunks, with the last alpha chunk before it. A lossy one comes in 8
-// bits a channel where `narrow` allows.
+// Decodes the first bitstream among the chunks, with the last alpha chunk before it, in 8 bits a channel
+// where `narrow` allows. A lossless one then comes with alpha, as only its pixels can tell that it is opaque.
 void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required, bool narrow,
                   TKivCustomImage& image) {
   const auto bitstream = std::ranges::find_if(chunks, IsBitstream);
@@ -86,13 +89,13 @@ void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImage
   const auto alpha =
       std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
   const bool hasAlpha = alpha != chunks.rend() && alpha->Size != 0;
-  const TKivPixelFormat format = lossless || !narrow ? pfColor16 : hasAlpha ? pfRGBA8 : pfRGB8;
+  const TKivPixelFormat format = !narrow ? pfColor16 : lossless || hasAlpha ? pfRGBA8 : pfRGB8;
 
   // Rows reach the image before a later one turns out damaged; a refused image is left without any.
   try {
     if (lossless) {
       VP8LDecode(payload, StoreInto(image, required, format),
-                 [&](size_t count) { return CodedPixelsIn(image, required, count); });
+                 [&](size_t count) { return CodedPixelsIn(image, required, format, count); });
       return;
     }
     VP8Decode(payload, StoreInto(image, required, format));
