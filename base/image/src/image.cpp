@@ -123,6 +123,17 @@ bool TKivCustomImage::HasTranslucentPixel() const {
   return false;
 }
 
+std::span<const TKivColor> TKivCustomImage::ColorRow(int y, std::vector<TKivColor>& buffer) const {
+  if (PixelFormat() == pfColor16) return Row(y);
+  const std::span<const uint8_t> bytes = ByteRow(y);
+  const bool hasAlpha = PixelFormat() == pfRGBA8;
+  buffer.resize(Width());
+  for (size_t x = 0, i = 0; x < buffer.size(); ++x, i += PixelBytes()) {
+    buffer[x] = ColorFromBytes(bytes[i], bytes[i + 1], bytes[i + 2], hasAlpha ? bytes[i + 3] : 255);
+  }
+  return buffer;
+}
+
 TKivCustomImage TKivCustomImage::Widened() const {
   TKivCustomImage wide;
   wide.Resolution = Resolution;
@@ -134,10 +145,8 @@ TKivCustomImage TKivCustomImage::Widened() const {
     return wide;
   }
   wide.SetSize(Width(), Height());
-  for (int y = 0; y < Height(); ++y) {
-    const std::span<TKivColor> row = wide.Row(y);
-    for (int x = 0; x < Width(); ++x) row[x] = GetColor(x, y);
-  }
+  std::vector<TKivColor> buffer;
+  for (int y = 0; y < Height(); ++y) std::ranges::copy(ColorRow(y, buffer), wide.Row(y).begin());
   return wide;
 }
 

@@ -65,12 +65,15 @@ struct TBox {
 }  // namespace
 
 void TKivMedianCutQuantizer::Add(const TKivCustomImage& image) {
-  for (const TKivColor color : image.Pixels()) {
-    std::unique_ptr<TBlueCounts>& counts =
-        FCounts[NarrowChannel(color.Red) << 8 | NarrowChannel(color.Green)];
-    if (counts == nullptr) counts = std::make_unique<TBlueCounts>();
-    uint32_t& count = (*counts)[NarrowChannel(color.Blue)];
-    if (count != std::numeric_limits<uint32_t>::max()) ++count;
+  std::vector<TKivColor> buffer;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (const TKivColor color : image.ColorRow(y, buffer)) {
+      std::unique_ptr<TBlueCounts>& counts =
+          FCounts[NarrowChannel(color.Red) << 8 | NarrowChannel(color.Green)];
+      if (counts == nullptr) counts = std::make_unique<TBlueCounts>();
+      uint32_t& count = (*counts)[NarrowChannel(color.Blue)];
+      if (count != std::numeric_limits<uint32_t>::max()) ++count;
+    }
   }
 }
 

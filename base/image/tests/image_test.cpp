@@ -30,15 +30,6 @@ TEST(Image, IsAValueWhoseMetadataSurvivesResizing) {
   EXPECT_TRUE(copy.IsEmpty());
 }
 
-// The picture in `format`, through SetColor.
-TKivMemoryImage Narrowed(const TKivCustomImage& picture, TKivPixelFormat format) {
-  TKivMemoryImage image(picture.Width(), picture.Height(), format);
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) image.SetColor(x, y, picture.GetColor(x, y));
-  }
-  return image;
-}
-
 TEST(Image, KeepsEightBitFormatsAndWidensThemExactly) {
   const TKivColor translucent = ColorFromBytes(10, 20, 30, 40);
   for (const TKivPixelFormat format : {pfRGBA8, pfRGB8}) {

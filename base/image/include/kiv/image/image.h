@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kiv/core/bytes.h>
 #include <kiv/core/errors.h>
@@ -112,6 +113,10 @@ class TKivCustomImage {
   std::span<const uint8_t> ByteRow(int y) const {
     return Bytes().subspan(RowStart(y) * PixelBytes(), RowBytes());
   }
+
+  // Row `y` in TKivColor, whatever the format: the image's own in pfColor16, otherwise widened into
+  // `buffer`. Valid until the image or the buffer changes.
+  std::span<const TKivColor> ColorRow(int y, std::vector<TKivColor>& buffer) const;
 
   // A copy with the same pixels, metadata and extras in pfColor16.
   TKivCustomImage Widened() const;
