@@ -25,6 +25,13 @@ TEST(HEIF, ReadsWhatHeifEncWrites) {
     TKivMemoryImage image;
     image.LoadFromFile(path);
     EXPECT_LE(Distance(image, HeifConvert(path)), 1) << testing::PrintToString(command);
+
+    // Samples of 8 bits come as they are where the reader may give them so.
+    TKivReaderHEIF narrowing;
+    narrowing.NarrowImages = true;
+    const TKivMemoryImage narrow = ReadImage(ReadFile(path), std::move(narrowing));
+    EXPECT_EQ(narrow.PixelFormat(), command[3] == "-b" ? pfColor16 : pfRGBA8);
+    EXPECT_EQ(Distance(narrow, image), 0);
   }
 }
 
@@ -173,6 +180,16 @@ TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
               HasSubstr("Reading 3200 pixels, more than the 3199"));
   EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
   EXPECT_THAT(Refusal(GridOfSize(28019, 26161), TKivReaderHEIF()), HasSubstr("Reading 1145320405 pixels"));
+
+  // In RGB bytes, the image counts at three eighths of that: 768 + 1152.
+  const auto narrowing = [&](int64_t maxPixels) {
+    auto reader = limited(maxPixels);
+    reader->NarrowImages = true;
+    return reader;
+  };
+  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*narrowing(1919))),
+              HasSubstr("Reading 1920 pixels, more than the 1919"));
+  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1920))).PixelFormat(), pfRGB8);
 
   // libheif's own limit lets any side through that the image model allows.
   EXPECT_EQ(ReadImage(GridOfSize(16384, 1), TKivReaderHEIF()).Size(), (TKivImageSize{16384, 1}));

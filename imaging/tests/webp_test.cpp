@@ -240,6 +240,17 @@ TEST(WebPReader, CountsThePixelsHeldAtOnceBeforeDecoding) {
   stream.SetPosition(0);
   EXPECT_THROW(partial.LoadFromStream(stream, *LimitedReader(2, false)), KivImageException);
   EXPECT_EQ(partial.GetCount(), 2);
+
+  // A still in 8 bits a channel counts at its share of 16-bit pixels: half in RGBA, three eighths in RGB.
+  const TKivMemoryImage picture = SamplePicture(64, 64);
+  for (const auto& [still, share] : {std::pair{Cwebp(picture, "-lossless"), Canvas / 2},
+                                     std::pair{Cwebp(picture, "-q 70"), Canvas * 3 / 8}}) {
+    for (const int64_t maxPixels : {share - 1, share}) {
+      auto reader = LimitedReader(maxPixels);
+      reader->NarrowImages = true;
+      EXPECT_EQ(ErrorOf([&] { ReadImage(still, std::move(*reader)); }).empty(), maxPixels == share) << share;
+    }
+  }
 }
 
 TEST(WebPReader, ComposesAnOnlyFrameWithoutASecondCanvas) {

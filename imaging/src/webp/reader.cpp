@@ -75,21 +75,38 @@ TWebPRowSink StoreInto(TKivCustomImage& image, TKivImageSize size, TKivPixelForm
   };
 }
 
-// Decodes the first bitstream among the chunks, with the last alpha chunk before it, in 8 bits a channel
-// where `narrow` allows. A lossless one then comes with alpha, as only its pixels can tell that it is opaque.
-void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required, bool narrow,
-                  TKivCustomImage& image) {
-  const auto bitstream = std::ranges::find_if(chunks, IsBitstream);
-  if (bitstream == chunks.end()) throw EWebPError("WebP frame without an image");
-  const bool lossless = bitstream->FourCC == WebPVP8L;
+// The first bitstream among the chunks, and the last alpha chunk before it, if there is one with data.
+struct TImageChunks {
+  std::span<const TWebPChunk>::iterator Bitstream;
+  std::optional<TWebPChunk> Alpha;
+
+  explicit TImageChunks(std::span<const TWebPChunk> chunks)
+      : Bitstream(std::ranges::find_if(chunks, IsBitstream)) {
+    if (Bitstream == chunks.end()) throw EWebPError("WebP frame without an image");
+    const auto alpha =
+        std::ranges::find(std::reverse_iterator(Bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
+    if (alpha != chunks.rend() && alpha->Size != 0) Alpha = *alpha;
+  }
+
+  bool IsLossless() const { return Bitstream->FourCC == WebPVP8L; }
+
+  // In 8 bits a channel where `narrow` allows; a lossless image then with alpha, as only its pixels can tell
+  // that it is opaque.
+  TKivPixelFormat Format(bool narrow) const {
+    if (!narrow) return pfColor16;
+    return IsLossless() || Alpha ? pfRGBA8 : pfRGB8;
+  }
+};
+
+void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required,
+                  TKivPixelFormat format, TKivCustomImage& image) {
+  const TImageChunks found(chunks);
+  const auto bitstream = found.Bitstream;
+  const bool lossless = found.IsLossless();
   const TBytes payload = ReadPayload(stream, *bitstream);
   const std::optional<TKivImageSize> size = BitstreamSize(bitstream->FourCC, payload);
   if (!size) throw EWebPError(lossless ? "Invalid VP8L chunk" : "Invalid VP8 chunk");
   if (size != required) throw EWebPError("WebP image of another size than its frame or canvas");
-  const auto alpha =
-      std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
-  const bool hasAlpha = alpha != chunks.rend() && alpha->Size != 0;
-  const TKivPixelFormat format = !narrow ? pfColor16 : lossless || hasAlpha ? pfRGBA8 : pfRGB8;
 
   // Rows reach the image before a later one turns out damaged; a refused image is left without any.
   try {
@@ -103,7 +120,7 @@ void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImage
     image.SetSize(0, 0);
     throw;
   }
-  if (hasAlpha) WebPApplyAlpha(ReadPayload(stream, *alpha), image);
+  if (found.Alpha) WebPApplyAlpha(ReadPayload(stream, *found.Alpha), image);
 }
 
 void AttachMetadata(TStream& stream, const TWebPChunks& chunks, TKivCustomImage& image) {
@@ -234,7 +251,7 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   }
   ReservePixels(int64_t{size.Width} * size.Height);
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
-               false, image);
+               pfColor16, image);
   if (CompositeFrames) Composite(image, info, isLast);
 }
 
@@ -261,8 +278,9 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
     if (FAnimated) {
       ReadAnimationFrame(stream, FFrames[FNextFrame], image, info);
     } else {
-      ReservePixels(CanvasPixels());
-      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, NarrowImages, image);
+      const TKivPixelFormat format = TImageChunks(FChunks).Format(NarrowImages);
+      ReservePixels(PixelsOf(CanvasPixels(), format));
+      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, format, image);
     }
     if (FNextFrame == 0) AttachMetadata(stream, FChunks, image);
   });
