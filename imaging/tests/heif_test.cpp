@@ -33,6 +33,18 @@ TEST(HEIF, ReadsWhatHeifEncWrites) {
     EXPECT_EQ(narrow.PixelFormat(), command[3] == "-b" ? pfColor16 : pfRGBA8);
     EXPECT_EQ(Distance(narrow, image), 0);
   }
+
+  // Premultiplied samples are divided by alpha, which changes them, in either format; in bytes, to what the
+  // 16-bit result narrows to.
+  const std::string path = folder.PathOf("p.heic");
+  OutputOf({"heif-enc", "-o", path, "--premultiplied-alpha", shallow});
+  TKivReaderHEIF narrowing;
+  narrowing.NarrowImages = true;
+  const TKivMemoryImage narrow = ReadImage(ReadFile(path), std::move(narrowing));
+  const TKivMemoryImage wide = ReadImage(ReadFile(path), TKivReaderHEIF());
+  EXPECT_EQ(narrow.PixelFormat(), pfRGBA8);
+  EXPECT_EQ(ToPAM(narrow.Widened()), ToPAM(Narrowed(wide, pfRGBA8).Widened()));
+  EXPECT_GT(Distance(wide, ReadImage(ReadFile(shallow), TKivReaderPNG())), 1);
 }
 
 TEST(HEIF, WritesPixelsAndMetadataThatOthersRead) {

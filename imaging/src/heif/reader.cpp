@@ -46,6 +46,7 @@ void Unpremultiply(TKivCustomImage& image) {
   }
 }
 
+// The same in RGBA bytes: each channel is what the 16-bit result narrows to.
 void UnpremultiplyBytes(TKivCustomImage& image) {
   const std::span<uint8_t> bytes = image.Bytes();
   for (size_t i = 0; i < bytes.size(); i += 4) {
