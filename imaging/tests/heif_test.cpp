@@ -181,6 +181,25 @@ std::string GridOfSize(uint16_t width, uint16_t height) {
   return file;
 }
 
+// The same grid with sides of 32 bits: its data grows by 4 bytes, and with it the boxes around it and the
+// offset of the tile in "mdat".
+std::string GridOfWideSize(uint32_t width, uint32_t height) {
+  std::string file = GridOfSize(16, 12);
+  const auto put = [&](size_t at, uint32_t value) { file.replace(at, 4, BE(4, {value})); };
+  const auto get = [&](size_t at) { return LoadBE<uint32_t>(reinterpret_cast<const uint8_t*>(&file[at])); };
+  const size_t idat = file.find("idat");
+  file.replace(idat + 4, 8, Bytes({0, 1, 0, 0}) + BE(4, {width, height}));
+  put(idat - 4, get(idat - 4) + 4);
+  const size_t meta = file.find("meta");
+  put(meta - 4, get(meta - 4) + 4);
+  // Version 1 with 4-byte fields: the tile's base comes after the item's ID, method and data reference.
+  const size_t iloc = file.find("iloc");
+  put(iloc + 18, get(iloc + 18) + 4);
+  const size_t ilocEnd = iloc - 4 + get(iloc - 4);
+  put(ilocEnd - 4, 12);  // The grid's data, its only extent last.
+  return file;
+}
+
 TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
   // 64 by 32 pixels, and libheif's RGB samples and planes: 2048 + 2048 * 3 * 3 / 2 / 8.
   const auto limited = [](int64_t maxPixels) {
@@ -202,6 +221,12 @@ TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
   EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*narrowing(1919))),
               HasSubstr("Reading 1920 pixels, more than the 1919"));
   EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1920))).PixelFormat(), pfRGB8);
+
+  // Sides of 32 bits, however large, are counted without overflow.
+  EXPECT_EQ(ReadImage(GridOfWideSize(64, 32), std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
+  for (const uint32_t side : {1u << 30, 0xFFFFFFFFu}) {
+    EXPECT_THAT(Refusal(GridOfWideSize(side, side), TKivReaderHEIF()), HasSubstr("more than the 268435456"));
+  }
 
   // libheif's own limit lets any side through that the image model allows.
   EXPECT_EQ(ReadImage(GridOfSize(16384, 1), TKivReaderHEIF()).Size(), (TKivImageSize{16384, 1}));

@@ -7,6 +7,7 @@
 #include "heif/boxes.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -173,7 +174,11 @@ int64_t GridPixels(TByteSpan file, uint32_t item) {
   cursor.Read(2);  // The rows and columns of tiles.
   const uint64_t width = cursor.Read(sideSize);
   const uint64_t height = cursor.Read(sideSize);
-  return cursor.Failed() ? 0 : static_cast<int64_t>(width * height);
+  if (cursor.Failed()) return 0;
+  // Sides of 32 bits may multiply beyond what any count holds; such a grid is past every budget.
+  constexpr auto Most = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  return width != 0 && height > Most / width ? static_cast<int64_t>(Most)
+                                             : static_cast<int64_t>(width * height);
 }
 
 }  // namespace kiv::heif

@@ -1,6 +1,7 @@
 #include <kiv/imaging/kivreadheif.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
@@ -61,6 +62,8 @@ void UnpremultiplyBytes(TKivCustomImage& image) {
 // planes are counted at half the interleaved size, as chroma at half resolution in each direction and alpha
 // come to.
 int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout, TKivPixelFormat format) {
+  // More than this is refused by any budget, and the sums below stay within 64 bits.
+  pixels = std::min(pixels, std::numeric_limits<int64_t>::max() / 64);
   const int64_t sampleBytes = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1);
   const int64_t libheifBytes = sampleBytes * pixels * 3 / 2;
   constexpr int64_t PixelBytes = BytesPerPixel(pfColor16);
