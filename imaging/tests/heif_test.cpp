@@ -223,7 +223,12 @@ TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
   EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1920))).PixelFormat(), pfRGB8);
 
   // Sides of 32 bits, however large, are counted without overflow.
-  EXPECT_EQ(ReadImage(GridOfWideSize(64, 32), std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
+  const std::string wide = GridOfWideSize(64, 32);
+  EXPECT_EQ(ReadImage(wide, std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
+  // An index of a size that the format does not have is read as libheif reads it: as none.
+  std::string oddIndex = wide;
+  oddIndex[oddIndex.find("iloc") + 9] |= 1;
+  EXPECT_THAT(Refusal(oddIndex, std::move(*limited(3199))), HasSubstr("Reading 3200 pixels"));
   for (const uint32_t side : {1u << 30, 0xFFFFFFFFu}) {
     EXPECT_THAT(Refusal(GridOfWideSize(side, side), TKivReaderHEIF()), HasSubstr("more than the 268435456"));
   }

@@ -109,8 +109,10 @@ std::optional<TByteSpan> ItemData(TByteSpan file, TByteSpan meta, uint32_t item)
   const uint64_t version = cursor.Read(1);
   cursor.Read(3);
   const uint64_t sizes = cursor.Read(2);
-  const size_t offsetSize = sizes >> 12 & 15, lengthSize = sizes >> 8 & 15, baseSize = sizes >> 4 & 15;
-  const size_t indexSize = version >= 1 ? sizes & 15 : 0;
+  // A field is 4 or 8 bytes long, or absent; libheif reads any other size as absent, and so must this.
+  const auto fieldSize = [](uint64_t size) -> size_t { return size == 4 || size == 8 ? size : 0; };
+  const size_t offsetSize = fieldSize(sizes >> 12 & 15), lengthSize = fieldSize(sizes >> 8 & 15);
+  const size_t baseSize = fieldSize(sizes >> 4 & 15), indexSize = version >= 1 ? fieldSize(sizes & 15) : 0;
   const uint64_t count = cursor.Read(version < 2 ? 2 : 4);
   for (uint64_t i = 0; i < count && !cursor.Failed(); ++i) {
     const uint64_t id = cursor.Read(version < 2 ? 2 : 4);
