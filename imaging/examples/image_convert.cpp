@@ -38,6 +38,8 @@ bool BeginFramesToWrite(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
   return reader.ReadNextFrame(frame.Image, frame.Info);
 }
 
+// Writes `frame`, the first, and those that follow it. The reader lets go of its file before the writer,
+// which may have kept the frames, writes its own.
 void WriteFrames(kiv::TKivCustomImageReader& reader, kiv::TKivCustomImageWriter& writer, kiv::TStream& output,
                  TFrame& frame) {
   kiv::TKivFramesInfo info = reader.FramesInfo();
@@ -49,6 +51,8 @@ void WriteFrames(kiv::TKivCustomImageReader& reader, kiv::TKivCustomImageWriter&
   do {
     writer.WriteNextFrame(frame.Image, frame.Info);
   } while (reader.ReadNextFrame(frame.Image, frame.Info));
+  frame = {};
+  reader.EndFrames();
   writer.EndFrames();
 }
 

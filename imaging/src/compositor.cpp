@@ -50,6 +50,7 @@ void TKivFrameCompositor::DisposeOfPrevious() {
 
 void TKivFrameCompositor::Add(const TKivCustomImage& frame, const TKivFrameInfo& info,
                               TKivCustomImage* output) {
+  if (frame.PixelFormat() != pfColor16) return Add(frame.Widened(), info, output);
   DisposeOfPrevious();
   const TKivPixelRect rect = Clip({info.Left, info.Top, Saturate<int>(int64_t{info.Left} + frame.Width()),
                                    Saturate<int>(int64_t{info.Top} + frame.Height())});

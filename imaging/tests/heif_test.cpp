@@ -70,20 +70,43 @@ TEST(HEIF, WritesPixelsAndMetadataThatOthersRead) {
   }
 }
 
-// Lossy images go to the encoder as YCbCr of our own making, which others must read back as the colour it
-// was.
+// The corners red, green, blue and yellow, and the colours between them blended.
+TKivMemoryImage Blend(int width, int height, int alpha) {
+  TKivMemoryImage image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int u = 255 * x / (width - 1);
+      const int v = 255 * y / (height - 1);
+      image.SetColor(
+          x, y, ColorFromBytes((255 - u) * (255 - v) / 255 + u * v / 255, u, v * (255 - u) / 255, alpha));
+    }
+  }
+  return image;
+}
+
+// Lossy images go to the encoder as YCbCr of our own making, which others must read back as the colours they
+// were: flat ones closely, blended ones with their chroma in place.
 TEST(HEIF, WritesLossyColoursThatOthersReadAsTheyWere) {
   const TTempFolder folder;
+  struct TCase {
+    TKivMemoryImage Picture;
+    int Distance;
+  };
+  std::vector<TCase> cases{{Blend(99, 67, 255), 10}, {Blend(97, 61, 100), 10}};
   for (const TKivColor color :
        {ColorFromBytes(255, 0, 0), ColorFromBytes(0, 255, 0), ColorFromBytes(0, 0, 255),
         ColorFromBytes(250, 240, 10), ColorFromBytes(10, 200, 90, 128)}) {
+    cases.push_back({Filled(33, 17, color), 2});
+  }
+  for (const auto& [picture, distance] : cases) {
     for (const THEIFCompression compression : {hcHEVC, hcAV1}) {
       TKivWriterHEIF writer;
       writer.Compression = compression;
-      const TKivMemoryImage picture = Filled(33, 17, color);
-      EXPECT_LE(
-          Distance(HeifConvert(folder.Write("a.heif", WriteImage(picture, std::move(writer)))), picture), 2)
-          << color.Red << " " << color.Green << " " << color.Blue;
+      const TKivMemoryImage read =
+          HeifConvert(folder.Write("a.heif", WriteImage(picture, std::move(writer))));
+      const TKivColor corner = picture.Pixels().back();
+      EXPECT_LE(Distance(read, picture), distance) << HEIFCompressionNames[compression] << " " << corner.Red
+                                                   << " " << corner.Green << " " << corner.Blue;
     }
   }
 }

@@ -27,6 +27,13 @@ TEST(Compositor, ClipsBlendsAndDisposes) {
   EXPECT_EQ(add(1, colTransparent, {.Left = 1, .Disposal = fdBackground}), "r.rww");
   EXPECT_EQ(add(5, colTransparent, {.Blend = fbAlphaOver}), "rwrww");
   EXPECT_EQ(add(5, colBlack, {.Left = INT_MAX, .Top = INT_MIN, .Disposal = fdPrevious}), "rwrww");
+
+  // A frame of 8 bits a channel is drawn as its wide copy, and the canvas comes in 16.
+  TKivMemoryImage narrow(2, 1, pfRGB8);
+  narrow.Fill(colBlack);
+  compositor.Add(narrow, {.Left = 3}, &narrow);
+  ASSERT_EQ(narrow.PixelFormat(), pfColor16);
+  EXPECT_EQ(narrow.Row(0)[4], colBlack);
 }
 
 TEST(ImageList, AFailedSaveLeavesTheFileAlone) {

@@ -1,9 +1,12 @@
 // The registry, and the trace and software backends driven directly.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <random>
+#include <span>
 
 #include <kiv/core/format.h>
 #include <kiv/test/tempfolder.h>
@@ -13,6 +16,8 @@
 #include <kivsvg/trace.h>
 
 #include "pictures.h"
+#include "soft/gradientcolors.h"
+#include "soft/pixel.h"
 
 namespace kivsvg::test {
 namespace {
@@ -89,11 +94,11 @@ TEST(Rasterizer, ReportsExactRuns) {
 }
 
 // The plain way: every pixel of every sub-scanline by itself.
-double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
+double CoverageOf(const TSVGPolyPath& poly, int column, int row, int lines) {
   const TSVGSubPath polygon = poly.SubPath(0);
   double sum = 0;
-  for (int line = 0; line < 16; ++line) {
-    const double y = row + (line + 0.5) / 16;
+  for (int line = 0; line < lines; ++line) {
+    const double y = row + (line + 0.5) / lines;
     std::vector<std::pair<double, int>> crossings;
     for (size_t i = 0; i < polygon.Points.size(); ++i) {
       const TSVGPoint a = polygon.Points[i], b = polygon.EdgeEnd(i);
@@ -107,31 +112,57 @@ double CoverageOf(const TSVGPolyPath& poly, int column, int row) {
       const auto inPixel = [&](size_t k) {
         return std::clamp<double>(crossings[k].first, column, column + 1);
       };
-      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / 16;
+      if (winding != 0) sum += (inPixel(i + 1) - inPixel(i)) / lines;
     }
   }
   return sum;
 }
 
+// Ends of stretches are held to 1/65536 of a pixel, so a level may stray that little beyond the rounding.
 TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(-20, 100), y(-3, 6);
   TSVGRasterizer rasterizer;
   rasterizer.SetClip(-5, -1, 75, 4);
-  for (const int corners : {3, 7, 150}) {
+  for (const auto& [corners, lines] : {std::pair{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}}) {
     TSVGPolyPath poly;
     for (int i = 0; i < corners; ++i) poly.LineTo({x(random), y(random)});
     int levels[5][80] = {};
+    rasterizer.SetSubSamples(lines);
     rasterizer.OnSpan = [&](int row, int column, std::span<const uint8_t> coverage) {
       std::copy(coverage.begin(), coverage.end(), &levels[row + 1][column + 5]);
     };
     rasterizer.Rasterize(poly, frNonZero);
     for (int row = 0; row < 5; ++row) {
       for (int column = 0; column < 80; ++column) {
-        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1) * 255, 0.5001) << corners;
+        ASSERT_NEAR(levels[row][column], CoverageOf(poly, column - 5, row - 1, lines) * 255, 0.51)
+            << corners << " corners, " << lines << " lines";
       }
     }
   }
+}
+
+// A span handler that throws, as a spent budget does, leaves a row half summed: here the part on the right.
+// The next polygon must not inherit it.
+TEST(Rasterizer, StartsCleanAfterAHandlerThrew) {
+  TSVGPolyPath poly;
+  poly.Flatten(PathOf("M.3 .2h3v2h-3z M30.2 .5h4.1v2h-4.1z"), {}, 0);
+  const auto spans = [&](TSVGRasterizer& rasterizer) {
+    std::string text;
+    rasterizer.OnSpan = [&](int y, int x, std::span<const uint8_t> coverage) {
+      text += kiv::Format("(%d,%d)", x, y);
+      for (const int level : coverage) text += kiv::Format("%02x", level);
+    };
+    rasterizer.Rasterize(poly, frNonZero);
+    return text;
+  };
+  TSVGRasterizer fresh;
+  fresh.SetClip(0, 0, 40, 3);
+  TSVGRasterizer used;
+  used.SetClip(0, 0, 40, 3);
+  used.OnSpan = [](int, int, std::span<const uint8_t>) { throw std::runtime_error("spent"); };
+  EXPECT_THROW(used.Rasterize(poly, frNonZero), std::runtime_error);
+  EXPECT_EQ(spans(used), spans(fresh));
 }
 
 TEST(Rasterizer, TakesEdgesBesideTheBoxInTheirOrder) {
@@ -191,6 +222,38 @@ TEST(SoftBackend, CompositesExactly) {
   EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{32768, 0, 0, 65535}));
   backend.SetColorInterpolation(ciLinearRGB);
   EXPECT_EQ(firstPixelAfter(halfRedOverBlack), (std::vector{48192, 0, 0, 65535}));
+}
+
+// A run of shaded colours is blended two pixels at a time; each must come out as BlendPixel makes it, over
+// pixels of every kind of alpha, in runs of odd and even length.
+TEST(SoftBackend, BlendsRunsOfColoursAsPixelByPixel) {
+  std::mt19937 random(7);
+  const auto channel = [&] {
+    constexpr uint16_t Common[] = {0, 1, 32767, 32768, 65534, 65535};
+    return random() % 3 == 0 ? Common[random() % 6] : static_cast<uint16_t>(random());
+  };
+  const auto pixel = [&] { return TPixel{channel(), channel(), channel(), channel()}; };
+  for (const TSVGColorInterpolation space : {ciSRGB, ciLinearRGB}) {
+    for (const double opacity : {1.0, 0.55}) {
+      int wrong = 0;
+      for (int run = 0; run < 2000; ++run) {
+        const size_t length = 1 + random() % 9;
+        std::vector<TPixel> pixels(length), expected(length);
+        std::vector<TSVGColor> colors(length);
+        std::vector<uint8_t> coverage(length);
+        for (size_t i = 0; i < length; ++i) {
+          pixels[i] = expected[i] = pixel();
+          colors[i] = ToColor(pixel());
+          coverage[i] = random() % 2 == 0 ? 255 : static_cast<uint8_t>(random());
+          BlendPixel(expected[i], ToPixel(colors[i]), SourceAlpha(colors[i].Alpha, coverage[i], opacity),
+                     space);
+        }
+        BlendColorRun(pixels, colors, coverage, opacity, space);
+        wrong += pixels != expected;
+      }
+      EXPECT_EQ(wrong, 0) << space << opacity;
+    }
+  }
 }
 
 // Hands out one gradient, as a style resolver would.
@@ -301,6 +364,35 @@ TEST(SoftBackend, ShadesLargeGradientsWithinAQuarterStep) {
   }
 }
 
+// A padded gradient looks its colours up two offsets at a time; each pair must give what each offset gives
+// alone, with either in the first place, infinities, ties between entries and NaN among them.
+TEST(SoftBackend, LooksUpPairsOfOffsetsAsOneByOne) {
+  TSVGGradient gradient = TSVGGradient::CreateLinear({0, 0}, {1, 0});
+  gradient.Stops = {{0.1, TSVGColor::FromBytes(255, 0, 0)},
+                    {0.5, TSVGColor::FromBytes(0, 40, 255), 0.7},
+                    {0.9, TSVGColor::FromBytes(20, 250, 90)}};
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  const std::vector<double> offsets = {-Infinity, -3,   -0.0, 0,    0.5 / 4096, 1.5 / 4096, 0.3,        NAN,
+                                       0.7001,    0.75, 1,    1.25, 2.5,        Infinity,   -1 / 4096.0};
+  TGradientColors colors(gradient);
+  colors.MakeTable();
+  ASSERT_TRUE(colors.HasTable());
+  const auto alone = [&](double offset) {
+    TSVGColor color;
+    colors.FromTable(std::span(&offset, 1), std::span(&color, 1));
+    return color;
+  };
+  int wrong = 0;
+  for (const double first : offsets) {
+    for (const double second : offsets) {
+      std::array<TSVGColor, 2> pair;
+      colors.FromTable(std::array{first, second}, pair);
+      wrong += pair[0] != alone(first) || pair[1] != alone(second);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // A group laid on a group that holds nothing yet is handed down where it is; it must look as if it were laid
 // on one that holds something elsewhere.
 TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
@@ -336,17 +428,19 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
 // thousand fills with rasterised clips pass, the fills alone take two thirds.
 TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWork) {
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
-  const auto drawn = [&](std::string_view clip, int repeats, size_t budget) {
+  const auto drawn = [&](std::string_view clip, int repeats, size_t budget, std::string_view outer = {}) {
     kiv::TKivCustomImage image(40, 40);
     TSVGSoftBackend backend;
     backend.SetTarget(&image);
     backend.SetPixelEffortLimit(budget);
     backend.BeginFrame(40, 40);
+    if (!outer.empty()) backend.PushClip(PathOf(outer), {}, frNonZero);
     for (int i = 0; i < repeats; ++i) {
       backend.PushClip(PathOf(clip), {}, frNonZero);
       backend.FillPath(PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z"), {}, gold, frNonZero, 0.6);
       backend.PopClip();
     }
+    if (!outer.empty()) backend.PopClip();
     backend.EndFrame();
     return std::vector(image.Pixels().begin(), image.Pixels().end());
   };
@@ -358,6 +452,11 @@ TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWor
   };
   for (const auto& [rectangle, withMiddle] : rectangles) {
     EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort), drawn(withMiddle, 1, MaxPixelEffort)) << rectangle;
+    // Inside a rectangle whose edges are partly covered too, some of them in the same rows and columns.
+    for (const char* outer : {"M3.6 2.5H30.3V39.5H3.6z", "M.5 .5H39.5V5.5H.5z"}) {
+      EXPECT_EQ(drawn(rectangle, 1, MaxPixelEffort, outer), drawn(withMiddle, 1, MaxPixelEffort, outer))
+          << rectangle << " in " << outer;
+    }
   }
   EXPECT_NO_THROW(drawn("M3.25 5.9H30.6V30.03H3.25z", 1000, 1000000));
   EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 1000000), ESVGSoft);

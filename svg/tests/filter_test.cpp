@@ -69,16 +69,22 @@ TEST(Filters, PrimitivesGiveTheValuesWorkedOutByHand) {
       {"<feConvolveMatrix order='3 1' kernelMatrix='1 1 1' edgeMode='none'/>",
        "aa005580 aa005580 0000ff2b 00000000"},
       {"<feConvolveMatrix order='65536' kernelMatrix='1'/>", "ff0000ff 0000ff80 00000000 00000000"},
+      {"<feConvolveMatrix order='3 1' targetX='3' kernelMatrix='0 0 1'/>",
+       "00000000 00000000 00000000 00000000"},
       {"<feFlood flood-color='#008000'/><feDisplacementMap in='SourceGraphic' scale='2' xChannelSelector='R' "
        "yChannelSelector='G'/>",
        "00000000 ff0000ff 0000ff80 00000000"},
       {"<feTurbulence type='fractalNoise' numOctaves='0' width='1'/>", "80808080 00000000 00000000 00000000"},
-      // The slopes are .5, 1, .5 and 0, so that the normals have a z of .8944, .7071, .8944 and 1.
+      // The slopes are .5, 1, .5 and 0, so that the normals have a z of .8944, .7071, .8944 and 1. The
+      // colours of specular light are premultiplied by its alpha, its brightest colour.
       {"<feDiffuseLighting lighting-color='red'><feDistantLight elevation='90'/></feDiffuseLighting>",
        "e40000ff b40000ff e40000ff ff0000ff"},
       {"<feSpecularLighting specularConstant='.8' specularExponent='2' lighting-color='blue'>"
        "<feDistantLight elevation='90'/></feSpecularLighting>",
-       "0000a3a3 00006666 0000a3a3 0000cccc"},
+       "0000ffa3 0000ff66 0000ffa3 0000ffcc"},
+      // Outside 1 to 128 a specular exponent is an error.
+      {"<feSpecularLighting specularExponent='0'><feDistantLight elevation='90'/></feSpecularLighting>",
+       "00000000 00000000 00000000 00000000"},
       {"<feDiffuseLighting surfaceScale='0'><fePointLight z='4'/></feDiffuseLighting>",
        "ffffffff f7f7f7ff e4e4e4ff ccccccff"},
       {"<feDiffuseLighting surfaceScale='0'><feSpotLight z='4' limitingConeAngle='30'/></feDiffuseLighting>",
@@ -93,9 +99,11 @@ TEST(Filters, WorkInLinearLightUnlessToldOtherwise) {
 }
 
 TEST(Filters, TurbulenceIsThatOfAnotherRenderer) {
-  for (const char* attributes : {"numOctaves='3' seed='-5'", "type='fractalNoise' numOctaves='2' seed='7'"}) {
+  for (const char* attributes :
+       {"baseFrequency='.05 .08' numOctaves='3' seed='-5'",
+        "baseFrequency='.05 .08' type='fractalNoise' numOctaves='2' seed='7'", "baseFrequency='.05 -.01'"}) {
     const std::string svg = kiv::Format(R"svg(<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>
-        <filter id='f' color-interpolation-filters='sRGB'><feTurbulence baseFrequency='.05 .08' %s/></filter>
+        <filter id='f' color-interpolation-filters='sRGB'><feTurbulence %s/></filter>
         <rect width='40' height='40' filter='url(#f)'/></svg>)svg",
                                         attributes);
     EXPECT_LT(MeanDifference(Draw(svg), DrawnByPeer(svg)), 1) << attributes;
@@ -108,6 +116,14 @@ TEST(Filters, StayInsideTheClipAndKeepTheirImagesApart) {
       <filter id='f' x='-1' width='4'><feGaussianBlur stdDeviation='2 0'/></filter>
       <rect width='4' height='1' clip-path='url(#c)' filter='url(#f)'/>)svg")));
   EXPECT_EQ(clipped, "??.?....");
+
+  // The filter reads all that its element draws, and only its result is clipped.
+  EXPECT_EQ(Letters(Draw(Svg(8, 1, R"svg(
+      <clipPath id='c'><rect x='2' width='4' height='1'/></clipPath>
+      <filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='8' height='1'><feOffset dx='2'/></filter>
+      <g clip-path='url(#c)' filter='url(#f)'>
+        <rect width='4' height='1' fill='red'/><rect x='4' width='4' height='1' fill='blue'/></g>)svg"))),
+            "..RRRR..");
 
   EXPECT_EQ(Letters(Draw(Svg(3, 1, R"svg(
       <defs><rect id='r' width='1' height='1' fill='red'/><rect id='b' x='2' width='1' height='1' fill='blue'/></defs>
@@ -133,17 +149,52 @@ TEST(Filters, ReadOnlyTheirRegionAndMeasureInTheirUnits) {
             ".KKKKKK.");
 }
 
+// The background is what the groups from the one that starts it down to the filter have drawn, laid on each
+// other without their opacity: not the blue beneath the group, and the red of the group under the half-opaque
+// one that holds the filter. What lies outside the filter region is not read.
 TEST(Filters, ReadTheBackgroundOnlyWhereItIsEnabled) {
-  const auto draw = [](const char* value) {
-    return Letters(Draw(Svg(3, 1,
-                            kiv::Format(R"svg(
-        <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='2'/></filter>
-        <g enable-background='%s'><rect width='1' height='1' fill='red'/>
-          <rect x='1' width='1' height='1' filter='url(#f)'/></g>)svg",
-                                        value))));
+  const std::tuple<const char*, const char*, const char*> cases[] = {{"new", "-9", "BRg.rg"},
+                                                                     {"new 0 0 6 1", "-9", "BRg.rg"},
+                                                                     {"accumulate", "-9", "BRg..."},
+                                                                     {"new 0 0 6 -1", "-9", "BRg..."},
+                                                                     {"new", "0", "BRg..g"}};
+  for (const auto& [value, left, expected] : cases) {
+    EXPECT_EQ(Letters(Draw(Svg(6, 1,
+                               kiv::Format(R"svg(
+        <filter id='f' x='%s' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+        <rect width='1' height='1' fill='blue'/>
+        <g enable-background='%s'><rect x='1' width='1' height='1' fill='red'/>
+          <g opacity='.5'><rect x='2' width='1' height='1' fill='lime'/>
+            <rect x='2' width='1' height='1' filter='url(#f)'/></g></g>)svg",
+                                           left, value)))),
+              expected)
+        << value;
+  }
+
+  // A group's own enable-background starts a background for its content, not for its filter.
+  EXPECT_EQ(Letters(Draw(Svg(6, 1, R"svg(
+      <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+      <rect width='1' height='1' fill='blue'/>
+      <g enable-background='new'><rect x='1' width='1' height='1' fill='red'/>
+        <g enable-background='new' filter='url(#f)'><rect x='2' width='1' height='1' fill='lime'/></g></g>)svg"))),
+            "BR..R.");
+
+  // The root lays the background on the frame itself, blue included, with no layer of its own; a group needs
+  // one.
+  EXPECT_EQ(Letters(Draw(R"svg(<svg width='6' height='1' enable-background='new'>
+      <filter id='f' x='-9' width='20'><feOffset in='BackgroundImage' dx='3'/></filter>
+      <rect width='1' height='1' fill='blue'/><rect x='1' width='1' height='1' fill='red'/>
+      <g opacity='.5'><rect x='2' width='1' height='1' fill='lime'/>
+        <rect x='2' width='1' height='1' filter='url(#f)'/></g></svg>)svg")),
+            "BRgbrg");
+  const auto layers = [](const char* root, const char* group) {
+    return LinesOf(
+        Trace(kiv::Format("<svg width='1' height='1'%s><g%s><rect width='1' height='1'/></g></svg>", root,
+                          group)),
+        "push-layer");
   };
-  EXPECT_EQ(draw("new"), "R.R");
-  EXPECT_EQ(draw("accumulate"), "R..");
+  EXPECT_EQ(layers(" enable-background='new'", ""), "");
+  EXPECT_NE(layers("", " enable-background='new'"), "");
 }
 
 }  // namespace

@@ -149,8 +149,11 @@ std::string CairoCoverage(const TSVGPath& path, const TSVGPen& pen) {
 TEST(Stroke, CoversWhatCairoCovers) {
   // Only Cairo joins the first and last dash of a closed subpath, so these dashes leave a gap there.
   const TSVGPen pens[] = {{8, lcButt, ljMiter}, {8, lcRound, ljRound}, {6, lcSquare, ljBevel, 4, {10, 11}}};
-  for (const auto& measured : MeasuredPaths) {
-    const TSVGPath path = PathOf(measured.Data);
+  std::vector<std::string_view> paths;
+  for (const auto& measured : MeasuredPaths) paths.push_back(measured.Data);
+  paths.push_back("M10 20H70H30M50 40V85V60");  // Turning right back.
+  for (const std::string_view data : paths) {
+    const TSVGPath path = PathOf(data);
     for (const TSVGPen& pen : pens) {
       TSVGPolyPath flat, dashes, stroke;
       flat.Flatten(path, {}, 0.05);
@@ -163,7 +166,7 @@ TEST(Stroke, CoversWhatCairoCovers) {
         const auto windings = WindingsOfRow(stroke, y);
         for (int x = 0; x < Side; ++x) opposite += coverage.at(y * Side + x) == (windings[x] ? '\0' : '\xFF');
       }
-      EXPECT_EQ(opposite, 0) << measured.Data << " with " << pen.ToString();
+      EXPECT_EQ(opposite, 0) << data << " with " << pen.ToString();
     }
   }
 }

@@ -255,6 +255,25 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
     renderer.Render(*ReadSVGString(Svg(10, 10, content)), backend);
     return Letters(backend.Target());
   };
+  // Filter kernels are charged by their time: two weights, an octave or an input of a merge take about as
+  // long as laying a pixel.
+  const auto filtered = [](std::string_view primitive) {
+    return kiv::Concat("<filter id='f' x='0' y='0' width='1' height='1'>", primitive,
+                       "</filter><rect width='10' height='10' filter='url(#f)'/>");
+  };
+  const auto convolution = [&](int order) {
+    return filtered(kiv::Format("<feConvolveMatrix order='%d' kernelMatrix='%s'/>", order,
+                                Repeated("1 ", order * order)));
+  };
+  const auto turbulence = [&](int octaves) {
+    return filtered(kiv::Format("<feTurbulence baseFrequency='.1' numOctaves='%d'/>", octaves));
+  };
+  const auto merge = [&](int inputs) {
+    return filtered(kiv::Concat("<feMerge>", Repeated("<feMergeNode/>", inputs), "</feMerge>"));
+  };
+  EXPECT_NO_THROW(drawn(convolution(4)));
+  EXPECT_NO_THROW(drawn(turbulence(5)));
+  EXPECT_NO_THROW(drawn(merge(6)));
   std::string green = Repeated("GGGGGGGGGG/", 10);
   green.pop_back();
   EXPECT_EQ(drawn(nested(10, "<g opacity='0.99'>")), drawn(nested(1, "<g opacity='0.904'>")));
@@ -265,11 +284,10 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
       "<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + nested(20, "<g mask='url(#m)'>"),
       "<clipPath id='c'><circle cx='5' cy='5' r='5'/></clipPath>" + nested(20, "<g clip-path='url(#c)'>"),
       flood(20),
-      // Work that lays no layer: weights, octaves, long edges and fills.
-      "<filter id='f' x='0' y='0' width='1' height='1'><feConvolveMatrix order='5' kernelMatrix='" +
-          Repeated("1 ", 25) + "'/></filter><rect width='10' height='10' filter='url(#f)'/>",
-      "<filter id='f' x='0' y='0' width='1' height='1'><feTurbulence baseFrequency='.1' numOctaves='4'/>"
-      "</filter><rect width='10' height='10' filter='url(#f)'/>",
+      // Work that lays no layer: weights, octaves, inputs of a merge, long edges and fills.
+      convolution(7),
+      turbulence(16),
+      merge(16),
       "<path d='M0 0" + Repeated("L10 10L0 10L10 0", 50) + "'/>",
       Repeated("<rect width='10' height='10' fill='lime' fill-opacity='.5'/>", 20),
   };

@@ -212,6 +212,20 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' overflow='visible'>"
        "<rect x='-1' width='2' height='1' fill='red'/></pattern><ALL fill='url(#p)'/>",
        "RRR."},
+      // A stroke is outside the bounds of what it strokes, and its tile still ends it.
+      {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse'>"
+       "<path d='M2 0V1' stroke='red' stroke-width='2'/></pattern><ALL fill='url(#p)'/>",
+       ".R.R"},
+      // A marker met again inside its own content draws nothing there; another marker does.
+      {"<marker id='k' markerWidth='4' markerUnits='userSpaceOnUse'>"
+       "<path d='M1 0h1v1h-1z' fill='red' marker-start='url(#k)'/></marker>"
+       "<path d='M0 0H1' marker-start='url(#k)'/>",
+       ".R.."},
+      {"<marker id='j' markerWidth='1' markerUnits='userSpaceOnUse'><DOT fill='blue'/></marker>"
+       "<marker id='k' markerWidth='4' markerUnits='userSpaceOnUse'>"
+       "<path d='M1 0h1v1h-1z' fill='red' marker-start='url(#k)' marker-mid='url(#j)'/></marker>"
+       "<path d='M0 0H1' marker-start='url(#k)'/>",
+       ".RB."},
       {"<marker id='k' markerWidth='1' markerUnits='userSpaceOnUse'><ALL fill='red'/></marker>"
        "<path d='M0 0H1H3' stroke-width='9' marker-mid='url(#k)' marker-end='url(#k)'/>"
        "<path d='M0 0H2' fill='none' marker-start='url(#k)'/>",
@@ -231,6 +245,28 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
     TSVGRenderer renderer;
     renderer.Images = &images;
     EXPECT_EQ(Letters(Draw(Svg(4, 1, svg), std::move(renderer))), expected) << content;
+  }
+}
+
+// A clip edge across content that fills its tile would leave a seam between the tiles, so a tile is clipped
+// only where what it paints, strokes included, may reach beyond it. Markers are not measured.
+TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
+  const std::pair<const char*, int> cases[] = {
+      {"<rect width='2' height='2' fill='red'/>"
+       "<circle cx='1' cy='1' r='.5' fill='none' stroke='blue' stroke-width='.2'/>",
+       0},
+      {"<path d='M0 0H2' stroke='blue'/>", 2},
+      {"<path d='M.5 1H1.5' stroke='blue' stroke-width='.1' marker-end='url(#k)'/>", 2},
+  };
+  for (const auto& [content, tileClips] : cases) {
+    const std::string trace =
+        Trace(Svg(4, 2,
+                  kiv::Format("<marker id='k' overflow='visible'/><pattern id='p' width='2' "
+                              "height='2' patternUnits='userSpaceOnUse'>%s</pattern>"
+                              "<rect width='4' height='2' fill='url(#p)'/>",
+                              content)));
+    // The first clip is that of the painted rectangle.
+    EXPECT_EQ(std::ranges::count(LinesOf(trace, "push-clip "), '|'), tileClips) << content;
   }
 }
 

@@ -43,7 +43,10 @@ TEST(Text, PlacesEachGlyphExactly) {
        "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},
       {"<text dy='-1'><textPath href='#p' startOffset='25%'>abab</textPath></text>",
        "1 10 -1|2 21 0 90|1 21 10 90"},
-      {"<text><textPath href='#none'>a</textPath>b</text>", "2 10 0"},
+      {"<text><textPath href='#none'>a</textPath>b</text>", "2 0 0"},
+      {"<text>a <textPath href='#none'> b </textPath> a</text>", "1 0 0|6 10 0|6 15 0|1 20 0"},
+      {"<text>a<textPath href='#none'> b </textPath>a</text>", "1 0 0|1 10 0"},
+      {"<text xml:space='preserve'>a <tspan xml:space='default'> a</tspan></text>", "1 0 0|6 10 0|1 15 0"},
       {"<text font-size='150%'>a<tspan>a<tspan font-size='50%'>a<tspan "
        "font-size='2em'>a</tspan></tspan></tspan>a</text>",
        "1 0 0|1 15 0|1 30 0|1 37.5 0|1 52.5 0"},
@@ -68,6 +71,17 @@ TEST(Text, DecoratesWithoutThePrecedingBlank) {
   EXPECT_EQ(LinesOf(trace, "lineto 35 "), "20.405|20.855|17.275|17.725");
 }
 
+TEST(Text, DecoratesForWholeKeywordsOnly) {
+  const std::pair<const char*, int> cases[] = {
+      {"underline", 1}, {"Underline  OVERLINE", 2}, {"underlineoverline", 0}, {"nounderline blink", 0}};
+  for (const auto& [value, bars] : cases) {
+    const std::string trace =
+        Trace(Svg(9, 9, WithFont(kiv::Format("<text y='20' text-decoration='%s'>ab</text>", value))));
+    const std::string starts = LinesOf(trace, "moveto ");
+    EXPECT_EQ(starts.empty() ? 0 : 1 + std::ranges::count(starts, '|'), bars) << value;
+  }
+}
+
 TEST(Text, IsMeasuredClipsAndTakesPatternsThatHoldText) {
   const std::pair<const char*, const char*> cases[] = {
       {"<mask id='m' y='-1' height='3'><rect width='4' height='1' fill='white'/></mask><text x='2' y='1' "
@@ -75,6 +89,10 @@ TEST(Text, IsMeasuredClipsAndTakesPatternsThatHoldText) {
        "..K."},
       {"<clipPath id='c'><text x='1 3' y='1'>aa</text></clipPath><rect width='4' height='1' "
        "clip-path='url(#c)'/>",
+       ".K.K"},
+      // Glyphs that overlap cut nothing out of each other, whatever the clip rule.
+      {"<clipPath id='c' clip-rule='evenodd'><text x='1 1 3' y='1'>aaa</text></clipPath>"
+       "<rect width='4' height='1' clip-path='url(#c)'/>",
        ".K.K"},
       {"<pattern id='t' width='1' height='1'><text y='1' fill='red'>a</text></pattern>"
        "<text y='1' fill='url(#t)'>a<tspan x='2'>a</tspan><tspan fill='blue'>a</tspan></text>",

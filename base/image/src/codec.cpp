@@ -21,6 +21,16 @@ void ForgetEarlierFile(TKivCustomImage& image) {
   image.SetUsePalette(false);
 }
 
+// Gives `write` the image, or a copy in pfColor16 when the writer does not take its format.
+template <class TWrite>
+void WriteTaken(const TKivCustomImageWriter& writer, const TKivCustomImage& image, const TWrite& write) {
+  if (image.PixelFormat() != pfColor16 && !writer.TakesNarrowImages()) {
+    write(image.Widened());
+  } else {
+    write(image);
+  }
+}
+
 }  // namespace
 
 bool TKivCustomImageReader::CheckContents(TStream& stream) {
@@ -109,11 +119,7 @@ bool TKivCustomImageReader::InternalReadFrame(TStream& stream, TKivCustomImage& 
 }
 
 void TKivCustomImageWriter::ImageWrite(TStream& stream, const TKivCustomImage& image) {
-  if (image.PixelFormat() != pfColor16 && !TakesNarrowImages()) {
-    InternalWrite(stream, image.Widened());
-  } else {
-    InternalWrite(stream, image);
-  }
+  WriteTaken(*this, image, [&](const TKivCustomImage& taken) { InternalWrite(stream, taken); });
 }
 
 void TKivCustomImageWriter::BeginFrames(TStream& stream, const TKivFramesInfo& info) {
@@ -125,11 +131,8 @@ void TKivCustomImageWriter::BeginFrames(TStream& stream, const TKivFramesInfo& i
 }
 
 void TKivCustomImageWriter::WriteNextFrame(const TKivCustomImage& image, const TKivFrameInfo& info) {
-  if (image.PixelFormat() != pfColor16 && !TakesNarrowImages()) {
-    InternalWriteFrame(SequenceStream(FStream), image.Widened(), info);
-  } else {
-    InternalWriteFrame(SequenceStream(FStream), image, info);
-  }
+  TStream& stream = SequenceStream(FStream);
+  WriteTaken(*this, image, [&](const TKivCustomImage& taken) { InternalWriteFrame(stream, taken, info); });
   ++FFramesWritten;
 }
 

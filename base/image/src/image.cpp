@@ -33,6 +33,19 @@ void PreferLargePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t siz
 #endif
 }
 
+// The pixel of a narrow format that starts at `bytes`.
+TKivColor NarrowPixel(const uint8_t* bytes, TKivPixelFormat format) {
+  return ColorFromBytes(bytes[0], bytes[1], bytes[2], format == pfRGBA8 ? bytes[3] : 255);
+}
+
+// Widens the narrow pixels that start at `bytes` into `colors`, as many as it holds.
+void WidenPixels(const uint8_t* bytes, TKivPixelFormat format, std::span<TKivColor> colors) {
+  for (TKivColor& color : colors) {
+    color = NarrowPixel(bytes, format);
+    bytes += BytesPerPixel(format);
+  }
+}
+
 }  // namespace
 
 void TKivCustomImage::TPixelBuffer::TFree::operator()(uint8_t* pixels) const { std::free(pixels); }
@@ -81,8 +94,7 @@ void TKivCustomImage::RaiseNarrow() {
 TKivColor TKivCustomImage::GetColor(int x, int y) const {
   const size_t index = CheckedIndex(x, y);
   if (PixelFormat() == pfColor16) return Pixels()[index];
-  const uint8_t* bytes = &Bytes()[index * PixelBytes()];
-  return ColorFromBytes(bytes[0], bytes[1], bytes[2], PixelFormat() == pfRGBA8 ? bytes[3] : 255);
+  return NarrowPixel(&Bytes()[index * PixelBytes()], PixelFormat());
 }
 
 void TKivCustomImage::SetColor(int x, int y, TKivColor color) {
@@ -112,11 +124,13 @@ bool TKivCustomImage::HasTranslucentPixel() const {
   switch (PixelFormat()) {
     case pfColor16:
       return std::ranges::any_of(Pixels(), [](TKivColor color) { return color.Alpha != AlphaOpaque; });
-    case pfRGBA8:
-      for (size_t i = 3; i < Bytes().size(); i += 4) {
-        if (Bytes()[i] != 255) return true;
+    case pfRGBA8: {
+      const std::span<const uint8_t> bytes = Bytes();
+      for (size_t i = 3; i < bytes.size(); i += 4) {
+        if (bytes[i] != 255) return true;
       }
       return false;
+    }
     case pfRGB8:
       break;
   }
@@ -125,28 +139,19 @@ bool TKivCustomImage::HasTranslucentPixel() const {
 
 std::span<const TKivColor> TKivCustomImage::ColorRow(int y, std::vector<TKivColor>& buffer) const {
   if (PixelFormat() == pfColor16) return Row(y);
-  const std::span<const uint8_t> bytes = ByteRow(y);
-  const bool hasAlpha = PixelFormat() == pfRGBA8;
   buffer.resize(Width());
-  for (size_t x = 0, i = 0; x < buffer.size(); ++x, i += PixelBytes()) {
-    buffer[x] = ColorFromBytes(bytes[i], bytes[i + 1], bytes[i + 2], hasAlpha ? bytes[i + 3] : 255);
-  }
+  WidenPixels(ByteRow(y).data(), PixelFormat(), buffer);
   return buffer;
 }
 
 TKivCustomImage TKivCustomImage::Widened() const {
-  TKivCustomImage wide;
+  if (PixelFormat() == pfColor16) return *this;
+  TKivCustomImage wide(Width(), Height());
   wide.Resolution = Resolution;
   wide.FUsePalette = FUsePalette;
   wide.FMetadata = FMetadata;
   wide.FExtras = FExtras;
-  if (PixelFormat() == pfColor16) {
-    wide.FPixels = FPixels;
-    return wide;
-  }
-  wide.SetSize(Width(), Height());
-  std::vector<TKivColor> buffer;
-  for (int y = 0; y < Height(); ++y) std::ranges::copy(ColorRow(y, buffer), wide.Row(y).begin());
+  WidenPixels(Bytes().data(), PixelFormat(), wide.Pixels());
   return wide;
 }
 

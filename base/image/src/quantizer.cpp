@@ -65,16 +65,20 @@ struct TBox {
 }  // namespace
 
 void TKivMedianCutQuantizer::Add(const TKivCustomImage& image) {
-  std::vector<TKivColor> buffer;
-  for (int y = 0; y < image.Height(); ++y) {
-    for (const TKivColor color : image.ColorRow(y, buffer)) {
-      std::unique_ptr<TBlueCounts>& counts =
-          FCounts[NarrowChannel(color.Red) << 8 | NarrowChannel(color.Green)];
-      if (counts == nullptr) counts = std::make_unique<TBlueCounts>();
-      uint32_t& count = (*counts)[NarrowChannel(color.Blue)];
-      if (count != std::numeric_limits<uint32_t>::max()) ++count;
-    }
+  const auto count = [&](uint8_t red, uint8_t green, uint8_t blue) {
+    std::unique_ptr<TBlueCounts>& counts = FCounts[red << 8 | green];
+    if (counts == nullptr) counts = std::make_unique<TBlueCounts>();
+    uint32_t& blueCount = (*counts)[blue];
+    if (blueCount != std::numeric_limits<uint32_t>::max()) ++blueCount;
+  };
+  if (image.PixelFormat() == pfColor16) {
+    for (const TKivColor color : image.Pixels())
+      count(NarrowChannel(color.Red), NarrowChannel(color.Green), NarrowChannel(color.Blue));
+    return;
   }
+  const std::span<const uint8_t> bytes = image.Bytes();
+  for (size_t i = 0; i < bytes.size(); i += BytesPerPixel(image.PixelFormat()))
+    count(bytes[i], bytes[i + 1], bytes[i + 2]);
 }
 
 std::vector<TKivColor> TKivMedianCutQuantizer::Palette(size_t colorCount) const {

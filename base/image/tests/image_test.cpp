@@ -246,6 +246,11 @@ TEST(Quantizer, KeepsFewColoursAndStaysCloseToMany) {
   many.Add(picture);
   const std::vector<TKivColor> palette = many.Palette(256);
   ASSERT_EQ(palette.size(), 256);
+  for (const TKivPixelFormat format : {pfRGBA8, pfRGB8}) {
+    TKivMedianCutQuantizer narrow;
+    narrow.Add(Narrowed(picture, format));
+    EXPECT_EQ(narrow.Palette(256), palette) << format;
+  }
   for (const TKivColor color : picture.Pixels()) {
     ASSERT_TRUE(std::ranges::any_of(palette, [&](TKivColor entry) {
       return std::abs(entry.Red - color.Red) + std::abs(entry.Green - color.Green) +

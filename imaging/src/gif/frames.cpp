@@ -1,8 +1,10 @@
 #include "gif/frames.h"
 
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <ranges>
 
 namespace kiv {
@@ -44,31 +46,62 @@ void ForEachPixel(const TKivCustomImage& image, const TAction& action) {
   }
 }
 
+// Deflates bytes that come a piece at a time into one zlib stream.
+class TDeflater {
+ public:
+  TDeflater() {
+    if (deflateInit2(&FStream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+      throw KivImageException("Cannot start deflating a GIF frame");
+  }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  ~TDeflater() { deflateEnd(&FStream); }
+
+  void Add(std::span<const uint8_t> bytes) { Deflate(bytes, Z_NO_FLUSH); }
+
+  std::vector<uint8_t> Finish() {
+    if (Deflate({}, Z_FINISH) != Z_STREAM_END) throw KivImageException("Cannot deflate a GIF frame");
+    FDeflated.shrink_to_fit();
+    return std::move(FDeflated);
+  }
+
+ private:
+  static constexpr size_t Piece = 1 << 16;
+
+  int Deflate(std::span<const uint8_t> bytes, int flush) {
+    FStream.next_in = bytes.data();
+    FStream.avail_in = static_cast<uInt>(bytes.size());
+    int result = Z_OK;
+    do {
+      const size_t used = FDeflated.size();
+      FDeflated.resize(used + Piece);
+      FStream.next_out = FDeflated.data() + used;
+      FStream.avail_out = Piece;
+      result = deflate(&FStream, flush);
+      FDeflated.resize(used + Piece - FStream.avail_out);
+      if (result == Z_STREAM_ERROR) throw KivImageException("Cannot deflate a GIF frame");
+    } while (FStream.avail_out == 0);
+    return result;
+  }
+
+  z_stream FStream{};
+  std::vector<uint8_t> FDeflated;
+};
+
 // Colours beyond 65536 are kept deflated, as planes of red, green and blue: a flat area is then a run of
 // bytes, which deflate's fastest strategy, runs alone, finds. `colorOf` is called for each pixel in turn.
 template <class TColorOf>
 std::vector<uint8_t> DeflatedPlanes(size_t count, const TColorOf& colorOf) {
-  std::vector<uint8_t> planes(3 * count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t color = colorOf(i);
-    planes[i] = static_cast<uint8_t>(color >> 16);
-    planes[count + i] = static_cast<uint8_t>(color >> 8);
-    planes[2 * count + i] = static_cast<uint8_t>(color);
+  TDeflater deflater;
+  std::array<uint8_t, 1 << 16> piece;
+  for (const int shift : {16, 8, 0}) {
+    for (size_t start = 0; start < count; start += piece.size()) {
+      const size_t size = std::min(piece.size(), count - start);
+      for (size_t i = 0; i < size; ++i) piece[i] = static_cast<uint8_t>(colorOf(start + i) >> shift);
+      deflater.Add({piece.data(), size});
+    }
   }
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
-    throw KivImageException("Cannot start deflating a GIF frame");
-  std::vector<uint8_t> deflated(deflateBound(&stream, planes.size()));
-  stream.next_in = planes.data();
-  stream.avail_in = static_cast<uInt>(planes.size());
-  stream.next_out = deflated.data();
-  stream.avail_out = static_cast<uInt>(deflated.size());
-  const int result = deflate(&stream, Z_FINISH);
-  deflateEnd(&stream);
-  if (result != Z_STREAM_END) throw KivImageException("Cannot deflate a GIF frame");
-  deflated.resize(stream.total_out);
-  deflated.shrink_to_fit();
-  return deflated;
+  return deflater.Finish();
 }
 
 std::vector<uint8_t> InflatedPlanes(std::span<const uint8_t> deflated, size_t count) {
@@ -163,7 +196,7 @@ bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, std::vector<uint32_t
   std::vector<TKivColor> buffer;
   for (int y = 0; y < image.Height(); ++y) {
     const std::span<const TKivColor> row = image.ColorRow(y, buffer);
-    uint32_t* out = &indexes[static_cast<size_t>(y) * row.size()];
+    uint32_t* out = indexes.data() + static_cast<size_t>(y) * row.size();
     for (const TKivColor color : row) {
       const int index = IsTransparent(color) ? 0 : FColors.IndexOf(GIFColorOf(color));
       if (index < 0) return false;

@@ -36,7 +36,7 @@ uint8_t Luma(const std::array<int64_t, 3>& rgb) {
   return static_cast<uint8_t>((sum + One / 2) >> 16);
 }
 
-// The weighted sum of `count` colours whose channels add up to `sums`, plus `offset`, for one of them.
+// The weighted sum of the mean of `count` colours, whose channels add up to `sums`, plus `offset`, as a byte.
 uint8_t Mean(const TWeights& weights, const std::array<int64_t, 3>& sums, int64_t count, int64_t offset) {
   const int64_t value =
       offset * count * One + weights.Red * sums[0] + weights.Green * sums[1] + weights.Blue * sums[2];

@@ -15,7 +15,8 @@ namespace kivsvg {
 using TSVGSpanEvent = std::function<void(int y, int x, std::span<const uint8_t> coverage)>;
 
 // Turns polygons into runs of coverage; what those mean is up to OnSpan. Each row is sampled on several
-// sub-scanlines, along which coverage is exact. It keeps its buffers between calls, and serves one thread.
+// sub-scanlines, along which coverage is exact to 1/65,536 of a pixel. It keeps its buffers between calls,
+// and serves one thread.
 class TSVGRasterizer {
  public:
   TSVGSpanEvent OnSpan;
@@ -36,49 +37,53 @@ class TSVGRasterizer {
     double Y0;
     double Y1;
     double Slope;
+    double Step;  // From one sub-scanline to the next.
     int Winding;
     int Order;  // Its place among the edges as they were added.
   };
 
+  // Where an edge of FEdges crosses the current sub-scanline.
   struct TCrossing {
     double X;
-    const TEdge* Edge;
+    int Edge;
+    int Winding;
   };
 
-  // The inside of one sub-scanline, from From to To, and the columns of those two.
-  struct TStretch {
-    double From;
-    double To;
-    int First;
-    int Last;
-  };
+  struct TRowEnds;
 
   void BuildEdges(const TSVGPolyPath& poly);
   void AddEdge(TSVGPoint from, TSVGPoint to);
   void CollectCrossings(double y);
   void SortCrossings();
-  void CollectStretches(TSVGFillRule rule);
-  void AddStretch(double from, double to);
-  void NumberCells();
-  void AccumulateRow();
+  double LineY(int row, int line) const;
+  int PlainLines(int row, int line) const;
+  TRowEnds RowEnds();
+  void KeepRowEnds(const TRowEnds& ends);
+  template <typename TAdd>
+  void ForEachStretch(TSVGFillRule rule, TAdd add) const;
+  void AddStretches(TSVGFillRule rule, int lines);
   void EmitRow(int row);
+  void ClearRow();
 
   int FSubSamples = 16;
   int FClipLeft = 0;
   int FClipTop = 0;
   int FClipRight = 0;
   int FClipBottom = 0;
+  // Turns a sum of FCover into a level of 255 in 24-bit fixed point, so that every product of the two fits
+  // 32 bits: a sum reaches 2^16 times the sub-scanlines, and the scale 255 * 2^8 over them, rounded.
+  uint32_t FLevelScale = 0;
 
   std::vector<TEdge> FEdges;
   size_t FNextEdge = 0;
   std::vector<TCrossing> FCrossings;
+  double FNextEvent = 0;  // Where the next edge starts or the first of the crossings ends.
 
   // Of the current row. Columns count from FClipLeft.
-  std::vector<TStretch> FStretches;
-  std::vector<uint64_t> FEndBits;  // A bit for each column in which a stretch ends.
-  std::vector<int> FEndColumns;    // The same columns, in order.
-  std::vector<int> FCellOfColumn;
-  std::vector<double> FCells;
+  std::vector<int32_t> FCover;       // Changes of coverage from one column to the next, in fixed point.
+  std::vector<uint64_t> FGroupBits;  // A bit for each group of columns in which FCover is not all zero.
+  size_t FLowGroup = SIZE_MAX;
+  size_t FHighGroup = 0;
   std::vector<uint8_t> FCoverage;
 };
 

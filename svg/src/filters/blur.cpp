@@ -139,6 +139,8 @@ TPlane SVGFilterBlur(const TFilterSite& site, const TPlane& input, const TSVGFil
   const TPixelBox box = site.Frame.Near(input.Box(), reachX, reachY).Near(site.Subregion, reachX, reachY);
   if (box.IsEmpty()) return {};
 
+  // The six passes take about as long as laying four pixels, beyond the two planes.
+  site.Account.Charge(box.Area(), 4);
   TPlane plane = input.Copy(box, site.Account);
   plane.ForEach([](TPixel& pixel, int, int) { Premultiply(pixel); });
   TPlane between(box, site.Account);

@@ -137,7 +137,7 @@ class TChainRun {
         return AlphaOf(SurfaceOf(fiSourceGraphic));
       case fiBackgroundImage:
         if (!FChain.BackgroundEnabled) return {};
-        return InWorkingSpace(FContext.Background.Copy(FContext.Background.Box(), FContext.Account));
+        return InWorkingSpace(BackgroundImage());
       case fiBackgroundAlpha:
         return AlphaOf(SurfaceOf(fiBackgroundImage));
       case fiFillPaint:
@@ -145,14 +145,40 @@ class TChainRun {
       case fiStrokePaint:
         return InWorkingSpace(PaintPlane(FChain.StrokePaint, FChain.StrokeOpacity));
       default: {
-        // What lies outside the filter region is no input to it.
         TPlane source = std::move(FContext.Source);
-        const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
-        if (std::isfinite(region.Left + region.Top + region.Right + region.Bottom))
-          source.Crop(FContext.Frame.Touched(region));
+        source.Crop(InputBox());
         return InWorkingSpace(std::move(source));
       }
     }
+  }
+
+  // What lies outside the filter region is no input to it.
+  TPixelBox InputBox() const {
+    const TSVGRect region = FChain.Region.Transform(FChain.Matrix);
+    if (!std::isfinite(region.Left + region.Top + region.Right + region.Bottom)) return FContext.Frame;
+    return FContext.Frame.Touched(region);
+  }
+
+  // The layers of the background laid on each other as they are, whatever opacity, clip or filter their
+  // groups will have.
+  TPlane BackgroundImage() const {
+    const std::vector<const TPlane*>& layers = FContext.Background;
+    if (layers.empty()) return {};
+    const TPixelBox region = InputBox();
+    TPixelBox box;
+    for (const TPlane* layer : layers) box = box.Union(layer->Box().Intersect(region));
+    if (layers.size() == 1) return layers[0]->Copy(box, FContext.Account);
+    TPlane result(box, FContext.Account);
+    for (const TPlane* layer : layers) {
+      const TPixelBox from = layer->Box().Intersect(box);
+      FContext.Account.Charge(from.Area());
+      for (int y = from.Top; y < from.Bottom; ++y) {
+        const TPixel* in = layer->At(from.Left, y);
+        TPixel* out = result.At(from.Left, y);
+        for (int i = 0; i < from.Width(); ++i) BlendPixel(out[i], in[i], in[i].Alpha, FContext.Interpolation);
+      }
+    }
+    return result;
   }
 
   TPlane AlphaOf(const TPlane& plane) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include <kivsvg/soft.h>
 
@@ -15,7 +16,9 @@ using TFilterImages = std::map<int, TPlane>;
 struct TFilterContext {
   TPlane Source;
   TFilterImages Images;
-  const TPlane& Background;
+  // The layers that the background is laid from, bottom first.
+  std::vector<const TPlane*> Background;
+  TSVGColorInterpolation Interpolation = ciSRGB;  // In which the layers are laid.
   TPixelBox Frame;
   TSVGPaintSample PaintSample;
   TMemoryAccount& Account;

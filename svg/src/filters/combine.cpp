@@ -95,6 +95,7 @@ TPlane SVGFilterMerge(const TFilterSite& site, std::span<const TPlane* const> in
   TPlane result = site.Result(covered);
   for (const TPlane* input : inputs) {
     const TPixelBox box = result.Box().Intersect(input->Box());
+    site.Account.Charge(box.Area());  // Each input is laid like a layer.
     for (int y = box.Top; y < box.Bottom; ++y) {
       const TPixel* const in = input->At(box.Left, y);
       TPixel* const out = result.At(box.Left, y);

@@ -77,9 +77,13 @@ TPlane SVGFilterConvolve(const TFilterSite& site, const TPlane& input, const TSV
   if (columns < 1 || rows < 1 || std::cmp_less(primitive.Numbers.size(), size)) {
     return site.CopyOf(input, input.Box());
   }
+  // A target outside the kernel is an error, which leaves the result transparent.
+  const auto [targetX, targetY] = primitive.Target;
+  if (targetX < 0 || targetX >= columns || targetY < 0 || targetY >= rows) return {};
 
   const TConvolver convolver(input, site.Frame, primitive, static_cast<size_t>(size));
-  site.Account.Charge(site.Subregion.Area(), static_cast<size_t>(size));  // Each weight takes a pixel's time.
+  // Two weights take about as long as laying a pixel, and the sums of a pixel twice that.
+  site.Account.Charge(site.Subregion.Area(), static_cast<size_t>(size) / 2 + 2);
   TPlane result = site.Result(site.Frame);
   result.ForEach([&](TPixel& pixel, int x, int y) { pixel = convolver.At(x, y); });
   return result;

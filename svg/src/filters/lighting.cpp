@@ -1,6 +1,7 @@
 // feDiffuseLighting and feSpecularLighting (SVG 1.1, sections 15.14 and 15.22). The alpha of the input is a
 // height map. One kernel gives the normal everywhere: at the edges of the frame, the heights repeat.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -92,9 +93,13 @@ class TShader {
   TPixel Shade(const TVector& point, const TVector& normal) const {
     const TVector toLight = FLight.SeenFrom(point);
     const double light = Reflected(normal, toLight) * FLight.Strength(toLight);
-    TPixel color{FromUnit(light * FColor[0]), FromUnit(light * FColor[1]), FromUnit(light * FColor[2]), Full};
-    if (FSpecular) color.Alpha = std::max({color.Red, color.Green, color.Blue});
-    return color;
+    std::array<double, 3> lit;
+    for (size_t i = 0; i < 3; ++i) lit[i] = std::clamp(light * FColor[i], 0.0, 1.0);
+    if (!FSpecular) return {FromUnit(lit[0]), FromUnit(lit[1]), FromUnit(lit[2]), Full};
+    // The specular colours are premultiplied by their brightest, which is their alpha.
+    const double alpha = std::max({lit[0], lit[1], lit[2]});
+    if (alpha == 0) return {};
+    return {FromUnit(lit[0] / alpha), FromUnit(lit[1] / alpha), FromUnit(lit[2] / alpha), FromUnit(alpha)};
   }
 
   double Reflected(const TVector& normal, const TVector& toLight) const {
@@ -127,9 +132,14 @@ void ReadHeights(const TFilterSite& site, const TPlane& input, int y, double sca
 
 TPlane SVGFilterLighting(const TFilterSite& site, const TPlane& input, const TSVGFilterPrimitive& primitive,
                          TPixel lightColor) {
+  // A specular exponent outside 1 to 128 is an error, which leaves the result transparent.
+  const double exponent = NumberAt(primitive, lnSpecularExponent, 1);
+  if (primitive.Kind == fkSpecularLighting && !(exponent >= 1 && exponent <= 128)) return {};
   const TShader shader(site, primitive, lightColor);
   const double scale = NumberAt(primitive, lnSurfaceScale, 1);
   TPlane result = site.Result(site.Frame);
+  // A normal takes about as long as laying a pixel, and the power of a specular light four times that.
+  site.Account.Charge(result.Box().Area(), primitive.Kind == fkSpecularLighting ? 5 : 1);
   const TPixelBox box = result.Box();
 
   std::vector<double> above, here, below;

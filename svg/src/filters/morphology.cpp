@@ -71,7 +71,9 @@ TPlane SVGFilterMorphology(const TFilterSite& site, const TPlane& input,
 
   const bool dilate = primitive.Mode == moDilate;
   const TPixelBox reached = dilate ? site.Frame.Near(input.Box(), radiusX, radiusY) : input.Box();
-  TPlane plane = input.Copy(reached.Near(site.Subregion, radiusX, radiusY), site.Account);
+  const TPixelBox box = reached.Near(site.Subregion, radiusX, radiusY);
+  site.Account.Charge(box.Area(), 2);  // Both passes, as long as laying two pixels.
+  TPlane plane = input.Copy(box, site.Account);
   (dilate ? Filter<true> : Filter<false>)(plane, radiusX, radiusY);
   plane.Crop(site.Subregion);
   return plane;

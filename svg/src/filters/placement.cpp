@@ -82,6 +82,7 @@ TPlane SVGFilterDisplace(const TFilterSite& site, const TPlane& input, const TPl
   };
 
   TPlane result = site.Result(site.Frame);
+  site.Account.Charge(result.Box().Area());  // Two reads far apart take as long as laying a pixel.
   result.ForEach([&](TPixel& pixel, int x, int y) {
     const TPixel displacement = map.Pixel(x, y);
     pixel = input.Pixel(x + shift(displacement.*channelX), y + shift(displacement.*channelY));

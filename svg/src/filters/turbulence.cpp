@@ -112,12 +112,14 @@ TPlane SVGFilterTurbulence(const TFilterSite& site, const TSVGFilterPrimitive& p
   TSVGMatrix toUser;
   if (!site.Matrix.Invert(toUser)) return {};
   const TSVGPoint frequency{NumberAt(primitive, 0), NumberAt(primitive, 1)};
+  // A negative frequency is an error, which leaves the result transparent.
+  if (frequency.X < 0 || frequency.Y < 0) return {};
   const int octaves = std::min(kiv::Round(NumberAt(primitive, 2, 1)), MaxOctaves);
   const TSVGTurbulence noise(kiv::Trunc<int64_t>(NumberAt(primitive, 3)));
   const bool fractal = primitive.Mode == ttFractalNoise;
-  // The four channels of an octave take about as long as laying eight pixels.
-  constexpr size_t PixelsPerOctave = 8;
-  site.Account.Charge(site.Subregion.Area(), PixelsPerOctave * std::max(octaves, 1));
+  // Beyond its result, a pixel takes about as long as laying one, and each octave of its four channels at
+  // most twice that.
+  site.Account.Charge(site.Subregion.Area(), 1 + 2 * static_cast<size_t>(std::max(octaves, 0)));
 
   TPlane result = site.Result(site.Frame);
   result.ForEach([&](TPixel& pixel, double x, double y) {

@@ -77,7 +77,8 @@ class TStroker {
 
   void AddJoin(TSVGPoint p, TSVGPoint in, TSVGPoint out) {
     const double turn = Cross(in, out);
-    if (turn == 0) return;
+    // Going straight on needs no join. Turning right back, only a round one shows: as the tip of the stroke.
+    if (turn == 0 && !(FPen.Join == ljRound && Dot(in, out) < 0)) return;
     if (FPen.Join == ljRound) return AddDisc(p);
 
     const double outer = turn > 0 ? -FHalf : FHalf;

@@ -22,7 +22,9 @@ void TFrame::RenderShielded(const TSVGElement& element, const TSVGRenderState& s
   if (std::ranges::count(FActiveEffects, mask) > 0) return;
 
   const TLazyBox box([&] { return BoundsOf(element, state); });
-  const TSVGElement* const single = clip ? SingleClipShape(*clip) : nullptr;
+  // A clip that the backend keeps would also clip what the filter reads, which SVG clips only after it.
+  const bool filtered = !state.Style.Filter.empty() && Can(bcFilter);
+  const TSVGElement* const single = clip && !filtered ? SingleClipShape(*clip) : nullptr;
   InLayer(mask || !single, {}, 1, [&] {
     if (single) {
       const TSVGRenderState shape = StateOf(*single, ContentState(*clip, "clipPathUnits", state, box));
@@ -62,6 +64,7 @@ void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState
     if (further && further != &clipPath) RenderClipAsMask(*further, user, box);
   };
   FBackend.PushLayer({}, 1, true);
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll(draw, [this] { FBackend.PopLayerAsMask(mmAlpha); });
 }
 
@@ -83,16 +86,20 @@ void TFrame::FillSilhouette(const TSVGElement& element, const TSVGRenderState& p
   const TSVGRenderState state = StateOf(element, parent);
   if (!SVGDrawsSilhouette(state.Style)) return;
   const bool isGroup = element.Kind() == ekGroup;
+  const bool isText = element.Kind() == ekText;
+  const TSVGTextLayout layout = isText ? LayoutOf(element, state) : TSVGTextLayout();
   const TScratchPath path(FPaths);
-  if (!isGroup && !(element.Kind() == ekText ? BuildTextPath(element, state, *path)
-                                             : BuildShape(element, state, *path))) {
-    return;
-  }
+  if (!isGroup && !(isText ? BuildTextPath(layout, *path) : BuildShape(element, state, *path))) return;
 
   const TSVGElement* const clip = ReferencedElement(element, state.Style.ClipPath, ekClipPath);
   InLayer(clip != nullptr, {}, 1, [&] {
-    isGroup ? FillClipShapes(element, state)
-            : FBackend.FillPath(*path, state.Matrix, White, state.Style.ClipRule, 1);
+    if (isGroup) {
+      FillClipShapes(element, state);
+    } else if (isText) {
+      FillGlyphSilhouettes(layout, state);
+    } else {
+      FBackend.FillPath(*path, state.Matrix, White, state.Style.ClipRule, 1);
+    }
     if (!clip) return;
     RenderClipAsMask(*clip, state,
                      TLazyBox([&] { return isGroup ? BoundsOf(element, state) : PathBounds(*path); }));
@@ -108,9 +115,22 @@ void TFrame::RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& u
     FBackend.SetColorInterpolation(which.Style.ColorInterpolation);
   };
   FBackend.PushLayer({}, 1, true);
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll([&] { InRectangle(!region.IsEmpty(), region, user.Matrix, [&] { RenderChildren(mask, state); }); },
          [&] { interpolateAs(state); }, [&] { FBackend.PopLayerAsMask(mmLuminance); },
          [&] { interpolateAs(user); });
+}
+
+// Each glyph is a shape of its own, so that no clip rule cuts one glyph out of another where they overlap.
+void TFrame::FillGlyphSilhouettes(const TSVGTextLayout& layout, const TSVGRenderState& state) {
+  const TScratchPath outline(FPaths);
+  for (const TSVGTextRun& run : layout.Runs()) {
+    for (const TSVGGlyph& glyph : run.Glyphs) {
+      outline->Clear();
+      if (SVGAppendGlyphRun(run.Font, {&glyph, 1}, *outline) && !outline->IsEmpty())
+        FBackend.FillPath(*outline, state.Matrix, White, state.Style.ClipRule, 1);
+    }
+  }
 }
 
 }  // namespace kivsvg

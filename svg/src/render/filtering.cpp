@@ -2,17 +2,31 @@
 
 #include <algorithm>
 
+#include <kivsvg/read/values.h>
+
 #include "render/filterreader.h"
 #include "render/frame.h"
 
 namespace kivsvg {
 namespace {
 
-bool SVGBackgroundEnabled(const TSVGElement& filtered) {
-  for (const TSVGElement* element = &filtered; element; element = element->Parent()) {
-    if (kiv::StartsWithText(kiv::Trim(element->GetAttribute("enable-background")), "new")) return true;
+// "new" on a container, alone or with a region of four numbers whose width and height are positive (SVG 1.1);
+// any other value is in error and accumulates.
+bool StartsBackground(const TSVGElement& element) {
+  if (!element.IsContainer() || element.Kind() == ekText) return false;
+  const std::string_view value = kiv::Trim(element.GetAttribute("enable-background"));
+  if (!kiv::StartsWithText(value, "new")) return false;
+  TSVGDoubleArray region;
+  if (!TryStrToSVGNumberList(value.substr(3), region)) return false;
+  return region.empty() || (region.size() == 4 && region[2] > 0 && region[3] > 0);
+}
+
+// The nearest ancestor that starts a new background; the element's own starts one only for its content.
+const TSVGElement* SVGBackgroundRoot(const TSVGElement& filtered) {
+  for (const TSVGElement* element = filtered.Parent(); element; element = element->Parent()) {
+    if (StartsBackground(*element)) return element;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -34,8 +48,12 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
       .StrokePaint = style.Stroke,
       .FillOpacity = style.FillOpacity,
       .StrokeOpacity = style.StrokeOpacity,
-      .Bounds = box,
-      .BackgroundEnabled = SVGBackgroundEnabled(element)};
+      .Bounds = box};
+  // SVG 1.1: the background of a filter is what the groups from the root of the background down to the
+  // element have drawn so far.
+  const TSVGElement* const root = SVGBackgroundRoot(element);
+  chain.BackgroundEnabled = root != nullptr;
+  if (root && root == FBackgroundRoot.Group) chain.BackgroundLayers = FLayerDepth - FBackgroundRoot.Depth + 1;
   if (chain.Region.IsEmpty()) return;
   const TFilterReader reader(*this, *filter, ContextOf(state), chain);
   if (chain.Primitives.empty()) return;
@@ -44,6 +62,7 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
   for (const auto& image : reader.ImageElements) {
     const TPushed active(FActiveEffects, filter);
     FBackend.PushLayer(bounds, 1, true);
+    const TOverride layered(FLayerDepth, FLayerDepth + 1);
     RunAll([&] { RenderElement(*image.second, state); },
            [&] { FBackend.PopLayerAsFilterImage(image.first); });
   }
@@ -51,7 +70,18 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
   // Opacity comes after the filter, if the backend can do that.
   TSVGRenderState content = state;
   FBackend.PushLayer(bounds, Can(bcGroupOpacity) ? std::exchange(content.Style.Opacity, 1) : 1, true);
+  const TOverride layered(FLayerDepth, FLayerDepth + 1);
   RunAll([&] { RenderSelf(element, content); }, [&] { FBackend.PopLayerAsFilter(chain); });
+}
+
+// A group that starts a background gets a layer of its own, so that its filters see only what it drew. The
+// root needs none, since the frame holds nothing else when it starts.
+void TFrame::InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw) {
+  if (!Can(bcFilter) || !StartsBackground(group)) return draw();
+  InLayer(&group != FDocument.Root() || FLayerDepth > 0, {}, 1, [&] {
+    const TOverride root(FBackgroundRoot, {&group, FLayerDepth});
+    draw();
+  });
 }
 
 }  // namespace kivsvg

@@ -3,7 +3,9 @@
 
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -86,12 +88,14 @@ class TFrame {
   void RenderViewport(const TSVGElement& svg, const TSVGRenderState& state);
   void RenderViewportContent(const TSVGElement& element, TSVGRenderState state, const TViewport& viewport);
 
-  // bounds.cpp: boxes in the element's own user space, and in its parent's.
+  // bounds.cpp: boxes in the element's own user space, and in its parent's. With strokes, a box holds all
+  // that the element paints but its markers.
   TSVGRect PathBounds(const TSVGPath& path);
-  TSVGRect BoundsOf(const TSVGElement& element, const TSVGRenderState& state);
+  TSVGRect BoundsOf(const TSVGElement& element, const TSVGRenderState& state, bool withStrokes = false);
   TSVGRect ImageBounds(const TSVGElement& image, const TSVGRenderState& state);
-  TSVGRect ContentBounds(const TSVGElement& container, const TSVGRenderState& state);
-  TSVGRect BoundsInParent(const TSVGElement& element, const TSVGRenderState& parent);
+  TSVGRect ContentBounds(const TSVGElement& container, const TSVGRenderState& state,
+                         bool withStrokes = false);
+  TSVGRect BoundsInParent(const TSVGElement& element, const TSVGRenderState& parent, bool withStrokes);
 
   // shapes.cpp
   bool BuildShape(const TSVGElement& shape, const TSVGRenderState& state, TSVGPath& path);
@@ -104,6 +108,7 @@ class TFrame {
   // patterns.cpp. With a pen it is the stroke that is painted.
   TSVGPaint PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
                            const TSVGPen* pen, const TSVGRenderState& state, double opacity);
+  bool HoldsMarkers(const TSVGElement& pattern);
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);
@@ -113,6 +118,7 @@ class TFrame {
   void RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box);
   void FillClipShapes(const TSVGElement& container, const TSVGRenderState& state);
   void FillSilhouette(const TSVGElement& element, const TSVGRenderState& parent);
+  void FillGlyphSilhouettes(const TSVGTextLayout& layout, const TSVGRenderState& state);
   void RenderMaskContent(const TSVGElement& mask, const TSVGRenderState& user, const TLazyBox& box);
 
   // filtering.cpp
@@ -126,7 +132,7 @@ class TFrame {
   void RenderText(const TSVGElement& text, const TSVGRenderState& state);
   void RenderRun(const TSVGTextRun& run, const TSVGRenderState& state, double factor);
   void RenderDecoration(const TSVGTextBand& band, const TSVGRenderState& state, double factor);
-  bool BuildTextPath(const TSVGElement& text, const TSVGRenderState& state, TSVGPath& path);
+  bool BuildTextPath(const TSVGTextLayout& layout, TSVGPath& path);
 
   // images.cpp
   void RenderImage(const TSVGElement& image, const TSVGRenderState& state);
@@ -156,8 +162,13 @@ class TFrame {
   void InLayer(bool wanted, const TSVGRect& bounds, double opacity, const auto& draw) {
     if (!wanted) return draw();
     FBackend.PushLayer(bounds, opacity, true);
+    const TOverride layered(FLayerDepth, FLayerDepth + 1);
     RunAll(draw, [this] { FBackend.PopLayer(); });
   }
+
+  // Runs `draw`; if `group` starts a background for the filters within it, with that background in force and,
+  // unless `group` is the root, in a layer of its own.
+  void InBackgroundRoot(const TSVGElement& group, const std::function<void()>& draw);
 
   void InClip(const TSVGPath& path, const TSVGMatrix& matrix, TSVGFillRule rule, const auto& draw) {
     FBackend.PushClip(path, matrix, rule);
@@ -193,10 +204,16 @@ class TFrame {
   size_t FEffortLeft;
   size_t FDepth = 0;
   int FClipMaskDepth = 0;
+  int FLayerDepth = 0;  // The layers pushed and not yet popped.
+  // The group that starts the background of the filters within it, and the depth of its layer.
+  struct TBackgroundRoot {
+    const TSVGElement* Group = nullptr;
+    int Depth = 0;
+  } FBackgroundRoot;
   int FMarkerDepth = 0;
   int FExternalDepth = 0;
   bool FInPattern = false;
-  std::vector<const TSVGElement*> FActiveEffects;  // Masks and filters whose content is being drawn.
+  std::vector<const TSVGElement*> FActiveEffects;  // Masks, filters and markers whose content is being drawn.
   std::vector<const TSVGDocument*> FActiveDocuments;
 
   TPathPool FPaths;
@@ -204,6 +221,7 @@ class TFrame {
   std::unordered_map<const TSVGDocument*, TDocumentNames> FDocumentNames;
   std::unordered_map<const TSVGElement*, TSVGComputedStyle> FStylesInPlace;
   std::unordered_map<const TSVGElement*, TSVGRect> FContentBoundsInPlace;
+  std::unordered_map<const TSVGElement*, bool> FPatternsWithMarkers;
 };
 
 inline bool IsPatternPaint(const TSVGPaint& paint) {
@@ -213,6 +231,11 @@ inline bool IsPatternPaint(const TSVGPaint& paint) {
 inline bool HasFill(const TSVGComputedStyle& style) { return style.Fill.Kind != spNone; }
 inline bool HasStroke(const TSVGComputedStyle& style) {
   return style.Stroke.Kind != spNone && style.Pen.Width > 0;
+}
+
+// How far a stroke may reach beyond its path: half its width, drawn out by a miter or a square cap's corner.
+inline double StrokeReach(const TSVGComputedStyle& style) {
+  return HasStroke(style) ? std::max(std::numbers::sqrt2, style.Pen.MiterLimit) * style.Pen.Width / 2 : 0;
 }
 
 inline bool SVGDrawsSilhouette(const TSVGComputedStyle& style) {

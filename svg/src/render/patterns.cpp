@@ -56,6 +56,25 @@ size_t TileEffort(const TSVGRect& tile, const TSVGMatrix& matrix) {
 
 }  // namespace
 
+// Markers are measured in no bounds, so content that has them is always clipped to its tile; the content
+// that a `use` brings is not looked into. Content takes its style from the pattern's own ancestors, so the
+// answer holds for every use of the pattern.
+bool TFrame::HoldsMarkers(const TSVGElement& pattern) {
+  if (const bool* known = kiv::FindValue(FPatternsWithMarkers, &pattern)) return *known;
+  const auto hasMarkers = [&](const TSVGElement& element) {
+    const TSVGComputedStyle& style = StyleOf(element);
+    return !style.MarkerStart.empty() || !style.MarkerMid.empty() || !style.MarkerEnd.empty();
+  };
+  bool found = false;
+  for (const TSVGElement& element : pattern.Subtree()) {
+    if (!Spend() || hasMarkers(element)) {
+      found = true;
+      break;
+    }
+  }
+  return FPatternsWithMarkers[&pattern] = found;
+}
+
 // Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
 // or else the paint itself.
 TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
@@ -80,15 +99,17 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
             bounds.Bottom <= tileRect.Bottom + slack);
   };
   const bool clipped =
-      tile.Style.Overflow == ovHidden && !inside(ContentBounds(*pattern, tile).Transform(tiling->Content));
+      tile.Style.Overflow == ovHidden &&
+      (HoldsMarkers(*pattern) || !inside(ContentBounds(*pattern, tile, true).Transform(tiling->Content)));
+  const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {
       for (int column = 0; column < tiling->Columns && Spend(); ++column) {
         const auto place =
             TSVGMatrix::Translation(first.Left + column * first.Width(), first.Top + row * first.Height());
-        const TSVGMatrix tileMatrix = place.Compose(tiling->Transform).Compose(state.Matrix);
+        const TSVGMatrix tileMatrix = place.Compose(toFrame);
         tile.Matrix = tiling->Content.Compose(tileMatrix);
-        if (!Spend(TileEffort(first, tiling->Transform.Compose(state.Matrix)))) break;
+        if (!Spend(TileEffort(first, toFrame))) break;
         InRectangle(clipped, tileRect, tileMatrix, [&] { RenderChildren(*pattern, tile); });
       }
     }

@@ -1,5 +1,6 @@
 // Shapes and their markers.
 
+#include <algorithm>
 #include <numbers>
 
 #include <kivsvg/read/values.h>
@@ -46,8 +47,8 @@ void TFrame::RenderShape(const TSVGElement& shape, const TSVGRenderState& state)
 
   // Only where the stroke covers the fill does opacity need a layer.
   const bool layered = HasFill(style) && HasStroke(style) && LayerNeeded(style);
-  const double reach = std::max(1.0, style.Pen.MiterLimit) * style.Pen.Width * 0.5;
-  const TSVGRect bounds = layered ? Enlarged(PathBounds(*path), reach).Transform(state.Matrix) : TSVGRect();
+  const TSVGRect bounds =
+      layered ? Enlarged(PathBounds(*path), StrokeReach(style)).Transform(state.Matrix) : TSVGRect();
   const double factor = state.OpacityFactor * (layered ? 1 : style.Opacity);
   InLayer(layered, bounds, style.Opacity, [&] {
     const double opacity = style.FillOpacity * factor;
@@ -88,6 +89,8 @@ void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& ver
   const double scale = AttributeIs(marker, "markerUnits", "userSpaceOnUse") ? 1 : state.Style.Pen.Width;
   const TSVGComputedStyle& style = StyleOf(marker);
   if (!Spend(EffortOf(marker, style)) || rect.IsEmpty() || !(scale > 0) || !style.IsDisplayed()) return;
+  // A marker met again inside its own content is a circular reference, which draws nothing.
+  if (std::ranges::count(FActiveEffects, &marker) > 0) return;
 
   const TViewBoxFit fit =
       FitViewBox(ViewBoxOf(marker), TSVGPreserveAspectRatioReadHelper::ReadAttribute(marker), rect);
@@ -100,6 +103,7 @@ void TFrame::RenderMarkerAt(const TSVGElement& marker, const TSVGPathVertex& ver
                                    .Compose(TSVGMatrix::Rotation(angle))
                                    .Compose(TSVGMatrix::Translation(vertex.Position.X, vertex.Position.Y))
                                    .Compose(state.Matrix);
+  const TPushed active(FActiveEffects, &marker);
   RenderViewportContent(marker, {placement, state.Viewport, style, state.OpacityFactor}, {rect, fit});
 }
 

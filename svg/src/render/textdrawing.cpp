@@ -117,8 +117,7 @@ void TFrame::RenderDecoration(const TSVGTextBand& band, const TSVGRenderState& s
   }
 }
 
-bool TFrame::BuildTextPath(const TSVGElement& text, const TSVGRenderState& state, TSVGPath& path) {
-  const TSVGTextLayout layout = LayoutOf(text, state);
+bool TFrame::BuildTextPath(const TSVGTextLayout& layout, TSVGPath& path) {
   if (!SpendOnOutlines(layout)) return false;
   for (const TSVGTextRun& run : layout.Runs()) SVGAppendGlyphRun(run.Font, run.Glyphs, path);
   return !path.IsEmpty();

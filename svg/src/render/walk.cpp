@@ -107,9 +107,11 @@ void TFrame::RenderElement(const TSVGElement& element, const TSVGRenderState& pa
 
 // The element without its clip, mask and filter.
 void TFrame::RenderSelf(const TSVGElement& element, const TSVGRenderState& state) {
-  if (element.Kind() == ekSVG) return RenderViewport(element, state);
+  if (element.Kind() == ekSVG) return InBackgroundRoot(element, [&] { RenderViewport(element, state); });
   if (element.Kind() != ekText && element.IsContainer()) {
-    return WithGroupOpacity(state, [&](const TSVGRenderState& inner) { RenderChildren(element, inner); });
+    return InBackgroundRoot(element, [&] {
+      WithGroupOpacity(state, [&](const TSVGRenderState& inner) { RenderChildren(element, inner); });
+    });
   }
   if (state.Style.Visibility != svVisible) return;
   if (element.Kind() == ekImage) return RenderImage(element, state);

@@ -1,5 +1,9 @@
 #include "soft/brush.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,7 +44,27 @@ void TBrush::RadialOffsets(int x, int y, std::span<double> offsets) const {
   const TSVGPoint start = FToGradient.Transform({x + FOffset, y + FOffset}) - gradient.FocalPoint;
   const TSVGPoint step{FToGradient.A, FToGradient.B};
   const double inverse = 1 / FRadialC;
-  for (size_t i = 0; i < offsets.size(); ++i) {
+  size_t i = 0;
+#ifdef __SSE2__
+  // The same, two at a time.
+  const auto all = [](double value) { return _mm_set1_pd(value); };
+  const auto dot = [](__m128d x, __m128d y, __m128d otherX, __m128d otherY) {
+    return _mm_add_pd(_mm_mul_pd(x, otherX), _mm_mul_pd(y, otherY));
+  };
+  for (; i + 2 <= offsets.size(); i += 2) {
+    const __m128d index = _mm_setr_pd(static_cast<double>(i), static_cast<double>(i + 1));
+    const __m128d x = _mm_add_pd(all(start.X), _mm_mul_pd(index, all(step.X)));
+    const __m128d y = _mm_add_pd(all(start.Y), _mm_mul_pd(index, all(step.Y)));
+    const __m128d a = dot(x, y, x, y);
+    const __m128d b = dot(x, y, all(FCenterFromFocus.X), all(FCenterFromFocus.Y));
+    const __m128d discriminant = _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(all(FRadialC), a));
+    const __m128d root = _mm_sqrt_pd(_mm_max_pd(discriminant, _mm_setzero_pd()));  // 0 for NaN
+    const __m128d outside = _mm_cmplt_pd(discriminant, _mm_setzero_pd());
+    const __m128d offset = _mm_mul_pd(_mm_sub_pd(b, root), all(inverse));
+    _mm_storeu_pd(&offsets[i], _mm_or_pd(_mm_and_pd(outside, all(1)), _mm_andnot_pd(outside, offset)));
+  }
+#endif
+  for (; i < offsets.size(); ++i) {
     const TSVGPoint point{start.X + static_cast<double>(i) * step.X,
                           start.Y + static_cast<double>(i) * step.Y};
     const double a = Dot(point, point);
@@ -81,7 +105,7 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
     }
     x += static_cast<int>(count);
     if (FColors.HasTable()) {
-      for (size_t i = 0; i < count; ++i) colors[first + i] = FColors.FromTable(offsets[i]);
+      FColors.FromTable(std::span(offsets).first(count), colors.subspan(first));
       continue;
     }
     for (size_t i = 0; i < count; ++i) {

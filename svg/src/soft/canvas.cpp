@@ -11,10 +11,8 @@
 namespace kivsvg {
 namespace {
 
-uint16_t SourceAlpha(uint16_t alpha, uint8_t coverage, double opacity) {
-  if (coverage == 255 && opacity == 1) return alpha;
-  return ToChannel(alpha * (coverage * 257 * opacity) / Full);
-}
+// A level of coverage inside a clip's.
+uint8_t ClipLevel(uint8_t level, uint8_t clip) { return static_cast<uint16_t>(level * clip) / 255; }
 
 // Most of a span is fully covered, and so gets one alpha.
 void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color, double opacity,
@@ -27,6 +25,8 @@ void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color,
     const uint16_t alpha = SourceAlpha(color.Alpha, level, opacity);
     if (alpha == Full) {
       std::ranges::fill(run, color);
+    } else if (run.size() == 1) {  // As at most edges.
+      BlendPixel(run.front(), color, alpha, space);
     } else {
       BlendRun(run, color, alpha, space);
     }
@@ -115,8 +115,7 @@ std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t>
   const uint8_t* const mask = FClips.back().At(x, y);
   if (!mask) return coverage;
   if (FClipped.size() < coverage.size()) FClipped.resize(coverage.size());
-  std::transform(coverage.begin(), coverage.end(), mask, FClipped.begin(),
-                 [](uint8_t a, uint8_t b) { return static_cast<uint16_t>(a * b) / 255; });
+  std::transform(coverage.begin(), coverage.end(), mask, FClipped.begin(), ClipLevel);
   return std::span(FClipped).first(coverage.size());
 }
 
@@ -135,20 +134,19 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
     if (brush.IsSolid()) return PaintSolid(pixels, coverage, brush.SolidColor(), opacity, Interpolation);
     FShaded.resize(coverage.size());
     brush.Shade(x, y, FShaded);
-    for (size_t i = 0; i < coverage.size(); ++i) {
-      BlendPixel(pixels[i], ToPixel(FShaded[i]), SourceAlpha(FShaded[i].Alpha, coverage[i], opacity),
-                 Interpolation);
-    }
+    BlendColorRun(std::span(pixels, coverage.size()), FShaded, coverage, opacity, Interpolation);
   };
   Rasterize(poly, rule, box, std::ref(paint));
 }
 
 // A clip to a rectangle along the axes needs no rasterising: each pixel is covered by the share of its column
 // times that of its row, as the rasteriser finds them, and only the rows at the top and bottom are partial.
+// Inside another such rectangle, as drawing programs nest them, the rows are those of both taken together.
 bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
   const TSVGRect rect = RectangleOf(poly);
-  if (rect.IsEmpty() || FClips.back().Coverage.Data()) return false;
-  TSVGClipMask mask{FClips.back().Box.Touched(rect)};
+  const TSVGClipMask& outer = FClips.back();
+  if (rect.IsEmpty() || (outer.Coverage.Data() && !outer.IsRectangle)) return false;
+  TSVGClipMask mask{outer.Box.Touched(rect)};
   mask.IsRectangle = true;
   if (!mask.Box.IsEmpty()) {
     const int width = mask.Box.Width();
@@ -164,7 +162,6 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
     mask.Coverage = FAccount.Allocate(3 * static_cast<size_t>(width));
     auto* const rows = static_cast<uint8_t*>(mask.Coverage.Data());
     const int rowLines[3] = {lines, linesIn(mask.Box.Top), linesIn(mask.Box.Bottom - 1)};
-    bool full = true;
     for (int i = 0; i < width; ++i) {
       const double x = mask.Box.Left + i;
       const double share = std::max(0.0, std::min(rect.Right, x + 1) - std::max(rect.Left, x));
@@ -173,8 +170,15 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
         for (int line = 0; line < rowLines[row]; ++line) sum += share / lines;
         rows[row * width + i] = kiv::Round<uint8_t>(sum * 255);
       }
-      full &= rows[i] == 255;
     }
+    // A row of each kind, in the box of the outer rectangle; the inner rows lie inside its inner rows.
+    const int rowAt[3] = {mask.Box.Top + 1, mask.Box.Top, mask.Box.Bottom - 1};
+    for (int row = mask.Box.Height() > 2 ? 0 : 1; row < 3; ++row) {
+      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row]);
+      if (!under) continue;
+      std::transform(rows + row * width, rows + (row + 1) * width, under, rows + row * width, ClipLevel);
+    }
+    const bool full = std::all_of(rows, rows + width, [](uint8_t level) { return level == 255; });
     mask.InnerRowsFull = full;
     if (full && std::all_of(rows, rows + 3 * width, [](uint8_t level) { return level == 255; }))
       mask.Coverage = {};  // As with nearly every viewport.

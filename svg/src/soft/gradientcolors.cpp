@@ -1,5 +1,9 @@
 #include "soft/gradientcolors.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -39,6 +43,32 @@ void TGradientColors::MakeTable() {
   }
   FTable = std::move(table);
 }
+
+void TGradientColors::FromTable(std::span<const double> offsets, std::span<TSVGColor> colors) const {
+  size_t i = 0;
+#ifdef __SSE2__
+  if (FGradient.Spread == smPad) i = FromTablePadded(offsets, colors);
+#endif
+  for (; i < offsets.size(); ++i) colors[i] = FromTableSpread(FGradient.ApplySpread(offsets[i]));
+}
+
+#ifdef __SSE2__
+// Two offsets at a time, without a branch: minimum and maximum clamp infinities as padding does, and the
+// indices are rounded as in FromTableSpread. A NaN, whose colour is not in the table, ends the pairs.
+size_t TGradientColors::FromTablePadded(std::span<const double> offsets, std::span<TSVGColor> colors) const {
+  size_t i = 0;
+  for (; i + 2 <= offsets.size(); i += 2) {
+    const __m128d offset = _mm_loadu_pd(&offsets[i]);
+    if (_mm_movemask_pd(_mm_cmpunord_pd(offset, offset)) != 0) break;
+    const __m128d t = _mm_min_pd(_mm_max_pd(offset, _mm_setzero_pd()), _mm_set1_pd(1));
+    const __m128i index =
+        _mm_castpd_si128(_mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(TableSteps)), _mm_set1_pd(RoundingBias)));
+    colors[i] = FTable[static_cast<uint32_t>(_mm_cvtsi128_si32(index))];
+    colors[i + 1] = FTable[static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(index, index)))];
+  }
+  return i;
+}
+#endif
 
 size_t TGradientColors::FindIntervalEnd(double t) const {
   const auto to = std::ranges::find_if(FStops, [t](const TStop& stop) { return t <= stop.Offset; });

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <span>
 #include <vector>
 
-#include <kiv/core/arithmetic.h>
 #include <kivsvg/types/paint.h>
 
 #include "soft/pixel.h"
@@ -21,7 +22,7 @@ class TGradientColors {
 
   const TSVGGradient& Gradient() const { return FGradient; }
 
-  TSVGColor At(double offset) const { return AtSpread(Spread(offset)); }
+  TSVGColor At(double offset) const { return AtSpread(FGradient.ApplySpread(offset)); }
 
   // Where many pixels are to be shaded, a table of colours saves the work of mixing each. Its colours differ
   // from those of At by less than a quarter of an 8-bit step, or there is none: a gradient whose colours
@@ -29,19 +30,23 @@ class TGradientColors {
   void MakeTable();
   bool HasTable() const { return !FTable.empty(); }
 
-  // At(offset) from the table.
-  TSVGColor FromTable(double offset) const {
-    const double t = Spread(offset);
-    if (!(t >= 0 && t <= 1)) return AtSpread(t);  // NaN
-    return FTable[kiv::Round<size_t>(t * TableSteps)];
-  }
+  // At(offset) from the table for each of a run of offsets; `colors` holds at least as many.
+  void FromTable(std::span<const double> offsets, std::span<TSVGColor> colors) const;
 
  private:
   static constexpr int TableSteps = 4096;
+  // Added to a number from 0 to 2^52, leaves it rounded to an integer, ties to even, in the low bits.
+  static constexpr double RoundingBias = 0x1p52;
 
-  double Spread(double offset) const {
-    return FGradient.Spread == smPad ? SVGClamp(offset, 0, 1) : FGradient.ApplySpread(offset);
+  // The entry nearest to t, ties to even as kiv::Round.
+  TSVGColor FromTableSpread(double t) const {
+    if (!(t >= 0 && t <= 1)) [[unlikely]]
+      return AtSpread(t);  // NaN
+    return FTable[static_cast<uint32_t>(std::bit_cast<uint64_t>(t * TableSteps + RoundingBias))];
   }
+
+  // The pairs of a padded run that FromTable can look up at once; returns how many offsets it did.
+  size_t FromTablePadded(std::span<const double> offsets, std::span<TSVGColor> colors) const;
 
   TSVGColor AtSpread(double t) const {
     if (FStops.empty()) return TSVGColor::Transparent();

@@ -2,6 +2,8 @@
 
 #include "soft/canvas.h"
 
+#include <algorithm>
+
 namespace kivsvg {
 namespace {
 
@@ -92,9 +94,14 @@ void TCanvas::PopLayerAsMask(TSVGMaskMode mode) {
 void TCanvas::PopLayerAsFilter(const TSVGFilterChain& chain) {
   TSVGSoftLayer layer = TakeLayer();
   TSVGSoftLayer& beneath = FLayers.back();
+  std::vector<const TPlane*> background;
+  const size_t first =
+      FLayers.size() - std::min(static_cast<size_t>(std::max(chain.BackgroundLayers, 1)), FLayers.size());
+  for (size_t index = first; index < FLayers.size(); ++index) background.push_back(&FLayers[index].Plane);
   layer.Plane = RunFilterChain(chain, {.Source = std::move(layer.Plane),
                                        .Images = std::exchange(beneath.FilterImages, {}),
-                                       .Background = beneath.Plane,
+                                       .Background = std::move(background),
+                                       .Interpolation = Interpolation,
                                        .Frame = Frame(),
                                        .PaintSample = PaintSample,
                                        .Account = FAccount});

@@ -80,4 +80,15 @@ inline void BlendPixel(TPixel& pixel, TPixel source, uint32_t alpha, TSVGColorIn
 // The same for a run of pixels.
 void BlendRun(std::span<TPixel> pixels, TPixel source, uint32_t alpha, TSVGColorInterpolation space);
 
+// The alpha of a colour that covers so much of a pixel, at an opacity.
+inline uint16_t SourceAlpha(uint16_t alpha, uint8_t coverage, double opacity) {
+  if (coverage == 255 && opacity == 1) return alpha;
+  return ToChannel(alpha * (coverage * 257 * opacity) / Full);
+}
+
+// BlendPixel of each colour over the pixel in its place, with its SourceAlpha. `colors` and `coverage` hold
+// at least as many as `pixels`.
+void BlendColorRun(std::span<TPixel> pixels, std::span<const TSVGColor> colors,
+                   std::span<const uint8_t> coverage, double opacity, TSVGColorInterpolation space);
+
 }  // namespace kivsvg

@@ -147,11 +147,16 @@ bool TryStrToSVGDashArray(std::string_view text, TSVGDoubleArray& value) {
   return true;
 }
 
+// The keywords are words of a list: "underlineoverline" is neither.
 TSVGTextDecorations SVGDecorationsOf(std::string_view text) {
+  constexpr std::pair<std::string_view, TSVGTextDecoration> Keywords[] = {
+      {"underline", tdUnderline}, {"overline", tdOverline}, {"line-through", tdLineThrough}};
   TSVGTextDecorations decorations;
-  decorations.Set(tdUnderline, kiv::ContainsText(text, "underline"));
-  decorations.Set(tdOverline, kiv::ContainsText(text, "overline"));
-  decorations.Set(tdLineThrough, kiv::ContainsText(text, "line-through"));
+  for (std::string_view word; !(word = NextWord(text, WhiteSpace)).empty();) {
+    for (const auto& [keyword, decoration] : Keywords) {
+      if (kiv::SameText(word, keyword)) decorations.Include(decoration);
+    }
+  }
   return decorations;
 }
 

@@ -167,10 +167,18 @@ class TCollector {
       if (!isSpace || preserve) {
         FlushSpace();
         Append(CharOf(isSpace ? ' ' : codePoint, span), FFrames);
-      } else if (!FContent.Chars.empty() && !FPending) {
+      } else if (FollowsNonBlank() && (!FPending || TakesOverBlank(span))) {
         FPending = {&span, FSerial - 1};
       }
     }
+  }
+
+  // A blank that is not kept joins a blank before it, even one that was kept.
+  bool FollowsNonBlank() const { return !FContent.Chars.empty() && FContent.Chars.back().CodePoint != ' '; }
+
+  // A blank that content in error left pending goes with it; one from outside stands in its place.
+  bool TakesOverBlank(const TSVGTextSpan& span) const {
+    return FPending->Span->IsInError() && FPending->Span != &span && !span.IsInError();
   }
 
   // The blank is no character of the elements that were opened after it.

@@ -26,6 +26,10 @@ struct TSVGTextSpan {
   const ISVGFont* SmallFont = nullptr;  // For small capitals that the font lacks.
   const TSVGTextPathRun* Path = nullptr;
   double Shift = 0;  // Of the baseline, downwards.
+
+  // Inside a textPath whose path cannot be used, which is in error: its content is neither drawn nor takes
+  // room.
+  bool IsInError() const { return Path && !(Path->Metrics.TotalLength() > 0); }
 };
 
 struct TSVGTextChar {

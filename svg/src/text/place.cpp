@@ -90,7 +90,7 @@ void RunPen(TTextContent& content, const TSVGLengthContext& context) {
     const double shift = c.Span->Shift + BaselineOffset(c, context);
     c.Origin = pen + (vertical ? TSVGPoint{-shift, 0} : TSVGPoint{0, shift});
     c.Rotate += c.Turn;
-    c.Advance = AdvanceOf(c, vertical);
+    c.Advance = c.Span->IsInError() ? 0 : AdvanceOf(c, vertical);
     pen.*content.Along() += c.Advance;
     previous = &c;
   }

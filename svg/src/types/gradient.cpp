@@ -67,14 +67,6 @@ double TSVGGradient::OffsetAt(TSVGPoint point) const {
   return squaredLength <= 0 ? 1 : Dot(point - StartPoint, axis) / squaredLength;
 }
 
-double TSVGGradient::ApplySpread(double offset) const {
-  if (Spread == smPad) return SVGClamp(offset, 0, 1);
-  if (Spread == smRepeat) return offset - std::floor(offset);
-  offset = std::abs(offset);
-  offset -= 2 * std::floor(offset / 2);
-  return offset > 1 ? 2 - offset : offset;
-}
-
 TSVGColor TSVGGradient::ColorAt(double offset) const {
   if (Stops.empty()) return TSVGColor::Transparent();
   const double t = ApplySpread(offset);

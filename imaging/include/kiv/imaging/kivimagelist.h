@@ -97,8 +97,8 @@ class TKivFrameCompositor {
   // Fills as much of the rectangle as lies on the canvas.
   void Fill(TKivPixelRect rect, TKivColor color);
 
-  // Disposes of the previous frame and draws this one. Then gives `output`, which may be null or the frame
-  // itself, the size and the pixels of the canvas.
+  // Disposes of the previous frame and draws this one, which may be in any pixel format. Then gives `output`,
+  // which may be null or the frame itself, the size and the pixels of the canvas in pfColor16.
   void Add(const TKivCustomImage& frame, const TKivFrameInfo& info, TKivCustomImage* output = nullptr);
 
   // Hands the canvas over, once no frame is to follow; the compositor is left without one.

@@ -121,7 +121,11 @@ struct TSVGFilterChain {
   double FillOpacity = 1;
   double StrokeOpacity = 1;
   TSVGRect Bounds;
-  bool BackgroundEnabled = false;  // An ancestor has enable-background.
+  bool BackgroundEnabled = false;  // An ancestor has enable-background="new".
+  // How many of the layers beneath the element's own hold its background, counted down from the one it lands
+  // on: the layers of the groups between it and the ancestor that starts the background, as SVG 1.1 lays
+  // them on each other. 0 takes the layer that it lands on alone.
+  int BackgroundLayers = 0;
 };
 
 }  // namespace kivsvg

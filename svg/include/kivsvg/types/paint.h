@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +62,14 @@ struct TSVGGradient {
   // The raw offset of a point in gradient space. Degenerate geometry gives 1.
   double OffsetAt(TSVGPoint point) const;
 
-  // Maps a raw offset into 0..1.
-  double ApplySpread(double offset) const;
+  // Maps a raw offset into 0..1. Inline, as shading calls it for every pixel.
+  double ApplySpread(double offset) const {
+    if (Spread == smPad) return SVGClamp(offset, 0, 1);
+    if (Spread == smRepeat) return offset - std::floor(offset);
+    offset = std::abs(offset);
+    offset -= 2 * std::floor(offset / 2);
+    return offset > 1 ? 2 - offset : offset;
+  }
 
   // The colour at a raw offset; transparent without stops.
   TSVGColor ColorAt(double offset) const;

@@ -69,7 +69,7 @@ constexpr int BytesPerPixel(TKivPixelFormat format) {
 // A rectangle of pixels that lie row after row, top first and without gaps, with what its file said about
 // it. It is a value: a copy has its own pixels, and one that was moved from is empty. Its pixels are
 // TKivColor unless a reader that was allowed to gave it a narrow format (see TKivPixelFormat); GetColor and
-// SetColor work in every format, Pixels and Row in pfColor16 alone, ByteRow in the narrow ones.
+// SetColor work in every format, Pixels and Row in pfColor16 alone, Bytes and ByteRow in every one.
 class TKivCustomImage {
  public:
   TKivCustomImage() = default;
@@ -121,7 +121,8 @@ class TKivCustomImage {
   // A copy with the same pixels, metadata and extras in pfColor16.
   TKivCustomImage Widened() const;
 
-  // One pixel. These raise KivImageException for a position outside the image.
+  // One pixel. These raise KivImageException for a position outside the image. A narrow format keeps the
+  // high byte of each channel, and pfRGB8 no alpha.
   TKivColor GetColor(int x, int y) const;
   void SetColor(int x, int y, TKivColor color);
 

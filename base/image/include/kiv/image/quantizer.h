@@ -13,7 +13,7 @@ namespace kiv {
 // blue, and not at alpha. The result depends only on how often each colour occurs.
 class TKivMedianCutQuantizer {
  public:
-  // Counts the colours of `image`, which is not needed afterwards.
+  // Counts the colours of `image`, in any pixel format, which is not needed afterwards.
   void Add(const TKivCustomImage& image);
 
   // At most `colorCount` opaque colours; the images' own if they have no more than that.
