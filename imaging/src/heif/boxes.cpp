@@ -109,7 +109,8 @@ std::optional<TByteSpan> ItemData(TByteSpan file, TByteSpan meta, uint32_t item)
   const uint64_t version = cursor.Read(1);
   cursor.Read(3);
   const uint64_t sizes = cursor.Read(2);
-  // A field is 4 or 8 bytes long, or absent; libheif reads any other size as absent, and so must this.
+  // A field is 4 or 8 bytes long, or absent. libheif takes any other size for absent, and so does this, to
+  // find an item's data where libheif finds it.
   const auto fieldSize = [](uint64_t size) -> size_t { return size == 4 || size == 8 ? size : 0; };
   const size_t offsetSize = fieldSize(sizes >> 12 & 15), lengthSize = fieldSize(sizes >> 8 & 15);
   const size_t baseSize = fieldSize(sizes >> 4 & 15), indexSize = version >= 1 ? fieldSize(sizes & 15) : 0;
@@ -177,10 +178,9 @@ int64_t GridPixels(TByteSpan file, uint32_t item) {
   const uint64_t width = cursor.Read(sideSize);
   const uint64_t height = cursor.Read(sideSize);
   if (cursor.Failed()) return 0;
-  // Sides of 32 bits may multiply beyond what any count holds; such a grid is past every budget.
-  constexpr auto Most = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  return width != 0 && height > Most / width ? static_cast<int64_t>(Most)
-                                             : static_cast<int64_t>(width * height);
+  // Two sides of 32 bits multiply within 64 bits, but not always within a signed count; such a grid is past
+  // every budget.
+  return static_cast<int64_t>(std::min<uint64_t>(width * height, std::numeric_limits<int64_t>::max()));
 }
 
 }  // namespace kiv::heif
