@@ -55,6 +55,9 @@ TEST(Image, KeepsEightBitFormatsAndWidensThemExactly) {
     EXPECT_EQ(wide.Row(1)[2], stored);
     EXPECT_EQ(wide.Row(0)[0], ColorFromBytes(1, 2, 3));
     EXPECT_EQ(wide.Metadata(), image.Metadata());
+    std::vector<TKivColor> buffer;
+    EXPECT_TRUE(std::ranges::equal(image.ColorRow(1, buffer), wide.Row(1)));
+    EXPECT_EQ(wide.ColorRow(1, buffer).data(), wide.Row(1).data());  // A wide row is the image's own.
 
     // The same size in another format is a new image.
     image.SetSize(3, 2);

@@ -69,7 +69,7 @@ constexpr int BytesPerPixel(TKivPixelFormat format) {
 // A rectangle of pixels that lie row after row, top first and without gaps, with what its file said about
 // it. It is a value: a copy has its own pixels, and one that was moved from is empty. Its pixels are
 // TKivColor unless a reader that was allowed to gave it a narrow format (see TKivPixelFormat); GetColor and
-// SetColor work in every format, Pixels and Row in pfColor16 alone, Bytes and ByteRow in every one.
+// SetColor work in every format, Pixels and Row in pfColor16 alone, Bytes, ByteRow and ColorRow in every one.
 class TKivCustomImage {
  public:
   TKivCustomImage() = default;
