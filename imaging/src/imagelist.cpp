@@ -42,7 +42,8 @@ void TKivImageList::ReadFrames(TKivCustomImageReader& reader) {
     std::unique_ptr<TKivCustomImage> image = ImageClass();
     TKivFrameInfo info;
     if (!reader.ReadNextFrame(*image, info)) break;
-    reader.PixelsKept += int64_t{image->Width()} * image->Height();
+    reader.PixelsKept +=
+        TKivCustomImageReader::PixelsOf(int64_t{image->Width()} * image->Height(), image->PixelFormat());
     Add(std::move(image), std::move(info));
   }
 }

@@ -25,7 +25,26 @@ TEST(HEIF, ReadsWhatHeifEncWrites) {
     TKivMemoryImage image;
     image.LoadFromFile(path);
     EXPECT_LE(Distance(image, HeifConvert(path)), 1) << testing::PrintToString(command);
+
+    // Samples of 8 bits come as they are where the reader may give them so.
+    TKivReaderHEIF narrowing;
+    narrowing.NarrowImages = true;
+    const TKivMemoryImage narrow = ReadImage(ReadFile(path), std::move(narrowing));
+    EXPECT_EQ(narrow.PixelFormat(), command[3] == "-b" ? pfColor16 : pfRGBA8);
+    EXPECT_EQ(Distance(narrow, image), 0);
   }
+
+  // Premultiplied samples are divided by alpha, which changes them, in either format; in bytes, to what the
+  // 16-bit result narrows to.
+  const std::string path = folder.PathOf("p.heic");
+  OutputOf({"heif-enc", "-o", path, "--premultiplied-alpha", shallow});
+  TKivReaderHEIF narrowing;
+  narrowing.NarrowImages = true;
+  const TKivMemoryImage narrow = ReadImage(ReadFile(path), std::move(narrowing));
+  const TKivMemoryImage wide = ReadImage(ReadFile(path), TKivReaderHEIF());
+  EXPECT_EQ(narrow.PixelFormat(), pfRGBA8);
+  EXPECT_EQ(ToPAM(narrow.Widened()), ToPAM(Narrowed(wide, pfRGBA8).Widened()));
+  EXPECT_GT(Distance(wide, ReadImage(ReadFile(shallow), TKivReaderPNG())), 1);
 }
 
 TEST(HEIF, WritesPixelsAndMetadataThatOthersRead) {
@@ -185,6 +204,25 @@ std::string GridOfSize(uint16_t width, uint16_t height) {
   return file;
 }
 
+// The same grid with sides of 32 bits: its data grows by 4 bytes, and with it the boxes around it and the
+// offset of the tile in "mdat".
+std::string GridOfWideSize(uint32_t width, uint32_t height) {
+  std::string file = GridOfSize(16, 12);
+  const auto put = [&](size_t at, uint32_t value) { file.replace(at, 4, BE(4, {value})); };
+  const auto get = [&](size_t at) { return LoadBE<uint32_t>(reinterpret_cast<const uint8_t*>(&file[at])); };
+  const size_t idat = file.find("idat");
+  file.replace(idat + 4, 8, Bytes({0, 1, 0, 0}) + BE(4, {width, height}));
+  put(idat - 4, get(idat - 4) + 4);
+  const size_t meta = file.find("meta");
+  put(meta - 4, get(meta - 4) + 4);
+  // Version 1 with 4-byte fields: the tile's base comes after the item's ID, method and data reference.
+  const size_t iloc = file.find("iloc");
+  put(iloc + 18, get(iloc + 18) + 4);
+  const size_t ilocEnd = iloc - 4 + get(iloc - 4);
+  put(ilocEnd - 4, 12);  // The grid's data, its only extent last.
+  return file;
+}
+
 TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
   // 64 by 32 pixels, and libheif's RGB samples and planes: 2048 + 2048 * 3 * 3 / 2 / 8.
   const auto limited = [](int64_t maxPixels) {
@@ -196,6 +234,27 @@ TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
               HasSubstr("Reading 3200 pixels, more than the 3199"));
   EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
   EXPECT_THAT(Refusal(GridOfSize(28019, 26161), TKivReaderHEIF()), HasSubstr("Reading 1145320405 pixels"));
+
+  // In RGB bytes, the image counts at three eighths of that: 768 + 1152.
+  const auto narrowing = [&](int64_t maxPixels) {
+    auto reader = limited(maxPixels);
+    reader->NarrowImages = true;
+    return reader;
+  };
+  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*narrowing(1919))),
+              HasSubstr("Reading 1920 pixels, more than the 1919"));
+  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1920))).PixelFormat(), pfRGB8);
+
+  // Sides of 32 bits, however large, are counted without overflow.
+  const std::string wide = GridOfWideSize(64, 32);
+  EXPECT_EQ(ReadImage(wide, std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
+  // An index of a size that the format does not have is read as libheif reads it: as none.
+  std::string oddIndex = wide;
+  oddIndex[oddIndex.find("iloc") + 9] |= 1;
+  EXPECT_THAT(Refusal(oddIndex, std::move(*limited(3199))), HasSubstr("Reading 3200 pixels"));
+  for (const uint32_t side : {1u << 30, 0xFFFFFFFFu}) {
+    EXPECT_THAT(Refusal(GridOfWideSize(side, side), TKivReaderHEIF()), HasSubstr("more than the 268435456"));
+  }
 
   // libheif's own limit lets any side through that the image model allows.
   EXPECT_EQ(ReadImage(GridOfSize(16384, 1), TKivReaderHEIF()).Size(), (TKivImageSize{16384, 1}));

@@ -73,6 +73,54 @@ TEST(Writers, RefuseASizeBeforeAnyPixelIsRead) {
   EXPECT_EQ(errorOf(TKivWriterICO(), {256, 256}), "");
 }
 
+// More colours than a GIF frame can keep as indexes.
+TKivMemoryImage Noise(int width, int height) {
+  TKivMemoryImage image(width, height);
+  for (uint32_t i = 0; TKivColor & color : image.Pixels()) {
+    const uint32_t rgb = ++i * 0x9E3779B1u;
+    color = ColorFromBytes(rgb >> 16, rgb >> 8, rgb, i % 3 == 0 ? 0 : 255);
+  }
+  return image;
+}
+
+TEST(Writers, WriteEightBitImagesAsTheirWideCopies) {
+  const auto heif = [](bool lossless) {
+    auto writer = std::make_unique<TKivWriterHEIF>();
+    writer->Lossless = lossless;
+    return writer;
+  };
+  std::vector<std::unique_ptr<TKivCustomImageWriter>> writers;
+  writers.push_back(std::make_unique<TKivWriterGIF>());
+  writers.push_back(std::make_unique<TKivWriterICO>());
+  writers.push_back(std::make_unique<TKivWriterWebP>());
+  writers.push_back(heif(false));
+  writers.push_back(heif(true));
+  for (const bool translucent : {false, true}) {
+    for (const TKivPixelFormat format : {pfRGBA8, pfRGB8}) {
+      const TKivMemoryImage narrow = Narrowed(SamplePicture(33, 17, translucent), format);
+      for (const auto& writer : writers) {
+        ASSERT_TRUE(writer->TakesNarrowImages());
+        TStringStream fromNarrow;
+        TStringStream fromWide;
+        writer->ImageWrite(fromNarrow, narrow);
+        writer->ImageWrite(fromWide, narrow.Widened());
+        EXPECT_EQ(fromNarrow.Text(), fromWide.Text()) << translucent << format << typeid(*writer).name();
+      }
+    }
+  }
+
+  // GIF frames that come one by one are kept as indexes, then as deflated colours once there are too many.
+  TKivImageList narrow;
+  TKivImageList wide;
+  for (const TKivMemoryImage& frame :
+       {SamplePicture(40, 30, true), Noise(260, 260), PictureWithColors(9, 9, 20)}) {
+    AddFrame(narrow, Narrowed(frame, pfRGBA8));
+    AddFrame(wide, Narrowed(frame, pfRGBA8).Widened());
+  }
+  narrow.FramesInfo = wide.FramesInfo = {260, 260, 3};
+  EXPECT_EQ(WriteFrames(narrow, TKivWriterGIF()), WriteFrames(wide, TKivWriterGIF()));
+}
+
 TEST(Exif, FindsTheOrientationOnlyWhereItIsWhole) {
   const std::string wrongType = LE(2, {274, 4, 1, 0, 3, 0});
   const std::string entry = LE(2, {274, 3, 1, 0, 6, 0});

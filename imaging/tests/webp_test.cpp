@@ -66,7 +66,17 @@ TEST(WebPReader, DecodesBitForBitAsLibwebpDoes) {
   }
 }
 
-TEST(WebPReader, DecodesLossyStillsIntoEightBitsWhereAllowed) {
+// Four colours in stripes of uneven widths.
+TKivMemoryImage FewColours(int width, int height) {
+  const TKivColor colours[] = {colBlack, colWhite, ColorFromBytes(200, 30, 90, 128), colTransparent};
+  TKivMemoryImage image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.SetColor(x, y, colours[(x * x + y) % 4]);
+  }
+  return image;
+}
+
+TEST(WebPReader, DecodesStillsIntoEightBitsWhereAllowed) {
   const TKivMemoryImage opaque = SamplePicture(45, 30);
   const TKivMemoryImage translucent = SamplePicture(45, 30, true);
   TKivImageList frames;
@@ -76,7 +86,9 @@ TEST(WebPReader, DecodesLossyStillsIntoEightBitsWhereAllowed) {
   const std::pair<std::string, TKivPixelFormat> cases[] = {
       {Cwebp(opaque, "-q 70"), pfRGB8},
       {Cwebp(translucent, "-q 70"), pfRGBA8},
-      {Cwebp(translucent, "-lossless"), pfColor16},
+      {Cwebp(translucent, "-lossless"), pfRGBA8},
+      {Cwebp(opaque, "-lossless"), pfRGBA8},
+      {Cwebp(FewColours(45, 30), "-lossless"), pfRGBA8},  // Packed several pixels to a word.
       {WriteFrames(frames, TKivWriterWebP()), pfColor16},
   };
   for (const auto& [file, format] : cases) {
@@ -228,6 +240,17 @@ TEST(WebPReader, CountsThePixelsHeldAtOnceBeforeDecoding) {
   stream.SetPosition(0);
   EXPECT_THROW(partial.LoadFromStream(stream, *LimitedReader(2, false)), KivImageException);
   EXPECT_EQ(partial.GetCount(), 2);
+
+  // A still in 8 bits a channel counts at its share of 16-bit pixels: half in RGBA, three eighths in RGB.
+  const TKivMemoryImage picture = SamplePicture(64, 64);
+  for (const auto& [still, share] : {std::pair{Cwebp(picture, "-lossless"), Canvas / 2},
+                                     std::pair{Cwebp(picture, "-q 70"), Canvas * 3 / 8}}) {
+    for (const int64_t maxPixels : {share - 1, share}) {
+      auto reader = LimitedReader(maxPixels);
+      reader->NarrowImages = true;
+      EXPECT_EQ(ErrorOf([&] { ReadImage(still, std::move(*reader)); }).empty(), maxPixels == share) << share;
+    }
+  }
 }
 
 TEST(WebPReader, ComposesAnOnlyFrameWithoutASecondCanvas) {

@@ -78,15 +78,16 @@ std::string Spans(const TSVGPolyPath& poly, TSVGFillRule rule, int subSamples = 
   return text;
 }
 
-std::string Spans(std::string_view data, TSVGFillRule rule) {
+std::string Spans(std::string_view data, TSVGFillRule rule, int subSamples = 16) {
   TSVGPolyPath poly;
   poly.Flatten(PathOf(data), {}, 0);
-  return Spans(poly, rule);
+  return Spans(poly, rule, subSamples);
 }
 
 TEST(Rasterizer, ReportsExactRuns) {
   EXPECT_EQ(Spans("M1 1H3V3H1z", frNonZero), "(1,1)ffff(1,2)ffff");
   EXPECT_EQ(Spans("M.5 0h1v1h-1z", frNonZero), "(0,0)8080");
+  EXPECT_EQ(Spans("M0 0h.5v.6H0z", frNonZero, 5), "(0,0)4c");  // 76.5 goes to the even level.
   EXPECT_EQ(Spans("M0 0h3v1H0z M2 0h3v1H2z", frNonZero), "(0,0)ffffffffff");
   EXPECT_EQ(Spans("M0 0h3v1H0z M2 0h3v1H2z", frEvenOdd), "(0,0)ffff(3,0)ffff");
   EXPECT_EQ(Spans("M-1e300 -1e300H1e300V1H-1e300z", frNonZero), "(0,0)ffffffffffff");
@@ -119,14 +120,23 @@ double CoverageOf(const TSVGPolyPath& poly, int column, int row, int lines) {
 }
 
 // Ends of stretches are held to 1/65536 of a pixel, so a level may stray that little beyond the rounding.
+// On the grid, corners lie on sub-scanlines and between them, and edges meet and cross there.
 TEST(Rasterizer, AgreesWithThePlainWayOnTangledPolygons) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(-20, 100), y(-3, 6);
   TSVGRasterizer rasterizer;
   rasterizer.SetClip(-5, -1, 75, 4);
-  for (const auto& [corners, lines] : {std::pair{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}}) {
+  const struct {
+    int corners;
+    int lines;
+    bool onGrid = false;
+  } cases[] = {{3, 16}, {7, 16}, {150, 16}, {7, 5}, {150, 1}, {150, 200}, {40, 16, true}, {150, 5, true}};
+  for (const auto& [corners, lines, onGrid] : cases) {
+    const auto snapped = [&](double value, double parts) {
+      return onGrid ? std::round(value * parts) / parts : value;
+    };
     TSVGPolyPath poly;
-    for (int i = 0; i < corners; ++i) poly.LineTo({x(random), y(random)});
+    for (int i = 0; i < corners; ++i) poly.LineTo({snapped(x(random), 4), snapped(y(random), 2.0 * lines)});
     int levels[5][80] = {};
     rasterizer.SetSubSamples(lines);
     rasterizer.OnSpan = [&](int row, int column, std::span<const uint8_t> coverage) {

@@ -64,14 +64,14 @@ void TKivCustomImageReader::HoldPixels(int64_t pixels) {
   FPixelsHeld += pixels;
 }
 
-void TKivCustomImageReader::SizeImage(TKivCustomImage& image, int width, int height) {
-  ReservePixels(int64_t{width} * height);
-  image.SetSize(width, height);
+void TKivCustomImageReader::SizeImage(TKivCustomImage& image, int width, int height, TKivPixelFormat format) {
+  ReservePixels(PixelsOf(int64_t{width} * height, format));
+  image.SetSize(width, height, format);
 }
 
 // A reader sizes what it reads before it decodes; this only catches one that could not.
 void TKivCustomImageReader::CountImage(const TKivCustomImage& image) {
-  const int64_t pixels = int64_t{image.Width()} * image.Height();
+  const int64_t pixels = PixelsOf(int64_t{image.Width()} * image.Height(), image.PixelFormat());
   if (pixels > FPixelsReserved) ReservePixels(pixels - FPixelsReserved);
 }
 

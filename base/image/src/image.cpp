@@ -38,6 +38,14 @@ TKivColor NarrowPixel(const uint8_t* bytes, TKivPixelFormat format) {
   return ColorFromBytes(bytes[0], bytes[1], bytes[2], format == pfRGBA8 ? bytes[3] : 255);
 }
 
+// Widens the narrow pixels that start at `bytes` into `colors`, as many as it holds.
+void WidenPixels(const uint8_t* bytes, TKivPixelFormat format, std::span<TKivColor> colors) {
+  for (TKivColor& color : colors) {
+    color = NarrowPixel(bytes, format);
+    bytes += BytesPerPixel(format);
+  }
+}
+
 }  // namespace
 
 void TKivCustomImage::TPixelBuffer::TFree::operator()(uint8_t* pixels) const { std::free(pixels); }
@@ -129,6 +137,13 @@ bool TKivCustomImage::HasTranslucentPixel() const {
   return false;
 }
 
+std::span<const TKivColor> TKivCustomImage::ColorRow(int y, std::vector<TKivColor>& buffer) const {
+  if (PixelFormat() == pfColor16) return Row(y);
+  buffer.resize(Width());
+  WidenPixels(ByteRow(y).data(), PixelFormat(), buffer);
+  return buffer;
+}
+
 TKivCustomImage TKivCustomImage::Widened() const {
   if (PixelFormat() == pfColor16) return *this;
   TKivCustomImage wide(Width(), Height());
@@ -136,11 +151,7 @@ TKivCustomImage TKivCustomImage::Widened() const {
   wide.FUsePalette = FUsePalette;
   wide.FMetadata = FMetadata;
   wide.FExtras = FExtras;
-  const uint8_t* bytes = Bytes().data();
-  for (TKivColor& color : wide.Pixels()) {
-    color = NarrowPixel(bytes, PixelFormat());
-    bytes += PixelBytes();
-  }
+  WidenPixels(Bytes().data(), PixelFormat(), wide.Pixels());
   return wide;
 }
 

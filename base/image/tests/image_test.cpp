@@ -30,15 +30,6 @@ TEST(Image, IsAValueWhoseMetadataSurvivesResizing) {
   EXPECT_TRUE(copy.IsEmpty());
 }
 
-// The picture in `format`, through SetColor.
-TKivMemoryImage Narrowed(const TKivCustomImage& picture, TKivPixelFormat format) {
-  TKivMemoryImage image(picture.Width(), picture.Height(), format);
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) image.SetColor(x, y, picture.GetColor(x, y));
-  }
-  return image;
-}
-
 TEST(Image, KeepsEightBitFormatsAndWidensThemExactly) {
   const TKivColor translucent = ColorFromBytes(10, 20, 30, 40);
   for (const TKivPixelFormat format : {pfRGBA8, pfRGB8}) {
@@ -64,6 +55,9 @@ TEST(Image, KeepsEightBitFormatsAndWidensThemExactly) {
     EXPECT_EQ(wide.Row(1)[2], stored);
     EXPECT_EQ(wide.Row(0)[0], ColorFromBytes(1, 2, 3));
     EXPECT_EQ(wide.Metadata(), image.Metadata());
+    std::vector<TKivColor> buffer;
+    EXPECT_TRUE(std::ranges::equal(image.ColorRow(1, buffer), wide.Row(1)));
+    EXPECT_EQ(wide.ColorRow(1, buffer).data(), wide.Row(1).data());  // A wide row is the image's own.
 
     // The same size in another format is a new image.
     image.SetSize(3, 2);

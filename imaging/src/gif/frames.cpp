@@ -26,6 +26,26 @@ bool TestBit(const std::vector<uint8_t>& bits, size_t i) {
 
 size_t PixelCount(TKivImageSize size) { return static_cast<size_t>(size.Width) * size.Height; }
 
+// Whether `test` holds for a pixel of the image, in whatever format it keeps them.
+template <class TTest>
+bool AnyPixel(const TKivCustomImage& image, const TTest& test) {
+  std::vector<TKivColor> buffer;
+  for (int y = 0; y < image.Height(); ++y) {
+    if (std::ranges::any_of(image.ColorRow(y, buffer), test)) return true;
+  }
+  return false;
+}
+
+// Calls `action` with the index and colour of each pixel, row after row.
+template <class TAction>
+void ForEachPixel(const TKivCustomImage& image, const TAction& action) {
+  std::vector<TKivColor> buffer;
+  size_t i = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (const TKivColor color : image.ColorRow(y, buffer)) action(i++, color);
+  }
+}
+
 // Deflates bytes that come a piece at a time into one zlib stream.
 class TDeflater {
  public:
@@ -69,7 +89,7 @@ class TDeflater {
 };
 
 // Colours beyond 65536 are kept deflated, as planes of red, green and blue: a flat area is then a run of
-// bytes, which deflate's fastest strategy, runs alone, finds.
+// bytes, which deflate's fastest strategy, runs alone, finds. `colorOf` is called for each pixel in turn.
 template <class TColorOf>
 std::vector<uint8_t> DeflatedPlanes(size_t count, const TColorOf& colorOf) {
   TDeflater deflater;
@@ -101,8 +121,7 @@ uint32_t ColorOfPlanes(std::span<const uint8_t> planes, size_t i) {
 
 TGIFColorTable TGIFImages::BuildTable() {
   const auto anyPixel = [&](const auto& test) {
-    return std::ranges::any_of(
-        FImages, [&](const TKivCustomImage* image) { return std::ranges::any_of(image->Pixels(), test); });
+    return std::ranges::any_of(FImages, [&](const TKivCustomImage* image) { return AnyPixel(*image, test); });
   };
   const bool needsTransparent = FUseTransparency && anyPixel(IsGIFTransparent);
   const int limit = LimitBeside(needsTransparent);
@@ -121,10 +140,10 @@ TGIFColorTable TGIFImages::BuildTable() {
 
 void TGIFImages::WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const {
   const int transparent = table.TransparentIndex();
-  for (const TKivColor color : FImages[frame]->Pixels()) {
+  ForEachPixel(*FImages[frame], [&](size_t, TKivColor color) {
     coder.Add(static_cast<uint8_t>(
         transparent >= 0 && IsGIFTransparent(color) ? transparent : table.Nearest(GIFColorOf(color))));
-  }
+  });
 }
 
 int TGIFColorDictionary::IndexOf(uint32_t color) {
@@ -146,11 +165,12 @@ void TGIFFrameStore::Add(const TKivCustomImage& image) {
   FQuantizer.Add(image);
   TFrame& frame = FFrames.emplace_back();
   frame.Size = image.Size();
-  const std::span<const TKivColor> pixels = image.Pixels();
-  if (std::ranges::any_of(pixels, [&](TKivColor color) { return IsTransparent(color); })) {
+  const size_t count = PixelCount(frame.Size);
+  if (AnyPixel(image, [&](TKivColor color) { return IsTransparent(color); })) {
     FAnyTransparent = true;
-    frame.Transparent.resize((pixels.size() + 7) / 8);
-    for (size_t i = 0; i < pixels.size(); ++i) frame.Transparent[i / 8] |= IsTransparent(pixels[i]) << i % 8;
+    frame.Transparent.resize((count + 7) / 8);
+    ForEachPixel(
+        image, [&](size_t i, TKivColor color) { frame.Transparent[i / 8] |= IsTransparent(color) << i % 8; });
   }
 
   std::vector<uint32_t> values;
@@ -161,18 +181,27 @@ void TGIFFrameStore::Add(const TKivCustomImage& image) {
   } else {
     values = {};
     Widen(3);
-    frame.Pixels = DeflatedPlanes(pixels.size(), [&](size_t i) { return GIFColorOf(pixels[i]); });
+    std::vector<TKivColor> buffer;
+    std::span<const TKivColor> row;
+    frame.Pixels = DeflatedPlanes(count, [&](size_t i) {
+      const size_t x = i % frame.Size.Width;
+      if (x == 0) row = image.ColorRow(static_cast<int>(i / frame.Size.Width), buffer);
+      return GIFColorOf(row[x]);
+    });
   }
 }
 
 bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes) {
-  indexes.assign(image.Pixels().size(), 0);
-  for (size_t i = 0; i < indexes.size(); ++i) {
-    const TKivColor color = image.Pixels()[i];
-    if (IsTransparent(color)) continue;
-    const int index = FColors.IndexOf(GIFColorOf(color));
-    if (index < 0) return false;
-    indexes[i] = static_cast<uint32_t>(index);
+  indexes.assign(PixelCount(image.Size()), 0);
+  std::vector<TKivColor> buffer;
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::span<const TKivColor> row = image.ColorRow(y, buffer);
+    uint32_t* out = indexes.data() + static_cast<size_t>(y) * row.size();
+    for (const TKivColor color : row) {
+      const int index = IsTransparent(color) ? 0 : FColors.IndexOf(GIFColorOf(color));
+      if (index < 0) return false;
+      *out++ = static_cast<uint32_t>(index);
+    }
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "heif/boxes.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -108,8 +109,11 @@ std::optional<TByteSpan> ItemData(TByteSpan file, TByteSpan meta, uint32_t item)
   const uint64_t version = cursor.Read(1);
   cursor.Read(3);
   const uint64_t sizes = cursor.Read(2);
-  const size_t offsetSize = sizes >> 12 & 15, lengthSize = sizes >> 8 & 15, baseSize = sizes >> 4 & 15;
-  const size_t indexSize = version >= 1 ? sizes & 15 : 0;
+  // A field is 4 or 8 bytes long, or absent. libheif takes any other size for absent, and so does this, to
+  // find an item's data where libheif finds it.
+  const auto fieldSize = [](uint64_t size) -> size_t { return size == 4 || size == 8 ? size : 0; };
+  const size_t offsetSize = fieldSize(sizes >> 12 & 15), lengthSize = fieldSize(sizes >> 8 & 15);
+  const size_t baseSize = fieldSize(sizes >> 4 & 15), indexSize = version >= 1 ? fieldSize(sizes & 15) : 0;
   const uint64_t count = cursor.Read(version < 2 ? 2 : 4);
   for (uint64_t i = 0; i < count && !cursor.Failed(); ++i) {
     const uint64_t id = cursor.Read(version < 2 ? 2 : 4);
@@ -173,7 +177,10 @@ int64_t GridPixels(TByteSpan file, uint32_t item) {
   cursor.Read(2);  // The rows and columns of tiles.
   const uint64_t width = cursor.Read(sideSize);
   const uint64_t height = cursor.Read(sideSize);
-  return cursor.Failed() ? 0 : static_cast<int64_t>(width * height);
+  if (cursor.Failed()) return 0;
+  // Two sides of 32 bits multiply within 64 bits, but not always within a signed count; such a grid is past
+  // every budget.
+  return static_cast<int64_t>(std::min<uint64_t>(width * height, std::numeric_limits<int64_t>::max()));
 }
 
 }  // namespace kiv::heif

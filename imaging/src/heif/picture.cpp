@@ -61,9 +61,10 @@ TImage RGBPictureOf(const TKivCustomImage& image, bool withAlpha) {
   TImage picture = NewPicture(image.Size(), heif_colorspace_RGB,
                               withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   const TPlaneWriter plane(*picture, heif_channel_interleaved, image.Width(), image.Height());
+  std::vector<TKivColor> buffer;
   for (int y = 0; y < image.Height(); ++y) {
     uint8_t* out = plane.Row(y);
-    for (const TKivColor color : image.Row(y)) {
+    for (const TKivColor color : image.ColorRow(y, buffer)) {
       for (const uint16_t channel : {color.Red, color.Green, color.Blue}) *out++ = NarrowChannel(channel);
       if (withAlpha) *out++ = NarrowChannel(color.Alpha);
     }
@@ -83,8 +84,9 @@ TImage YCbCrPictureOf(const TKivCustomImage& image, bool withAlpha) {
 
   std::vector<std::array<int64_t, 3>> sums(chromaWidth);
   std::vector<int64_t> counts(chromaWidth);
+  std::vector<TKivColor> buffer;
   for (int y = 0; y < height; ++y) {
-    const std::span<const TKivColor> pixels = image.Row(y);
+    const std::span<const TKivColor> pixels = image.ColorRow(y, buffer);
     uint8_t* lumaRow = luma.Row(y);
     for (int x = 0; x < width; ++x) {
       const TKivColor color = pixels[x];

@@ -1,6 +1,7 @@
 #include <kiv/imaging/kivreadheif.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
@@ -17,6 +18,12 @@ using heif::Api;
 struct TSampleLayout {
   bool HasAlpha;
   bool IsDeep;
+
+  // Samples of one byte are copied as they are where the caller allows.
+  TKivPixelFormat Format(bool narrow) const {
+    if (!narrow || IsDeep) return pfColor16;
+    return HasAlpha ? pfRGBA8 : pfRGB8;
+  }
 
   heif_chroma Chroma() const {
     if (IsDeep) return HasAlpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE;
@@ -40,14 +47,27 @@ void Unpremultiply(TKivCustomImage& image) {
   }
 }
 
+// The same in RGBA bytes: each channel is what the 16-bit result narrows to.
+void UnpremultiplyBytes(TKivCustomImage& image) {
+  const std::span<uint8_t> bytes = image.Bytes();
+  for (size_t i = 0; i < bytes.size(); i += 4) {
+    if (bytes[i + 3] == 0) continue;
+    const uint16_t alpha = WidenChannel(bytes[i + 3]);
+    for (size_t channel = i; channel < i + 3; ++channel)
+      bytes[channel] = NarrowChannel(ScaleChannel(WidenChannel(bytes[channel]), alpha));
+  }
+}
+
 // libheif decodes into planes of its own, then into interleaved samples, which are copied into the image. Its
 // planes are counted at half the interleaved size, as chroma at half resolution in each direction and alpha
-// come to; all in pixels of the image.
-int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout) {
+// come to.
+int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout, TKivPixelFormat format) {
+  // More than this is refused by any budget, and the sums below stay within 64 bits.
+  pixels = std::min(pixels, std::numeric_limits<int64_t>::max() / 64);
   const int64_t sampleBytes = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1);
   const int64_t libheifBytes = sampleBytes * pixels * 3 / 2;
-  constexpr int64_t PixelBytes = sizeof(TKivColor);
-  return pixels + (libheifBytes + PixelBytes - 1) / PixelBytes;
+  constexpr int64_t PixelBytes = BytesPerPixel(pfColor16);
+  return TKivCustomImageReader::PixelsOf(pixels, format) + (libheifBytes + PixelBytes - 1) / PixelBytes;
 }
 
 // An item that is open for decoding, with the pixels that decoding it will hold, as the file states its size.
@@ -55,21 +75,23 @@ struct TItem {
   heif_item_id ID;
   heif::TImageHandle Handle;
   TSampleLayout Layout;
+  TKivPixelFormat Format;
   int64_t PixelsHeld;
 };
 
-TItem OpenItem(const heif::TInputFile& file, heif_item_id id) {
+TItem OpenItem(const heif::TInputFile& file, heif_item_id id, bool narrow) {
   heif::TImageHandle handle = file.Handle(id);
   const TSampleLayout layout{Api().image_handle_has_alpha_channel(handle.get()) != 0,
                              Api().image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
   const int64_t ispe = int64_t{Api().image_handle_get_ispe_width(handle.get())} *
                        std::max(Api().image_handle_get_ispe_height(handle.get()), 0);
   const int64_t declared = std::max({heif::GridPixels(file.Bytes(), id), ispe, int64_t{0}});
-  return {id, std::move(handle), layout, PixelsHeldDecoding(declared, layout)};
+  const TKivPixelFormat format = layout.Format(narrow);
+  return {id, std::move(handle), layout, format, PixelsHeldDecoding(declared, layout, format)};
 }
 
-void ReadPixels(const heif_image_handle& handle, const TSampleLayout& layout, bool applyTransformations,
-                TKivCustomImage& image) {
+void ReadPixels(const heif_image_handle& handle, const TSampleLayout& layout, TKivPixelFormat format,
+                bool applyTransformations, TKivCustomImage& image) {
   const heif::TImage decoded = heif::Decode(handle, layout.Chroma(), applyTransformations);
   const auto [width, height] = heif::SizeOf(*decoded);
   int stride = 0;
@@ -78,11 +100,22 @@ void ReadPixels(const heif_image_handle& handle, const TSampleLayout& layout, bo
 
   const int bits =
       std::clamp(Api().image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved), 1, 16);
-  image.SetSize(width, height);
-  for (int y = 0; y < height; ++y)
-    layout.Unpack(plane + ptrdiff_t{y} * stride, (1u << bits) - 1, image.Row(y));
+  image.SetSize(width, height, format);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = plane + ptrdiff_t{y} * stride;
+    if (format == pfColor16) {
+      layout.Unpack(row, (1u << bits) - 1, image.Row(y));
+    } else {
+      std::ranges::copy_n(row, std::ssize(image.ByteRow(y)), image.ByteRow(y).begin());
+    }
+  }
   const auto isPremultiplied = Api().image_is_premultiplied_alpha;
-  if (layout.HasAlpha && isPremultiplied != nullptr && isPremultiplied(decoded.get())) Unpremultiply(image);
+  if (!layout.HasAlpha || isPremultiplied == nullptr || !isPremultiplied(decoded.get())) return;
+  if (format == pfColor16) {
+    Unpremultiply(image);
+  } else {
+    UnpremultiplyBytes(image);
+  }
 }
 
 TBytes BlockData(const heif_image_handle& handle, heif_item_id id) {
@@ -129,7 +162,7 @@ void ReadProfile(const heif_image_handle& handle, TKivCustomImage& image) {
 // file that keeps its turn in EXIF alone, as some writers do, keeps it there.
 void ReadItem(const heif::TInputFile& file, const TItem& item, bool applyTransformations,
               TKivCustomImage& image) {
-  ReadPixels(*item.Handle, item.Layout, applyTransformations, image);
+  ReadPixels(*item.Handle, item.Layout, item.Format, applyTransformations, image);
   ReadMetadata(*item.Handle, applyTransformations && heif::TurnsItem(file.Bytes(), item.ID), image);
   ReadProfile(*item.Handle, image);
 }
@@ -158,7 +191,7 @@ bool TKivReaderHEIF::InternalCheck(TStream& stream) {
 void TKivReaderHEIF::InternalRead(TStream& stream, TKivCustomImage& image) {
   const heif::TLibraryGuard guard;
   const TSequence sequence(stream);
-  const TItem item = OpenItem(sequence.File, sequence.File.PrimaryID());
+  const TItem item = OpenItem(sequence.File, sequence.File.PrimaryID(), NarrowImages);
   ReservePixels(item.PixelsHeld);
   ReadItem(sequence.File, item, ApplyTransformations, image);
 }
@@ -175,7 +208,7 @@ TKivFramesInfo TKivReaderHEIF::InternalBeginFrames(TStream& stream) {
 bool TKivReaderHEIF::InternalReadFrame(TStream&, TKivCustomImage& image, TKivFrameInfo& info) {
   if (FSequence == nullptr || FSequence->Next == FSequence->IDs.size()) return false;
   const heif::TLibraryGuard guard;
-  const TItem item = OpenItem(FSequence->File, FSequence->IDs[FSequence->Next]);
+  const TItem item = OpenItem(FSequence->File, FSequence->IDs[FSequence->Next], NarrowImages);
   ReservePixels(item.PixelsHeld);
   ReadItem(FSequence->File, item, ApplyTransformations, image);
   info.Kind = fkImage;

@@ -125,9 +125,11 @@ TBytes TKivWriterICO::EncodeBMP(const TKivCustomImage& image) {
   StoreLE<uint32_t>(&data[ImageSizeField], Saturate<uint32_t>(data.size() - BMPInfoHeaderSize));
 
   uint8_t* out = data.data() + BMPInfoHeaderSize;
+  std::vector<TKivColor> buffer;
   for (int y = layout.Height - 1; y >= 0; --y) {
+    const std::span<const TKivColor> row = image.ColorRow(y, buffer);
     for (int x = 0; x < layout.Width; ++x) {
-      const TKivColor color = image.Row(y)[x];
+      const TKivColor color = row[x];
       for (const uint16_t channel : {color.Blue, color.Green, color.Red, color.Alpha})
         *out++ = NarrowChannel(channel);
       if (NarrowChannel(color.Alpha) == 0) data[layout.MaskRowOffset(y) + x / 8] |= 0x80 >> x % 8;

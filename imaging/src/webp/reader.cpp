@@ -46,14 +46,17 @@ std::optional<TKivImageSize> BitstreamSize(TWebPFourCC fourCC, TByteSpan payload
   return valid ? std::optional(TKivImageSize{info.Width, info.Height}) : std::nullopt;
 }
 
-// A lossless image is coded in at most as many 32-bit words as it has pixels, which fit the second half of
-// its memory. Row y of the image reaches no further than the words of row y, so each is copied out in time.
-std::span<uint32_t> CodedPixelsIn(TKivCustomImage& image, TKivImageSize size, size_t count) {
-  image.SetSize(size.Width, size.Height);
-  const std::span<TKivColor> pixels = image.Pixels();
-  static_assert(sizeof(TKivColor) == 2 * sizeof(uint32_t));
-  if (count > pixels.size()) throw EWebPError("WebP image of another size than its frame or canvas");
-  auto* end = reinterpret_cast<uint32_t*>(pixels.data() + pixels.size());
+// A lossless image is coded in at most as many 32-bit words as it has pixels, which fit the last half of its
+// memory in 16 bits a channel, or all of it in 8. They lie at the end, so that row y of the image reaches no
+// further than the words of row y, which are copied out before it is written.
+std::span<uint32_t> CodedPixelsIn(TKivCustomImage& image, TKivImageSize size, TKivPixelFormat format,
+                                  size_t count) {
+  image.SetSize(size.Width, size.Height, format);
+  const std::span<uint8_t> bytes = image.Bytes();
+  if (count > bytes.size() / BytesPerPixel(format)) {
+    throw EWebPError("WebP image of another size than its frame or canvas");
+  }
+  auto* end = reinterpret_cast<uint32_t*>(bytes.data() + bytes.size());
   return {end - count, count};
 }
 
@@ -72,27 +75,44 @@ TWebPRowSink StoreInto(TKivCustomImage& image, TKivImageSize size, TKivPixelForm
   };
 }
 
-// Decodes the first bitstream among the chunks, with the last alpha chunk before it. A lossy one comes in 8
-// bits a channel where `narrow` allows.
-void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required, bool narrow,
-                  TKivCustomImage& image) {
-  const auto bitstream = std::ranges::find_if(chunks, IsBitstream);
-  if (bitstream == chunks.end()) throw EWebPError("WebP frame without an image");
-  const bool lossless = bitstream->FourCC == WebPVP8L;
+// The first bitstream among the chunks, and the last alpha chunk before it, if there is one with data.
+struct TImageChunks {
+  std::span<const TWebPChunk>::iterator Bitstream;
+  std::optional<TWebPChunk> Alpha;
+
+  explicit TImageChunks(std::span<const TWebPChunk> chunks)
+      : Bitstream(std::ranges::find_if(chunks, IsBitstream)) {
+    if (Bitstream == chunks.end()) throw EWebPError("WebP frame without an image");
+    const auto alpha =
+        std::ranges::find(std::reverse_iterator(Bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
+    if (alpha != chunks.rend() && alpha->Size != 0) Alpha = *alpha;
+  }
+
+  bool IsLossless() const { return Bitstream->FourCC == WebPVP8L; }
+
+  // In 8 bits a channel where `narrow` allows; a lossless image then with alpha, as only its pixels can tell
+  // that it is opaque.
+  TKivPixelFormat Format(bool narrow) const {
+    if (!narrow) return pfColor16;
+    return IsLossless() || Alpha ? pfRGBA8 : pfRGB8;
+  }
+};
+
+void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImageSize required,
+                  TKivPixelFormat format, TKivCustomImage& image) {
+  const TImageChunks found(chunks);
+  const auto bitstream = found.Bitstream;
+  const bool lossless = found.IsLossless();
   const TBytes payload = ReadPayload(stream, *bitstream);
   const std::optional<TKivImageSize> size = BitstreamSize(bitstream->FourCC, payload);
   if (!size) throw EWebPError(lossless ? "Invalid VP8L chunk" : "Invalid VP8 chunk");
   if (size != required) throw EWebPError("WebP image of another size than its frame or canvas");
-  const auto alpha =
-      std::ranges::find(std::reverse_iterator(bitstream), chunks.rend(), WebPALPH, &TWebPChunk::FourCC);
-  const bool hasAlpha = alpha != chunks.rend() && alpha->Size != 0;
-  const TKivPixelFormat format = lossless || !narrow ? pfColor16 : hasAlpha ? pfRGBA8 : pfRGB8;
 
   // Rows reach the image before a later one turns out damaged; a refused image is left without any.
   try {
     if (lossless) {
       VP8LDecode(payload, StoreInto(image, required, format),
-                 [&](size_t count) { return CodedPixelsIn(image, required, count); });
+                 [&](size_t count) { return CodedPixelsIn(image, required, format, count); });
       return;
     }
     VP8Decode(payload, StoreInto(image, required, format));
@@ -100,7 +120,7 @@ void DecodeChunks(TStream& stream, std::span<const TWebPChunk> chunks, TKivImage
     image.SetSize(0, 0);
     throw;
   }
-  if (hasAlpha) WebPApplyAlpha(ReadPayload(stream, *alpha), image);
+  if (found.Alpha) WebPApplyAlpha(ReadPayload(stream, *found.Alpha), image);
 }
 
 void AttachMetadata(TStream& stream, const TWebPChunks& chunks, TKivCustomImage& image) {
@@ -231,7 +251,7 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   }
   ReservePixels(int64_t{size.Width} * size.Height);
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
-               false, image);
+               pfColor16, image);
   if (CompositeFrames) Composite(image, info, isLast);
 }
 
@@ -258,8 +278,9 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
     if (FAnimated) {
       ReadAnimationFrame(stream, FFrames[FNextFrame], image, info);
     } else {
-      ReservePixels(CanvasPixels());
-      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, NarrowImages, image);
+      const TKivPixelFormat format = TImageChunks(FChunks).Format(NarrowImages);
+      ReservePixels(PixelsOf(CanvasPixels(), format));
+      DecodeChunks(stream, FChunks, {FInfo.Width, FInfo.Height}, format, image);
     }
     if (FNextFrame == 0) AttachMetadata(stream, FChunks, image);
   });

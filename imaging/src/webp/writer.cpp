@@ -30,9 +30,12 @@ constexpr TMetadataChunk XMPChunk{MetadataXMP, WebPXMP, ffXMP};
 
 // Writes the "VP8L" chunk, and returns the file flags that it calls for.
 uint8_t WriteBitstream(TStream& stream, const TKivCustomImage& image) {
-  TWebPPixels pixels(image.Pixels().size());
-  std::ranges::transform(image.Pixels(), pixels.begin(),
-                         [](TKivColor color) { return WebPColorToPixel(color); });
+  TWebPPixels pixels(static_cast<size_t>(image.Width()) * image.Height());
+  std::vector<TKivColor> buffer;
+  for (int y = 0; y < image.Height(); ++y) {
+    std::ranges::transform(image.ColorRow(y, buffer), &pixels[static_cast<size_t>(y) * image.Width()],
+                           WebPColorToPixel);
+  }
   const TBytes payload = VP8LEncode(std::move(pixels), image.Width(), image.Height());
   WebPWriteChunk(stream, WebPVP8L, payload);
   TVP8LInfo info;

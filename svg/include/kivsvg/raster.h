@@ -70,8 +70,9 @@ class TSVGRasterizer {
   int FClipTop = 0;
   int FClipRight = 0;
   int FClipBottom = 0;
-  // Turns a sum of FCover into a level of 255 in 24-bit fixed point, so that every product of the two fits
-  // 32 bits: a sum reaches 2^16 times the sub-scanlines, and the scale 255 * 2^8 over them, rounded.
+  // Turns a sum of FCover into a level of 255 with 40 fraction bits: a sum holds 2^16 for each sub-scanline,
+  // and the scale is 255 * 2^24 over their count, rounded to fit 32 bits. That is exact where the count
+  // divides 255 * 2^24, as 16 does; elsewhere a level strays by less than 1/100,000 of a step.
   uint32_t FLevelScale = 0;
 
   std::vector<TEdge> FEdges;

@@ -26,6 +26,10 @@ constexpr int32_t FixedOne = 1 << FractionBits;
 
 constexpr int GroupShift = 4;  // 16 columns to a group.
 
+// A sum times FLevelScale is a level of 255 with this many fraction bits, rounded from there ties to even.
+constexpr int LevelBits = 40;
+constexpr uint64_t LevelHalf = uint64_t{1} << (LevelBits - 1);
+
 // The whole number nearest to a value from 0 to 2^52, ties to even: adding 2^52 leaves it in the low bits.
 // Much faster than rounding through the library.
 int64_t Nearest(double value) {
@@ -59,7 +63,7 @@ void TSVGRasterizer::SetClip(int left, int top, int right, int bottom) {
 void TSVGRasterizer::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule) {
   if (FClipLeft == FClipRight || !OnSpan) return;
   ClearRow();
-  FLevelScale = (255 * 256 * 2 + FSubSamples) / (2 * FSubSamples);
+  FLevelScale = static_cast<uint32_t>(((uint64_t{255} << 25) + FSubSamples) / (2 * FSubSamples));
   BuildEdges(poly);
   FNextEdge = 0;
   FCrossings.clear();
@@ -204,16 +208,16 @@ struct TSVGRasterizer::TRowEnds {
   // add as many shares to it, less their parts of it, and those parts add up to their number times the part
   // of the one in their middle. Where a sample lies on the border of two columns, either gives the same sums.
   void AddEnds(double x, double step, int count, int32_t sign) {
+    const auto addEach = [&] {
+      for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
+    };
     const double last = x + (count - 1) * step;
+    if (std::min(x, last) < Left || std::max(x, last) > Right) return addEach();
     const double start = (x - Left) * FixedOne;  // In parts.
     const double rise = step * FixedOne;
     const int64_t firstColumn = Nearest(start) >> FractionBits;
     const int64_t lastColumn = Nearest((last - Left) * FixedOne) >> FractionBits;
-    if (std::min(x, last) < Left || std::max(x, last) > Right ||
-        std::abs(lastColumn - firstColumn) + 1 >= count) {
-      for (int k = 0; k < count; ++k) AddEnd(x + k * step, sign);
-      return;
-    }
+    if (std::abs(lastColumn - firstColumn) + 1 >= count) return addEach();
     const int64_t direction = lastColumn > firstColumn ? 1 : -1;
     for (int64_t column = firstColumn, k = 0;; column += direction) {
       int64_t end = count;  // Of the samples in this column.
@@ -292,8 +296,8 @@ void TSVGRasterizer::AddStretches(TSVGFillRule rule, int lines) {
 void TSVGRasterizer::EmitRow(int row) {
   // Sums of whole rows taken at once may stray by a part or two beyond the range.
   const auto level = [scale = FLevelScale, whole = FSubSamples * FixedOne](int32_t sum) {
-    const auto held = static_cast<uint32_t>(std::clamp(sum, 0, whole));
-    return static_cast<uint8_t>((held * scale + (uint32_t{1} << 23)) >> 24);
+    const uint64_t scaled = uint64_t{static_cast<uint32_t>(std::clamp(sum, 0, whole))} * scale;
+    return static_cast<uint8_t>((scaled + (LevelHalf - 1) + ((scaled >> LevelBits) & 1)) >> LevelBits);
   };
   int32_t* const cover = FCover.data();
   uint8_t* const coverage = FCoverage.data();

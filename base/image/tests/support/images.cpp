@@ -59,6 +59,14 @@ TKivMemoryImage PictureWithColors(int width, int height, int count) {
   return image;
 }
 
+TKivMemoryImage Narrowed(const TKivCustomImage& picture, TKivPixelFormat format) {
+  TKivMemoryImage image(picture.Width(), picture.Height(), format);
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) image.SetColor(x, y, picture.GetColor(x, y));
+  }
+  return image;
+}
+
 int Distance(const TKivCustomImage& a, const TKivCustomImage& b) {
   if (a.Size() != b.Size()) return 256;
   if (a.PixelFormat() != pfColor16 || b.PixelFormat() != pfColor16) return Distance(a.Widened(), b.Widened());

@@ -12,7 +12,8 @@ namespace kiv {
 
 // Reads HEIF and AVIF files, which must be the last thing in their stream, with the "icc", "exif" and "xmp"
 // blobs. ImageRead gives the primary image; the frames are all top-level images, and the primary one has the
-// name "primary". Without libheif, it recognises no file.
+// name "primary". Without libheif, it recognises no file. With NarrowImages, an image of 8 bits comes in
+// pfRGBA8, or in pfRGB8 if it has no alpha plane.
 class TKivReaderHEIF : public TKivCustomImageReader {
  public:
   TKivReaderHEIF();

@@ -13,7 +13,8 @@ namespace kiv {
 
 // Reads lossy and lossless stills and animations. The first frame gets the "icc", "exif" and "xmp" blobs. An
 // animation's background is reported, but composite frames start from a transparent canvas. Damaged files
-// raise EWebPError. Afterwards the stream stands behind the file.
+// raise EWebPError. Afterwards the stream stands behind the file. With NarrowImages, a still comes in
+// pfRGBA8, or in pfRGB8 if it is lossy without alpha; animation frames come in pfColor16.
 class TKivReaderWebP : public TKivCustomImageReader {
  public:
   TKivReaderWebP();

@@ -33,6 +33,7 @@ class TKivWriterGIF : public TKivCustomImageWriter {
   void ImagesWrite(TStream& stream, std::span<const TKivCustomImage* const> images,
                    std::span<const uint16_t> delays = {});
 
+  bool TakesNarrowImages() const override { return true; }
   TKivFrameKinds FrameKinds() const override { return {fkAnimation}; }
   void CheckImageSize(TKivImageSize size) const override;
 

@@ -24,6 +24,7 @@ class TKivWriterHEIF : public TKivCustomImageWriter {
   bool Lossless = false;  // The conversion to YCbCr still rounds.
   bool SaveAlpha = true;  // For images with a translucent pixel.
 
+  bool TakesNarrowImages() const override { return true; }
   TKivFrameKinds FrameKinds() const override { return {fkImage}; }
 
  protected:

@@ -20,6 +20,7 @@ class TKivWriterICO : public TKivCustomImageWriter {
   TIconWriteFormat WriteFormat = iwfAuto;
 
   virtual TIconType IconType() const { return itIcon; }
+  bool TakesNarrowImages() const override { return true; }
   TKivFrameKinds FrameKinds() const override { return {fkVariant}; }
   void CheckImageSize(TKivImageSize size) const override;
 

@@ -14,6 +14,7 @@ namespace kiv {
 // exist in WebP. What breaks these rules raises EWebPError, and nothing reaches the stream before EndFrames.
 class TKivWriterWebP : public TKivCustomImageWriter {
  public:
+  bool TakesNarrowImages() const override { return true; }
   TKivFrameKinds FrameKinds() const override { return {fkAnimation}; }
 
   // A frame, or a still, has sides of up to VP8LMaxSide.

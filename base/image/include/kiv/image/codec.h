@@ -71,7 +71,8 @@ class TKivCustomImageReader {
 
   // How many pixels one read may hold at once: the image being read, what the reader keeps beside it (the
   // canvas on which it composes frames, the buffers of its decoder) and PixelsKept. More raise
-  // KivImageException before they are allocated.
+  // KivImageException before they are allocated. The count is of pixels of pfColor16, 8 bytes each: an
+  // image in a narrow format counts at its share (see PixelsOf), a buffer by its bytes.
   int64_t MaxPixels = MaxReadPixels;
 
   // The pixels of earlier frames that the caller still holds while it reads the next one, which count against
@@ -89,6 +90,12 @@ class TKivCustomImageReader {
   TKivFramesInfo BeginFrames(TStream& stream);
   bool ReadNextFrame(TKivCustomImage& image, TKivFrameInfo& info);
   void EndFrames();
+
+  // What `pixels` in `format` count against MaxPixels: as many pixels of pfColor16 as take their memory.
+  static constexpr int64_t PixelsOf(int64_t pixels, TKivPixelFormat format) {
+    constexpr int64_t WideBytes = BytesPerPixel(pfColor16);
+    return (pixels * BytesPerPixel(format) + WideBytes - 1) / WideBytes;
+  }
 
   // What the last BeginFrames returned.
   const TKivFramesInfo& FramesInfo() const { return FFramesInfo; }
@@ -120,8 +127,8 @@ class TKivCustomImageReader {
   // What may still be reserved.
   int64_t RemainingPixels() const;
 
-  // Reserves the pixels of `width` by `height`, then gives `image` that size.
-  void SizeImage(TKivCustomImage& image, int width, int height);
+  // Reserves the pixels of `width` by `height` in `format`, then gives `image` that size and format.
+  void SizeImage(TKivCustomImage& image, int width, int height, TKivPixelFormat format = pfColor16);
 
  private:
   void RequireFormat(TStream& stream);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kiv/core/bytes.h>
 #include <kiv/core/errors.h>
@@ -68,7 +69,7 @@ constexpr int BytesPerPixel(TKivPixelFormat format) {
 // A rectangle of pixels that lie row after row, top first and without gaps, with what its file said about
 // it. It is a value: a copy has its own pixels, and one that was moved from is empty. Its pixels are
 // TKivColor unless a reader that was allowed to gave it a narrow format (see TKivPixelFormat); GetColor and
-// SetColor work in every format, Pixels and Row in pfColor16 alone, Bytes and ByteRow in every one.
+// SetColor work in every format, Pixels and Row in pfColor16 alone, Bytes, ByteRow and ColorRow in every one.
 class TKivCustomImage {
  public:
   TKivCustomImage() = default;
@@ -112,6 +113,10 @@ class TKivCustomImage {
   std::span<const uint8_t> ByteRow(int y) const {
     return Bytes().subspan(RowStart(y) * PixelBytes(), RowBytes());
   }
+
+  // Row `y` in TKivColor, whatever the format: the image's own in pfColor16, otherwise widened into
+  // `buffer`. Valid until the image or the buffer changes.
+  std::span<const TKivColor> ColorRow(int y, std::vector<TKivColor>& buffer) const;
 
   // A copy with the same pixels, metadata and extras in pfColor16.
   TKivCustomImage Widened() const;

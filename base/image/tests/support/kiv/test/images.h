@@ -19,6 +19,9 @@ TKivMemoryImage SamplePicture(int width, int height, bool translucent = false);
 // An opaque image with exactly `count` colours, if it has that many pixels.
 TKivMemoryImage PictureWithColors(int width, int height, int count);
 
+// The picture in `format`, through SetColor.
+TKivMemoryImage Narrowed(const TKivCustomImage& picture, TKivPixelFormat format);
+
 // The largest difference between two channels in 8-bit levels, rounded up; 256 if the sizes differ.
 int Distance(const TKivCustomImage& a, const TKivCustomImage& b);
 
