@@ -108,6 +108,9 @@ void TDrelgenApp::RunGenerator() {
   if (FOptions.WriteMapFile.empty()) {
     FGenerator.Settings.CheckBaseOutputFileName();
     CheckOutputsApart(PlannedOutputs());
+    CheckInputsKept(Inputs(), PlannedOutputs());
+  } else {
+    CheckInputsKept(Inputs(), {{{"the service map", FOptions.WriteMapFile}}});
   }
 
   // Nothing is written unless everything can be.
@@ -235,6 +238,15 @@ kiv::TStringList TDrelgenApp::GetServiceMap(const TJsonObject& openApi) {
 
 std::string TDrelgenApp::OpenAPIFileName() const {
   return FOptions.OpenAPIFile.empty() ? FOptions.Output + "-openapi.json" : FOptions.OpenAPIFile;
+}
+
+// The UUID map is left out: it is read and then written anew on purpose.
+std::vector<TOutput> TDrelgenApp::Inputs() const {
+  return {{"the Discovery document", FOptions.InputFile},
+          {"the service map", FOptions.ServiceMapFile},
+          {"the settings", FOptions.ConfigFile},
+          {"the reserved types", FOptions.ReservedTypesFile},
+          {"the type aliases", FOptions.TypeAliasesFile}};
 }
 
 std::vector<TOutput> TDrelgenApp::PlannedOutputs() const {

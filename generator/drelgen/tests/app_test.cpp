@@ -317,6 +317,35 @@ TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
   EXPECT_EQ(FolderContent(Folder.PathOf("out")), before);
 }
 
+TEST_F(Drelgen, RefusesAnOutputOverAnInput) {
+  const std::string document = Folder.Write("in.json", ReadFile(Sample));
+  const std::string settings = Folder.Write("settings.ini", "");
+  const std::string names = Folder.Write("names.txt", "");
+  std::filesystem::create_symlink("in.json", Folder.PathOf("link.json"));
+  const std::string link = Folder.PathOf("link.json");
+  const std::pair<TArguments, std::string> cases[] = {
+      {{"-f", document, "-j", document}, "The OpenAPI document would replace the Discovery document"},
+      {{"-f", document, "-u", Folder.PathOf("./in.json")},
+       "The UUID map would replace the Discovery document"},
+      {{"-f", document, "-b", document}, "The compatibility unit would replace the Discovery document"},
+      {{"-f", document, "-w", document}, "The service map would replace the Discovery document"},
+      {{"-f", link, "-j", document}, "which is read from \"" + link + "\""},
+      {{"-f", document, "-j", link}, "The OpenAPI document would replace the Discovery document"},
+      {{"-f", Sample, "-m", names, "-w", names}, "The service map would replace the service map"},
+      {{"-f", Sample, "-C", settings, "-j", settings}, "would replace the settings"},
+      {{"-f", Sample, "-R", names, "-u", names}, "would replace the reserved types"},
+      {{"-f", Sample, "-T", names, "-b", names}, "would replace the type aliases"},
+  };
+  for (auto [arguments, message] : cases) {
+    arguments.insert(arguments.end(), {"-o", Base});
+    EXPECT_EQ(Run(arguments), 1) << message;
+    EXPECT_THAT(Output, AllOf(HasSubstr("Error: "), HasSubstr(message)));
+  }
+  EXPECT_EQ(ReadFile(document), ReadFile(Sample));
+  EXPECT_EQ(ReadFile(names), "");
+  EXPECT_FALSE(HasUnit("Dto"));
+}
+
 TEST_F(Drelgen, NamesEachFileAfterItsUnitAndRefusesABaseWithoutAName) {
   for (const char* base : {"my-api v2", "two.parts", "end"}) {
     const kiv::test::TTempFolder folder;
