@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -148,6 +150,38 @@ TEST_F(Drelgen, NamesThatDifferOnlyByCaseOrSeparatorsStayApart) {
   const kiv::TJsonObject& resources = openApi->at("x-stackQL-resources").as_object();
   EXPECT_EQ(resources.size(), 4u);
   EXPECT_TRUE(resources.at("shelves").at("methods").as_object().contains("get_2"));
+}
+
+// Real documents hold methods of several resources on "v1/{+name}", and flat paths that repeat.
+TEST_F(Drelgen, KeepsEveryMethodOfAPathThatMethodsShare) {
+  Generate(KIV_TEST_DIR "/shared-paths.json", {"-k"});
+  const std::optional<kiv::TJsonValue> openApi = kiv::ParseJson(ReadFile(Base + "-openapi.json"));
+  const kiv::TJsonObject& paths = openApi->at("paths").as_object();
+  const std::tuple<const char*, const char*, const char*> operations[] = {
+      {"/v1/{+name}", "get", "shared.projects.locations.get"},
+      {"/v1/{+name}", "delete", "shared.projects.locations.delete"},
+      {"/./v1/{+name}", "get", "shared.projects.locations.lakes.get"},
+      {"/./v1/{+name}", "delete", "shared.projects.locations.lakes.delete"},
+      {"/././v1/{+name}", "get", "shared.projects.locations.operations.get"},
+      {"/v3/apps/{packageName}/edits/{editId}", "get", "shared.edits.get"},
+      {"/./v3/apps/{packageName}/edits/{editId}", "get", "shared.edits.fetch"},
+      {"/././v3/apps/{packageName}/edits/{editId}", "get", "shared.tracks.get"}};
+  size_t count = 0;
+  for (const auto& item : paths) count += item.value().as_object().size();
+  EXPECT_EQ(count, std::size(operations));
+  for (const auto& [path, verb, id] : operations) {
+    EXPECT_EQ(paths.at(path).at(verb).at("operationId").as_string(), id) << path;
+  }
+  const kiv::TJsonObject& lakes = openApi->at("x-stackQL-resources").at("projects_locations_lakes").at("methods").as_object();
+  EXPECT_EQ(lakes.at("get").at("path").as_string(), "/./v1/{+name}");
+
+  const std::string client = Unit("Service.Impl");
+  EXPECT_EQ(kiv::ReplaceAll(client, "NewRequest(", "NewRequest( ").size() - client.size(), 8u);
+  EXPECT_EQ(kiv::ReplaceAll(client, "NewRequest('GET', '/v1/' + EscapeSegments(aName));", "").size(),
+            client.size() - 3 * std::strlen("NewRequest('GET', '/v1/' + EscapeSegments(aName));"));
+  EXPECT_THAT(client,
+              AllOf(Not(HasSubstr("/.")), HasSubstr("NewRequest('DELETE', '/v1/' + EscapeSegments(aName));"),
+                    HasSubstr("TOperationsServiceImpl"), HasSubstr("TLakesServiceImpl")));
 }
 
 TEST_F(Drelgen, TheCompatibilityUnitUsesTheNamesOfTheOtherUnits) {
@@ -474,7 +508,6 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {{"-f", Sample, "-o", Base, "-T", huge}, "is larger than 64 MiB"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},
-      {withInput(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"p"}}}}})"), "Duplicate"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"), "unknown schema: B"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":""}}}}})"),
        R"(Error: The "$ref" of schemas.A.properties.b names no schema: "")"},
