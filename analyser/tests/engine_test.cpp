@@ -223,6 +223,32 @@ TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
   }
 }
 
+TEST(Engine, AThreadRoutineTouchesAControlOnlyThroughAMemberThatMayBeOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"if FSettings.Enabled then Exit", ""},
+      {"FSettings.Inner.Visible := True", ""},
+      {"FOwn.Caption := 'x'", ""},
+      {"Enabled := FSettings.Enabled", ""},
+      {"FLabel.Caption := 'x'", "VclAccessOffMainThread"},
+      {"FPanel.Visible := FSettings.Enabled", "VclAccessOffMainThread"},
+      {"FOther.Hint := ''", "VclAccessOffMainThread"},
+  };
+  const std::string head =
+      "uses Lib;\ntype TInner = record Visible: Boolean; end;\n"
+      "TSettings = record Enabled: Boolean; Inner: TInner; end;\n"
+      "TOwn = class Caption: string; end;\n"
+      "TPanel = class(TControl) end;\n"
+      "TWorker = class(TThread) FSettings: TSettings; FOwn: TOwn; FLabel: TLabel; FPanel: TPanel; FOther: "
+      "TOther;\n"
+      "Enabled: Boolean; procedure Execute; override; end;\n"
+      "procedure TWorker.Execute; begin\n";
+  for (const auto& [body, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
+        << body;
+  }
+}
+
 TEST(Engine, BuiltInNamesNeedNoLibraryUnit) {
   for (const char* text : {
            "var a: TArray<Byte>; e: IEnumerable<String>; begin a := TArray<Byte>.Create(1) end.",
