@@ -169,6 +169,36 @@ TEST(Engine, StoresToStringsAreJudgedAsThoseToIntegersAndStartEmpty) {
   EXPECT_EQ(results[0].Line, 2);
 }
 
+TEST(Engine, AVariableThatAPathLeavesUnsetIsFoundThroughCasesLoopsAndLibraryCalls) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"case n of 0..4: x := 1; 5..9: x := 2 end; WriteLn(x)", "UninitializedVariableStrict"},
+      {"case n of 0..4: x := 1; 5..9: x := 2 else x := 3 end; WriteLn(x)", ""},
+      {"case e of eA..eB: x := 1; eC: x := 2 end; WriteLn(x)", ""},
+      {"case e of eA..eB: x := 1 end; WriteLn(x)", "UninitializedVariableStrict"},
+      {"case c of False..True: x := 1 end; WriteLn(x)", ""},
+      {"for n := 0 to High(D) do x := n; WriteLn(x)", "UninitializedVariableStrict"},
+      {"for n := 0 to High(F) do x := n; WriteLn(x)", ""},
+      {"for n := Low(TE) to High(TE) do x := n; WriteLn(x)", ""},
+      {"WriteLn(IntToStr(x))", "UninitializedVariable"},
+      {"S := Format('%d', [x]); WriteLn(S)", "UninitializedVariable"},
+      {"x := StrToIntDef(S, 0); WriteLn(IntToStr(x))", ""},
+      {"Unknown(x); WriteLn(x)", ""},
+      {"while c do begin\nWriteLn(x);\nn := x;\nif n > 2 then WriteLn(x + 1);\nWriteLn(x) end",
+       "UninitializedVariable"},
+      {"while c do begin\nx := x + 1;\nWriteLn(x);\nn := x end", "UninitializedVariableStrict"},
+      {"if c then WriteLn(x);\nWriteLn(x)", "UninitializedVariable UninitializedVariable"},
+  };
+  const std::string head =
+      "uses SysUtils; type TE = (eA, eB, eC);\n"
+      "procedure P(c: Boolean; n: Integer; e: TE; const D: array of Byte); var x: Integer; S: string;\n"
+      "F: array[1..3] of Byte; begin\n";
+  for (const auto& [body, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
+        << body;
+  }
+}
+
 TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
   const std::pair<const char*, const char*> cases[] = {
       {"x := 1; try x := F except WriteLn(x) end", ""},
