@@ -16,17 +16,21 @@ void AbandonAndEnd(int signal) {
   raise(signal);  // Handled as by default, since SA_RESETHAND restored that, once this handler returns.
 }
 
-// A signal that the caller ignores, as nohup ignores SIGHUP, stays ignored.
+// Each signal that ends a process by default, but those of a fault in the program. A signal that the caller
+// ignores, as nohup ignores SIGHUP, stays ignored. A file larger than the limit of `ulimit -f` is refused as
+// a full disk is, by a write that fails, rather than by a signal.
 void AbandonOnSignals() {
   struct sigaction action {};
   action.sa_handler = AbandonAndEnd;
   action.sa_flags = SA_RESETHAND;
   sigfillset(&action.sa_mask);
-  for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) {
+  for (const int signal :
+       {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
     struct sigaction inherited {};
     if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
       sigaction(signal, &action, nullptr);
   }
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace

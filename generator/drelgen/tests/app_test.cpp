@@ -172,7 +172,8 @@ TEST_F(Drelgen, KeepsEveryMethodOfAPathThatMethodsShare) {
   for (const auto& [path, verb, id] : operations) {
     EXPECT_EQ(paths.at(path).at(verb).at("operationId").as_string(), id) << path;
   }
-  const kiv::TJsonObject& lakes = openApi->at("x-stackQL-resources").at("projects_locations_lakes").at("methods").as_object();
+  const kiv::TJsonObject& lakes =
+      openApi->at("x-stackQL-resources").at("projects_locations_lakes").at("methods").as_object();
   EXPECT_EQ(lakes.at("get").at("path").as_string(), "/./v1/{+name}");
 
   const std::string client = Unit("Service.Impl");
@@ -295,16 +296,27 @@ TEST_F(Drelgen, ARunThatIsStoppedLeavesTheOldFilesOrTheNewAndNothingElse) {
   makeOld();
   const auto old = FolderContent(out);
 
+  constexpr int Signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU};
   constexpr int Runs = 12;
   for (int run = 0; run < Runs; ++run) {
     kiv::test::TProcess process(command);
     std::this_thread::sleep_for(duration * run / Runs);
-    kill(process.Id(), run % 2 == 0 ? SIGTERM : SIGHUP);
+    kill(process.Id(), Signals[run % std::size(Signals)]);
     process.Wait();
     const auto content = FolderContent(out);
     EXPECT_TRUE(content == old || content == fresh) << "stopped after " << run << "/" << Runs;
     makeOld();
   }
+}
+
+// As a full disk is: the run fails, and leaves nothing behind.
+TEST_F(Drelgen, AFileLargerThanTheLimitOfTheShellFailsTheRun) {
+  const kiv::test::TRunResult result = kiv::test::RunProgram(
+      {"/bin/sh", "-c", "ulimit -f 100 && exec \"$0\" \"$@\"", kiv::test::ProgramPath("drelgen"), "-qk", "-f",
+       Folder.Write("large.json", LargeDocument(500)), "-o", Base});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_THAT(result.Output, HasSubstr("File too large"));
+  EXPECT_FALSE(std::filesystem::exists(Folder.PathOf("out")));
 }
 
 TEST_F(Drelgen, ASignalThatTheCallerIgnoresStaysIgnored) {
