@@ -169,8 +169,11 @@ void TDrelgenApp::LoadList(kiv::TStrings& list, const std::string& fileName, std
 
 TJsonObject TDrelgenApp::LoadDiscovery() {
   if (!FOptions.InputFile.empty()) return ReadDiscoveryFile();
-  const std::string url = FindServiceEntry().DiscoveryRestUrl;
-  if (url.empty()) throw ERunFailed("No discovery URL for service");
+  const trevi::TServiceEntry entry = FindServiceEntry();
+  const std::string& url = entry.DiscoveryRestUrl;
+  if (url.empty())
+    throw ERunFailed(
+        trevi::EscapeControls(kiv::Concat("No discovery URL for service ", entry.Name, " ", entry.Version)));
   Info("Fetching discovery document from: %s", url);
   return FetchOrFail([&] { return trevi::HttpGetJSONObject(url); }, "Failed to fetch discovery document",
                      url);

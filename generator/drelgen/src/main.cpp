@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <trevi/logging.h>
 #include <trevi/output.h>
 
 #include "app.h"
@@ -37,6 +38,8 @@ void AbandonOnSignals() {
 
 int main(int argc, char** argv) {
   AbandonOnSignals();
+  // The program reports each failure itself, with its cause, on standard output.
+  trevi::SetLogEnabled(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return drelgen::TDrelgenApp(std::cout).Run(arguments);
 }

@@ -427,10 +427,11 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   trevi::SetProviderDiscoveryURL(server.Url("/apis"));
   trevi::SetLogEnabled(false);
 
-  const std::tuple<const char*, int, const char*> cases[] = {{"", 0, "Found service: lending v1\n"},
-                                                             {"V0", 0, "Found service: lending v0\n"},
-                                                             {"v4", 1, "No discovery URL for service\n"},
-                                                             {"v5", 1, "Service not found: Lending v5\n"}};
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"", 0, "Found service: lending v1\n"},
+      {"V0", 0, "Found service: lending v0\n"},
+      {"v4", 1, "No discovery URL for service lending v4\n"},
+      {"v5", 1, "Service not found: Lending v5\n"}};
   for (const auto& [version, code, message] : cases) {
     EXPECT_EQ(Run({"-s", "Lending", "-V", version, "-o", Base}), code) << version;
     EXPECT_THAT(Output, HasSubstr(message));
@@ -439,7 +440,7 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   EXPECT_EQ(Run({"-s", "forger", "-o", Base}), 1);
   EXPECT_EQ(Output,
             "Fetching service list...\nFound service: forger v1\\x00 cut\\x0ADone.\nNo discovery URL for "
-            "service\n");
+            "service forger v1\\x00 cut\\x0ADone.\n");
 
   trevi::SetProviderDiscoveryURL(server.Url("/gone"));
   EXPECT_EQ(Run({"-qs", "lending", "-o", Base}), 1);
@@ -520,7 +521,14 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {{"-f", Sample, "-o", Base, "-T", huge}, "is larger than 64 MiB"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},
-      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"), "unknown schema: B"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"),
+       R"(Error: The "$ref" of schemas.A.properties.b names an unknown schema: "B")"},
+      {withInput(R"({"schemas":{"A":{"additionalProperties":{"$ref":"B"}}}})"),
+       R"(The "$ref" of schemas.A.additionalProperties names an unknown schema: "B")"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":{"x":1}}}}}})"),
+       R"(The "$ref" of schemas.A.properties.b names no schema: {"x":1})"},
+      {withInput(R"({"resources":{"r":{"methods":{"m":{"id":"r.m","path":"p","response":{"$ref":"R"}}}}}})"),
+       R"(The "$ref" of resources.r.methods.m.response names an unknown schema: "R")"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":""}}}}})"),
        R"(Error: The "$ref" of schemas.A.properties.b names no schema: "")"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"type":"array","items":{"$ref":5}}}}}})"),
