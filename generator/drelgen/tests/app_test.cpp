@@ -4,9 +4,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <cstring>
-
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <kiv/core/text.h>
 #include <kiv/test/process.h>
 #include <kiv/test/webserver.h>
+#include <kivcodegen/names.h>
 #include <trevi/config.h>
 #include <trevi/logging.h>
 
@@ -183,6 +185,43 @@ TEST_F(Drelgen, KeepsEveryMethodOfAPathThatMethodsShare) {
   EXPECT_THAT(client,
               AllOf(Not(HasSubstr("/.")), HasSubstr("NewRequest('DELETE', '/v1/' + EscapeSegments(aName));"),
                     HasSubstr("TOperationsServiceImpl"), HasSubstr("TLakesServiceImpl")));
+}
+
+TEST_F(Drelgen, NoGeneratedNameIsLongerThanTheLimit) {
+  const std::string name(200, 'L');
+  kiv::TJsonValue items = {{"type", "string"}};
+  for (int level = 0; level < 250; ++level) items = {{"type", "array"}, {"items", std::move(items)}};
+  const kiv::TJsonObject document{
+      {"name", "long"},
+      {"schemas", {{name, {{"id", name}, {"properties", {{name, {{"type", "string"}}}, {"deep", items}}}}}}},
+      {"resources",
+       {{name,
+         {{"methods",
+           {{name,
+             {{"id", "long." + name + "." + name},
+              {"path", "v1/{" + name + "}"},
+              {"httpMethod", "POST"},
+              {"request", {{"$ref", name}}},
+              {"parameters", {{name, {{"type", "string"}, {"location", "path"}}}}}}}}}}}}}};
+  Generate(Folder.Write("long.json", kiv::JsonText(document)), {"-cr", "-a"});
+  size_t longest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder.PathOf("out"))) {
+    const std::string code = ReadFile(entry.path().string());
+    for (size_t at = 0; at < code.size();) {
+      if (code[at] == '\'') {
+        at = code.find('\'', at + 1) + 1;
+      } else if (std::isalpha(static_cast<unsigned char>(code[at])) || code[at] == '_') {
+        const size_t end =
+            code.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", at);
+        longest = std::max(longest, end - at);
+        at = end;
+      } else {
+        ++at;
+      }
+    }
+  }
+  EXPECT_LE(longest, kivcodegen::MaxIdentifierLength);
+  EXPECT_GT(longest, 100U);
 }
 
 TEST_F(Drelgen, TheCompatibilityUnitUsesTheNamesOfTheOtherUnits) {
