@@ -335,6 +335,25 @@ TEST(Engine, DiagnosticsSayWhatIsWrongWithTheInput) {
   EXPECT_EQ(issues[4].Args[0], "A folder, not a file: " + folder.PathOf("sub.pas"));
 }
 
+TEST(Engine, AnElseIfChainIsABranchListAndNoNesting) {
+  const auto chain = [](int links, const std::string& last) {
+    std::string text = "procedure P(x: Integer); var y: Integer; begin\nif x = 0 then y := 0\n";
+    for (int i = 1; i <= links; ++i) text += kiv::Format("else if x = %d then y := %d\n", i, i);
+    return kiv::Concat(text, last, ";\nWriteLn(y) end; begin end.");
+  };
+  const kiv::test::TTempFolder folder;
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("long.pas", chain(2 * MaxNesting, "else y := 1"))})), "");
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("open.pas", chain(2 * MaxNesting, ""))})),
+            "UninitializedVariableStrict");
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("endless.pas", chain(MaxElseIfChain + 1, "else y := 1"))})),
+            "ParseError");
+  std::string deep = "begin\n";
+  for (int i = 0; i < MaxNesting; ++i) deep += "begin ";
+  for (int i = 0; i < MaxNesting; ++i) deep += "end ";
+  deep += "\nend.";
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("deep.pas", deep)})), "ParseError");
+}
+
 TEST(Engine, ReportsIncludedTextAtItsDirectiveAndStopsWhenAsked) {
   const kiv::test::TTempFolder folder;
   folder.Write("inc/body.inc", "\n\n\nWriteLn(x)");

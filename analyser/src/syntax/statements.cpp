@@ -1,5 +1,9 @@
 // Statements. An empty one has no node.
 
+#include <utility>
+
+#include <kiv/core/scopeexit.h>
+
 #include "syntax/parser.h"
 
 namespace kivsonar {
@@ -110,7 +114,16 @@ TNode& TParser::ParseIf() {
   statement.Add(rValue, ParseExpression());
   Expect(tkThen);
   ParseSubstatement(statement, rThen);
-  if (Accept(tkElse)) ParseSubstatement(statement, rElse);
+  if (!Accept(tkElse)) return *statement;
+  if (At(tkIf)) {
+    // A chain of "else if" is a list of branches, however long, rather than a nesting.
+    const TNesting link(FElseIfDepth, Peek().Line, Peek().Column, MaxElseIfChain);
+    const int depth = std::exchange(FDepth, FDepth - 1);
+    const kiv::TScopeExit restore([&] { FDepth = depth; });
+    ParseSubstatement(statement, rElse);
+  } else {
+    ParseSubstatement(statement, rElse);
+  }
   return *statement;
 }
 
