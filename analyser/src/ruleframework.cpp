@@ -63,7 +63,9 @@ void CheckRuleParam(const TRuleRegistry& registry, std::string_view ruleId, std:
     return;
   }
   int number = 0;
-  if (!kiv::TryParseInt(value, number) || number < param->Min || number > param->Max) {
+  // Written as it would be printed: no sign before a positive number, no leading zero.
+  const bool isNumber = kiv::TryParseInt(value, number) && value == std::to_string(number);
+  if (!isNumber || number < param->Min || number > param->Max) {
     throw EKivSonar(kiv::Format("%s.%s is an integer from %d to %d, not \"%s\"", ruleId, name, param->Min,
                                 param->Max, value));
   }

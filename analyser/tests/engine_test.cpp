@@ -73,6 +73,9 @@ TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
       {"NestedGenericSpecializationDepth.maxDepth=abc", "from 1 to 1000, not \"abc\""},
       {"NestedGenericSpecializationDepth.maxDepth=99999999999", "not \"99999999999\""},
       {"NestedGenericSpecializationDepth.maxDepth=-1", "not \"-1\""},
+      {"NestedGenericSpecializationDepth.maxDepth=+5", "not \"+5\""},
+      {"NestedGenericSpecializationDepth.maxDepth=05", "not \"05\""},
+      {"NestedGenericSpecializationDepth.maxDepth= 5", "not \" 5\""},
       {"RemoveRedundantParentheses.keepAroundOperators=yes", "true or false, not \"yes\""},
   };
   for (const auto& [setting, message] : refused) {
@@ -94,6 +97,12 @@ TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
   engine.Config.RuleParams["NestedGenericSpecializationDepth"]["maxDepth"] = "-1";
   EXPECT_THROW(rulesFound(engine), EKivSonar);
   engine.SetRuleParam("NestedGenericSpecializationDepth", "maxDepth", "4");
+  for (const char* define : {"=5", " =1", "1X", "A B"}) {
+    TKivSonarIssueCollector collector;
+    EXPECT_THROW(engine.Run({.Files = {KIV_TEST_DIR "/project/Sample.pas"}, .Defines = {define}}, collector),
+                 EKivSonar)
+        << define;
+  }
 
   engine.ForwardedText = "*Parenthes*";
   EXPECT_EQ(rulesFound(engine), "ParenthesizeAmbiguousNot RemoveRedundantParentheses");
@@ -423,6 +432,19 @@ TEST(Baseline, SkipsOddEntriesAndExplainsFailures) {
   EXPECT_EQ(error, "baseline root must be a JSON object");
   EXPECT_FALSE(baseline.LoadFromJSON("{", error));
   EXPECT_TRUE(error.starts_with("invalid baseline JSON: "));
+  const std::pair<const char*, const char*> others[] = {
+      {R"({"version": 99})", "not a baseline"},
+      {R"({"_kivsonar": {"baseline": "99"}, "issues": []})", "baseline format \"99\" is not known"},
+      {R"({"issues": {}})", "\"issues\" must be a JSON array"},
+  };
+  for (const auto& [text, message] : others) {
+    EXPECT_FALSE(baseline.LoadFromJSON(text, error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+  EXPECT_TRUE(baseline.LoadFromJSON("\xEF\xBB\xBF{\"_kivsonar\": {\"baseline\": \"1\"}}", error)) << error;
+  const kiv::test::TTempFolder folder;
+  EXPECT_FALSE(baseline.LoadFromFile(folder.Path(), error));
+  EXPECT_EQ(error, "baseline file is a folder: " + folder.Path());
 }
 
 TEST(Suppressions, BaselineSurvivesMovedLinesAndYieldsToGlobsAndMarkers) {
