@@ -288,6 +288,18 @@ TEST(Engine, AThreadRoutineTouchesAControlOnlyThroughAMemberThatMayBeOne) {
   }
 }
 
+TEST(Engine, FindingsOfTheTreeAndTheFlowPointAtTheirToken) {
+  const kiv::test::TTempFolder folder;
+  const TKivSonarIssueArray issues = Analyse({folder.Write(
+      "p.pas",
+      "uses Lib; type TWorker = class(TThread) FLabel: TLabel; procedure Execute; override; end;\n"
+      "procedure TWorker.Execute; var x: Integer; begin\n  x := 1;   x := 2;\n    FLabel.Caption := '';\n"
+      "  if Terminated then WriteLn(x)\nend; begin end.")});
+  ASSERT_EQ(RulesOf(issues), "DeadStore VclAccessOffMainThread");
+  EXPECT_EQ(std::pair(issues[0].Line, issues[0].Column), std::pair(3, 3));
+  EXPECT_EQ(std::pair(issues[1].Line, issues[1].Column), std::pair(4, 5));
+}
+
 TEST(Engine, BuiltInNamesNeedNoLibraryUnit) {
   for (const char* text : {
            "var a: TArray<Byte>; e: IEnumerable<String>; begin a := TArray<Byte>.Create(1) end.",
