@@ -497,6 +497,7 @@ TEST_F(Drelgen, AFailedFetchSaysWhereAndWhyAndClearTextStaysOnThisMachine) {
   server.Serve("/odd", "{}", "999 Whatever");
   server.Serve("/deep", std::string(100'000, '['));
   server.Serve("/away", "", "302 Found\r\nLocation: http://192.0.2.1/doc");
+  server.Serve("/spaced", "", "302 Found\r\nLocation: HTTP://192.0.2.1:80/a b?c d");
   const std::pair<std::string, std::string> cases[] = {
       {server.Url("/gone"), "HTTP 404: Not Found"},
       {server.Url("/broken"), "HTTP 500: Internal Server Error"},
@@ -505,6 +506,7 @@ TEST_F(Drelgen, AFailedFetchSaysWhereAndWhyAndClearTextStaysOnThisMachine) {
       {untrusted.Url(), "certificate"},
       {"http://192.0.2.1/doc", "Clear-text http is refused for a host other than this machine"},
       {server.Url("/away"), "A redirect: Clear-text http is refused"},
+      {server.Url("/spaced"), "A redirect: Clear-text http is refused"},
       {"file:///etc/passwd", "Invalid URL: file:///etc/passwd"},
       {"/sample", "Invalid URL: /sample"},
       {server.Url("/a\nDone."), "\\x0ADone."}};
