@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <span>
 
 #include <kiv/core/files.h>
 #include <kiv/core/format.h>
@@ -36,6 +37,15 @@ std::string RulesOf(const TKivSonarIssueArray& issues) {
 
 std::string InRoutine(std::string_view body) {
   return kiv::Concat("uses Lib; procedure P(c: Boolean); var x: Integer; begin\n", body, "\nend; begin end.");
+}
+
+// Each body, after the head and closed as a routine, gives the rules of its pair.
+void ExpectRulesAfter(std::string_view head, std::span<const std::pair<const char*, const char*>> cases) {
+  for (const auto& [body, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
+        << body;
+  }
 }
 
 TEST(Engine, EachRuleFindsItsHitAndSparesItsNearMiss) {
@@ -164,11 +174,7 @@ TEST(Engine, StoresToStringsAreJudgedAsThoseToIntegersAndStartEmpty) {
   const std::string head =
       "type TU = record class operator Implicit(const A: string): TU; end;\n"
       "procedure P(c: Boolean); var S, N: string; U: TU; begin\n";
-  for (const auto& [body, rules] : cases) {
-    const kiv::test::TTempFolder folder;
-    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
-        << body;
-  }
+  ExpectRulesAfter(head, cases);
   const kiv::test::TTempFolder folder;
   const TKivSonarIssueArray results = Analyse(
       {folder.Write("r.pas",
@@ -201,11 +207,7 @@ TEST(Engine, AVariableThatAPathLeavesUnsetIsFoundThroughCasesLoopsAndLibraryCall
       "uses SysUtils; type TE = (eA, eB, eC);\n"
       "procedure P(c: Boolean; n: Integer; e: TE; const D: array of Byte); var x: Integer; S: string;\n"
       "F: array[1..3] of Byte; begin\n";
-  for (const auto& [body, rules] : cases) {
-    const kiv::test::TTempFolder folder;
-    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
-        << body;
-  }
+  ExpectRulesAfter(head, cases);
 }
 
 TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
@@ -281,11 +283,7 @@ TEST(Engine, AThreadRoutineTouchesAControlOnlyThroughAMemberThatMayBeOne) {
       "TOther;\n"
       "Enabled: Boolean; procedure Execute; override; end;\n"
       "procedure TWorker.Execute; begin\n";
-  for (const auto& [body, rules] : cases) {
-    const kiv::test::TTempFolder folder;
-    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
-        << body;
-  }
+  ExpectRulesAfter(head, cases);
 }
 
 TEST(Engine, FindingsOfTheTreeAndTheFlowPointAtTheirToken) {
