@@ -361,10 +361,10 @@ TEST(Engine, AnElseIfChainIsABranchListAndNoNesting) {
     return kiv::Concat(text, last, ";\nWriteLn(y) end; begin end.");
   };
   const kiv::test::TTempFolder folder;
-  EXPECT_EQ(RulesOf(Analyse({folder.Write("long.pas", chain(2 * MaxNesting, "else y := 1"))})), "");
-  EXPECT_EQ(RulesOf(Analyse({folder.Write("open.pas", chain(2 * MaxNesting, ""))})),
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("long.pas", chain(MaxNesting + 500, "else y := 1"))})), "");
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("open.pas", chain(MaxNesting + 500, ""))})),
             "UninitializedVariableStrict");
-  EXPECT_EQ(RulesOf(Analyse({folder.Write("endless.pas", chain(MaxElseIfChain + 1, "else y := 1"))})),
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("endless.pas", chain(2 * MaxNesting, "else y := 1"))})),
             "ParseError");
   std::string deep = "begin\n";
   for (int i = 0; i < MaxNesting; ++i) deep += "begin ";

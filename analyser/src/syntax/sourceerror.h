@@ -30,8 +30,8 @@ class ESourceError : public EKivSonar {
 // Counts one level of recursion for as long as it lives.
 class TNesting {
  public:
-  TNesting(int& depth, int32_t line, int32_t column, int limit = MaxNesting) : FDepth(depth) {
-    if (depth >= limit) throw ESourceError(dkParse, "The code is nested too deeply", line, column);
+  TNesting(int& depth, int32_t line, int32_t column) : FDepth(depth) {
+    if (depth >= MaxNesting) throw ESourceError(dkParse, "The code is nested too deeply", line, column);
     ++FDepth;
   }
   TNesting(const TNesting&) = delete;

@@ -116,10 +116,14 @@ TNode& TParser::ParseIf() {
   ParseSubstatement(statement, rThen);
   if (!Accept(tkElse)) return *statement;
   if (At(tkIf)) {
-    // A chain of "else if" is a list of branches, however long, rather than a nesting.
-    const TNesting link(FElseIfDepth, Peek().Line, Peek().Column, MaxElseIfChain);
-    const int depth = std::exchange(FDepth, FDepth - 1);
-    const kiv::TScopeExit restore([&] { FDepth = depth; });
+    // A chain of "else if" is a list of branches rather than a nesting, but each link still costs the stack
+    // what a level does, here and in every later walk of the tree: two links count as one level.
+    const int links = FElseIfLinks++;
+    const int depth = std::exchange(FDepth, FDepth - 1 + links % 2);
+    const kiv::TScopeExit restore([&] {
+      FDepth = depth;
+      --FElseIfLinks;
+    });
     ParseSubstatement(statement, rElse);
   } else {
     ParseSubstatement(statement, rElse);
