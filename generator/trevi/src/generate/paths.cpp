@@ -1,6 +1,8 @@
+#include <algorithm>
+#include <functional>
 #include <map>
-#include <set>
-#include <utility>
+#include <unordered_set>
+#include <vector>
 
 #include <kiv/core/format.h>
 #include <kiv/core/numbertext.h>
@@ -115,19 +117,22 @@ std::string OpenAPIPathOf(const TDiscoveryMethod& method) {
 }
 
 void SeparateSharedPaths(TDiscoveryResourceArray& resources) {
-  std::set<std::pair<std::string, std::string>> natural;
-  bool shared = false;
-  EachMethod(resources, [&](TDiscoveryMethod& method) {
-    shared = !natural.emplace(NaturalPathOf(method), VerbKey(method)).second || shared;
-  });
-  if (!shared) return;
+  const auto keyOf = [](const TDiscoveryMethod& method, int dotSegments) {
+    return kiv::Concat(VerbKey(method), " ", WithDotSegments(NaturalPathOf(method), dotSegments));
+  };
+  // Most documents share nothing, which their keys' hashes show without holding the keys.
+  std::vector<size_t> hashes;
+  EachMethod(resources,
+             [&](TDiscoveryMethod& method) { hashes.push_back(std::hash<std::string>()(keyOf(method, 0))); });
+  std::ranges::sort(hashes);
+  if (std::ranges::adjacent_find(hashes) == hashes.end()) return;
 
-  std::set<std::pair<std::string, std::string>> taken;
+  std::unordered_set<std::string> natural;
+  EachMethod(resources, [&](TDiscoveryMethod& method) { natural.insert(keyOf(method, 0)); });
+  std::unordered_set<std::string> taken;
   EachMethod(resources, [&](TDiscoveryMethod& method) {
-    const std::string path = NaturalPathOf(method);
-    const std::string verb = VerbKey(method);
     for (method.DotSegments = 0;; ++method.DotSegments) {
-      std::pair key{WithDotSegments(path, method.DotSegments), verb};
+      std::string key = keyOf(method, method.DotSegments);
       if ((method.DotSegments == 0 || !natural.contains(key)) && taken.insert(std::move(key)).second) break;
     }
   });
