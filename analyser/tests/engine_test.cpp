@@ -273,14 +273,18 @@ TEST(Engine, AThreadRoutineTouchesAControlOnlyThroughAMemberThatMayBeOne) {
       {"FLabel.Caption := 'x'", "VclAccessOffMainThread"},
       {"FPanel.Visible := FSettings.Enabled", "VclAccessOffMainThread"},
       {"FOther.Hint := ''", "VclAccessOffMainThread"},
+      {"FData.Enabled := False", ""},
+      {"FFont.Color := 0", "VclAccessOffMainThread"},
   };
   const std::string head =
       "uses Lib;\ntype TInner = record Visible: Boolean; end;\n"
       "TSettings = record Enabled: Boolean; Inner: TInner; end;\n"
       "TOwn = class Caption: string; end;\n"
       "TPanel = class(TControl) end;\n"
+      "TBase = class end; TData = class(TBase) Enabled: Boolean; end;\n"
+      "TPersistent = class end; TFont = class(TPersistent) Color: Integer; end;\n"
       "TWorker = class(TThread) FSettings: TSettings; FOwn: TOwn; FLabel: TLabel; FPanel: TPanel; FOther: "
-      "TOther;\n"
+      "TOther;\nFData: TData; FFont: TFont;\n"
       "Enabled: Boolean; procedure Execute; override; end;\n"
       "procedure TWorker.Execute; begin\n";
   ExpectRulesAfter(head, cases);
