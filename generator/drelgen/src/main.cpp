@@ -25,12 +25,15 @@ void AbandonOnSignals() {
   action.sa_handler = AbandonAndEnd;
   action.sa_flags = SA_RESETHAND;
   sigfillset(&action.sa_mask);
-  for (const int signal :
-       {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+  const auto abandonOn = [&](int signal) {
     struct sigaction inherited {};
     if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
       sigaction(signal, &action, nullptr);
-  }
+  };
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,
+                           SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT})
+    abandonOn(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) abandonOn(signal);
   signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -335,7 +335,7 @@ TEST_F(Drelgen, ARunThatIsStoppedLeavesTheOldFilesOrTheNewAndNothingElse) {
   makeOld();
   const auto old = FolderContent(out);
 
-  constexpr int Signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU};
+  const int Signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN};
   constexpr int Runs = 12;
   for (int run = 0; run < Runs; ++run) {
     kiv::test::TProcess process(command);
