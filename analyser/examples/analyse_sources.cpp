@@ -1,6 +1,7 @@
 // Analyses the Pascal files of a project with every rule and prints a report. Run it with --help for its
 // options, each of which sets one of the engine's settings.
 
+#include <algorithm>
 #include <iostream>
 
 #include <kiv/core/files.h>
@@ -106,6 +107,13 @@ int main(int argc, char** argv) try {
   if (!std::cout) throw EKivSonar("Cannot write the report");
   if (!newBaseline.empty())
     kiv::WriteFile(newBaseline, TKivSonarBaseline::FromIssues(collector.Issues()).ToJSON());
+
+  // The report says which of the files could not be read; the run has then failed.
+  const auto isMissing = [&](const TKivSonarIssue& issue) {
+    return issue.RuleId == "FileNotFound" &&
+           std::ranges::find(config.Files, issue.File) != config.Files.end();
+  };
+  return std::ranges::any_of(collector.Issues(), isMissing) ? 1 : 0;
 } catch (const std::exception& error) {
   std::cerr << error.what() << '\n';
   return 1;

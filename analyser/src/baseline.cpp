@@ -4,6 +4,7 @@
 
 #include <kiv/core/files.h>
 #include <kiv/core/text.h>
+#include <kiv/core/unicode.h>
 #include <kiv/json/json.h>
 
 namespace kivsonar {
@@ -21,6 +22,19 @@ TKivSonarBaselineEntryArray ReadEntries(const kiv::TJsonArray& issues) {
   }
   SortAndDedup(entries);
   return entries;
+}
+
+// A baseline of another format, or a document that is none, would leave every issue active without a word.
+std::string FormatError(const kiv::TJsonObject& root) {
+  const kiv::TJsonValue* marks = root.if_contains("_kivsonar");
+  const kiv::TJsonValue* issues = root.if_contains("issues");
+  if (!marks && !issues) return "not a baseline: it has neither \"_kivsonar\" nor \"issues\"";
+  if (issues && !issues->is_array()) return "baseline \"issues\" must be a JSON array";
+  const kiv::TJsonObject* mark = marks ? marks->if_object() : nullptr;
+  const kiv::TJsonValue* format = mark ? mark->if_contains("baseline") : nullptr;
+  if (marks && (!format || !format->is_string() || format->get_string() != "1"))
+    return kiv::Concat("baseline format ", format ? kiv::JsonText(*format) : "(none)", " is not known; 1 is");
+  return "";
 }
 
 }  // namespace
@@ -69,11 +83,13 @@ bool TKivSonarBaseline::LoadFromJSON(std::string_view text, std::string& error) 
   Entries.clear();
   error.clear();
   try {
-    const std::optional<kiv::TJsonValue> root = kiv::ParseJson(text);
+    const std::optional<kiv::TJsonValue> root = kiv::ParseJson(kiv::WithoutUtf8Bom(text));
     if (!root || !root->is_object()) {
       error = "baseline root must be a JSON object";
-    } else if (const kiv::TJsonArray* issues = kiv::FindArray(root->get_object(), "issues")) {
-      Entries = ReadEntries(*issues);
+    } else {
+      error = FormatError(root->get_object());
+      const kiv::TJsonArray* issues = kiv::FindArray(root->get_object(), "issues");
+      if (error.empty() && issues) Entries = ReadEntries(*issues);
     }
   } catch (const kiv::EJsonError& failure) {
     error = kiv::Concat("invalid baseline JSON: ", failure.what());
@@ -83,6 +99,10 @@ bool TKivSonarBaseline::LoadFromJSON(std::string_view text, std::string& error) 
 
 bool TKivSonarBaseline::LoadFromFile(std::string_view path, std::string& error) {
   Entries.clear();
+  if (kiv::DirectoryExists(path)) {
+    error = kiv::Concat("baseline file is a folder: ", path);
+    return false;
+  }
   if (!kiv::FileExists(path)) {
     error = kiv::Concat("baseline file not found: ", path);
     return false;

@@ -1,6 +1,10 @@
 #include <kivsonar/engine.h>
 
 #include <algorithm>
+#include <span>
+
+#include <kiv/core/format.h>
+#include <kiv/core/text.h>
 
 #include <kivsonar/orvsource.h>
 
@@ -27,6 +31,16 @@ TSourceOptions OptionsFor(const TKivSonarAnalysisConfig& given, bool useRtlSourc
           .MaxSourceBytes = config.MaxSourceBytes};
 }
 
+// Each is NAME or NAME=VALUE.
+void CheckDefines(std::span<const std::string> defines) {
+  for (const std::string& define : defines) {
+    const std::string_view name = kiv::Trim(std::string_view(define).substr(0, define.find('=')));
+    const bool isName = !name.empty() && !kiv::IsAsciiDigit(name[0]) &&
+                        std::ranges::all_of(name, [](char c) { return kiv::IsAsciiAlnum(c) || c == '_'; });
+    if (!isName) throw EKivSonar(kiv::Format("The define \"%s\" does not start with a name", define));
+  }
+}
+
 }  // namespace
 
 void TKivSonarEngine::SetRuleParam(std::string_view ruleId, std::string_view name, std::string_view value) {
@@ -41,6 +55,7 @@ void TKivSonarEngine::AddSuppression(TKivSonarSuppressionGlob glob) {
 
 void TKivSonarEngine::Run(const TKivSonarAnalysisConfig& config, TKivSonarIssueCollector& collector) const {
   CheckConfig(FRegistry, Config);
+  CheckDefines(config.Defines);
   TKivSonarStringArray files = config.Files;
   SortFiles(files);
   const std::unique_ptr<TKivSonarProjectIndex> index =

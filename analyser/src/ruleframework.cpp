@@ -1,6 +1,7 @@
 #include <kivsonar/ruleframework.h>
 
 #include <algorithm>
+#include <span>
 
 #include <kiv/core/format.h>
 #include <kiv/core/numbertext.h>
@@ -32,10 +33,28 @@ void TRuleBase::EmitAt(const TRuleContext& context, TKivSonarIssueCollector& col
                      FMetadata.IssueType, FMetadata.Tier, FMetadata.MessageKey, std::move(args), snippet);
 }
 
+namespace {
+
+// The column of the token that a node is made of, or of an expression's first token; 1 where none is known,
+// as for included text. The tokens are in the order of their lines.
+int32_t ColumnOf(std::span<const TKivSonarToken> tokens, const TNode& element) {
+  const TNode* node = &element;
+  while (node->Name.empty() && node->FirstChild) node = node->FirstChild;
+  if (node->Name.empty()) return 1;
+  auto token =
+      std::ranges::partition_point(tokens, [&](const TKivSonarToken& t) { return t.Line < node->Line; });
+  for (; token != tokens.end() && token->Line == node->Line; ++token) {
+    if (token->Text.data() == node->Name.data()) return token->Column;
+  }
+  return 1;
+}
+
+}  // namespace
+
 void TRuleBase::EmitNamed(const TRuleContext& context, TKivSonarIssueCollector& collector,
                           const TNode& element, std::string_view name, TKivSonarStringArray moreArgs) const {
   moreArgs.emplace(moreArgs.begin(), name);
-  EmitAt(context, collector, element.Line, 1, std::move(moreArgs), name);
+  EmitAt(context, collector, element.Line, ColumnOf(context.Tokens, element), std::move(moreArgs), name);
 }
 
 TRuleRegistry& TRuleRegistry::Default() {
@@ -63,7 +82,9 @@ void CheckRuleParam(const TRuleRegistry& registry, std::string_view ruleId, std:
     return;
   }
   int number = 0;
-  if (!kiv::TryParseInt(value, number) || number < param->Min || number > param->Max) {
+  // Written as it would be printed: no sign before a positive number, no leading zero.
+  const bool isNumber = kiv::TryParseInt(value, number) && value == std::to_string(number);
+  if (!isNumber || number < param->Min || number > param->Max) {
     throw EKivSonar(kiv::Format("%s.%s is an integer from %d to %d, not \"%s\"", ruleId, name, param->Min,
                                 param->Max, value));
   }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <span>
 
 #include <kiv/core/files.h>
 #include <kiv/core/format.h>
@@ -36,6 +37,15 @@ std::string RulesOf(const TKivSonarIssueArray& issues) {
 
 std::string InRoutine(std::string_view body) {
   return kiv::Concat("uses Lib; procedure P(c: Boolean); var x: Integer; begin\n", body, "\nend; begin end.");
+}
+
+// Each body, after the head and closed as a routine, gives the rules of its pair.
+void ExpectRulesAfter(std::string_view head, std::span<const std::pair<const char*, const char*>> cases) {
+  for (const auto& [body, rules] : cases) {
+    const kiv::test::TTempFolder folder;
+    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
+        << body;
+  }
 }
 
 TEST(Engine, EachRuleFindsItsHitAndSparesItsNearMiss) {
@@ -73,6 +83,9 @@ TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
       {"NestedGenericSpecializationDepth.maxDepth=abc", "from 1 to 1000, not \"abc\""},
       {"NestedGenericSpecializationDepth.maxDepth=99999999999", "not \"99999999999\""},
       {"NestedGenericSpecializationDepth.maxDepth=-1", "not \"-1\""},
+      {"NestedGenericSpecializationDepth.maxDepth=+5", "not \"+5\""},
+      {"NestedGenericSpecializationDepth.maxDepth=05", "not \"05\""},
+      {"NestedGenericSpecializationDepth.maxDepth= 5", "not \" 5\""},
       {"RemoveRedundantParentheses.keepAroundOperators=yes", "true or false, not \"yes\""},
   };
   for (const auto& [setting, message] : refused) {
@@ -94,6 +107,12 @@ TEST(Engine, SettingsChooseTheRulesAndTheirParameters) {
   engine.Config.RuleParams["NestedGenericSpecializationDepth"]["maxDepth"] = "-1";
   EXPECT_THROW(rulesFound(engine), EKivSonar);
   engine.SetRuleParam("NestedGenericSpecializationDepth", "maxDepth", "4");
+  for (const char* define : {"=5", " =1", "1X", "A B"}) {
+    TKivSonarIssueCollector collector;
+    EXPECT_THROW(engine.Run({.Files = {KIV_TEST_DIR "/project/Sample.pas"}, .Defines = {define}}, collector),
+                 EKivSonar)
+        << define;
+  }
 
   engine.ForwardedText = "*Parenthes*";
   EXPECT_EQ(rulesFound(engine), "ParenthesizeAmbiguousNot RemoveRedundantParentheses");
@@ -155,11 +174,7 @@ TEST(Engine, StoresToStringsAreJudgedAsThoseToIntegersAndStartEmpty) {
   const std::string head =
       "type TU = record class operator Implicit(const A: string): TU; end;\n"
       "procedure P(c: Boolean); var S, N: string; U: TU; begin\n";
-  for (const auto& [body, rules] : cases) {
-    const kiv::test::TTempFolder folder;
-    EXPECT_EQ(RulesOf(Analyse({folder.Write("p.pas", kiv::Concat(head, body, "\nend; begin end."))})), rules)
-        << body;
-  }
+  ExpectRulesAfter(head, cases);
   const kiv::test::TTempFolder folder;
   const TKivSonarIssueArray results = Analyse(
       {folder.Write("r.pas",
@@ -167,6 +182,32 @@ TEST(Engine, StoresToStringsAreJudgedAsThoseToIntegersAndStartEmpty) {
                     "function G: string; begin Result := 'a'; Result := Result + 'b' end; begin end.")});
   ASSERT_EQ(RulesOf(results), "ResultOverwrittenBeforeExit");
   EXPECT_EQ(results[0].Line, 2);
+}
+
+TEST(Engine, AVariableThatAPathLeavesUnsetIsFoundThroughCasesLoopsAndLibraryCalls) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"case n of 0..4: x := 1; 5..9: x := 2 end; WriteLn(x)", "UninitializedVariableStrict"},
+      {"case n of 0..4: x := 1; 5..9: x := 2 else x := 3 end; WriteLn(x)", ""},
+      {"case e of eA..eB: x := 1; eC: x := 2 end; WriteLn(x)", ""},
+      {"case e of eA..eB: x := 1 end; WriteLn(x)", "UninitializedVariableStrict"},
+      {"case c of False..True: x := 1 end; WriteLn(x)", ""},
+      {"for n := 0 to High(D) do x := n; WriteLn(x)", "UninitializedVariableStrict"},
+      {"for n := 0 to High(F) do x := n; WriteLn(x)", ""},
+      {"for n := Low(TE) to High(TE) do x := n; WriteLn(x)", ""},
+      {"WriteLn(IntToStr(x))", "UninitializedVariable"},
+      {"S := Format('%d', [x]); WriteLn(S)", "UninitializedVariable"},
+      {"x := StrToIntDef(S, 0); WriteLn(IntToStr(x))", ""},
+      {"Unknown(x); WriteLn(x)", ""},
+      {"while c do begin\nWriteLn(x);\nn := x;\nif n > 2 then WriteLn(x + 1);\nWriteLn(x) end",
+       "UninitializedVariable"},
+      {"while c do begin\nx := x + 1;\nWriteLn(x);\nn := x end", "UninitializedVariableStrict"},
+      {"if c then WriteLn(x);\nWriteLn(x)", "UninitializedVariable UninitializedVariable"},
+  };
+  const std::string head =
+      "uses SysUtils; type TE = (eA, eB, eC);\n"
+      "procedure P(c: Boolean; n: Integer; e: TE; const D: array of Byte); var x: Integer; S: string;\n"
+      "F: array[1..3] of Byte; begin\n";
+  ExpectRulesAfter(head, cases);
 }
 
 TEST(Engine, DataFlowFollowsExceptionsAndJumps) {
@@ -223,6 +264,44 @@ TEST(Engine, AGlobalThatRoutinesNameIsReadTooEarlyOnlyBeforeAnyCall) {
   }
 }
 
+TEST(Engine, AThreadRoutineTouchesAControlOnlyThroughAMemberThatMayBeOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"if FSettings.Enabled then Exit", ""},
+      {"FSettings.Inner.Visible := True", ""},
+      {"FOwn.Caption := 'x'", ""},
+      {"Enabled := FSettings.Enabled", ""},
+      {"FLabel.Caption := 'x'", "VclAccessOffMainThread"},
+      {"FPanel.Visible := FSettings.Enabled", "VclAccessOffMainThread"},
+      {"FOther.Hint := ''", "VclAccessOffMainThread"},
+      {"FData.Enabled := False", ""},
+      {"FFont.Color := 0", "VclAccessOffMainThread"},
+  };
+  const std::string head =
+      "uses Lib;\ntype TInner = record Visible: Boolean; end;\n"
+      "TSettings = record Enabled: Boolean; Inner: TInner; end;\n"
+      "TOwn = class Caption: string; end;\n"
+      "TPanel = class(TControl) end;\n"
+      "TBase = class end; TData = class(TBase) Enabled: Boolean; end;\n"
+      "TPersistent = class end; TFont = class(TPersistent) Color: Integer; end;\n"
+      "TWorker = class(TThread) FSettings: TSettings; FOwn: TOwn; FLabel: TLabel; FPanel: TPanel; FOther: "
+      "TOther;\nFData: TData; FFont: TFont;\n"
+      "Enabled: Boolean; procedure Execute; override; end;\n"
+      "procedure TWorker.Execute; begin\n";
+  ExpectRulesAfter(head, cases);
+}
+
+TEST(Engine, FindingsOfTheTreeAndTheFlowPointAtTheirToken) {
+  const kiv::test::TTempFolder folder;
+  const TKivSonarIssueArray issues = Analyse({folder.Write(
+      "p.pas",
+      "uses Lib; type TWorker = class(TThread) FLabel: TLabel; procedure Execute; override; end;\n"
+      "procedure TWorker.Execute; var x: Integer; begin\n  x := 1;   x := 2;\n    FLabel.Caption := '';\n"
+      "  if Terminated then WriteLn(x)\nend; begin end.")});
+  ASSERT_EQ(RulesOf(issues), "DeadStore VclAccessOffMainThread");
+  EXPECT_EQ(std::pair(issues[0].Line, issues[0].Column), std::pair(3, 3));
+  EXPECT_EQ(std::pair(issues[1].Line, issues[1].Column), std::pair(4, 5));
+}
+
 TEST(Engine, BuiltInNamesNeedNoLibraryUnit) {
   for (const char* text : {
            "var a: TArray<Byte>; e: IEnumerable<String>; begin a := TArray<Byte>.Create(1) end.",
@@ -277,6 +356,25 @@ TEST(Engine, DiagnosticsSayWhatIsWrongWithTheInput) {
                         folder.PathOf("4.pas")));
   EXPECT_EQ(StripPositionPhrase(issues[3].Args[0]), "Include file \"sub.pas\" is not a regular file");
   EXPECT_EQ(issues[4].Args[0], "A folder, not a file: " + folder.PathOf("sub.pas"));
+}
+
+TEST(Engine, AnElseIfChainIsABranchListAndNoNesting) {
+  const auto chain = [](int links, const std::string& last) {
+    std::string text = "procedure P(x: Integer); var y: Integer; begin\nif x = 0 then y := 0\n";
+    for (int i = 1; i <= links; ++i) text += kiv::Format("else if x = %d then y := %d\n", i, i);
+    return kiv::Concat(text, last, ";\nWriteLn(y) end; begin end.");
+  };
+  const kiv::test::TTempFolder folder;
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("long.pas", chain(MaxNesting + 500, "else y := 1"))})), "");
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("open.pas", chain(MaxNesting + 500, ""))})),
+            "UninitializedVariableStrict");
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("endless.pas", chain(2 * MaxNesting, "else y := 1"))})),
+            "ParseError");
+  std::string deep = "begin\n";
+  for (int i = 0; i < MaxNesting; ++i) deep += "begin ";
+  for (int i = 0; i < MaxNesting; ++i) deep += "end ";
+  deep += "\nend.";
+  EXPECT_EQ(RulesOf(Analyse({folder.Write("deep.pas", deep)})), "ParseError");
 }
 
 TEST(Engine, ReportsIncludedTextAtItsDirectiveAndStopsWhenAsked) {
@@ -348,6 +446,19 @@ TEST(Baseline, SkipsOddEntriesAndExplainsFailures) {
   EXPECT_EQ(error, "baseline root must be a JSON object");
   EXPECT_FALSE(baseline.LoadFromJSON("{", error));
   EXPECT_TRUE(error.starts_with("invalid baseline JSON: "));
+  const std::pair<const char*, const char*> others[] = {
+      {R"({"version": 99})", "not a baseline"},
+      {R"({"_kivsonar": {"baseline": "99"}, "issues": []})", "baseline format \"99\" is not known"},
+      {R"({"issues": {}})", "\"issues\" must be a JSON array"},
+  };
+  for (const auto& [text, message] : others) {
+    EXPECT_FALSE(baseline.LoadFromJSON(text, error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+  EXPECT_TRUE(baseline.LoadFromJSON("\xEF\xBB\xBF{\"_kivsonar\": {\"baseline\": \"1\"}}", error)) << error;
+  const kiv::test::TTempFolder folder;
+  EXPECT_FALSE(baseline.LoadFromFile(folder.Path(), error));
+  EXPECT_EQ(error, "baseline file is a folder: " + folder.Path());
 }
 
 TEST(Suppressions, BaselineSurvivesMovedLinesAndYieldsToGlobsAndMarkers) {

@@ -29,9 +29,11 @@ std::string RandomStatement(std::mt19937& random, int depth, bool inLoop) {
   return "if F then " + first + " else " + part(inLoop);
 }
 
-// The state of a path is the line of the last store, or 0 before the first.
+// The state of a path is the line of the last store, or 0 before the first, or ReadUnset once a read has
+// found none: that is reported, and the reads after it are not.
 class TPathRunner {
  public:
+  static constexpr int ReadUnset = -1;
   enum TEnd { Normal, Fault, Exit, Break };
   using TOutcomes = std::set<std::pair<TEnd, int>>;
 
@@ -98,11 +100,13 @@ class TPathRunner {
     const std::string_view name =
         (node.FirstChild->Kind == nkCall ? node.FirstChild : &node)->FirstChild->Name;
     if (name == "Exit" || name == "Break") return {{name == "Exit" ? Exit : Break, store}};
+    int after = store;
     if (name == "WriteLn" || name == "Inc") {
-      (store == 0 ? FUndefined : FDefined).insert(node.Line);
+      if (store != ReadUnset) (store == 0 ? FUndefined : FDefined).insert(node.Line);
       FRead.insert(store);
+      if (store == 0) after = ReadUnset;
     }
-    if (name != "x" && name != "Inc") return {{Normal, store}, {Fault, store}};
+    if (name != "x" && name != "Inc") return {{Normal, after}, {Fault, store}};
     FOverwritten.insert(store);
     FStores[node.Line] = name == "Inc";
     return {{Normal, node.Line}, {Fault, store}};

@@ -34,7 +34,8 @@ class TKivSonarEngine {
   std::string ForwardedText;
 
   // Analyses the files in the order of their paths' bytes. A file that cannot be read, parsed or resolved
-  // gives an issue that says so, and the run goes on. What a rule or the callback raises ends it.
+  // gives an issue that says so, and the run goes on. What a rule or the callback raises ends it. Raises
+  // EKivSonar, before any file is read, for a define of the config that does not start with a name.
   void Run(const TKivSonarAnalysisConfig& config, TKivSonarIssueCollector& collector) const;
 
  private:

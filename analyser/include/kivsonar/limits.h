@@ -9,7 +9,8 @@ namespace kivsonar {
 
 // Going beyond one of these is a ParseError.
 inline constexpr int32_t DefaultMaxSourceBytes = 128 << 20;  // One file with all that it includes.
-inline constexpr int MaxNesting = 1000;                      // Expressions, statements, types and routines.
+inline constexpr int MaxNesting =
+    1000;  // Expressions, statements, types and routines; two else-ifs make one.
 inline constexpr int MaxIncludeDepth = 32;
 inline constexpr int MaxIncludes = 10'000;  // For one file.
 inline constexpr int MaxUnitDepth = 200;    // Units in a circle of interface uses.

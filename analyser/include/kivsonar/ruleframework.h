@@ -74,7 +74,7 @@ class TRuleBase {
   void EmitAt(const TRuleContext& context, TKivSonarIssueCollector& collector, int32_t line, int32_t column,
               TKivSonarStringArray args, std::string_view snippet) const;
 
-  // Adds one at the start of an element's line, with the name as its snippet and first argument.
+  // Adds one at the element's first token, with the name as its snippet and first argument.
   void EmitNamed(const TRuleContext& context, TKivSonarIssueCollector& collector, const TNode& element,
                  std::string_view name, TKivSonarStringArray moreArgs = {}) const;
 

@@ -96,10 +96,13 @@ class TRoutineAnalysis {
         if ((holds[id] & bit) != 0) facts[id] |= fact;
       }
     };
+    // Past a read that finds it undefined, which is reported, it counts as defined: one missing
+    // initialisation is one finding, however often the reads after it repeat it.
     note(FSolver.Forward(
              batch.All(),
              [&](const TStep& step) {
-               return TEffect{step.Kind == skEntry ? ~given : 0, writes(step)};
+               return TEffect{step.Kind == skEntry ? ~given : 0,
+                              writes(step) | batch.If(step, skRead, skRead)};
              },
              false),
          fcUndefined);

@@ -118,11 +118,27 @@ bool MayRaise(const TNode& node) {
          node.Token == tkDiv || node.Token == tkMod || node.Token == tkSlash || node.Token == tkAs;
 }
 
+// Low and High of a type, or of a variable of an ordinal type or an array with bounds. That of a dynamic or
+// open array, or of a string, depends on what it holds.
+bool HasFixedExtent(const TNode& call) {
+  const TNode* argument = call.Child(rArgument);
+  const TNode* name = argument ? FinalName(*argument) : nullptr;
+  if (!name || !name->Target) return false;
+  if (IsConstantName(*name)) return true;
+  const TNode* type = name->Target->IsVariable() ? TypeOfValue(*name->Target) : nullptr;
+  if (!type) return false;
+  return type->Kind == nkScalarType || type->Kind == nkEnumType || type->Kind == nkSubrangeType ||
+         (type->Kind == nkArrayType && type->Child(rIndex));
+}
+
 bool HasFixedBounds(const TNode& loop) {
   bool fixed = true;
   for (const TNode& bound : loop.Children(rValue)) {
     Walk(bound, [&](const TNode& node) {
-      if (node.Kind == nkCall && IsSystemName(*node.FirstChild, "Low High")) return false;
+      if (node.Kind == nkCall && IsSystemName(*node.FirstChild, "Low High")) {
+        fixed = fixed && HasFixedExtent(node);
+        return false;
+      }
       if (node.Kind == nkIdentifier && !IsConstantName(node)) fixed = false;
       return fixed;
     });
@@ -130,17 +146,39 @@ bool HasFixedBounds(const TNode& loop) {
   return fixed;
 }
 
+namespace {
+
+// The position of an enumeration's value among its own; -1 for anything else.
+int EnumPosition(const TNode* label) {
+  const TNode* name = label ? FinalName(*label) : nullptr;
+  if (!name || !name->Target || name->Target->Kind != nkEnumValue) return -1;
+  int position = 0;
+  for (const TNode& value : name->Target->Parent->Children()) {
+    if (&value == name->Target) return position;
+    ++position;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A range of numbers or characters counts as one label: only the selector's type can show that they cover it.
 bool MayBeExhaustive(const TNode& statement) {
   size_t named = 0;
   size_t needed = 0;
   for (const TNode& branch : statement.Children(rItem)) {
     for (const TNode& label : branch.Children(rValue)) {
-      const TNode* name = FinalName(label);
-      if (label.Is(nkBinary, tkDotDot) || (name && (!name->Target || IsSystemName(*name, "True False"))))
-        return true;
-      if (name && name->Target->Kind == nkEnumValue && needed == 0)
-        needed = name->Target->Parent->Children().Count();
-      ++named;
+      const bool isRange = label.Is(nkBinary, tkDotDot);
+      const TNode* ends[] = {isRange ? label.Child(rOperand) : &label,
+                             isRange ? label.Child(rValue) : nullptr};
+      for (const TNode* end : ends) {
+        const TNode* name = end ? FinalName(*end) : nullptr;
+        if (name && (!name->Target || IsSystemName(*name, "True False"))) return true;
+      }
+      const int first = EnumPosition(ends[0]);
+      if (first >= 0 && needed == 0) needed = FinalName(*ends[0])->Target->Parent->Children().Count();
+      const int last = isRange ? EnumPosition(ends[1]) : first;
+      named += first >= 0 && last >= first ? static_cast<size_t>(last - first + 1) : 1;
     }
   }
   if (needed > 0) return named >= needed;

@@ -190,6 +190,25 @@ std::vector<TIntrinsics> Intrinsics() {
        "New GetMem SetLength SetString Delete Include Exclude FillChar FillByte FillWord FillDWord "
        "FillQWord"},
       {{acRead, acUnknown, acRead}, "", "Move Insert"},
+      // Routines of other units of the run-time library that only take values, so that what is passed to
+      // them is judged without their sources. Where the sources are read, their own declarations hide these.
+      {{acRead},
+       "String",
+       "IntToStr IntToHex UIntToStr FloatToStr CurrToStr FormatFloat BoolToStr Format FormatDateTime "
+       "DateToStr "
+       "TimeToStr DateTimeToStr Trim TrimLeft TrimRight UpperCase AnsiUpperCase AnsiLowerCase QuotedStr "
+       "AnsiQuotedStr StringReplace ExtractFileName ExtractFilePath ExtractFileDir ExtractFileExt "
+       "ChangeFileExt "
+       "IncludeTrailingPathDelimiter ExcludeTrailingPathDelimiter"},
+      {{acRead}, "Integer", "StrToInt StrToIntDef CompareStr CompareText AnsiCompareStr AnsiCompareText"},
+      {{acRead}, "Int64", "StrToInt64 StrToInt64Def"},
+      {{acRead},
+       "Boolean",
+       "SameText SameStr AnsiSameText AnsiSameStr StrToBool FileExists DirectoryExists StartsText EndsText "
+       "StartsStr EndsStr ContainsText ContainsStr"},
+      {{acRead}, "Double", "StrToFloat StrToFloatDef"},
+      {{acRead}, "TDateTime", "StrToDate StrToTime StrToDateTime EncodeDate EncodeTime"},
+      {{acRead}, "", "Sleep"},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <kivsonar/limits.h>
 #include <kivsonar/rules/consts.h>
 
+#include "resolver/typeinfo.h"
 #include "words.h"
 
 namespace kivsonar {
@@ -58,10 +59,33 @@ std::string_view CuratedName(const TNode& access) {
   return isCurated ? name : std::string_view();
 }
 
+// Whether a member is known to be no control's: one of a record, or of a class or object whose ancestors are
+// known up to one without ancestor or to TThread. Controls, fonts and string lists all descend from
+// TPersistent, so a class that reaches it may be one. Where resolution is not there or stops, it may be a
+// control's too.
+bool IsKnownNonControlMember(const TNode& access) {
+  const TNode* declaration = access.Child(rValue)->Target;
+  TNode* type = declaration ? OwnerOf(*declaration) : nullptr;
+  for (int step = 0; type && step < MaxTypeChain; ++step) {
+    if (type->Is(nkStructType, tkRecord)) return true;
+    if (!type->Is(nkStructType, tkClass) && !type->Is(nkStructType, tkObject)) return false;
+    TNode* ancestor = type->Child(rAncestor);
+    const TNode* ancestorName = ancestor ? FinalName(*ancestor) : nullptr;
+    const auto isNamed = [&](std::string_view name) {
+      return kiv::SameText(type->Name, name) || (ancestorName && kiv::SameText(ancestorName->Name, name));
+    };
+    if (isNamed("TPersistent")) return false;
+    if (isNamed("TThread") || ancestor == nullptr) return true;
+    type = Definition(ancestor);
+  }
+  return false;
+}
+
 // In "Font.Color" only the colour counts.
 std::string_view UIMemberOf(const TNode& node) {
-  return IsMemberQualifier(node) && !CuratedName(*node.Parent).empty() ? std::string_view()
-                                                                       : CuratedName(node);
+  if (IsMemberQualifier(node) && !CuratedName(*node.Parent).empty()) return {};
+  const std::string_view name = CuratedName(node);
+  return name.empty() || IsKnownNonControlMember(node) ? std::string_view() : name;
 }
 
 // The expressions that a statement evaluates on its way, parents first. Sets and what is raised are left out.

@@ -160,6 +160,7 @@ class TParser {
   size_t FIndex = 0;
   TTokenKind FKind;  // Of the current token, or of what is left of ">>" or ">=" after its ">".
   int FDepth = 0;
+  int FElseIfLinks = 0;  // Of the else-if chain that is being read.
   bool FInInitialValue = false;
   size_t FAnglesKnownUntil = 0;
   std::unordered_set<size_t> FTypeArgumentStarts;

@@ -1,5 +1,9 @@
 // Statements. An empty one has no node.
 
+#include <utility>
+
+#include <kiv/core/scopeexit.h>
+
 #include "syntax/parser.h"
 
 namespace kivsonar {
@@ -110,7 +114,20 @@ TNode& TParser::ParseIf() {
   statement.Add(rValue, ParseExpression());
   Expect(tkThen);
   ParseSubstatement(statement, rThen);
-  if (Accept(tkElse)) ParseSubstatement(statement, rElse);
+  if (!Accept(tkElse)) return *statement;
+  if (At(tkIf)) {
+    // A chain of "else if" is a list of branches rather than a nesting, but each link still costs the stack
+    // what a level does, here and in every later walk of the tree: two links count as one level.
+    const int links = FElseIfLinks++;
+    const int depth = std::exchange(FDepth, FDepth - 1 + links % 2);
+    const kiv::TScopeExit restore([&] {
+      FDepth = depth;
+      --FElseIfLinks;
+    });
+    ParseSubstatement(statement, rElse);
+  } else {
+    ParseSubstatement(statement, rElse);
+  }
   return *statement;
 }
 

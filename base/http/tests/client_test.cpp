@@ -128,6 +128,44 @@ TEST(HttpClient, ClearTextCanBeKeptToThisMachine) {
   for (const auto& [host, loopback] : hosts) EXPECT_EQ(IsLoopbackHost(host), loopback) << host;
 }
 
+// What is checked is the URL that is then requested, however the redirect spells it.
+TEST(HttpClient, ARedirectIsCheckedAsItWillBeRequested) {
+  test::TWebServer server;
+  server.Serve("/page%20b", "spaced");
+  const char* const targets[] = {
+      "http://evil.test/a b",   "HTTP://evil.test/a b", "http://evil.test:80/a b", "http://evil.test/a?b c",
+      "http://evil.test/a#b c", "//evil.test/a b",      "http://evil.test/a\tb",   "http://[::1/a b"};
+  for (const char* target : targets) {
+    server.Serve("/away", "", Concat("302 Found\r\nLocation: ", target));
+    EXPECT_THAT([&] { SendHttpRequest({.Url = server.Url("/away"), .HttpOnlyToLoopback = true}); },
+                FailsWith("refused"))
+        << target;
+  }
+  server.Serve("/near", "", "302 Found\r\nLocation: /page b");
+  EXPECT_EQ(SendHttpRequest({.Url = server.Url("/near"), .HttpOnlyToLoopback = true}).Body, "spaced");
+  EXPECT_THAT([] { SendHttpRequest({.Url = "evil.test/a", .HttpOnlyToLoopback = true}); },
+              FailsWith("A URL that cannot be read is refused"));
+}
+
+TEST(HttpClient, ARedirectToAnotherOriginLosesTheCredentials) {
+  test::TWebServer server;
+  server.Serve("/page", "text");
+  server.Serve("/here", "", "302 Found\r\nLocation: /page");
+  server.Serve("/there", "",
+               "302 Found\r\nLocation: " + ReplaceAll(server.Url("/page"), "127.0.0.1", "localhost"));
+  const TWebRequest request{.Headers = {{"Authorization", "Bearer k"}, {"Cookie", "c=1"}, {"X-Note", "a"}}};
+  for (const char* path : {"/here", "/there"}) {
+    TWebRequest sent = request;
+    sent.Url = server.Url(path);
+    EXPECT_EQ(SendHttpRequest(sent).Body, "text");
+  }
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4U);
+  EXPECT_THAT(requests[1], AllOf(HasSubstr("Authorization: Bearer k"), HasSubstr("Cookie: c=1")));
+  EXPECT_THAT(requests[3],
+              AllOf(Not(HasSubstr("Authorization")), Not(HasSubstr("Cookie")), HasSubstr("X-Note: a")));
+}
+
 TEST(Url, NeedsAScheme) {
   TUrl url;
   EXPECT_FALSE(TUrl::TryParse("example.org/a", url));

@@ -31,6 +31,20 @@ TPathPiece TakePiece(std::string_view& path, std::string_view& variable) {
   return piece;
 }
 
+// The path without its "." segments, which name the place they stand in (RFC 3986, 5.2.4): a document may
+// write them to keep apart two operations on one path.
+std::string WithoutDotSegments(std::string_view path) {
+  std::string result;
+  for (size_t i = 0; i < path.size();) {
+    if (path.substr(i).starts_with("/.") && (i + 2 == path.size() || path[i + 2] == '/')) {
+      i += 2;
+    } else {
+      result += path[i++];
+    }
+  }
+  return result;
+}
+
 // What an optional parameter has when the caller leaves it out. For a Boolean, an integer or a string that is
 // the server's own default, so that every other value can be sent.
 std::string DefaultOf(const TSchema& schema, TPascalKind kind, bool delphiCode) {
@@ -137,7 +151,8 @@ void TApiModel::BuildParams(TModelServiceMethod& method, const TOperation& opera
     if (parameter.InPath) declared.emplace(parameter.Name, &parameter);
   }
   kiv::TStringMap<int> indexes;
-  for (std::string_view rest = operation.Path, variable; !rest.empty();) {
+  const std::string path = WithoutDotSegments(operation.Path);
+  for (std::string_view rest = path, variable; !rest.empty();) {
     TPathPiece& piece = method.Path.emplace_back(TakePiece(rest, variable));
     if (variable.empty()) continue;
     const auto [index, isNew] =

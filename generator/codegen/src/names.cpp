@@ -63,10 +63,14 @@ std::string TNameScope::Claim(std::string_view wish, std::initializer_list<TAffi
         forms, [&](TAffixes form) { return IsTaken(kiv::Concat(form.Prefix, stem, form.Suffix)); });
   };
 
+  // Each form, affixes and all, stays within the limit.
+  size_t affixes = 0;
+  for (const TAffixes form : forms) affixes = std::max(affixes, form.Prefix.size() + form.Suffix.size());
+  const size_t cut = CutLength - std::min(affixes, CutLength - 1);
   std::string name = Sanitized(wish);
-  if (name.size() > MaxIdentifierLength) name.resize(CutLength);
+  if (name.size() + affixes > MaxIdentifierLength) name.resize(cut);
   if (!isFree(name)) {
-    const std::string stem = name.substr(0, CutLength) + '_';
+    const std::string stem = name.substr(0, cut) + '_';
     int& number = FLastNumbers[stem];
     do {
       name = ++number == 1 ? stem : stem + std::to_string(number);

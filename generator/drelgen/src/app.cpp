@@ -108,6 +108,9 @@ void TDrelgenApp::RunGenerator() {
   if (FOptions.WriteMapFile.empty()) {
     FGenerator.Settings.CheckBaseOutputFileName();
     CheckOutputsApart(PlannedOutputs());
+    CheckInputsKept(Inputs(), PlannedOutputs());
+  } else {
+    CheckInputsKept(Inputs(), {{{"the service map", FOptions.WriteMapFile}}});
   }
 
   // Nothing is written unless everything can be.
@@ -166,8 +169,11 @@ void TDrelgenApp::LoadList(kiv::TStrings& list, const std::string& fileName, std
 
 TJsonObject TDrelgenApp::LoadDiscovery() {
   if (!FOptions.InputFile.empty()) return ReadDiscoveryFile();
-  const std::string url = FindServiceEntry().DiscoveryRestUrl;
-  if (url.empty()) throw ERunFailed("No discovery URL for service");
+  const trevi::TServiceEntry entry = FindServiceEntry();
+  const std::string& url = entry.DiscoveryRestUrl;
+  if (url.empty())
+    throw ERunFailed(
+        trevi::EscapeControls(kiv::Concat("No discovery URL for service ", entry.Name, " ", entry.Version)));
   Info("Fetching discovery document from: %s", url);
   return FetchOrFail([&] { return trevi::HttpGetJSONObject(url); }, "Failed to fetch discovery document",
                      url);
@@ -235,6 +241,15 @@ kiv::TStringList TDrelgenApp::GetServiceMap(const TJsonObject& openApi) {
 
 std::string TDrelgenApp::OpenAPIFileName() const {
   return FOptions.OpenAPIFile.empty() ? FOptions.Output + "-openapi.json" : FOptions.OpenAPIFile;
+}
+
+// The UUID map is left out: it is read and then written anew on purpose.
+std::vector<TOutput> TDrelgenApp::Inputs() const {
+  return {{"the Discovery document", FOptions.InputFile},
+          {"the service map", FOptions.ServiceMapFile},
+          {"the settings", FOptions.ConfigFile},
+          {"the reserved types", FOptions.ReservedTypesFile},
+          {"the type aliases", FOptions.TypeAliasesFile}};
 }
 
 std::vector<TOutput> TDrelgenApp::PlannedOutputs() const {

@@ -41,6 +41,7 @@ class TDrelgenApp {
   trevi::TJsonObject ConvertToOpenAPI(trevi::TDiscoveryDocument&& discovery);
   kiv::TStringList GetServiceMap(const trevi::TJsonObject& openApi);
   std::string OpenAPIFileName() const;
+  std::vector<TOutput> Inputs() const;
   std::vector<TOutput> PlannedOutputs() const;
   void WriteOpenAPIFile(const trevi::TJsonObject& openApi, trevi::TOutputFiles& files);
   std::unique_ptr<kivcodegen::TApiModel> GeneratePascal(const kivcodegen::TOpenAPI& api,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
@@ -23,7 +24,35 @@ fs::path PlaceOf(const std::string& path) {
   return folder / absolute.filename();
 }
 
+// The places where writing `path` would change a file: its own name, and the file a link there leads to.
+std::vector<fs::path> PlacesOf(const std::string& path) {
+  std::vector<fs::path> places{PlaceOf(path)};
+  std::error_code error;
+  if (fs::path target = fs::canonical(path, error); !error && target != places.front())
+    places.push_back(std::move(target));
+  return places;
+}
+
 }  // namespace
+
+void CheckInputsKept(std::span<const TOutput> inputs, std::span<const TOutput> outputs) {
+  std::map<fs::path, const TOutput*> places;
+  for (const TOutput& input : inputs) {
+    if (input.Path.empty()) continue;
+    for (fs::path& place : PlacesOf(input.Path)) places.emplace(std::move(place), &input);
+  }
+  for (const TOutput& output : outputs) {
+    for (const fs::path& place : PlacesOf(output.Path)) {
+      const auto found = places.find(place);
+      if (found == places.end()) continue;
+      const TOutput& input = *found->second;
+      std::string message =
+          kiv::Format("%s would replace %s, which is read from \"%s\"", output.What, input.What, input.Path);
+      message[0] = kiv::UpperCase(message[0]);
+      throw trevi::ETrevi(message);
+    }
+  }
+}
 
 void CheckOutputsApart(std::span<const TOutput> outputs) {
   std::map<fs::path, const TOutput*> places;

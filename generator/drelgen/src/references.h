@@ -1,4 +1,4 @@
-// References of a Discovery document that name no schema at all.
+// References of a Discovery document that name no schema.
 
 #pragma once
 
@@ -6,9 +6,9 @@
 
 namespace drelgen {
 
-// Raises ETrevi, with where it stands, for a "$ref" whose value is neither a schema's name nor an object (an
-// object is what a property or parameter called "$ref" has). The conversion would take an empty or a numeric
-// reference for no reference at all, and so for a string, where one to a missing schema is refused.
+// Raises ETrevi, with where it stands, for a "$ref" whose value is not the name of one of the document's
+// schemas, wherever it is: in a property, an array's items, additional properties, a request or a response.
+// A member called "$ref" of properties, parameters and the other maps of names is a name, not a reference.
 void CheckReferences(const trevi::TJsonObject& discovery);
 
 }  // namespace drelgen

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <kiv/core/text.h>
 #include <kiv/test/process.h>
 #include <kiv/test/webserver.h>
+#include <kivcodegen/names.h>
 #include <trevi/config.h>
 #include <trevi/logging.h>
 
@@ -150,6 +154,76 @@ TEST_F(Drelgen, NamesThatDifferOnlyByCaseOrSeparatorsStayApart) {
   EXPECT_TRUE(resources.at("shelves").at("methods").as_object().contains("get_2"));
 }
 
+// Real documents hold methods of several resources on "v1/{+name}", and flat paths that repeat.
+TEST_F(Drelgen, KeepsEveryMethodOfAPathThatMethodsShare) {
+  Generate(KIV_TEST_DIR "/shared-paths.json", {"-k"});
+  const std::optional<kiv::TJsonValue> openApi = kiv::ParseJson(ReadFile(Base + "-openapi.json"));
+  const kiv::TJsonObject& paths = openApi->at("paths").as_object();
+  const std::tuple<const char*, const char*, const char*> operations[] = {
+      {"/v1/{+name}", "get", "shared.projects.locations.get"},
+      {"/v1/{+name}", "delete", "shared.projects.locations.delete"},
+      {"/./v1/{+name}", "get", "shared.projects.locations.lakes.get"},
+      {"/./v1/{+name}", "delete", "shared.projects.locations.lakes.delete"},
+      {"/././v1/{+name}", "get", "shared.projects.locations.operations.get"},
+      {"/v3/apps/{packageName}/edits/{editId}", "get", "shared.edits.get"},
+      {"/./v3/apps/{packageName}/edits/{editId}", "get", "shared.edits.fetch"},
+      {"/././v3/apps/{packageName}/edits/{editId}", "get", "shared.tracks.get"}};
+  size_t count = 0;
+  for (const auto& item : paths) count += item.value().as_object().size();
+  EXPECT_EQ(count, std::size(operations));
+  for (const auto& [path, verb, id] : operations) {
+    EXPECT_EQ(paths.at(path).at(verb).at("operationId").as_string(), id) << path;
+  }
+  const kiv::TJsonObject& lakes =
+      openApi->at("x-stackQL-resources").at("projects_locations_lakes").at("methods").as_object();
+  EXPECT_EQ(lakes.at("get").at("path").as_string(), "/./v1/{+name}");
+
+  const std::string client = Unit("Service.Impl");
+  EXPECT_EQ(kiv::ReplaceAll(client, "NewRequest(", "NewRequest( ").size() - client.size(), 8u);
+  EXPECT_EQ(kiv::ReplaceAll(client, "NewRequest('GET', '/v1/' + EscapeSegments(aName));", "").size(),
+            client.size() - 3 * std::strlen("NewRequest('GET', '/v1/' + EscapeSegments(aName));"));
+  EXPECT_THAT(client,
+              AllOf(Not(HasSubstr("/.")), HasSubstr("NewRequest('DELETE', '/v1/' + EscapeSegments(aName));"),
+                    HasSubstr("TOperationsServiceImpl"), HasSubstr("TLakesServiceImpl")));
+}
+
+TEST_F(Drelgen, NoGeneratedNameIsLongerThanTheLimit) {
+  const std::string name(200, 'L');
+  kiv::TJsonValue items = {{"type", "string"}};
+  for (int level = 0; level < 250; ++level) items = {{"type", "array"}, {"items", std::move(items)}};
+  const kiv::TJsonObject document{
+      {"name", "long"},
+      {"schemas", {{name, {{"id", name}, {"properties", {{name, {{"type", "string"}}}, {"deep", items}}}}}}},
+      {"resources",
+       {{name,
+         {{"methods",
+           {{name,
+             {{"id", "long." + name + "." + name},
+              {"path", "v1/{" + name + "}"},
+              {"httpMethod", "POST"},
+              {"request", {{"$ref", name}}},
+              {"parameters", {{name, {{"type", "string"}, {"location", "path"}}}}}}}}}}}}}};
+  Generate(Folder.Write("long.json", kiv::JsonText(document)), {"-cr", "-a"});
+  size_t longest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder.PathOf("out"))) {
+    const std::string code = ReadFile(entry.path().string());
+    for (size_t at = 0; at < code.size();) {
+      if (code[at] == '\'') {
+        at = code.find('\'', at + 1) + 1;
+      } else if (std::isalpha(static_cast<unsigned char>(code[at])) || code[at] == '_') {
+        const size_t end =
+            code.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", at);
+        longest = std::max(longest, end - at);
+        at = end;
+      } else {
+        ++at;
+      }
+    }
+  }
+  EXPECT_LE(longest, kivcodegen::MaxIdentifierLength);
+  EXPECT_GT(longest, 100U);
+}
+
 TEST_F(Drelgen, TheCompatibilityUnitUsesTheNamesOfTheOtherUnits) {
   Generate(Hostile, {"-e", "-b", Base + ".Compat.pas", "-T", Folder.Write("aliases", "Item=Entry"), "-R",
                      Folder.Write("reserved", "Shelf")});
@@ -261,16 +335,27 @@ TEST_F(Drelgen, ARunThatIsStoppedLeavesTheOldFilesOrTheNewAndNothingElse) {
   makeOld();
   const auto old = FolderContent(out);
 
+  const int Signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN};
   constexpr int Runs = 12;
   for (int run = 0; run < Runs; ++run) {
     kiv::test::TProcess process(command);
     std::this_thread::sleep_for(duration * run / Runs);
-    kill(process.Id(), run % 2 == 0 ? SIGTERM : SIGHUP);
+    kill(process.Id(), Signals[run % std::size(Signals)]);
     process.Wait();
     const auto content = FolderContent(out);
     EXPECT_TRUE(content == old || content == fresh) << "stopped after " << run << "/" << Runs;
     makeOld();
   }
+}
+
+// As a full disk is: the run fails, and leaves nothing behind.
+TEST_F(Drelgen, AFileLargerThanTheLimitOfTheShellFailsTheRun) {
+  const kiv::test::TRunResult result = kiv::test::RunProgram(
+      {"/bin/sh", "-c", "ulimit -f 100 && exec \"$0\" \"$@\"", kiv::test::ProgramPath("drelgen"), "-qk", "-f",
+       Folder.Write("large.json", LargeDocument(500)), "-o", Base});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_THAT(result.Output, HasSubstr("File too large"));
+  EXPECT_FALSE(std::filesystem::exists(Folder.PathOf("out")));
 }
 
 TEST_F(Drelgen, ASignalThatTheCallerIgnoresStaysIgnored) {
@@ -317,6 +402,35 @@ TEST_F(Drelgen, RefusesTwoOutputsForOneFileBeforeWritingAny) {
   EXPECT_EQ(FolderContent(Folder.PathOf("out")), before);
 }
 
+TEST_F(Drelgen, RefusesAnOutputOverAnInput) {
+  const std::string document = Folder.Write("in.json", ReadFile(Sample));
+  const std::string settings = Folder.Write("settings.ini", "");
+  const std::string names = Folder.Write("names.txt", "");
+  std::filesystem::create_symlink("in.json", Folder.PathOf("link.json"));
+  const std::string link = Folder.PathOf("link.json");
+  const std::pair<TArguments, std::string> cases[] = {
+      {{"-f", document, "-j", document}, "The OpenAPI document would replace the Discovery document"},
+      {{"-f", document, "-u", Folder.PathOf("./in.json")},
+       "The UUID map would replace the Discovery document"},
+      {{"-f", document, "-b", document}, "The compatibility unit would replace the Discovery document"},
+      {{"-f", document, "-w", document}, "The service map would replace the Discovery document"},
+      {{"-f", link, "-j", document}, "which is read from \"" + link + "\""},
+      {{"-f", document, "-j", link}, "The OpenAPI document would replace the Discovery document"},
+      {{"-f", Sample, "-m", names, "-w", names}, "The service map would replace the service map"},
+      {{"-f", Sample, "-C", settings, "-j", settings}, "would replace the settings"},
+      {{"-f", Sample, "-R", names, "-u", names}, "would replace the reserved types"},
+      {{"-f", Sample, "-T", names, "-b", names}, "would replace the type aliases"},
+  };
+  for (auto [arguments, message] : cases) {
+    arguments.insert(arguments.end(), {"-o", Base});
+    EXPECT_EQ(Run(arguments), 1) << message;
+    EXPECT_THAT(Output, AllOf(HasSubstr("Error: "), HasSubstr(message)));
+  }
+  EXPECT_EQ(ReadFile(document), ReadFile(Sample));
+  EXPECT_EQ(ReadFile(names), "");
+  EXPECT_FALSE(HasUnit("Dto"));
+}
+
 TEST_F(Drelgen, NamesEachFileAfterItsUnitAndRefusesABaseWithoutAName) {
   for (const char* base : {"my-api v2", "two.parts", "end"}) {
     const kiv::test::TTempFolder folder;
@@ -352,10 +466,11 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   trevi::SetProviderDiscoveryURL(server.Url("/apis"));
   trevi::SetLogEnabled(false);
 
-  const std::tuple<const char*, int, const char*> cases[] = {{"", 0, "Found service: lending v1\n"},
-                                                             {"V0", 0, "Found service: lending v0\n"},
-                                                             {"v4", 1, "No discovery URL for service\n"},
-                                                             {"v5", 1, "Service not found: Lending v5\n"}};
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"", 0, "Found service: lending v1\n"},
+      {"V0", 0, "Found service: lending v0\n"},
+      {"v4", 1, "No discovery URL for service lending v4\n"},
+      {"v5", 1, "Service not found: Lending v5\n"}};
   for (const auto& [version, code, message] : cases) {
     EXPECT_EQ(Run({"-s", "Lending", "-V", version, "-o", Base}), code) << version;
     EXPECT_THAT(Output, HasSubstr(message));
@@ -364,7 +479,7 @@ TEST_F(Drelgen, FetchesThePreferredOrTheNamedVersion) {
   EXPECT_EQ(Run({"-s", "forger", "-o", Base}), 1);
   EXPECT_EQ(Output,
             "Fetching service list...\nFound service: forger v1\\x00 cut\\x0ADone.\nNo discovery URL for "
-            "service\n");
+            "service forger v1\\x00 cut\\x0ADone.\n");
 
   trevi::SetProviderDiscoveryURL(server.Url("/gone"));
   EXPECT_EQ(Run({"-qs", "lending", "-o", Base}), 1);
@@ -382,6 +497,7 @@ TEST_F(Drelgen, AFailedFetchSaysWhereAndWhyAndClearTextStaysOnThisMachine) {
   server.Serve("/odd", "{}", "999 Whatever");
   server.Serve("/deep", std::string(100'000, '['));
   server.Serve("/away", "", "302 Found\r\nLocation: http://192.0.2.1/doc");
+  server.Serve("/spaced", "", "302 Found\r\nLocation: HTTP://192.0.2.1:80/a b?c d");
   const std::pair<std::string, std::string> cases[] = {
       {server.Url("/gone"), "HTTP 404: Not Found"},
       {server.Url("/broken"), "HTTP 500: Internal Server Error"},
@@ -390,6 +506,7 @@ TEST_F(Drelgen, AFailedFetchSaysWhereAndWhyAndClearTextStaysOnThisMachine) {
       {untrusted.Url(), "certificate"},
       {"http://192.0.2.1/doc", "Clear-text http is refused for a host other than this machine"},
       {server.Url("/away"), "A redirect: Clear-text http is refused"},
+      {server.Url("/spaced"), "A redirect: Clear-text http is refused"},
       {"file:///etc/passwd", "Invalid URL: file:///etc/passwd"},
       {"/sample", "Invalid URL: /sample"},
       {server.Url("/a\nDone."), "\\x0ADone."}};
@@ -445,8 +562,14 @@ TEST_F(Drelgen, EveryFailureSaysWhyAndExitsWithOne) {
       {{"-f", Sample, "-o", Base, "-T", huge}, "is larger than 64 MiB"},
       {withInput("[]"), "does not contain a JSON object"},
       {withInput(std::string(100'000, '[')), "Failed to load file "},
-      {withInput(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"p"}}}}})"), "Duplicate"},
-      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"), "unknown schema: B"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":"B"}}}}})"),
+       R"(Error: The "$ref" of schemas.A.properties.b names an unknown schema: "B")"},
+      {withInput(R"({"schemas":{"A":{"additionalProperties":{"$ref":"B"}}}})"),
+       R"(The "$ref" of schemas.A.additionalProperties names an unknown schema: "B")"},
+      {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":{"x":1}}}}}})"),
+       R"(The "$ref" of schemas.A.properties.b names no schema: {"x":1})"},
+      {withInput(R"({"resources":{"r":{"methods":{"m":{"id":"r.m","path":"p","response":{"$ref":"R"}}}}}})"),
+       R"(The "$ref" of resources.r.methods.m.response names an unknown schema: "R")"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"$ref":""}}}}})"),
        R"(Error: The "$ref" of schemas.A.properties.b names no schema: "")"},
       {withInput(R"({"schemas":{"A":{"properties":{"b":{"type":"array","items":{"$ref":5}}}}}})"),

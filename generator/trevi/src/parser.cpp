@@ -1,6 +1,7 @@
 #include <trevi/parser.h>
 
 #include <kiv/core/text.h>
+#include <trevi/generate.h>
 
 namespace trevi {
 namespace {
@@ -34,26 +35,28 @@ TSchemaItemDefArray ParseItems(const TJsonObject* property) {
 }  // namespace
 
 TDiscoveryDocument ParseDiscoveryDocument(const TJsonObject* document) {
-  return {.Kind = JSONGetString(document, "kind"),
-          .DiscoveryVersion = JSONGetString(document, "discoveryVersion"),
-          .Id = JSONGetString(document, "id"),
-          .Name = JSONGetString(document, "name"),
-          .Version = JSONGetString(document, "version"),
-          .Revision = JSONGetString(document, "revision"),
-          .Title = JSONGetString(document, "title"),
-          .Description = JSONGetString(document, "description"),
-          .OwnerDomain = JSONGetString(document, "ownerDomain"),
-          .OwnerName = JSONGetString(document, "ownerName"),
-          .RootUrl = JSONGetString(document, "rootUrl"),
-          .ServicePath = JSONGetString(document, "servicePath"),
-          .BasePath = JSONGetString(document, "basePath"),
-          .BaseUrl = JSONGetString(document, "baseUrl"),
-          .BatchPath = JSONGetString(document, "batchPath"),
-          .DocumentationLink = JSONGetString(document, "documentationLink"),
-          .Auth = ParseDiscoveryAuth(JSONGetObject(document, "auth")),
-          .Schemas = ParseDiscoverySchemas(JSONGetObject(document, "schemas")),
-          .Parameters = ParseDiscoveryParameters(JSONGetObject(document, "parameters")),
-          .Resources = ParseDiscoveryResources(JSONGetObject(document, "resources"))};
+  TDiscoveryDocument record{.Kind = JSONGetString(document, "kind"),
+                            .DiscoveryVersion = JSONGetString(document, "discoveryVersion"),
+                            .Id = JSONGetString(document, "id"),
+                            .Name = JSONGetString(document, "name"),
+                            .Version = JSONGetString(document, "version"),
+                            .Revision = JSONGetString(document, "revision"),
+                            .Title = JSONGetString(document, "title"),
+                            .Description = JSONGetString(document, "description"),
+                            .OwnerDomain = JSONGetString(document, "ownerDomain"),
+                            .OwnerName = JSONGetString(document, "ownerName"),
+                            .RootUrl = JSONGetString(document, "rootUrl"),
+                            .ServicePath = JSONGetString(document, "servicePath"),
+                            .BasePath = JSONGetString(document, "basePath"),
+                            .BaseUrl = JSONGetString(document, "baseUrl"),
+                            .BatchPath = JSONGetString(document, "batchPath"),
+                            .DocumentationLink = JSONGetString(document, "documentationLink"),
+                            .Auth = ParseDiscoveryAuth(JSONGetObject(document, "auth")),
+                            .Schemas = ParseDiscoverySchemas(JSONGetObject(document, "schemas")),
+                            .Parameters = ParseDiscoveryParameters(JSONGetObject(document, "parameters")),
+                            .Resources = ParseDiscoveryResources(JSONGetObject(document, "resources"))};
+  SeparateSharedPaths(record.Resources);
+  return record;
 }
 
 TDiscoveryDocument ParseDiscoveryDocumentFromString(std::string_view text) {

@@ -55,9 +55,26 @@ TEST(Conversion, PropertiesAndParametersKeepTheirOddities) {
             R"({"name":"n","in":"query","schema":{"type":"integer","default":0}})");
 }
 
-TEST(Conversion, TwoMethodsCannotShareAPathAndVerb) {
-  EXPECT_THROW(Convert(R"({"resources":{"r":{"methods":{"a":{"path":"p"},"b":{"path":"/p/"}}}}})"),
-               kiv::EJsonError);
+// A later method on a path and verb that are taken goes after "." segments, which make a key no other has.
+TEST(Conversion, MethodsThatShareAPathAndVerbAreKeptApart) {
+  const TJsonObject openApi = Convert(R"({"resources":{"r":{"methods":{
+      "a":{"id":"r.a","path":"p"},"b":{"id":"r.b","path":"/p/"},"c":{"id":"r.c","path":"./p"},
+      "d":{"id":"r.d","path":"p","httpMethod":"POST"}}}}})");
+  std::vector<std::string> keys;
+  for (const auto& item : openApi.at("paths").as_object()) {
+    for (const auto& operation : item.value().as_object())
+      keys.push_back(kiv::Concat(item.key(), " ", operation.key(), " ",
+                                 operation.value().at("operationId").as_string()));
+  }
+  EXPECT_THAT(keys, testing::ElementsAre("/p get r.a", "/p post r.d", "/././p get r.b", "/./p get r.c"));
+  EXPECT_EQ(openApi.at("x-stackQL-resources").at("r").at("methods").at("b").at("path"), "/././p");
+
+  TDiscoveryResource resource{.Name = "r",
+                              .Methods = {{.Id = "r.a", .Path = "p"}, {.Id = "r.b", .Path = "p"}}};
+  TJsonObject paths;
+  EXPECT_THAT([&] { CollectMethods(resource, paths); },
+              testing::ThrowsMessage<kiv::EJsonError>(
+                  R"(The methods "r.a" and "r.b" both are "GET" on the path "/p")"));
 }
 
 TEST(Tagging, KeysThatWouldBeTheSameAreNumbered) {

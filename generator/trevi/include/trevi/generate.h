@@ -43,8 +43,13 @@ TJsonObject GenerateResponses(const TDiscoveryMethod& method);
 TJsonObject GenerateOperation(const TDiscoveryMethod& method, const TDiscoveryResource& resource);
 TJsonObject GeneratePathItem(const TDiscoveryMethod& method, const TDiscoveryResource& resource);
 
-// The method's key under "paths": its flat path, or else its path, normalised.
+// The method's key under "paths": its flat path, or else its path, normalised, after its DotSegments.
 std::string OpenAPIPathOf(const TDiscoveryMethod& method);
+
+// Methods of a document may reach one path with one verb, mostly in different resources. The first keeps the
+// path; each later one is given as many "." segments in front of it as make its key new (DotSegments). A "."
+// segment names the same place (RFC 3986, 5.2.4), so the request is the same.
+void SeparateSharedPaths(TDiscoveryResourceArray& resources);
 
 // Adds the operations of a resource, then those of the resources in it.
 void CollectMethods(const TDiscoveryResource& resource, TJsonObject& paths);

@@ -97,6 +97,9 @@ struct TDiscoveryMethod {
   TStringArray Scopes;
   bool SupportsMediaDownload = false;
   bool SupportsMediaUpload = false;
+  // The number of "." segments that lead its path under "paths", where other methods reach the same path with
+  // the same verb (see SeparateSharedPaths).
+  int DotSegments = 0;
 };
 using TDiscoveryMethodArray = std::vector<TDiscoveryMethod>;
 

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <unordered_set>
+#include <vector>
 
 #include <kiv/core/format.h>
 #include <kiv/core/numbertext.h>
@@ -86,8 +90,52 @@ TJsonObject GeneratePathItem(const TDiscoveryMethod& method, const TDiscoveryRes
   return ObjectWith(VerbKey(method), GenerateOperation(method, resource));
 }
 
-std::string OpenAPIPathOf(const TDiscoveryMethod& method) {
+namespace {
+
+std::string NaturalPathOf(const TDiscoveryMethod& method) {
   return PathToOpenAPIPath(method.FlatPath.empty() ? method.Path : method.FlatPath);
+}
+
+std::string WithDotSegments(std::string_view path, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += "/.";
+  return result.append(path);
+}
+
+// Every method, in the order of the paths object.
+void EachMethod(TDiscoveryResourceArray& resources, const auto& visit) {
+  for (TDiscoveryResource& resource : resources) {
+    for (TDiscoveryMethod& method : resource.Methods) visit(method);
+    EachMethod(resource.Resources, visit);
+  }
+}
+
+}  // namespace
+
+std::string OpenAPIPathOf(const TDiscoveryMethod& method) {
+  return WithDotSegments(NaturalPathOf(method), method.DotSegments);
+}
+
+void SeparateSharedPaths(TDiscoveryResourceArray& resources) {
+  const auto keyOf = [](const TDiscoveryMethod& method, int dotSegments) {
+    return kiv::Concat(VerbKey(method), " ", WithDotSegments(NaturalPathOf(method), dotSegments));
+  };
+  // Most documents share nothing, which their keys' hashes show without holding the keys.
+  std::vector<size_t> hashes;
+  EachMethod(resources,
+             [&](TDiscoveryMethod& method) { hashes.push_back(std::hash<std::string>()(keyOf(method, 0))); });
+  std::ranges::sort(hashes);
+  if (std::ranges::adjacent_find(hashes) == hashes.end()) return;
+
+  std::unordered_set<std::string> natural;
+  EachMethod(resources, [&](TDiscoveryMethod& method) { natural.insert(keyOf(method, 0)); });
+  std::unordered_set<std::string> taken;
+  EachMethod(resources, [&](TDiscoveryMethod& method) {
+    for (method.DotSegments = 0;; ++method.DotSegments) {
+      std::string key = keyOf(method, method.DotSegments);
+      if ((method.DotSegments == 0 || !natural.contains(key)) && taken.insert(std::move(key)).second) break;
+    }
+  });
 }
 
 void CollectMethods(const TDiscoveryResource& resource, TJsonObject& paths) {
@@ -95,9 +143,12 @@ void CollectMethods(const TDiscoveryResource& resource, TJsonObject& paths) {
     const std::string path = OpenAPIPathOf(method);
     const std::string verb = VerbKey(method);
     TJsonObject& item = paths.emplace(path, TJsonObject()).first->value().as_object();
-    if (!item.emplace(verb, GenerateOperation(method, resource)).second) {
-      throw kiv::EJsonError(kiv::Format("Duplicate object member: \"%s\" in the path \"%s\"", verb, path));
+    if (const TJsonValue* earlier = item.if_contains(verb)) {
+      throw kiv::EJsonError(kiv::Format("The methods \"%s\" and \"%s\" both are \"%s\" on the path \"%s\"",
+                                        JSONGetString(earlier->if_object(), "operationId"), method.Id,
+                                        kiv::UpperCase(verb), path));
     }
+    item.emplace(verb, GenerateOperation(method, resource));
   }
   for (const TDiscoveryResource& nested : resource.Resources) CollectMethods(nested, paths);
 }

@@ -44,13 +44,15 @@ struct THttpLimits {
   size_t MaxBodySize = 64 << 20;  // After decompression.
 };
 
-// Sends the request and returns the response, whatever its status. A GET follows redirects, to http and https
-// only, and never from https to anything else. Certificates are checked against the system's bundle of
-// authorities.
+// Sends the request and returns the response, whatever its status. A GET follows up to 5 redirects, to http
+// and https only, and never from https to anything else; each target is checked as it will be requested, and
+// the Authorization and Cookie headers go only to the scheme, host and port of the URL. Certificates are
+// checked against the system's bundle of authorities.
 //
 // Raises EHttpClientError if no whole response arrives within the limits, if the server's certificate is not
-// trusted or not for that host, if the URL has another scheme, if HttpOnlyToLoopback refuses the URL or a
-// redirect, or if the method or a header holds a line break.
+// trusted or not for that host, if the URL has another scheme, if a redirect's target cannot be read, if
+// HttpOnlyToLoopback refuses the URL, one that cannot be read, or a redirect, or if the method or a header
+// holds a line break.
 TWebResponse SendHttpRequest(const TWebRequest& request, const THttpLimits& limits = {});
 
 }  // namespace kiv
