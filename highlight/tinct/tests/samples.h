@@ -79,11 +79,11 @@ line"» «String "open»
 end)-"},
 {"oberon", R"-(«Keyword BEGIN» begin «Number 0FFX» «Number 1.0D3» «Comment (* (* *) *)»)-"},
 {"pascal", R"-(«Directive {$h+}» «Comment (*$)*)» «Keyword Begin» beginning «Symbol :=» «Number 3»«Symbol .»«Number 14» «Symbol <»«Symbol =» «Character ''''»«Character #$0D» «String ''» «Keyword asm»«Assembler  bend »«Comment {a}»«Keyword END» «Invalid !»)-"},
-{"perl", R"-(«Keyword my» %h «Operator =» «String qw(a (b) \))» «Operator <»«Operator <» B «String <<~'A';
-AB
+{"perl", R"-(«Keyword my» %h «Operator =» «String qw(a (b) \))» «Operator <»«Operator <» B «String <<~'A'»«Symbol ;»
+«String AB
   A»«Symbol ;»)-"},
-{"php", R"-(«Attribute #[Route»«Symbol ]» «Keyword ECHO» $a «String <<< T
-T»«Symbol ;» «Comment # b»)-"},
+{"php", R"-(«Attribute #[Route»«Symbol ]» «Keyword ECHO» $a «String <<< T»
+«String T»«Symbol ;» «Comment # b»)-"},
 {"powershell", R"-(«Comment <# a #>» Get-Item $env:Path «Key $TRUE» «Number 1kb» «String "a`"b"» «String @'
  '@
 '@»)-"},
@@ -107,8 +107,8 @@ T»«Symbol ;» «Comment # b»)-"},
 «RawString >>> 1»
 «Symbol +--+==+»)-"},
 {"ruby", R"-(@a «Keyword defined?» «String %w[a [b]]» «Operator <»«Operator <»NONE «Comment =begin x
-=end» «String <<-A
- A»)-"},
+=end» «String <<-A»
+«String  A»)-"},
 {"rust", R"-(«Attribute #»«Symbol [»a«Symbol ]» «Operator &»'a «Key str» «Character '\u{1F_6}'» «Character 'é'» «RawString br#"a"b"#» «Number 1_0u8» «Keyword ref»)-"},
 {"sql", R"-(«Keyword Select» t«Invalid .»c «Operator <>» «String 'it''s\'» «Operator -» «Number 1.5e3» «Number $1» «Comment /* a */» «Comment -- b»)-"},
 {"tolve", R"-(«Comment #!tolve»
