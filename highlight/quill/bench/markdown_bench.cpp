@@ -3,7 +3,8 @@
 // Markdown also goes through the whole programs, markdown_html --plain beside cmark-gfm, as users run them:
 // reading the file and writing the HTML are part of the work. Then many link definitions, beside cmark-gfm
 // and beside a tenth of them. Last, paragraphs of 3.2 MB that are nothing but markup which never closes, or
-// closes at once: runs of "*" or "**" that can only open, and backquotes that pair.
+// closes at once: runs of "*" or "**" that can only open, and backquotes that pair; in the process, where
+// the memory that earlier runs left behind weighs much, and as whole programs.
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,13 +114,13 @@ void Md4c(benchmark::State& state, TSource source) {
   state.SetBytesProcessed(state.iterations() * std::ssize(source()));
 }
 
-void Program(benchmark::State& state, kiv::test::TCommand command) {
+void Program(benchmark::State& state, kiv::test::TCommand command, TSource source) {
   const kiv::test::TTempFolder folder;
-  command.insert(command.begin() + 1, folder.Write("real.md", RealMarkdown()));
+  command.insert(command.begin() + 1, folder.Write("input.md", source()));
   for (auto _ : state) {
     if (kiv::test::TProcess(command).Wait() != 0) state.SkipWithError("The program failed");
   }
-  state.SetBytesProcessed(state.iterations() * std::ssize(RealMarkdown()));
+  state.SetBytesProcessed(state.iterations() * std::ssize(source()));
 }
 
 const bool Registered = [] {
@@ -147,10 +148,19 @@ const bool Registered = [] {
           ->Unit(benchmark::kMillisecond);
   }
   const std::pair<const char*, kiv::test::TCommand> programs[] = {
-      {"RealMarkdownProgram/kiv", {kiv::test::ProgramPath("markdown_html"), "--plain"}},
-      {"RealMarkdownProgram/cmark-gfm", {"cmark-gfm"}}};
-  for (const auto& [name, command] : programs)
-    benchmark::RegisterBenchmark(name, Program, command)->UseRealTime()->Unit(benchmark::kMillisecond);
+      {"kiv", {kiv::test::ProgramPath("markdown_html"), "--plain"}}, {"cmark-gfm", {"cmark-gfm"}}};
+  // Each program in a fresh process, whose memory no earlier run has shaped.
+  const std::pair<const char*, TSource> programInputs[] = {
+      {"RealMarkdownProgram", RealMarkdown},
+      {"EmphasisOpenersProgram", Repeated<EmphasisOpeners>},
+      {"StrongOpenersProgram", Repeated<StrongOpeners>},
+      {"CodeSpansProgram", Repeated<CodeSpans>}};
+  for (const auto& [input, source] : programInputs) {
+    for (const auto& [peer, command] : programs)
+      benchmark::RegisterBenchmark(kiv::Concat(input, "/", peer).c_str(), Program, command, source)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+  }
   return kiv::test::Compare(
       {{"Markdown to HTML", "MarkdownToHtml/kiv", "MarkdownToHtml/cmark-gfm", 2},
        {"10 MB of real Markdown to HTML", "RealMarkdown/kiv", "RealMarkdown/cmark-gfm", 1},
@@ -162,7 +172,12 @@ const bool Registered = [] {
        {"800,000 link definitions against 80,000", "LinkDefinitions800k/kiv", "LinkDefinitions80k/kiv", 1.2},
        {"3.2 MB of \"*a \"", "EmphasisOpeners/kiv", "EmphasisOpeners/cmark-gfm", 1},
        {"3.2 MB of \"**a \"", "StrongOpeners/kiv", "StrongOpeners/cmark-gfm", 1},
-       {"3.2 MB of \"`a \"", "CodeSpans/kiv", "CodeSpans/cmark-gfm", 1}});
+       {"3.2 MB of \"`a \"", "CodeSpans/kiv", "CodeSpans/cmark-gfm", 1},
+       {"3.2 MB of \"*a \", whole programs", "EmphasisOpenersProgram/kiv", "EmphasisOpenersProgram/cmark-gfm",
+        1},
+       {"3.2 MB of \"**a \", whole programs", "StrongOpenersProgram/kiv", "StrongOpenersProgram/cmark-gfm",
+        1},
+       {"3.2 MB of \"`a \", whole programs", "CodeSpansProgram/kiv", "CodeSpansProgram/cmark-gfm", 1}});
 }();
 
 }  // namespace
