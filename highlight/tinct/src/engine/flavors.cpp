@@ -213,7 +213,7 @@ constexpr TByteSet PerlDelimiters = "!\"#%'+,/:@^`|~([{<";
 // q{...}, qw(a b), m!x!i, s/a/b/g or tr{a-z} {A-Z}. A blank may stand before a bracket. Not after "->", "::"
 // or "&", nor as a file test such as -s, where the word names a method, a function or an operator.
 std::optional<TSyntaxHighlightKind> ScanPerlQuoteLike(TByteScanner& in) {
-  if (in.Cursor > 0 && (in.AtAnyOf("-:&", -1) || (in.At(">", -1) && in.At("-", -2)))) return std::nullopt;
+  if (in.AtAnyOf("-:&", -1) || (in.Ch(-1) == '>' && in.Ch(-2) == '-')) return std::nullopt;
   const size_t length = in.CountWhile(WordBytes);
   const auto form = std::ranges::find(PerlQuoteLikes, in.Rest().substr(0, length), &TQuoteLike::Name);
   if (form == std::end(PerlQuoteLikes)) return std::nullopt;
