@@ -227,6 +227,8 @@ TEST(Lexers, RubyStringsStopWhereRubyStopsThem) {
        "«Symbol :» c"},
       {"\"#{a[\"k\"]}\" # c", "«String \"#{a[\"k\"]}\"» «Comment # c»"},
       {"`ls #{d.join(\"`\")}` # c", "«String `ls #{d.join(\"`\")}`» «Comment # c»"},
+      {"\"<#{$'}>\" # c", "«String \"<#{$'}>\"» «Comment # c»"},
+      {"\"#{m[/'(\\w)\"/, 1] / 2}\" # c", "«String \"#{m[/'(\\w)\"/, 1] / 2}\"» «Comment # c»"},
       {"x = $' + $` / 2 # c", "x «Operator =» $' «Operator +» $` «Operator /» «Number 2» «Comment # c»"},
       {"a = b / c / d", "a «Operator =» b «Operator /» c «Operator /» d"},
   };

@@ -133,11 +133,13 @@ void SkipPod(TByteScanner& in) {
 }
 
 // Passes a string whose opening quote the cursor stands on, with the code of each #{...} in it and the
-// strings in that code, through its closing quote or to the end of the source. The contexts nest as deep as
-// the text does, on the heap. Tells whether the string was closed; with `oneLine`, a line break in the string
-// itself leaves it open.
+// strings and patterns in that code, through its closing quote or to the end of the source. The contexts nest
+// as deep as the text does, on the heap. Tells whether the string was closed; with `oneLine`, a line break in
+// the string itself leaves it open.
 bool SkipInterpolated(TByteScanner& in, bool oneLine) {
+  static constexpr TByteSet OperandMayFollow = "!%&(*+,-:;<=>?[^{|~";
   std::string closers(1, in.Ch());  // What closes each open context, the innermost last; "}" closes code.
+  char previous = '{';              // The last byte of code that is not blank.
   in.Advance();
   while (!closers.empty() && !in.AtEnd()) {
     const char close = closers.back();
@@ -145,23 +147,31 @@ bool SkipInterpolated(TByteScanner& in, bool oneLine) {
     if (c == close) {
       closers.pop_back();
       in.Advance();
+      previous = c;
     } else if (close != '}') {
       if (oneLine && closers.size() == 1 && LineBreaks.Contains(c)) break;
       if (in.Skip("#{")) {
         closers.push_back('}');
+        previous = '{';
       } else {
         in.Advance(c == '\\' ? 2 : 1);
       }
-    } else if (c == '"' || c == '`') {
-      closers.push_back(c);
-      in.Advance();
-    } else if (c == '{') {
-      closers.push_back('}');
-      in.Advance();
-    } else if (c == '\'') {
-      in.Quoted("'", "'", '\\', true);
     } else {
+      if (SkipPunctuationVariable(in)) {
+        previous = '$';
+        continue;
+      }
+      if (c == '"' || c == '`' || (c == '/' && OperandMayFollow.Contains(previous))) {
+        closers.push_back(c);
+      } else if (c == '{') {
+        closers.push_back('}');
+      } else if (c == '\'') {
+        in.Quoted("'", "'", '\\', true);
+        previous = c;
+        continue;
+      }
       in.Advance();
+      if (!WhiteSpace.Contains(c)) previous = c;
     }
   }
   return closers.empty();
