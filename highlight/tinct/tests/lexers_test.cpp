@@ -100,7 +100,7 @@ codefn c() { mov rax, 1; jmp done; }
 
 TEST(Lexers, SearchesThatFailAreNotRepeated) {
   const std::pair<const char*, std::string_view> cases[] = {
-      {"ruby", "<<a\n"}, {"markdown", "[<a "}, {"rst", " *a `b"}, {"tolve", "/**/"}};
+      {"ruby", "<<a\n"}, {"ruby", "=/#{\n"}, {"markdown", "[<a "}, {"rst", " *a `b"}, {"tolve", "/**/"}};
   for (const auto& [language, piece] : cases) {
     const std::string source = kiv::Join(std::vector(100'000, piece), "");
     EXPECT_EQ(Joined(HighlighterOf(language)->Execute(source)).size(), source.size());

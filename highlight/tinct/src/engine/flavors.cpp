@@ -134,8 +134,8 @@ void SkipPod(TByteScanner& in) {
 
 // Passes a string whose opening quote the cursor stands on, with the code of each #{...} in it and the
 // strings and patterns in that code, through its closing quote or to the end of the source. The contexts nest
-// as deep as the text does, on the heap. Tells whether the string was closed; with `oneLine`, a line break in
-// the string itself leaves it open.
+// as deep as the text does, on the heap. Tells whether the string was closed; with `oneLine`, a line break
+// leaves it open, so that a search that fails stops at the end of its line.
 bool SkipInterpolated(TByteScanner& in, bool oneLine) {
   static constexpr TByteSet OperandMayFollow = "!%&(*+,-:;<=>?[^{|~";
   std::string closers(1, in.Ch());  // What closes each open context, the innermost last; "}" closes code.
@@ -144,12 +144,12 @@ bool SkipInterpolated(TByteScanner& in, bool oneLine) {
   while (!closers.empty() && !in.AtEnd()) {
     const char close = closers.back();
     const char c = in.Ch();
+    if (oneLine && LineBreaks.Contains(c)) break;
     if (c == close) {
       closers.pop_back();
       in.Advance();
       previous = c;
     } else if (close != '}') {
-      if (oneLine && closers.size() == 1 && LineBreaks.Contains(c)) break;
       if (in.Skip("#{")) {
         closers.push_back('}');
         previous = '{';
