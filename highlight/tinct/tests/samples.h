@@ -88,8 +88,7 @@ end)-"},
 «Comment =pod
 x'
 =cut»
-«Comment __END__
-'»)-"},
+«Keyword print»)-"},
 {"php", R"-(«Attribute #[Route»«Symbol ]» «Keyword ECHO» $a «String <<< T»
 «String T»«Symbol ;» «Comment # b»)-"},
 {"powershell", R"-(«Comment <# a #>» Get-Item $env:Path «Key $TRUE» «Number 1kb» «String "a`"b"» «String @'
