@@ -391,6 +391,7 @@ void TMarkdownWriter::PreformatEnd() {
 }
 
 void TMarkdownWriter::TableStart(int columns, bool) {
+  if (!FLists.empty() && FTableEnd == Written()) MakeListLoose();  // Else its rows join the other table.
   FColumns = columns;
   FSeparatorWritten = false;
   LineBreaks(1);

@@ -534,6 +534,12 @@ TEST(Writer, KeepsTheShapesThatAConverterMakes) {
        }),
        "<ul>\n<li>\n<table>\n<thead>\n<tr>\n<th>t</th>\n</tr>\n</thead>\n</table>\n<p>a</p>\n</li>\n"
        "<li>\n<p>z</p>\n</li>\n</ul>\n"},
+      {item([&](TMarkdownWriter& writer) {
+         table(1, {{"t"}})(writer);
+         table(1, {{"u"}})(writer);
+       }),
+       "<ul>\n<li>\n<table>\n<thead>\n<tr>\n<th>t</th>\n</tr>\n</thead>\n</table>\n<table>\n<thead>\n<tr>\n"
+       "<th>u</th>\n</tr>\n</thead>\n</table>\n</li>\n<li>\n<p>z</p>\n</li>\n</ul>\n"},
       {item([](TMarkdownWriter& writer) {
          writer.Write("a");
          writer.Rule();
