@@ -212,6 +212,10 @@ TEST(Lexers, PerlStringsStopWherePerlStopsThem) {
        "«Operator -»s $f"},
       {"local $\" = ' '; $x / 2 /",
        "«Keyword local» $\" «Operator =» «String ' '»«Symbol ;» $x «Operator /» «Number 2» «Operator /»"},
+      {"$p //= '/t'; $x = $a // $b / 2",
+       "$p «Operator /»«Operator /»«Operator =» «String '/t'»«Symbol ;» $x «Operator =» $a «Operator "
+       "/»«Operator /» "
+       "$b «Operator /» «Number 2»"},
   };
   for (const auto& [source, marked] : cases)
     EXPECT_EQ(Marked(HighlighterOf("perl")->Execute(source)), marked) << source;

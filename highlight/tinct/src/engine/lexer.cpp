@@ -172,11 +172,13 @@ class TTableLexer {
     return FHighlighter.WordKind(in.Passed());
   }
 
-  // After an operator, an opening bracket, a separator or a keyword, what follows is an operand.
+  // After an operator, an opening bracket, a separator or a keyword, what follows is an operand. A slash that
+  // divides is no pattern's start: "//" is Perl's defined-or, as in $a // '/'.
   bool OperandMayFollow(TSyntaxHighlightKind kind, std::string_view token) const {
     static constexpr TByteSet OperandOpeners = "(,:;[{";
     switch (kind) {
       case shkOperator:
+        return token != "/";
       case shkKeyword:
         return true;
       case shkSymbol:
