@@ -20,11 +20,17 @@ const TCharSet& PlainBytes() {
 }
 
 // Each piece but text begins with a byte that may open markup, and text lies between them: room for that many
-// spares the growth of a long text's pieces, each of which would move them all.
+// spares the growth of a long text's pieces, each of which would move them all. A run of one such byte counts
+// once, as a run of delimiters is one piece: counting each byte of "a***...a" would reserve a hundred times
+// the text.
 size_t PieceBound(std::string_view text) {
   const TCharSet& plain = PlainBytes();
   size_t markup = 0;
-  for (const char c : text) markup += plain[static_cast<uint8_t>(c)] ? 0 : 1;
+  char previous = '\0';
+  for (const char c : text) {
+    markup += plain[static_cast<uint8_t>(c)] || c == previous ? 0 : 1;
+    previous = c;
+  }
   return std::max<size_t>(2 * markup + 1, 16);
 }
 
