@@ -212,6 +212,9 @@ TEST(Lexers, PerlStringsStopWherePerlStopsThem) {
        "«Operator -»s $f"},
       {"local $\" = ' '; $x / 2 /",
        "«Keyword local» $\" «Operator =» «String ' '»«Symbol ;» $x «Operator /» «Number 2» «Operator /»"},
+      {"$x =~ /a\n  \\s+ # b\n/x; # c",
+       "$x «Operator =»«Operator ~» «Operator /»a\n  \\s«Operator +» «Comment # b»\n«Operator /»x«Symbol ;» "
+       "«Comment # c»"},
       {"$p //= '/t'; $x = $a // $b / 2",
        "$p «Operator /»«Operator /»«Operator =» «String '/t'»«Symbol ;» $x «Operator =» $a «Operator "
        "/»«Operator /» "

@@ -221,9 +221,10 @@ constexpr TQuoteLike PerlQuoteLikes[] = {{.Name = "q", .Modifiers = false},
 constexpr TByteSet PerlDelimiters = "!\"#%'+,/:@^`|~([{<";
 
 // q{...}, qw(a b), m!x!i, s/a/b/g or tr{a-z} {A-Z}. A blank may stand before a bracket. Not after "->", "::"
-// or "&", nor as a file test such as -s, where the word names a method, a function or an operator.
+// or "&", nor as a file test such as -s, where the word names a method, a function or an operator; nor after
+// a backslash, as in the \s of a pattern that spans lines, which this highlighter does not follow.
 std::optional<TSyntaxHighlightKind> ScanPerlQuoteLike(TByteScanner& in) {
-  if (in.AtAnyOf("-:&", -1) || (in.Ch(-1) == '>' && in.Ch(-2) == '-')) return std::nullopt;
+  if (in.AtAnyOf("-:&\\", -1) || (in.Ch(-1) == '>' && in.Ch(-2) == '-')) return std::nullopt;
   const size_t length = in.CountWhile(WordBytes);
   const auto form = std::ranges::find(PerlQuoteLikes, in.Rest().substr(0, length), &TQuoteLike::Name);
   if (form == std::end(PerlQuoteLikes)) return std::nullopt;
