@@ -107,11 +107,13 @@ class TDocumentWriter {
 // Text reads back as the same text: whatever could open markup where it stands is escaped, the fence of
 // preformatted text is longer than any run of backquotes in it, and a list that follows another directly has
 // the other bullet, so that the two stay apart. The content of a list item is indented under it. A list is
-// tight, with no empty line between its items or their blocks, until a paragraph starts in one of its items.
-// A blank that ends a text, and inside a list the line breaks that end a block and the marker of an item,
-// wait for what follows them, which tells their form: DocumentEnd writes what still waits. Blanks at the
-// edges of bold or italic text are written outside its delimiters; a line break is a blank in a heading and
-// "<br>" in a cell; a header row with fewer cells than the table has columns is filled with empty ones.
+// tight, with no empty line between its items or their blocks, until a paragraph starts in one of its items,
+// or text or a table follows a table in one, which would else become its rows. A loose list has one empty
+// line between its blocks. A blank that ends a text, and inside a list the line breaks that end a block and
+// the marker of an item, wait for what follows them, which tells their form: DocumentEnd writes what still
+// waits. Blanks at the edges of bold or italic text are written outside its delimiters; a line break is a
+// blank in a heading and "<br>" in a cell; a header row with fewer cells than the table has columns is filled
+// with empty ones, and a rule after text in a list item is "***", which needs no empty line before it.
 class TMarkdownWriter : public TDocumentWriter {
  public:
   using TDocumentWriter::TDocumentWriter;
