@@ -248,6 +248,8 @@ TEST(Lexers, TableLanguagesEndCommentsAndStringsWhereTheLanguageDoes) {
   const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
       {"ruby", "a = <<~EOS.strip # c1\n  It's\nEOS\nb",
        "a «Operator =» «String <<~EOS»«Symbol .»strip «Comment # c1»\n«String   It's\nEOS»\nb"},
+      {"ruby", "a << 'x'\nx = 1 # c",
+       "a «Operator <»«Operator <» «String 'x'»\nx «Operator =» «Number 1» «Comment # c»"},
       {"perl", "f(<<A, <<'B'); # c\na\nA\nb\nB\n#",
        "f«Symbol (»«String <<A»«Symbol ,» «String <<'B'»«Symbol )»«Symbol ;» «Comment # c»\n«String "
        "a\nA\nb\nB»\n«Comment #»"},

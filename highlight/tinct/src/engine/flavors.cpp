@@ -384,7 +384,9 @@ bool TFlavorScanner::SkipHeredoc(TByteScanner& in, std::string_view opener) {
   const std::string_view tag = in.Rest(tagOffset).substr(0, in.CountWhile(WordBytes, tagOffset));
   const ptrdiff_t tagEnd = tagOffset + std::ssize(tag);
   if (quoted && in.Ch(tagEnd) != in.Ch(quoteOffset)) return false;
-  if (!quoted && blanks != 0 && FLanguage.Flavor != lfPhp) return false;  // That is a shift.
+  // That is a shift, or in Ruby an append such as "lines << 'end'": Ruby takes no blank after "<<", Perl one
+  // before a quoted tag only.
+  if (blanks != 0 && (FLanguage.Flavor == lfRuby || (!quoted && FLanguage.Flavor != lfPhp))) return false;
 
   if (!FLeadingWords) IndexLines(in);
   const std::vector<size_t>& ends = (*FLeadingWords)[tag];
