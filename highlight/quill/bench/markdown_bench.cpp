@@ -1,12 +1,15 @@
 // Markdown to HTML beside cmark-gfm and md4c: two megabytes of every construct, and ten megabytes of real
 // Markdown, the .md files that Debian's packages install, with the CommonMark standard's own text. The real
 // Markdown also goes through the whole programs, markdown_html --plain beside cmark-gfm, as users run them:
-// reading the file and writing the HTML are part of the work. Last, many link definitions, beside cmark-gfm
-// and beside a tenth of them.
+// reading the file and writing the HTML are part of the work. Then many link definitions, beside cmark-gfm
+// and beside a tenth of them. Last, paragraphs of 3.2 MB that are nothing but markup which never closes, or
+// closes at once: runs of "*" or "**" that can only open, and backquotes that pair; in the process, where
+// the memory that earlier runs left behind weighs much, and as whole programs.
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,23 @@ const std::string& LinkDefinitions() {
   return Source;
 }
 
+// One piece again and again, to 3.2 MB.
+template <const char* Piece>
+const std::string& Repeated() {
+  static const std::string Source = [] {
+    const std::string_view piece(Piece);
+    std::string source;
+    source.reserve(3'200'000);
+    while (source.size() + piece.size() <= 3'200'000) source += piece;
+    return source;
+  }();
+  return Source;
+}
+
+constexpr char EmphasisOpeners[] = "*a ";
+constexpr char StrongOpeners[] = "**a ";
+constexpr char CodeSpans[] = "`a ";
+
 using TSource = const std::string& (*)();
 
 void Kiv(benchmark::State& state, TSource source) {
@@ -94,13 +114,13 @@ void Md4c(benchmark::State& state, TSource source) {
   state.SetBytesProcessed(state.iterations() * std::ssize(source()));
 }
 
-void Program(benchmark::State& state, kiv::test::TCommand command) {
+void Program(benchmark::State& state, kiv::test::TCommand command, TSource source) {
   const kiv::test::TTempFolder folder;
-  command.insert(command.begin() + 1, folder.Write("real.md", RealMarkdown()));
+  command.insert(command.begin() + 1, folder.Write("input.md", source()));
   for (auto _ : state) {
     if (kiv::test::TProcess(command).Wait() != 0) state.SkipWithError("The program failed");
   }
-  state.SetBytesProcessed(state.iterations() * std::ssize(RealMarkdown()));
+  state.SetBytesProcessed(state.iterations() * std::ssize(source()));
 }
 
 const bool Registered = [] {
@@ -119,11 +139,28 @@ const bool Registered = [] {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LinkDefinitions80k/kiv", Kiv, LinkDefinitions<80'000>)
       ->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, TSource> pathological[] = {{"EmphasisOpeners", Repeated<EmphasisOpeners>},
+                                                          {"StrongOpeners", Repeated<StrongOpeners>},
+                                                          {"CodeSpans", Repeated<CodeSpans>}};
+  for (const auto& [input, source] : pathological) {
+    for (const auto& [peer, run] : std::span(runs).first(2))
+      benchmark::RegisterBenchmark(kiv::Concat(input, "/", peer).c_str(), run, source)
+          ->Unit(benchmark::kMillisecond);
+  }
   const std::pair<const char*, kiv::test::TCommand> programs[] = {
-      {"RealMarkdownProgram/kiv", {kiv::test::ProgramPath("markdown_html"), "--plain"}},
-      {"RealMarkdownProgram/cmark-gfm", {"cmark-gfm"}}};
-  for (const auto& [name, command] : programs)
-    benchmark::RegisterBenchmark(name, Program, command)->UseRealTime()->Unit(benchmark::kMillisecond);
+      {"kiv", {kiv::test::ProgramPath("markdown_html"), "--plain"}}, {"cmark-gfm", {"cmark-gfm"}}};
+  // Each program in a fresh process, whose memory no earlier run has shaped.
+  const std::pair<const char*, TSource> programInputs[] = {
+      {"RealMarkdownProgram", RealMarkdown},
+      {"EmphasisOpenersProgram", Repeated<EmphasisOpeners>},
+      {"StrongOpenersProgram", Repeated<StrongOpeners>},
+      {"CodeSpansProgram", Repeated<CodeSpans>}};
+  for (const auto& [input, source] : programInputs) {
+    for (const auto& [peer, command] : programs)
+      benchmark::RegisterBenchmark(kiv::Concat(input, "/", peer).c_str(), Program, command, source)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+  }
   return kiv::test::Compare(
       {{"Markdown to HTML", "MarkdownToHtml/kiv", "MarkdownToHtml/cmark-gfm", 2},
        {"10 MB of real Markdown to HTML", "RealMarkdown/kiv", "RealMarkdown/cmark-gfm", 1},
@@ -132,8 +169,15 @@ const bool Registered = [] {
         1},
        {"800,000 link definitions", "LinkDefinitions800k/kiv", "LinkDefinitions800k/cmark-gfm", 1},
        // Per byte, so that 1 is linear.
-       {"800,000 link definitions against 80,000", "LinkDefinitions800k/kiv", "LinkDefinitions80k/kiv",
-        1.2}});
+       {"800,000 link definitions against 80,000", "LinkDefinitions800k/kiv", "LinkDefinitions80k/kiv", 1.2},
+       {"3.2 MB of \"*a \"", "EmphasisOpeners/kiv", "EmphasisOpeners/cmark-gfm", 1},
+       {"3.2 MB of \"**a \"", "StrongOpeners/kiv", "StrongOpeners/cmark-gfm", 1},
+       {"3.2 MB of \"`a \"", "CodeSpans/kiv", "CodeSpans/cmark-gfm", 1},
+       {"3.2 MB of \"*a \", whole programs", "EmphasisOpenersProgram/kiv", "EmphasisOpenersProgram/cmark-gfm",
+        1},
+       {"3.2 MB of \"**a \", whole programs", "StrongOpenersProgram/kiv", "StrongOpenersProgram/cmark-gfm",
+        1},
+       {"3.2 MB of \"`a \", whole programs", "CodeSpansProgram/kiv", "CodeSpansProgram/cmark-gfm", 1}});
 }();
 
 }  // namespace

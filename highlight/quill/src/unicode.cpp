@@ -9,6 +9,8 @@
 #include <kiv/core/unicode.h>
 #include <quill/utils.h>
 
+#include "syntax.h"
+
 namespace quill {
 namespace {
 
@@ -18,11 +20,17 @@ bool IsIn(char32_t c, uint32_t categories) {
 
 }  // namespace
 
+// ASCII spares the look-up: its space is its only separator, and each of its 32 punctuation characters is
+// punctuation or a symbol.
 bool IsUnicodeWhitespace(char32_t c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || IsIn(c, U_GC_ZS_MASK);
+  if (c < 0x80) return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+  return IsIn(c, U_GC_ZS_MASK);
 }
 
-bool IsUnicodePunctuation(char32_t c) { return IsIn(c, U_GC_P_MASK | U_GC_S_MASK); }
+bool IsUnicodePunctuation(char32_t c) {
+  if (c < 0x80) return IsAsciiPunctuation(static_cast<char>(c));
+  return IsIn(c, U_GC_P_MASK | U_GC_S_MASK);
+}
 
 std::string FoldCase(std::string_view text) {
   if (std::ranges::all_of(text, [](unsigned char c) { return c < 0x80; })) return kiv::LowerCase(text);

@@ -209,6 +209,28 @@ void TMarkdownWriter::Write(std::string_view text) {
     FPreformatted += text;
     return;
   }
+  if (!FLists.empty() && FTableEnd == Written() && !text.empty()) MakeListLoose();  // Else it is a row.
+  if (FOpenMarkup == 0) return WriteText(text);
+
+  std::string pending = std::exchange(FMarkupBlanks, {}).append(text);
+  if (!FMarkupOpening.empty()) {
+    const size_t body = pending.find_first_not_of(" \t");
+    if (body == pending.npos) {
+      FMarkupBlanks = std::move(pending);
+      return;
+    }
+    WriteText(std::string_view(pending).substr(0, body));
+    Dump(std::exchange(FMarkupOpening, {}));
+    pending.erase(0, body);
+  }
+  const size_t end = pending.find_last_not_of(" \t") + 1;
+  FMarkupBlanks = pending.substr(end);
+  pending.resize(end);
+  WriteText(pending);
+}
+
+void TMarkdownWriter::WriteText(std::string_view text) {
+  if (text.empty()) return;
   const bool startsLine = StartsLine();
   const size_t lineDigits = FLineDigitsEnd == Written() ? FLineDigits : 0;
   std::string escaped = EscapeText(text);
@@ -222,6 +244,27 @@ void TMarkdownWriter::Write(std::string_view text) {
     Dump(escaped);
   }
   NoteLineDigits(text, startsLine, lineDigits);
+}
+
+void TMarkdownWriter::OpenMarkup(std::string_view marker) {
+  ++FOpenMarkup;
+  FMarkupOpening += marker;
+}
+
+void TMarkdownWriter::CloseMarkup(std::string_view marker) {
+  if (FOpenMarkup > 0) --FOpenMarkup;
+  if (FMarkupOpening.ends_with(marker)) {
+    FMarkupOpening.resize(FMarkupOpening.size() - marker.size());  // It holds nothing.
+  } else {
+    Dump(marker);
+  }
+  if (FOpenMarkup == 0) ReleaseMarkup();
+}
+
+// Before what is no text, the blanks and delimiters that wait go out as they are.
+void TMarkdownWriter::ReleaseMarkup() {
+  WriteText(std::exchange(FMarkupBlanks, {}));
+  Dump(std::exchange(FMarkupOpening, {}));
 }
 
 bool TMarkdownWriter::StartsLine() const {
@@ -256,29 +299,55 @@ void TMarkdownWriter::DocumentStart(std::string_view title) {
 
 // Italics directly inside bold or italics take the other delimiter, which cannot merge with that one.
 void TMarkdownWriter::ItalicStart() {
-  FItalics.push_back(LastByte() == '*' ? '_' : '*');
-  Dump(std::string(1, FItalics.back()));
+  const char last = !FMarkupOpening.empty()  ? FMarkupOpening.back()
+                    : !FMarkupBlanks.empty() ? ' '
+                                             : LastByte();
+  FItalics.push_back(last == '*' ? '_' : '*');
+  OpenMarkup(std::string_view(&FItalics.back(), 1));
 }
 
 void TMarkdownWriter::ItalicEnd() {
-  Dump(std::string(1, FItalics.empty() ? '*' : FItalics.back()));
+  const char delimiter = FItalics.empty() ? '*' : FItalics.back();
   if (!FItalics.empty()) FItalics.pop_back();
+  CloseMarkup(std::string_view(&delimiter, 1));
+}
+
+void TMarkdownWriter::UnderlineStart() {
+  ReleaseMarkup();
+  Dump("<u>");
+}
+
+void TMarkdownWriter::UnderlineEnd() {
+  ReleaseMarkup();
+  Dump("</u>");
+}
+
+// A heading has one line, and a cell's row too.
+void TMarkdownWriter::LineBreak() {
+  ReleaseMarkup();
+  if (FInHeader) return WriteText(" ");
+  if (FInCell) return Dump("<br>");
+  DumpLn("  ");
 }
 
 void TMarkdownWriter::HeaderStart(int level) {
+  if (!StartsLine()) LineBreaks(1);
   Dump(std::string(std::max(level, 0), '#') + "# ");
   FInHeader = true;
   FContentStart = Written();
 }
 
 void TMarkdownWriter::HeaderEnd(int) {
+  ReleaseMarkup();
   FInHeader = false;
   Dump("\n");
   LineBreaks(1);
 }
 
+void TMarkdownWriter::ParagraphStart() { MakeListLoose(); }
+
 // A paragraph makes its list loose. It needs an empty line before it, unless it opens the first item.
-void TMarkdownWriter::ParagraphStart() {
+void TMarkdownWriter::MakeListLoose() {
   if (FLists.empty()) return;
   TOpenList& list = FLists.back();
   list.Loose = true;
@@ -289,16 +358,19 @@ void TMarkdownWriter::ParagraphStart() {
 }
 
 void TMarkdownWriter::ParagraphEnd() {
+  ReleaseMarkup();
   if (!FLists.empty()) FLists.back().Loose = true;
   Dump("\n\n");
 }
 
-// After text, "---" would underline it as a heading.
+// After text, "---" would underline it as a heading. In a list the empty line that prevents that would make
+// the list loose, and "***" needs none.
 void TMarkdownWriter::Rule() {
+  ReleaseMarkup();
   const bool afterText = !StartsLine();
   LineBreaks(1);
-  if (afterText) Dump("\n");
-  Dump("---\n");
+  if (afterText && FLists.empty()) Dump("\n");
+  Dump(afterText && !FLists.empty() ? "***\n" : "---\n");
   LineBreaks(1);
 }
 
@@ -319,26 +391,43 @@ void TMarkdownWriter::PreformatEnd() {
 }
 
 void TMarkdownWriter::TableStart(int columns, bool) {
+  if (!FLists.empty() && FTableEnd == Written()) MakeListLoose();  // Else its rows join the other table.
   FColumns = columns;
   FSeparatorWritten = false;
   LineBreaks(1);
 }
 
+void TMarkdownWriter::TableEnd() {
+  LineBreaks(1);
+  FTableEnd = Written();
+}
+
+void TMarkdownWriter::RowStart() {
+  Dump("|");
+  FRowCells = 0;
+}
+
+// The separator under the header row needs as many cells as that row.
 void TMarkdownWriter::RowEnd() {
+  if (!FSeparatorWritten) {
+    for (; FRowCells < FColumns; ++FRowCells) Dump("  |");
+  }
   DumpLn();
   if (std::exchange(FSeparatorWritten, true)) return;
   Dump("|");
-  for (int column = 0; column < FColumns; ++column) Dump("---|");
+  for (int column = 0; column < FRowCells; ++column) Dump("---|");
   DumpLn();
 }
 
 void TMarkdownWriter::CellStart() {
+  ++FRowCells;
   Dump(" ");
   FInCell = true;
   FContentStart = Written();
 }
 
 void TMarkdownWriter::CellEnd() {
+  ReleaseMarkup();
   FInCell = false;
   Dump(" |");
 }
@@ -351,12 +440,14 @@ void TMarkdownWriter::ListStart(TListType) {
 }
 
 void TMarkdownWriter::ListEnd(TListType) {
+  LimitHeldLineBreaks();
+  FTableEnd = SIZE_MAX;
   if (!FLists.empty()) {
     FLastBullet = FLists.back().Bullet;
     FLists.pop_back();
   }
   HoldLineBreaks = !FLists.empty();
-  LineBreaks(1);
+  LineBreaks(HeldLineBreaks() >= 2 ? 0 : 1);  // After a loose list's empty line, no second one.
   FLastListEnd = Written();
 }
 
@@ -370,15 +461,21 @@ void TMarkdownWriter::ListItemStart() {
 }
 
 void TMarkdownWriter::ListItemEnd() {
+  FTableEnd = SIZE_MAX;
   FInListItem = false;
   LinePrefix.resize(LinePrefix.size() >= 2 ? LinePrefix.size() - 2 : 0);
   LineBreaks(1);
 }
 
-// Line breaks that end a block. In a tight list they only end its last line.
+// Line breaks that end a block.
 void TMarkdownWriter::LineBreaks(size_t count) {
   Dump(std::string(count, '\n'));
-  if (!FLists.empty() && !FLists.back().Loose) SetHeldLineBreaks(std::min<size_t>(HeldLineBreaks(), 1));
+  LimitHeldLineBreaks();
+}
+
+// In a tight list they only end its last line; in a loose one an empty line follows.
+void TMarkdownWriter::LimitHeldLineBreaks() {
+  if (!FLists.empty()) SetHeldLineBreaks(std::min<size_t>(HeldLineBreaks(), FLists.back().Loose ? 2 : 1));
 }
 
 void TMarkdownWriter::DefinitionItem(std::string_view term, std::string_view definition) {

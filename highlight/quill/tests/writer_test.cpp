@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -476,8 +477,115 @@ TEST(Writer, AParagraphMakesItsListLoose) {
   writer.ListEnd(ltUnordered);
   writer.DocumentEnd();
   const std::string markdown(kiv::AsText(stream.Bytes()));
-  EXPECT_EQ(markdown, "\n- \n  - a\n\n- b\n\n\n\n");
+  EXPECT_EQ(markdown, "\n- \n  - a\n\n- b\n\n");
   EXPECT_EQ(Html(markdown), "<ul>\n<li>\n<ul>\n<li>a</li>\n</ul>\n</li>\n<li>\n<p>b</p>\n</li>\n</ul>\n");
+}
+
+// Calls that a converter makes, each with the document that what the writer writes of them reads back as.
+TEST(Writer, KeepsTheShapesThatAConverterMakes) {
+  using TCalls = std::function<void(TMarkdownWriter&)>;
+  const auto item = [](const TCalls& calls) {
+    return [calls](TMarkdownWriter& writer) {
+      writer.ListStart(ltUnordered);
+      writer.ListItemStart();
+      calls(writer);
+      writer.ListItemEnd();
+      writer.ListItemStart();
+      writer.Write("z");
+      writer.ListItemEnd();
+      writer.ListEnd(ltUnordered);
+    };
+  };
+  const auto table = [](int columns, std::vector<std::vector<std::string_view>> rows) {
+    return [columns, rows](TMarkdownWriter& writer) {
+      writer.TableStart(columns, false);
+      for (const auto& row : rows) {
+        writer.RowStart();
+        for (const std::string_view cell : row) {
+          writer.CellStart();
+          writer.Write(cell);
+          writer.CellEnd();
+        }
+        writer.RowEnd();
+      }
+      writer.TableEnd();
+    };
+  };
+  const auto lineBreakIn = [](const TCalls& start, const TCalls& end) {
+    return [start, end](TMarkdownWriter& writer) {
+      start(writer);
+      writer.Write("a");
+      writer.LineBreak();
+      writer.Write("b");
+      end(writer);
+    };
+  };
+  const std::pair<TCalls, std::string_view> cases[] = {
+      {item([](TMarkdownWriter& writer) {
+         writer.Write("a");
+         writer.HeaderStart(0);
+         writer.Write("h");
+         writer.HeaderEnd(0);
+       }),
+       "<ul>\n<li>a\n<h1>h</h1>\n</li>\n<li>z</li>\n</ul>\n"},
+      {item([&](TMarkdownWriter& writer) {
+         table(1, {{"t"}})(writer);
+         writer.Write("a");
+       }),
+       "<ul>\n<li>\n<table>\n<thead>\n<tr>\n<th>t</th>\n</tr>\n</thead>\n</table>\n<p>a</p>\n</li>\n"
+       "<li>\n<p>z</p>\n</li>\n</ul>\n"},
+      {item([&](TMarkdownWriter& writer) {
+         table(1, {{"t"}})(writer);
+         table(1, {{"u"}})(writer);
+       }),
+       "<ul>\n<li>\n<table>\n<thead>\n<tr>\n<th>t</th>\n</tr>\n</thead>\n</table>\n<table>\n<thead>\n<tr>\n"
+       "<th>u</th>\n</tr>\n</thead>\n</table>\n</li>\n<li>\n<p>z</p>\n</li>\n</ul>\n"},
+      {item([](TMarkdownWriter& writer) {
+         writer.Write("a");
+         writer.Rule();
+         writer.Write("b");
+       }),
+       "<ul>\n<li>a\n<hr />\nb</li>\n<li>z</li>\n</ul>\n"},
+      {lineBreakIn([](TMarkdownWriter& writer) { writer.HeaderStart(0); },
+                   [](TMarkdownWriter& writer) { writer.HeaderEnd(0); }),
+       "<h1>a b</h1>\n"},
+      {lineBreakIn(
+           [](TMarkdownWriter& writer) {
+             writer.TableStart(1, false);
+             writer.RowStart();
+             writer.CellStart();
+           },
+           [](TMarkdownWriter& writer) {
+             writer.CellEnd();
+             writer.RowEnd();
+             writer.TableEnd();
+           }),
+       "<table>\n<thead>\n<tr>\n<th>a<br>b</th>\n</tr>\n</thead>\n</table>\n"},
+      {[](TMarkdownWriter& writer) {
+         writer.Write("a");
+         writer.BoldStart();
+         writer.Write(" b ");
+         writer.BoldEnd();
+         writer.ItalicStart();
+         writer.Write("  ");
+         writer.Write("c\t");
+         writer.ItalicEnd();
+         writer.Write("d");
+         writer.ParagraphEnd();
+       },
+       "<p>a <strong>b</strong>   <em>c</em>\td</p>\n"},
+      {table(2, {{"a"}, {"b", "c"}}),
+       "<table>\n<thead>\n<tr>\n<th>a</th>\n<th></th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>b</td>\n"
+       "<td>c</td>\n</tr>\n</tbody>\n</table>\n"},
+  };
+  for (const auto& [calls, html] : cases) {
+    kiv::TMemoryStream stream;
+    TMarkdownWriter writer(stream);
+    calls(writer);
+    writer.DocumentEnd();
+    const std::string markdown(kiv::AsText(stream.Bytes()));
+    EXPECT_EQ(RenderHtml(*TQuillParser({moTables}).Parse(markdown)), html) << markdown;
+  }
 }
 
 TEST(Writer, HeadingsCellsFencesAndListsKeepTheirText) {

@@ -100,7 +100,7 @@ codefn c() { mov rax, 1; jmp done; }
 
 TEST(Lexers, SearchesThatFailAreNotRepeated) {
   const std::pair<const char*, std::string_view> cases[] = {
-      {"ruby", "<<a\n"}, {"markdown", "[<a "}, {"rst", " *a `b"}, {"tolve", "/**/"}};
+      {"ruby", "<<a\n"}, {"ruby", "=/#{\n"}, {"markdown", "[<a "}, {"rst", " *a `b"}, {"tolve", "/**/"}};
   for (const auto& [language, piece] : cases) {
     const std::string source = kiv::Join(std::vector(100'000, piece), "");
     EXPECT_EQ(Joined(HighlighterOf(language)->Execute(source)).size(), source.size());
@@ -191,6 +191,78 @@ TEST(Lexers, ShellHereDocumentsAreStrings) {
       {"\"$((1<<2))\" 'a'\n#", "«String \"$((1<<2))\"» «String 'a'»\n«Comment #»"},
   };
   for (const auto& [source, marked] : cases) EXPECT_EQ(Marked(DoBashHighlighting(source)), marked) << source;
+}
+
+// POD, the end of the program, patterns and quote-like operators are read as Perl reads them, so that no
+// apostrophe in text and no quote in a pattern opens a string that runs over code.
+TEST(Lexers, PerlStringsStopWherePerlStopsThem) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"=head1 NAME\n\nIt's here\n\n=cut\nmy $x;",
+       "«Comment =head1 NAME\n\nIt's here\n\n=cut»\n«Keyword my» $x«Symbol ;»"},
+      {"1;\n__END__\nIt's text", "«Number 1»«Symbol ;»\n«Comment __END__\nIt's text»"},
+      {"$s =~ s/\"//g;\n# c", "$s «Operator =»«Operator ~» «Regex s/\"//g»«Symbol ;»\n«Comment # c»"},
+      {"split /,/, $x; $a / 2 / 3",
+       "split «Regex /,/»«Symbol ,» $x«Symbol ;» $a «Operator /» «Number 2» «Operator /» «Number 3»"},
+      {"if ($x =~ m#^a#i) { qr'b'x }",
+       "«Keyword if» «Symbol (»$x «Operator =»«Operator ~» «Regex m#^a#i»«Symbol )» «Symbol {» «String "
+       "qr'b'x» «Symbol }»"},
+      {"tr{a-z} {A-Z}; y/a/b/; $p->y(1); (y => 1); -s $f",
+       "«String tr{a-z} {A-Z}»«Symbol ;» «String y/a/b/»«Symbol ;» $p«Operator -»«Operator >»y«Symbol "
+       "(»«Number 1»«Symbol )»«Symbol ;» «Symbol (»y «Operator =»«Operator >» «Number 1»«Symbol )»«Symbol ;» "
+       "«Operator -»s $f"},
+      {"local $\" = ' '; $x / 2 /",
+       "«Keyword local» $\" «Operator =» «String ' '»«Symbol ;» $x «Operator /» «Number 2» «Operator /»"},
+      {"$x =~ /a\n  \\s+ # b\n/x; # c",
+       "$x «Operator =»«Operator ~» «Operator /»a\n  \\s«Operator +» «Comment # b»\n«Operator /»x«Symbol ;» "
+       "«Comment # c»"},
+      {"$p //= '/t'; $x = $a // $b / 2",
+       "$p «Operator /»«Operator /»«Operator =» «String '/t'»«Symbol ;» $x «Operator =» $a «Operator "
+       "/»«Operator /» "
+       "$b «Operator /» «Number 2»"},
+  };
+  for (const auto& [source, marked] : cases)
+    EXPECT_EQ(Marked(HighlighterOf("perl")->Execute(source)), marked) << source;
+}
+
+// Patterns and characters where an operand may start, and quotes in the code of an interpolation.
+TEST(Lexers, RubyStringsStopWhereRubyStopsThem) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"s.gsub(/\"/, '') # c",
+       "s«Symbol .»gsub«Symbol (»«Regex /\"/»«Symbol ,» «String ''»«Symbol )» «Comment # c»"},
+      {"x = ?' + ?a; y = a ? b : c",
+       "x «Operator =» «Character ?'» «Operator +» «Character ?a»«Symbol ;» y «Operator =» a «Operator ?» b "
+       "«Symbol :» c"},
+      {"\"#{a[\"k\"]}\" # c", "«String \"#{a[\"k\"]}\"» «Comment # c»"},
+      {"`ls #{d.join(\"`\")}` # c", "«String `ls #{d.join(\"`\")}`» «Comment # c»"},
+      {"\"<#{$'}>\" # c", "«String \"<#{$'}>\"» «Comment # c»"},
+      {"\"#{m[/'(\\w)\"/, 1] / 2}\" # c", "«String \"#{m[/'(\\w)\"/, 1] / 2}\"» «Comment # c»"},
+      {"x = $' + $` / 2 # c", "x «Operator =» $' «Operator +» $` «Operator /» «Number 2» «Comment # c»"},
+      {"a = b / c / d", "a «Operator =» b «Operator /» c «Operator /» d"},
+  };
+  for (const auto& [source, marked] : cases)
+    EXPECT_EQ(Marked(HighlighterOf("ruby")->Execute(source)), marked) << source;
+}
+
+// The rest of the line that opens a here-document is code; the document's lines follow it.
+TEST(Lexers, TableLanguagesEndCommentsAndStringsWhereTheLanguageDoes) {
+  const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      {"ruby", "a = <<~EOS.strip # c1\n  It's\nEOS\nb",
+       "a «Operator =» «String <<~EOS»«Symbol .»strip «Comment # c1»\n«String   It's\nEOS»\nb"},
+      {"ruby", "a << 'x'\nx = 1 # c",
+       "a «Operator <»«Operator <» «String 'x'»\nx «Operator =» «Number 1» «Comment # c»"},
+      {"perl", "f(<<A, <<'B'); # c\na\nA\nb\nB\n#",
+       "f«Symbol (»«String <<A»«Symbol ,» «String <<'B'»«Symbol )»«Symbol ;» «Comment # c»\n«String "
+       "a\nA\nb\nB»\n«Comment #»"},
+      {"php", "$a = <<<EOT\r\nIt's\r\nEOT;",
+       "$a «Operator =» «String <<<EOT»\r\n«String It's\r\nEOT»«Symbol ;»"},
+      {"d", "q{a {b} c} x", "«String q{a {b} c}» x"},
+      {"asm", "mov eax, 1 /* a\nb */ ret",
+       "«Keyword mov» «Key eax»«Symbol ,» «Number 1» «Comment /* a\nb */» «Keyword ret»"},
+      {"batch", "echo a & rem b\necho rem",
+       "«Keyword echo» a «Operator &» «Comment rem b»\n«Keyword echo» «Keyword rem»"},
+  };
+  for (const auto& [language, source, marked] : cases)
+    EXPECT_EQ(Marked(HighlighterOf(language)->Execute(source)), marked) << source;
 }
 
 TEST(HtmlRenderer, NamesEmbeddedCodeByItsCategoryAndEscapesEverything) {

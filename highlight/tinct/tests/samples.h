@@ -29,16 +29,19 @@ inline constexpr TSample Samples[] = {
 {"ada", R"-(«Keyword Begin» X'First «Symbol :»«Operator =» «Character 'a'» «Operator &» «String "a""b"» «Number 16#F.F#e1» «Comment -- note»)-"},
 {"asm", R"-(«Directive %define X 1»
 .loop«Symbol :» «Keyword MOV» «Key rax»«Symbol ,» «Number 0FFh» «Comment ; a»
-«Keyword add» «Key r0»«Symbol ,» #«Number 1» «Comment # b»)-"},
+«Keyword add» «Key r0»«Symbol ,» #«Number 1» «Comment # b»
+«Comment /* c
+*/» «Keyword ret»)-"},
 {"bash", R"-(«Keyword if» «Symbol [» «Operator -»f ${A:-b}$? «Symbol ]» «Operator &&» echo «Command `d\`e`» «String 'a\'» «Number 1.2»«Invalid .»«Number 3» a«Comment #b»)-"},
 {"basic", R"-(«Keyword DIM» remark «Operator =» «Number &hFF» «Comment /' a /' b '/ '/» «String !"a\""» «Comment REM c»)-"},
 {"batch", R"-(  «Comment REM a»
 «Keyword echo» «Keyword rem» «String "a^"b"» «Symbol :»«Symbol :»
-«Comment :: b»)-"},
+«Comment :: b»
+«Keyword cd» a «Operator &» «Comment rem c»)-"},
 {"csharp", R"-(«Directive #if X»
 «Key int» @class «Operator =» «Number 0b1_0uL» «String @"a""\"» «RawString $""""a"""b""""» «Character '\''»)-"},
 {"css", R"-(«Directive @media» «Symbol @»«Invalid -»webkit-keyframes a:hover[x="y"] #header «Number #add»ress «Symbol {» «Keyword color»:red«Symbol ;» «Number 1.5em» «String url(a(b)c)» «Operator /» «Comment /*/ a */»)-"},
-{"d", R"-(«Attribute @safe» «Comment /+ a /+ b +/ +/» «Number 0x1.8p3» «Number 1»«Symbol .»«Number .2» «RawString r"a\"» «Number 1»e)-"},
+{"d", R"-(«Attribute @safe» «Comment /+ a /+ b +/ +/» «Number 0x1.8p3» «Number 1»«Symbol .»«Number .2» «RawString r"a\"» «Number 1»e «String q{a {b}}»)-"},
 {"diff", "«Directive --- a\n»«Section @@ -1 +1 @@\r\n» same\n«Removed -- old\n»«String +new\n»«Changed ! x\n»«Comment \\ No newline»"},
 {"dockerfile", R"-(«Comment # a»
 «Keyword FROM» x from # «Number 1»e5)-"},
@@ -79,11 +82,15 @@ line"» «String "open»
 end)-"},
 {"oberon", R"-(«Keyword BEGIN» begin «Number 0FFX» «Number 1.0D3» «Comment (* (* *) *)»)-"},
 {"pascal", R"-(«Directive {$h+}» «Comment (*$)*)» «Keyword Begin» beginning «Symbol :=» «Number 3»«Symbol .»«Number 14» «Symbol <»«Symbol =» «Character ''''»«Character #$0D» «String ''» «Keyword asm»«Assembler  bend »«Comment {a}»«Keyword END» «Invalid !»)-"},
-{"perl", R"-(«Keyword my» %h «Operator =» «String qw(a (b) \))» «Operator <»«Operator <» B «String <<~'A';
-AB
-  A»«Symbol ;»)-"},
-{"php", R"-(«Attribute #[Route»«Symbol ]» «Keyword ECHO» $a «String <<< T
-T»«Symbol ;» «Comment # b»)-"},
+{"perl", R"-(«Keyword my» %h «Operator =» «String qw(a (b) \))» «Operator <»«Operator <» B «String <<~'A'»«Symbol ;»
+«String AB
+  A»«Symbol ;» $s «Operator =»«Operator ~» «Regex s{a} {b}g»«Symbol ,» «Regex /'/»«Symbol ;» $" «Comment # c»
+«Comment =pod
+x'
+=cut»
+«Keyword print»)-"},
+{"php", R"-(«Attribute #[Route»«Symbol ]» «Keyword ECHO» $a «String <<< T»
+«String T»«Symbol ;» «Comment # b»)-"},
 {"powershell", R"-(«Comment <# a #>» Get-Item $env:Path «Key $TRUE» «Number 1kb» «String "a`"b"» «String @'
  '@
 '@»)-"},
@@ -107,8 +114,9 @@ T»«Symbol ;» «Comment # b»)-"},
 «RawString >>> 1»
 «Symbol +--+==+»)-"},
 {"ruby", R"-(@a «Keyword defined?» «String %w[a [b]]» «Operator <»«Operator <»NONE «Comment =begin x
-=end» «String <<-A
- A»)-"},
+=end» «String <<-A»«Symbol .»b
+«String  A»
+x «Operator =» «Regex /"#{a}/i»«Symbol ,» «Character ?'»«Symbol ,» «String "#{a["k"]}"» «Comment # c»)-"},
 {"rust", R"-(«Attribute #»«Symbol [»a«Symbol ]» «Operator &»'a «Key str» «Character '\u{1F_6}'» «Character 'é'» «RawString br#"a"b"#» «Number 1_0u8» «Keyword ref»)-"},
 {"sql", R"-(«Keyword Select» t«Invalid .»c «Operator <>» «String 'it''s\'» «Operator -» «Number 1.5e3» «Number $1» «Comment /* a */» «Comment -- b»)-"},
 {"tolve", R"-(«Comment #!tolve»

@@ -107,9 +107,13 @@ class TDocumentWriter {
 // Text reads back as the same text: whatever could open markup where it stands is escaped, the fence of
 // preformatted text is longer than any run of backquotes in it, and a list that follows another directly has
 // the other bullet, so that the two stay apart. The content of a list item is indented under it. A list is
-// tight, with no empty line between its items or their blocks, until a paragraph starts in one of its items.
-// A blank that ends a text, and inside a list the line breaks that end a block and the marker of an item,
-// wait for what follows them, which tells their form: DocumentEnd writes what still waits.
+// tight, with no empty line between its items or their blocks, until a paragraph starts in one of its items,
+// or text or a table follows a table in one, which would else become its rows. A loose list has one empty
+// line between its blocks. A blank that ends a text, and inside a list the line breaks that end a block and
+// the marker of an item, wait for what follows them, which tells their form: DocumentEnd writes what still
+// waits. Blanks at the edges of bold or italic text are written outside its delimiters; a line break is a
+// blank in a heading and "<br>" in a cell; a header row with fewer cells than the table has columns is filled
+// with empty ones, and a rule after text in a list item is "***", which needs no empty line before it.
 class TMarkdownWriter : public TDocumentWriter {
  public:
   using TDocumentWriter::TDocumentWriter;
@@ -119,24 +123,27 @@ class TMarkdownWriter : public TDocumentWriter {
   void Write(std::string_view text) override;
 
   void DocumentStart(std::string_view title) override;
-  void DocumentEnd() override { ReleaseHeld(); }
+  void DocumentEnd() override {
+    ReleaseMarkup();
+    ReleaseHeld();
+  }
   void HeaderStart(int level) override;
   void HeaderEnd(int level) override;
   void ParagraphStart() override;
   void ParagraphEnd() override;
-  void LineBreak() override { DumpLn("  "); }
+  void LineBreak() override;
   void Rule() override;
-  void BoldStart() override { Dump("**"); }
-  void BoldEnd() override { Dump("**"); }
+  void BoldStart() override { OpenMarkup("**"); }
+  void BoldEnd() override { CloseMarkup("**"); }
   void ItalicStart() override;
   void ItalicEnd() override;
-  void UnderlineStart() override { Dump("<u>"); }
-  void UnderlineEnd() override { Dump("</u>"); }
+  void UnderlineStart() override;
+  void UnderlineEnd() override;
   void PreformatStart() override;
   void PreformatEnd() override;
   void TableStart(int columns, bool border) override;
-  void TableEnd() override { LineBreaks(1); }
-  void RowStart() override { Dump("|"); }
+  void TableEnd() override;
+  void RowStart() override;
   void RowEnd() override;
   void CellStart() override;
   void CellEnd() override;
@@ -156,19 +163,33 @@ class TMarkdownWriter : public TDocumentWriter {
   };
 
   bool StartsLine() const;
+  void WriteText(std::string_view text);
+  void OpenMarkup(std::string_view marker);
+  void CloseMarkup(std::string_view marker);
+  void ReleaseMarkup();
+  void MakeListLoose();
+  void LimitHeldLineBreaks();
   bool StartsContent() const { return (FInHeader || FInCell) && FContentStart == Written(); }
   void LineBreaks(size_t count);
   size_t NumberEndAfterDigits(std::string_view text) const;
   void NoteLineDigits(std::string_view text, bool startsLine, size_t digitsBefore);
 
   int FColumns = 0;
+  int FRowCells = 0;
   bool FSeparatorWritten = false;
+  size_t FTableEnd = SIZE_MAX;  // Where the last table ended, as Written() counts.
   bool FInHeader = false;
   bool FInCell = false;
   size_t FContentStart = 0;  // Of the heading or cell, as Written() counts.
   bool FInListItem = false;
   size_t FItemMarkerEnd = 0;   // Where the marker of the last item ended, as Written() counts.
   std::vector<char> FItalics;  // The delimiters of the open italics.
+
+  // Bold and italics are opened before their first text that is not blank, and blanks that end a text in
+  // them wait for what follows: blanks next to a delimiter would keep it from opening or closing.
+  int FOpenMarkup = 0;
+  std::string FMarkupOpening;
+  std::string FMarkupBlanks;
 
   // Digits that Write began the current line with, and where Written() stood after them.
   size_t FLineDigits = 0;

@@ -19,6 +19,21 @@ const TCharSet& PlainBytes() {
   return Set;
 }
 
+// Each piece but text begins with a byte that may open markup, and text lies between them: room for that many
+// spares the growth of a long text's pieces, each of which would move them all. A run of one such byte counts
+// once, as a run of delimiters is one piece: counting each byte of "a***...a" would reserve a hundred times
+// the text.
+size_t PieceBound(std::string_view text) {
+  const TCharSet& plain = PlainBytes();
+  size_t markup = 0;
+  char previous = '\0';
+  for (const char c : text) {
+    markup += plain[static_cast<uint8_t>(c)] || c == previous ? 0 : 1;
+    previous = c;
+  }
+  return std::max<size_t>(2 * markup + 1, 16);
+}
+
 // The ends of the text count as white space.
 char32_t CharacterBefore(std::string_view text, size_t index) {
   if (index == 0) return '\n';
@@ -99,7 +114,7 @@ class TInlineParser {
       : FText(text), FIn(text, line), FContext(context) {}
 
   TMarkdownTextNodeList Parse() {
-    FPieces.reserve(16);
+    FPieces.reserve(PieceBound(FText));
     while (!FIn.Eof()) {
       if (!TryMarkup()) ReadPlainText();
     }
@@ -148,14 +163,22 @@ class TInlineParser {
   size_t Index() const { return FIn.Position() - 1; }
   void MoveTo(std::string_view rest) { FIn.NextChars(FIn.Rest().size() - rest.size()); }
 
-  TMarkdownTextNode& AddNode(TTextNodeKind kind, std::string text = {}) {
+  TPiece& AddPiece(TTextNodeKind kind, std::string text = {}) {
     FEndsInText = false;
-    FPieces.push_back({{kind, FIn.Location().Line, std::move(text)}});
-    return FPieces.back().Node;
+    FPieces.push_back({.Text = std::move(text), .Line = FIn.Location().Line, .Kind = kind});
+    return FPieces.back();
+  }
+
+  // For a node with attributes or children.
+  TMarkdownTextNode& AddNode(TTextNodeKind kind, std::string text = {}) {
+    TPiece& piece = AddPiece(kind);
+    piece.Node = std::make_unique<TMarkdownTextNode>(
+        TMarkdownTextNode{.Kind = kind, .Line = piece.Line, .Text = std::move(text)});
+    return *piece.Node;
   }
 
   void AddText(std::string_view text) {
-    (FEndsInText ? FPieces.back().Node : AddNode(nkText)).Text += text;
+    (FEndsInText ? FPieces.back() : AddPiece(nkText)).Text += text;
     FEndsInText = true;
   }
 
@@ -170,7 +193,7 @@ class TInlineParser {
 
     AddText(text.substr(0, text.find_last_not_of(" \t") + 1));  // npos wraps to 0.
     if (text.ends_with("  ")) {
-      AddNode(nkLineBreak);
+      AddPiece(nkLineBreak);
     } else {
       AddText("\n");
     }
@@ -179,7 +202,7 @@ class TInlineParser {
 
   bool TryEscape() {
     if (FIn.PeekNext() == '\n') {
-      AddNode(nkLineBreak);
+      AddPiece(nkLineBreak);
     } else if (IsAsciiPunctuation(FIn.PeekNext())) {
       AddText(FIn.PeekLen(2).substr(1));
     } else {
@@ -205,7 +228,7 @@ class TInlineParser {
     if (end == FText.npos) {
       AddText(FIn.NextEquals());
     } else {
-      AddNode(nkCode, CodeSpanText(FText.substr(start, end - start)));
+      AddPiece(nkCode, CodeSpanText(FText.substr(start, end - start)));
       MoveTo(FText.substr(end + length));
     }
     return true;
@@ -233,9 +256,9 @@ class TInlineParser {
     const bool right = Flanks(before, after);
     const bool insideWords = run[0] == '*';
 
-    AddNode(nkText, std::string(FIn.NextEquals()));
-    FPieces.back().CanOpen = left && (insideWords || !right || IsUnicodePunctuation(before));
-    FPieces.back().CanClose = right && (insideWords || !left || IsUnicodePunctuation(after));
+    TPiece& piece = AddPiece(nkText, std::string(FIn.NextEquals()));
+    piece.CanOpen = left && (insideWords || !right || IsUnicodePunctuation(before));
+    piece.CanClose = right && (insideWords || !left || IsUnicodePunctuation(after));
     return true;
   }
 
@@ -258,8 +281,10 @@ class TInlineParser {
     if (!TakeHtml(rest)) return false;
     const std::string_view html = FIn.PeekLen(FIn.Rest().size() - rest.size());
     const auto marker = Allows(moMarkers) ? ParseMarker(html) : std::nullopt;
-    TMarkdownTextNode& node = AddNode(marker ? nkSpan : nkHtml, std::string(html));
-    if (marker) {
+    if (!marker) {
+      AddPiece(nkHtml, std::string(html));
+    } else {
+      TMarkdownTextNode& node = AddNode(nkSpan, std::string(html));
       node.Attributes.Set("marker", marker->Name);
       node.Attributes.Set("argument", marker->Argument);
       node.Attributes.Set("value", marker->Value);
@@ -323,7 +348,7 @@ class TInlineParser {
 
   bool TryOpenBracket(std::string_view opener) {
     if (!FIn.Has(opener)) return false;
-    AddNode(nkText, std::string(FIn.NextChars(opener.size())));
+    AddPiece(nkText, std::string(FIn.NextChars(opener.size())));
     if (!FBrackets.empty()) FBrackets.back().HasBrackets = true;
     FBrackets.push_back({FPieces.size() - 1, Index(), opener.size() == 2});
     return true;
@@ -383,13 +408,16 @@ class TInlineParser {
   // Turns the bracket's piece into a node that holds all pieces after it.
   TMarkdownTextNode& Enclose(const TBracket& bracket, TTextNodeKind kind) {
     TPiece& piece = FPieces[bracket.Piece];
-    piece.Node = {.Kind = kind,
-                  .Line = piece.Node.Line,
-                  .Children = BuildNodes(std::span(FPieces).subspan(bracket.Piece + 1), piece.Height)};
-    NoteHeight(++piece.Height);
+    size_t height = 0;
+    piece.Node = std::make_unique<TMarkdownTextNode>(
+        TMarkdownTextNode{.Kind = kind,
+                          .Line = piece.Line,
+                          .Children = BuildNodes(std::span(FPieces).subspan(bracket.Piece + 1), height)});
+    piece.Height = static_cast<uint32_t>(height + 1);
+    NoteHeight(piece.Height);
     FPieces.resize(bracket.Piece + 1);
     FEndsInText = false;
-    return piece.Node;
+    return *piece.Node;
   }
 
   void NoteHeight(size_t height) {

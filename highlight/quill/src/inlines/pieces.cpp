@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace quill {
 namespace {
@@ -11,10 +12,14 @@ struct TRun {
   const TPiece* Piece;
   size_t Length;
   size_t Unused;
-  std::string Closes;  // The width, 1 or 2, of each emphasis that it ends and starts, innermost first.
-  std::string Opens;
+  // The width, 1 or 2, of each emphasis that it ends and then of each that it starts, innermost first.
+  std::string Widths;
+  size_t Closes = 0;  // How many of them it ends.
 
-  char Sign() const { return Piece->Node.Text[0]; }
+  std::string_view ClosingWidths() const { return std::string_view(Widths).substr(0, Closes); }
+  std::string_view OpeningWidths() const { return std::string_view(Widths).substr(Closes); }
+
+  char Sign() const { return Piece->Text[0]; }
 };
 
 bool CanPair(const TRun& opener, const TRun& closer) {
@@ -39,9 +44,10 @@ void PairRuns(std::span<TRun> runs) {
       }
       TRun& opener = *openers[depth - 1];
       const char width = opener.Unused >= 2 && run.Unused >= 2 ? 2 : 1;
-      opener.Opens += width;
+      opener.Widths += width;
       opener.Unused -= width;
-      run.Closes += width;
+      run.Widths += width;
+      ++run.Closes;
       run.Unused -= width;
       openers.resize(opener.Unused > 0 ? depth : depth - 1);
       for (size_t& other : floors) other = std::min(other, openers.size());
@@ -57,7 +63,7 @@ class TTreeBuilder {
 
   void Add(TMarkdownTextNode&& node, size_t height) {
     FHeight = std::max(FHeight, FOpen.size() + height);
-    TMarkdownTextNodeList& siblings = FOpen.empty() ? FNodes : FOpen.back().Children;
+    TMarkdownTextNodeList& siblings = Siblings();
     if (node.Kind == nkText && !siblings.empty() && siblings.back().Kind == nkText) {
       siblings.back().Text += node.Text;
     } else if (node.Kind != nkText || !node.Text.empty()) {
@@ -65,10 +71,22 @@ class TTreeBuilder {
     }
   }
 
+  // The same for plain text, without a node to move.
+  void AddText(int line, std::string&& text) {
+    FHeight = std::max(FHeight, FOpen.size());
+    TMarkdownTextNodeList& siblings = Siblings();
+    if (!siblings.empty() && siblings.back().Kind == nkText) {
+      siblings.back().Text += text;
+    } else if (!text.empty()) {
+      siblings.push_back({.Kind = nkText, .Line = line, .Text = std::move(text)});
+    }
+  }
+
   void Add(const TRun& run) {
-    for (const char width : run.Closes) Close(run, width);
+    for (const char width : run.ClosingWidths()) Close(run, width);
     AddSigns(run, run.Unused);
-    for (auto width = run.Opens.rbegin(); width != run.Opens.rend(); ++width) Open(run, *width);
+    const std::string_view opening = run.OpeningWidths();
+    for (auto width = opening.rbegin(); width != opening.rend(); ++width) Open(run, *width);
   }
 
   TMarkdownTextNodeList Finish(size_t& height) {
@@ -77,13 +95,13 @@ class TTreeBuilder {
   }
 
  private:
-  void AddSigns(const TRun& run, size_t count) {
-    Add({.Line = run.Piece->Node.Line, .Text = std::string(count, run.Sign())}, 0);
-  }
+  TMarkdownTextNodeList& Siblings() { return FOpen.empty() ? FNodes : FOpen.back().Children; }
+
+  void AddSigns(const TRun& run, size_t count) { AddText(run.Piece->Line, std::string(count, run.Sign())); }
 
   void Open(const TRun& run, char width) {
     if (FOpen.size() < MaxNesting)
-      return FOpen.push_back({width == 2 ? nkStrong : nkEmphasis, run.Piece->Node.Line});
+      return FOpen.push_back({width == 2 ? nkStrong : nkEmphasis, run.Piece->Line});
     ++FTooDeep;
     AddSigns(run, width);
   }
@@ -110,8 +128,11 @@ bool IsRun(const TPiece& piece) { return piece.CanOpen || piece.CanClose; }
 
 TMarkdownTextNodeList BuildNodes(std::span<TPiece> pieces, size_t& height) {
   std::vector<TRun> runs;
+  runs.reserve(std::ranges::count_if(pieces, IsRun));
   for (const TPiece& piece : pieces) {
-    if (IsRun(piece)) runs.push_back({&piece, piece.Node.Text.size(), piece.Node.Text.size()});
+    if (IsRun(piece)) {
+      runs.push_back({.Piece = &piece, .Length = piece.Text.size(), .Unused = piece.Text.size()});
+    }
   }
   PairRuns(runs);
 
@@ -121,7 +142,11 @@ TMarkdownTextNodeList BuildNodes(std::span<TPiece> pieces, size_t& height) {
     if (IsRun(piece)) {
       builder.Add(*run++);
     } else {
-      builder.Add(std::move(piece.Node), piece.Height);
+      if (!piece.Node && piece.Kind == nkText) {
+        builder.AddText(piece.Line, std::move(piece.Text));
+      } else {
+        builder.Add(piece.TakeNode(), piece.Height);
+      }
     }
   }
   return builder.Finish(height);

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -11,13 +13,23 @@
 
 namespace quill {
 
+// A node, small while it has no attributes or children: a long text of markup has millions.
 struct TPiece {
-  TMarkdownTextNode Node;
-  size_t Height = 0;  // How many levels of nodes lie below it.
+  std::string Text;
+  int Line = 0;
+  TTextNodeKind Kind = nkText;
 
-  // For a run of delimiters, which is the node's text.
+  // For a run of delimiters, which is the text.
   bool CanOpen = false;
   bool CanClose = false;
+
+  uint32_t Height = 0;  // How many levels of nodes lie below it.
+
+  std::unique_ptr<TMarkdownTextNode> Node;  // In place of the fields above, a node with more.
+
+  TMarkdownTextNode TakeNode() {
+    return Node ? std::move(*Node) : TMarkdownTextNode{.Kind = Kind, .Line = Line, .Text = std::move(Text)};
+  }
 };
 
 // Pairs the delimiters and returns the nodes, which it moves out of the pieces. `height` becomes that of the

@@ -72,7 +72,8 @@ enum TLanguageFlavor : uint8_t {
   lfPhp,
   lfPowerShell,
   lfFortran,
-  lfAssembly
+  lfAssembly,
+  lfD
 };
 
 // The lists of words have blanks between them. The forms are tried in order.

@@ -76,20 +76,26 @@ class TTableLexer {
       : FHighlighter(highlighter), FLanguage(language), FFlavor(language) {}
 
   TSyntaxHighlightKind operator()(TByteScanner& in) {
+    if (FFlavor.SkipHereDocumentLines(in)) {
+      FAtLineStart = false;
+      return shkString;
+    }
     if (in.SkipWhile(Blanks)) return shkDefault;
     if (in.SkipLineBreak()) {
       FAtLineStart = true;
       return shkDefault;
     }
     const TSyntaxHighlightKind kind = ScanToken(in);
-    FAtLineStart = false;
+    // In a batch file a command may also follow "&".
+    FAtLineStart = FLanguage.Flavor == lfBatch && in.Passed() == "&";
+    if (kind != shkComment) FOperandMayStart = OperandMayFollow(kind, in.Passed());
     return kind;
   }
 
  private:
   TSyntaxHighlightKind ScanToken(TByteScanner& in) {
     if (in.In(FLanguage.FlavorStarts)) {
-      if (const auto kind = FFlavor.Scan(in)) return *kind;
+      if (const auto kind = FFlavor.Scan(in, FOperandMayStart)) return *kind;
     }
     if (SkipComment(in)) return shkComment;
     if (const TStringForm* form = SkipString(in)) return form->Kind;
@@ -166,10 +172,29 @@ class TTableLexer {
     return FHighlighter.WordKind(in.Passed());
   }
 
+  // After an operator, an opening bracket, a separator or a keyword, what follows is an operand. A slash that
+  // divides is no pattern's start: "//" is Perl's defined-or, as in $a // '/'.
+  bool OperandMayFollow(TSyntaxHighlightKind kind, std::string_view token) const {
+    static constexpr TByteSet OperandOpeners = "(,:;[{";
+    switch (kind) {
+      case shkOperator:
+        return token != "/";
+      case shkKeyword:
+        return true;
+      case shkSymbol:
+        return OperandOpeners.Contains(token[0]);
+      case shkDefault:
+        return FFlavor.OperandMayFollow(token);
+      default:
+        return false;
+    }
+  }
+
   const TTableSyntaxHighlighter& FHighlighter;
   const TCompiledLanguage& FLanguage;
   TFlavorScanner FFlavor;
   bool FAtLineStart = true;
+  bool FOperandMayStart = true;
 };
 
 std::string_view FirstWord(std::string_view list) {

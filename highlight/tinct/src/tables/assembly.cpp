@@ -29,7 +29,7 @@ TLanguageDescription TAssemblySyntaxHighlighter::Describe() {
   language.IdentStart |= "$.";
   language.IdentChars |= "$.";
   language.Numbers = {.HexPrefix = true, .BinaryPrefix = true, .OctalPrefix = true, .RadixSuffix = true};
-  language.Comments = {{.Open = ";"}, {.Open = "//"}};
+  language.Comments = {{.Open = ";"}, {.Open = "//"}, {.Open = "/*", .Close = "*/"}};
   language.Strings = {
       {.Open = "\"", .Close = "\"", .Escape = '\\'},
       {.Open = "'", .Close = "'", .Escape = '\\'},

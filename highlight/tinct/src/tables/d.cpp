@@ -19,6 +19,7 @@ constexpr std::string_view Types =
 
 TLanguageDescription TDSyntaxHighlighter::Describe() {
   TLanguageDescription language = Language("d", Keywords, Types);
+  language.Flavor = lfD;
   language.AttributePrefix = "@";
   language.Numbers = {.HexPrefix = true,
                       .BinaryPrefix = true,
