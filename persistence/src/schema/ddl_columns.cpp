@@ -138,7 +138,8 @@ std::string TOPDDLBuilder::GetStringField(const TOPFieldMap& field, std::string_
   int length = isOneCharacter ? 1 : field.MaxSize;
   if (length == 0) length = kind == tkShortString ? ShortStringLength : DefaultStringFieldLength;
   if (length < 1) RaiseError("GetStringField", SErrUnableToGetStringLength, table, field.FieldName());
-  if (length > MaxStringFieldLength) return MemoField();
+  const int longest = GetDriver().MaxCharacterLength();
+  if (length > MaxStringFieldLength || (longest > 0 && length > longest)) return MemoField();
 
   const bool fixed = isOneCharacter || field.MinSize == length;
   const std::string own = GetDriver().GetStringTypeSQL(fixed, length);

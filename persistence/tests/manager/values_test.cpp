@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "manager/shop.h"
 
@@ -85,6 +86,94 @@ TEST_P(TManagerOnEngine, ADoubleIsKeptAsItIsOrRefused) {
     EXPECT_TRUE(loaded == ratio || (std::isnan(loaded) && std::isnan(ratio))) << ratio << " " << loaded;
   }
   EXPECT_EQ(Count("Note"), isMariaDB ? "3" : GetParam() == TEngine::SQLite ? "4" : "5");
+}
+
+// Text without a size has the column that the DDL builder gives it, and each way of writing checks it.
+TEST_P(TManagerOnEngine, TextWithoutASizeIsRefusedBeyondItsColumn) {
+  const TNote& kept = Stored<TNote>([](TNote& note) { note.Memo = std::string(255, 'x'); });
+  EXPECT_EQ(Loaded(Manager, kept.Id).Memo, kept.Memo);
+  for (const size_t length : {256, 1000}) {
+    TNote note;
+    note.Memo = std::string(length, 'y');
+    EXPECT_THAT(Caught<ELedraExecutor>([&] { Manager.Save(note); }).Message(),
+                HasSubstr(Format("is %d characters long, but its column holds 255", length)));
+  }
+
+  TNote changed = Loaded(Manager, kept.Id);
+  changed.Memo += "y";
+  EXPECT_RAISES(Manager.Save(changed, opsUpdate), "its column holds 255");
+
+  TObjectListOf<TNote> notes;
+  notes.Add(std::make_unique<TNote>());
+  static_cast<TNote&>(notes.Add(std::make_unique<TNote>())).Memo = std::string(256, 'z');
+  EXPECT_THROW(Manager.Save(notes), ELedra);
+  EXPECT_EQ(Count("Note"), "1");
+  EXPECT_EQ(Loaded(Manager, kept.Id).Memo, kept.Memo);
+}
+
+// A DECIMAL(10,2) holds 8 digits before the point, and rounds the rest as the engines do, half away from
+// zero, from the shortest text of the double. Only PostgreSQL's holds NaN.
+TEST_P(TManagerOnEngine, ANumberIsRoundedToItsColumnOrRefused) {
+  using limits = std::numeric_limits<double>;
+  const std::optional<double> refused;
+  const double nan = limits::quiet_NaN();
+  const std::pair<double, std::optional<double>> amounts[] = {
+      {0.125, 0.13},
+      {-0.125, -0.13},
+      {0.145, 0.15},
+      {2.675, 2.68},
+      {0.004, 0},
+      {99999999.99, 99999999.99},
+      {-99999999.99, -99999999.99},
+      {99999999.995, refused},
+      {123456789.12, refused},
+      {-123456789.12, refused},
+      {limits::infinity(), refused},
+      {-limits::infinity(), refused},
+      {nan, GetParam() == TEngine::Postgres ? std::optional(nan) : refused},
+  };
+  int saved = 0;
+  for (const auto& [amount, loaded] : amounts) {
+    TNote note;
+    note.Amount = amount;
+    if (!loaded) {
+      EXPECT_THAT(Caught<ELedraExecutor>([&] { Manager.Save(note); }).Message(),
+                  HasSubstr("which its column DECIMAL(10,2) cannot hold"))
+          << amount;
+      continue;
+    }
+    Manager.Save(note);
+    ++saved;
+    const double back = Loaded(Manager, note.Id).Amount;
+    EXPECT_TRUE(back == *loaded || (std::isnan(back) && std::isnan(*loaded))) << amount << " " << back;
+  }
+
+  const std::pair<const char*, const char*> prices[] = {
+      {"1234.565", "1234.57"}, {"-1234.565", "-1234.57"}, {"9999.994", "9999.99"}, {"9999.995", ""}};
+  for (const auto& [price, loaded] : prices) {
+    TNote note;
+    note.Price = TCurrency::Parse(price);
+    if (*loaded == '\0') {
+      EXPECT_RAISES(Manager.Save(note), "which its column DECIMAL(6,2) cannot hold");
+      continue;
+    }
+    Manager.Save(note);
+    ++saved;
+    EXPECT_EQ(Loaded(Manager, note.Id).Price, TCurrency::Parse(loaded)) << price;
+  }
+
+  for (const int32_t rank : {32767, -32768, 32768, -32769}) {
+    TNote note;
+    note.Rank = rank;
+    if (rank > INT16_MAX || rank < INT16_MIN) {
+      EXPECT_RAISES(Manager.Save(note), "which its column SMALLINT cannot hold");
+      continue;
+    }
+    Manager.Save(note);
+    ++saved;
+    EXPECT_EQ(Loaded(Manager, note.Id).Rank, rank);
+  }
+  EXPECT_EQ(Count("Note"), std::to_string(saved));
 }
 
 // Characters outside the Basic Multilingual Plane are told apart.

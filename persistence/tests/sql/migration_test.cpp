@@ -123,6 +123,34 @@ TEST_P(Migration, AFailedListKeepsItsHeadOnlyWhereDDLIsNotTransactional) {
   EXPECT_EQ(TableNames(), On(SQLite, Postgres) ? "" : "a");
 }
 
+// A VARCHAR holds 8,191 characters of UTF-8 on Firebird and 16,383 on MariaDB, so longer text becomes a memo
+// there. Each is a table of its own, since MariaDB also limits the size of a row.
+TEST_P(Migration, LongTextColumnsAreCreatedAndHoldTheirWholeLength) {
+  const std::pair<std::string, int> tables[] = {
+      {"Doc1", 8191}, {"Doc2", 8192}, {"Doc3", 16000}, {"Doc4", 16384}, {"Doc5", 32768}};
+  Table<1>(tables[0].first, {Key(), Column<std::string>("A", {}, tables[0].second)});
+  Table<2>(tables[1].first, {Key(), Column<std::string>("A", {}, tables[1].second)});
+  Table<3>(tables[2].first, {Key(), Column<std::string>("A", {}, tables[2].second)});
+  Table<4>(tables[3].first, {Key(), Column<std::string>("A", {}, tables[3].second)});
+  Table<5>(tables[4].first, {Key(), Column<std::string>("A", {}, tables[4].second)});
+  Migrator.CreateSchema(Db);
+  EXPECT_THAT(Differences(), IsEmpty());
+  for (const auto& [name, length] : tables) {
+    std::string text;
+    for (int n = 0; n < length; ++n) text += "\xC3\xA9";
+    TDbQuery insert(Db, Format("INSERT INTO %s VALUES (1, :a)", name));
+    insert.ParamByName("a").SetAsString(text);
+    insert.ExecSQL();
+    EXPECT_EQ(Rows("SELECT A FROM " + name), text) << name;
+  }
+}
+
+TEST_P(Migration, AFailedStatementCarriesTheEnginesCode) {
+  const auto error = Caught<ELedraDDL>([&] { Builder()->ExecDDL(&Db, "CREATE TABLE ("); });
+  EXPECT_TRUE(error.ErrorCode != 0 || !error.SQLState.empty());
+  EXPECT_FALSE(error.CauseClassName.empty());
+}
+
 TEST_P(Migration, DDLRunsBesideAnActiveTransactionOrIsRefused) {
   Execute({"CREATE TABLE a (n INT)"});
   TDbTransaction callers(Db);

@@ -95,6 +95,13 @@ void AddBytea(const char* text, TDbResult& result) {
   result.AddBytes(ftBlob, AsText({bytes.get(), size}));
 }
 
+void AddFloat(std::string_view text, TDbResult& result) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);  // Also reads "Infinity" and "NaN".
+  result.AddFloat(value);
+}
+
+// A numeric is also "NaN", "Infinity" or "-Infinity".
 void AddValue(Oid type, std::string_view text, TDbResult& result) {
   switch (type) {
     case tiBool: {
@@ -105,14 +112,13 @@ void AddValue(Oid type, std::string_view text, TDbResult& result) {
     case tiInt2:
     case tiInt4:
     case tiInt8:
+      return result.AddDecimal(text);
     case tiNumeric:
+      if (!text.empty() && (text[0] == 'N' || text.back() == 'y')) return AddFloat(text, result);
       return result.AddDecimal(text);
     case tiFloat4:
-    case tiFloat8: {
-      double value = 0;
-      std::from_chars(text.data(), text.data() + text.size(), value);  // Also reads "Infinity" and "NaN".
-      return result.AddFloat(value);
-    }
+    case tiFloat8:
+      return AddFloat(text, result);
     case tiDate:
       return result.AddMoment(ftDate, text);
     case tiTime:
