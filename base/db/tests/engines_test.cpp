@@ -326,6 +326,23 @@ TEST(MariaDBEngine, AnOrdinaryErrorLeavesTheTransactionUsable) {
             "18446744073709551615|0.123456|5|NULL");
 }
 
+// A server whose own mode is not strict would cut text and numbers, and store NaN as 0.
+TEST(MariaDBEngine, ASessionIsStrictOnAServerThatIsNot) {
+  TFixture f(MariaDB);
+  f.Db.ExecuteDirect("SET GLOBAL sql_mode = ''");
+  const auto lenient = f.Database.Connect();
+  lenient->Open();
+  f.Db.ExecuteDirect("SET GLOBAL sql_mode = DEFAULT");
+  lenient->ExecuteDirect("CREATE TABLE n (x DECIMAL(10,2), d DOUBLE)");
+  EXPECT_THROW(lenient->ExecuteDirect(Format("INSERT INTO t VALUES (1, '%s')", std::string(21, 'x'))),
+               EDbServerError);
+  EXPECT_THROW(lenient->ExecuteDirect("INSERT INTO n (x) VALUES (123456789.5)"), EDbServerError);
+  TDbQuery insert(*lenient, "INSERT INTO n (d) VALUES (:d)");
+  insert.ParamByName("d").SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(insert.ExecSQL(), EDatabaseError);
+  EXPECT_EQ(RowsOf(*lenient, "SELECT COUNT(*) FROM t UNION ALL SELECT COUNT(*) FROM n"), "0\n0");
+}
+
 TEST(SQLiteEngine, ForeignKeysAreOnExceptWhileTablesAreDropped) {
   TFixture f(SQLite);
   f.Db.ExecuteDirect("CREATE TABLE child (parent INT REFERENCES t(id) ON DELETE CASCADE)");

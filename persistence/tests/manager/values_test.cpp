@@ -190,7 +190,7 @@ TEST_P(TManagerOnEngine, EmojiAreNotEqual) {
 }
 
 TEST_P(TManagerOnEngine, LikePatternsEscapeWithABackslashEverywhere) {
-  for (const char* title : {"50%", "50x", "a_b", "axb", "c\\d"}) Post(title);
+  for (const char* title : {"50%", "50x", "a_b", "axb", "c\\d", "xay", "x\\ay", "back\\"}) Post(title);
   const auto titles = [&](const TOPLinqExpr& condition) {
     TObjectListOf<TPost> posts;
     Load<TPost>(Manager, posts, condition);
@@ -203,7 +203,12 @@ TEST_P(TManagerOnEngine, LikePatternsEscapeWithABackslashEverywhere) {
   EXPECT_EQ(titles(Prop("Title").Like("a\\_b")), "a_b");
   EXPECT_EQ(titles(Prop("Title").Like("c\\\\d")), "c\\d");
   EXPECT_EQ(titles(Prop("Title").Like("5_%")), "50% 50x");
-  EXPECT_EQ(titles(Prop("Title").NotLike("%\\%")), "50x a_b axb c\\d");
+  EXPECT_EQ(titles(Prop("Title").NotLike("%\\%")), "50x a_b axb back\\ c\\d x\\ay xay");
+  // A backslash before any other character, or at the end, stands for itself.
+  EXPECT_EQ(titles(Prop("Title").Like("x\\ay")), "x\\ay");
+  EXPECT_EQ(titles(Prop("Title").Like("back\\")), "back\\");
+  EXPECT_EQ(titles(Prop("Title").Like("%\\")), "back\\");
+  EXPECT_EQ(titles(Prop("Title").NotLike("%\\a%")), "50% 50x a_b axb back\\ c\\d xay");
 }
 
 // What the README says that "=" and LIKE ignore: case, accents and trailing spaces, in this order.
