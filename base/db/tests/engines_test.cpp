@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cfloat>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -249,6 +250,19 @@ TEST_P(Engine, ASecondTransactionRunsBesideTheFirstOrIsRefused) {
   EXPECT_THROW(beside.ExecSQL(), EDbServerError) << "It must not wait for ever for its own thread";
   first.Rollback();
   EXPECT_EQ(Committed(), "2");
+}
+
+TEST_P(Engine, AWriteWaitsForALockNoLongerThanLockTimeout) {
+  Insert(1);
+  TDbTransaction holder(Db);
+  Db.ExecuteDirect("UPDATE t SET name = 'a' WHERE id = 1");
+  const auto other = Database.Connect();
+  other->Params.SetValue("LockTimeout", "1000");
+  if (GetParam() == Postgres) other->ExecuteDirect("SET statement_timeout = 20000");  // Rather than hang.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(other->ExecuteDirect("UPDATE t SET name = 'b' WHERE id = 1"), EDbServerError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  holder.Rollback();
 }
 
 TEST_P(Engine, LosingTheServerIsAnErrorAndNeverASuccess) {

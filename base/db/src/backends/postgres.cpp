@@ -176,25 +176,23 @@ PGconn* Connect(const TDbSettings& settings) {
 
 class TPostgresSession final : public IDbSession {
  public:
-  explicit TPostgresSession(const TDbSettings& settings)
-      : FLockTimeout(IntegerParam(settings, "LockTimeout", DefaultLockTimeout)), FLink(Connect(settings)) {
+  explicit TPostgresSession(const TDbSettings& settings) : FLink(Connect(settings)) {
     if (PQstatus(Link()) != CONNECTION_OK) {
       throw EPostgresError(std::string(Trim(PQerrorMessage(Link()))), PGRES_FATAL_ERROR, "08001");
     }
     PQsetNoticeProcessor(
         Link(), [](void*, const char*) {}, nullptr);
-    Execute("SET standard_conforming_strings=on; SET DateStyle=ISO; SET extra_float_digits=3");
+    // A lock timeout of 0 waits for nothing, as on the other engines.
+    const int lockTimeout = std::max(IntegerParam(settings, "LockTimeout", DefaultLockTimeout), 1);
+    Execute(Concat("SET standard_conforming_strings=on; SET DateStyle=ISO; SET extra_float_digits=3; ",
+                   "SET lock_timeout=", std::to_string(lockTimeout)));
     if (const char* role = settings.Role.c_str(); *role != '\0') {
       Check(PQexecParams(Link(), "SELECT set_config('role', $1, false)", 1, nullptr, &role, nullptr, nullptr,
                          0));
     }
   }
 
-  void Begin(TBeginOptions options) override {
-    Execute(options.BesideAnother
-                ? "BEGIN; SET LOCAL lock_timeout=" + std::to_string(std::max(FLockTimeout, 1))
-                : "BEGIN");
-  }
+  void Begin(TBeginOptions) override { Execute("BEGIN"); }
 
   // The server would answer the COMMIT of an aborted transaction by rolling back, without an error.
   void Commit() override {
@@ -256,7 +254,6 @@ class TPostgresSession final : public IDbSession {
 
   void Execute(const std::string& sql) const { Check(PQexec(Link(), sql.c_str())); }
 
-  int FLockTimeout;
   THandle<PGconn, PQfinish> FLink;
   uint64_t FAllocated = 0;
   std::string FUnwanted;
