@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include <ledra/snapshot.h>
+
 #include "manager/shop.h"
 
 namespace ledra::managertest {
@@ -102,6 +104,13 @@ TEST_P(TManagerOnEngine, TextWithoutASizeIsRefusedBeyondItsColumn) {
   TNote changed = Loaded(Manager, kept.Id);
   changed.Memo += "y";
   EXPECT_RAISES(Manager.Save(changed, opsUpdate), "its column holds 255");
+  TOPSnapshotManager tracker;
+  tracker.SetManager(&Manager);
+  TNote tracked;
+  tracked.Id = kept.Id;
+  Manager.Load(tracked);  // Takes the snapshot of this object.
+  tracked.Memo += "y";
+  EXPECT_RAISES(Manager.Save(tracked, opsUpdate), "its column holds 255");
 
   TObjectListOf<TNote> notes;
   notes.Add(std::make_unique<TNote>());
