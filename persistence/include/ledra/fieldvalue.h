@@ -46,7 +46,7 @@ size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param);
 
 // Brings a number to the column that its member declares, as every engine then holds it: a fraction to the
 // scale of its DECIMAL, rounded half away from zero. Returns the column's type where it cannot hold the
-// number, else empty text: a number beyond the digits of its DECIMAL or the range of its SMALLINT, an
+// number, else empty text: a number beyond the digits of its DECIMAL or the range of its SMALLINT or INT, an
 // infinity in a DECIMAL, or NaN there unless `decimalHoldsNaN`. SQLite would keep all of these, and the other
 // engines would round, cut or refuse them each by its own rule.
 std::string LedraFitNumber(const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/encoding.h>
@@ -62,8 +63,18 @@ bool IsDecimalColumn(const TOPFieldMap& entry) {
   return entry.PropertyKind() == tkFloat && entry.MaxSize > 0 && !LedraIsNativeDateTime(entry);
 }
 
-bool IsSmallIntColumn(const TOPFieldMap& entry) {
-  return entry.PropertyKind() == tkInteger && entry.MaxSize > 0 && entry.MaxSize <= INT16_MAX;
+// An integer column that is narrower than its member's type could be: a size up to 32767 makes a SMALLINT,
+// and a larger one an INT, which is narrower than a uint32_t.
+struct TIntegerColumn {
+  std::string_view Type;
+  int64_t Min = 0;
+  int64_t Max = 0;
+};
+std::optional<TIntegerColumn> NarrowIntegerColumn(const TOPFieldMap& entry) {
+  if (entry.PropertyKind() != tkInteger || entry.MaxSize <= 0) return std::nullopt;
+  if (entry.MaxSize <= INT16_MAX) return TIntegerColumn{"SMALLINT", INT16_MIN, INT16_MAX};
+  if (LedraIsUnsigned32(entry)) return TIntegerColumn{"INT", INT32_MIN, INT32_MAX};
+  return std::nullopt;
 }
 
 // Adds one to a string of decimal digits; "99" becomes "100".
@@ -182,10 +193,10 @@ size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param) {
 
 std::string LedraFitNumber(const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN) {
   if (param.IsNull()) return {};
-  if (IsSmallIntColumn(entry)) {
-    const bool isType = param.DataType() == ftInteger || param.DataType() == ftLargeInt;
-    const int64_t value = isType ? param.AsLargeInt() : 0;
-    return value < INT16_MIN || value > INT16_MAX ? "SMALLINT" : "";
+  if (const std::optional<TIntegerColumn> column = NarrowIntegerColumn(entry)) {
+    const bool isInteger = param.DataType() == ftInteger || param.DataType() == ftLargeInt;
+    const int64_t value = isInteger ? param.AsLargeInt() : 0;
+    return value < column->Min || value > column->Max ? std::string(column->Type) : "";
   }
   if (!IsDecimalColumn(entry) || FitDecimal(entry, param, decimalHoldsNaN)) return {};
   return Format("DECIMAL(%d,%d)", entry.MaxSize, entry.MinSize);

@@ -182,6 +182,17 @@ TEST_P(TManagerOnEngine, ANumberIsRoundedToItsColumnOrRefused) {
     ++saved;
     EXPECT_EQ(Loaded(Manager, note.Id).Rank, rank);
   }
+  for (const uint32_t tally : {uint32_t{INT32_MAX}, uint32_t{INT32_MAX} + 1}) {
+    TNote note;
+    note.Tally = tally;
+    if (tally > INT32_MAX) {
+      EXPECT_RAISES(Manager.Save(note), "which its column INT cannot hold");
+      continue;
+    }
+    Manager.Save(note);
+    ++saved;
+    EXPECT_EQ(Loaded(Manager, note.Id).Tally, tally);
+  }
   EXPECT_EQ(Count("Note"), std::to_string(saved));
 }
 
