@@ -126,7 +126,9 @@ bool RoundScaled(int64_t& scaled, size_t scale, size_t wholeDigits) {
     magnitude -= rest;
     if (rest * 2 >= unit) magnitude += unit;
   }
-  if (IntegerDigits(std::to_string(magnitude / 10'000), 0) > wholeDigits) return false;
+  if (magnitude > uint64_t{INT64_MAX} + (isNegative ? 1 : 0) ||
+      IntegerDigits(std::to_string(magnitude / 10'000), 0) > wholeDigits)
+    return false;
   scaled = isNegative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   return true;
 }
