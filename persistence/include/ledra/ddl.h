@@ -63,8 +63,8 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
 
   // For text without a size. A write checks text against LedraDefaultTextLength, which this starts as.
   int DefaultStringFieldLength = LedraDefaultTextLength;
-  int MaxStringFieldLength =
-      32768;  // Longer text becomes a memo, and so does text beyond the dialect's limit.
+  // Longer text becomes a memo, and so does text beyond the dialect's limit.
+  int MaxStringFieldLength = 32768;
 
   // The name that the catalog has for a mapped one, but for case.
   virtual std::string PhysicalIdentifier(std::string_view name, TIdentifierType type) const;

@@ -132,6 +132,8 @@ class TSQLDriver {
   virtual int MaxIdentifierLength() const;  // In bytes; 0 if there is no limit.
   // The longest CHAR or VARCHAR, in characters; 0 if the DDL builder's own limit is the only one.
   int MaxCharacterLength() const;
+  // The longest CHAR, in characters, where it is shorter than that; else 0.
+  int MaxFixedCharacterLength() const;
 
   // Literals. Text from EscapeLikeText needs ESCAPE '!'. A LIKE pattern of the caller's escapes with a
   // backslash on every dialect: GetLikeEscapeSQL is the clause that follows it, empty where the backslash is

@@ -141,7 +141,10 @@ std::string TOPDDLBuilder::GetStringField(const TOPFieldMap& field, std::string_
   const int longest = GetDriver().MaxCharacterLength();
   if (length > MaxStringFieldLength || (longest > 0 && length > longest)) return MemoField();
 
-  const bool fixed = isOneCharacter || field.MinSize == length;
+  // Fixed text loads without trailing spaces, so a VARCHAR holds it alike where a CHAR of its length cannot.
+  const int longestFixed = GetDriver().MaxFixedCharacterLength();
+  const bool fixed =
+      (isOneCharacter || field.MinSize == length) && (longestFixed == 0 || length <= longestFixed);
   const std::string own = GetDriver().GetStringTypeSQL(fixed, length);
   return own.empty() ? Format("%s(%d)", Keyword(fixed ? kwChar : kwVarchar), length) : TypeSQL(own);
 }

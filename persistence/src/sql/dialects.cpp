@@ -56,6 +56,7 @@ constexpr TDialectRules MySQL{
     .MemoType = "LONGTEXT",
     .BlobType = "LONGBLOB",
     .MaxCharacterLength = 16383,  // 65,535 bytes of utf8mb4.
+    .MaxFixedCharacterLength = 255,
     .PostInsertValue = "SELECT LAST_INSERT_ID()",
     .AutoInc = "INTEGER PRIMARY KEY AUTO_INCREMENT",
     .BigAutoInc = "BIGINT PRIMARY KEY AUTO_INCREMENT",

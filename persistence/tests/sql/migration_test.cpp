@@ -124,18 +124,33 @@ TEST_P(Migration, AFailedListKeepsItsHeadOnlyWhereDDLIsNotTransactional) {
 }
 
 // A VARCHAR holds 8,191 characters of UTF-8 on Firebird and 16,383 on MariaDB, so longer text becomes a memo
-// there. Each is a table of its own, since MariaDB also limits the size of a row.
+// there; a CHAR holds 255 on MariaDB, so longer text of a fixed size becomes a VARCHAR there. Each is a table
+// of its own, since MariaDB also limits the size of a row.
 TEST_P(Migration, LongTextColumnsAreCreatedAndHoldTheirWholeLength) {
-  const std::pair<std::string, int> tables[] = {
-      {"Doc1", 8191}, {"Doc2", 8192}, {"Doc3", 16000}, {"Doc4", 16384}, {"Doc5", 32768}};
-  Table<1>(tables[0].first, {Key(), Column<std::string>("A", {}, tables[0].second)});
-  Table<2>(tables[1].first, {Key(), Column<std::string>("A", {}, tables[1].second)});
-  Table<3>(tables[2].first, {Key(), Column<std::string>("A", {}, tables[2].second)});
-  Table<4>(tables[3].first, {Key(), Column<std::string>("A", {}, tables[3].second)});
-  Table<5>(tables[4].first, {Key(), Column<std::string>("A", {}, tables[4].second)});
+  struct TCase {
+    std::string Table;
+    int Length;
+    bool IsFixed;
+  };
+  const TCase cases[] = {{"Doc1", 8191, false},  {"Doc2", 8192, false},  {"Doc3", 16000, false},
+                         {"Doc4", 16384, false}, {"Doc5", 32768, false}, {"Doc6", 256, true},
+                         {"Doc7", 8192, true}};
+  Table<1>(cases[0].Table, {Key(), Column<std::string>("A", {}, cases[0].Length)});
+  Table<2>(cases[1].Table, {Key(), Column<std::string>("A", {}, cases[1].Length)});
+  Table<3>(cases[2].Table, {Key(), Column<std::string>("A", {}, cases[2].Length)});
+  Table<4>(cases[3].Table, {Key(), Column<std::string>("A", {}, cases[3].Length)});
+  Table<5>(cases[4].Table, {Key(), Column<std::string>("A", {}, cases[4].Length)});
+  Table<6>(cases[5].Table, {Key(), Column<std::string>("A", {}, cases[5].Length)})
+      .FieldMap()
+      ->FindByPropertyName("A")
+      ->MinSize = cases[5].Length;
+  Table<7>(cases[6].Table, {Key(), Column<std::string>("A", {}, cases[6].Length)})
+      .FieldMap()
+      ->FindByPropertyName("A")
+      ->MinSize = cases[6].Length;
   Migrator.CreateSchema(Db);
   EXPECT_THAT(Differences(), IsEmpty());
-  for (const auto& [name, length] : tables) {
+  for (const auto& [name, length, isFixed] : cases) {
     std::string text;
     for (int n = 0; n < length; ++n) text += "\xC3\xA9";
     TDbQuery insert(Db, Format("INSERT INTO %s VALUES (1, :a)", name));
