@@ -64,7 +64,8 @@ bool IsDecimalColumn(const TOPFieldMap& entry) {
 }
 
 // An integer column that is narrower than its member's type could be: a size up to 32767 makes a SMALLINT,
-// and a larger one an INT, which is narrower than a uint32_t.
+// and a larger one an INT, which is narrower than a uint32_t. A generated key has the column of its kind,
+// whatever its size.
 struct TIntegerColumn {
   std::string_view Type;
   int64_t Min = 0;
@@ -72,6 +73,7 @@ struct TIntegerColumn {
 };
 std::optional<TIntegerColumn> NarrowIntegerColumn(const TOPFieldMap& entry) {
   if (entry.PropertyKind() != tkInteger || entry.MaxSize <= 0) return std::nullopt;
+  if (entry.Options().ContainsAll({foInKey, foAutoInc})) return std::nullopt;
   if (entry.MaxSize <= INT16_MAX) return TIntegerColumn{"SMALLINT", INT16_MIN, INT16_MAX};
   if (LedraIsUnsigned32(entry)) return TIntegerColumn{"INT", INT32_MIN, INT32_MAX};
   return std::nullopt;
