@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cfloat>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -251,6 +252,19 @@ TEST_P(Engine, ASecondTransactionRunsBesideTheFirstOrIsRefused) {
   EXPECT_EQ(Committed(), "2");
 }
 
+TEST_P(Engine, AWriteWaitsForALockNoLongerThanLockTimeout) {
+  Insert(1);
+  TDbTransaction holder(Db);
+  Db.ExecuteDirect("UPDATE t SET name = 'a' WHERE id = 1");
+  const auto other = Database.Connect();
+  other->Params.SetValue("LockTimeout", "1000");
+  if (GetParam() == Postgres) other->ExecuteDirect("SET statement_timeout = 20000");  // Rather than hang.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(other->ExecuteDirect("UPDATE t SET name = 'b' WHERE id = 1"), EDbServerError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  holder.Rollback();
+}
+
 TEST_P(Engine, LosingTheServerIsAnErrorAndNeverASuccess) {
   TDbTransaction transaction(Db);
   Insert(1);
@@ -324,6 +338,23 @@ TEST(MariaDBEngine, AnOrdinaryErrorLeavesTheTransactionUsable) {
   EXPECT_EQ(f.Committed(), "1");
   EXPECT_EQ(RowsOf(f.Db, "SELECT 18446744073709551615, 0.123456, b'101' + 0, NULL"),
             "18446744073709551615|0.123456|5|NULL");
+}
+
+// A server whose own mode is not strict would cut text and numbers, and store NaN as 0.
+TEST(MariaDBEngine, ASessionIsStrictOnAServerThatIsNot) {
+  TFixture f(MariaDB);
+  f.Db.ExecuteDirect("SET GLOBAL sql_mode = ''");
+  const auto lenient = f.Database.Connect();
+  lenient->Open();
+  f.Db.ExecuteDirect("SET GLOBAL sql_mode = DEFAULT");
+  lenient->ExecuteDirect("CREATE TABLE n (x DECIMAL(10,2), d DOUBLE)");
+  EXPECT_THROW(lenient->ExecuteDirect(Format("INSERT INTO t VALUES (1, '%s')", std::string(21, 'x'))),
+               EDbServerError);
+  EXPECT_THROW(lenient->ExecuteDirect("INSERT INTO n (x) VALUES (123456789.5)"), EDbServerError);
+  TDbQuery insert(*lenient, "INSERT INTO n (d) VALUES (:d)");
+  insert.ParamByName("d").SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(insert.ExecSQL(), EDatabaseError);
+  EXPECT_EQ(RowsOf(*lenient, "SELECT COUNT(*) FROM t UNION ALL SELECT COUNT(*) FROM n"), "0\n0");
 }
 
 TEST(SQLiteEngine, ForeignKeysAreOnExceptWhileTablesAreDropped) {

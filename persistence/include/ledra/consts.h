@@ -106,6 +106,8 @@ inline constexpr TMessageText SErrIndexFieldNotFound =
 inline constexpr TMessageText SErrQWordOutOfRange = "%u is too large for a database's 64-bit integer";
 inline constexpr TMessageText SErrTextTooLong =
     "The text of \"%s\" of class \"%s\" is %d characters long, but its column holds %d";
+inline constexpr TMessageText SErrValueDoesNotFit =
+    "\"%s\" of class \"%s\" is %s, which its column %s cannot hold";
 inline constexpr TMessageText SErrUnsupportedVariantParam = "A Variant of type %d cannot be an SQL parameter";
 inline constexpr TMessageText SErrUnsupportedVarRecParam =
     "An argument of kind %d cannot be an SQL parameter";

@@ -25,7 +25,8 @@
 namespace ledra {
 
 // The last three need text. opLike and opNotLike take a pattern, in which a backslash escapes "%", "_" and
-// itself; opContains takes "%" and "_" literally.
+// itself, and stands for itself before any other character or at the end; opContains takes "%" and "_"
+// literally.
 enum TOPCompareOp : uint8_t {
   opEqual,
   opNotEqual,

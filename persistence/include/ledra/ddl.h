@@ -13,6 +13,7 @@
 #include <kiv/core/set.h>
 #include <kiv/db/connection.h>
 #include <ledra/fields.h>
+#include <ledra/fieldvalue.h>
 #include <ledra/schema.h>
 #include <ledra/sqlwriter.h>
 
@@ -60,8 +61,10 @@ class TOPDDLBuilder : public TOPSQLWriter, public TOPSingleton<TOPDDLBuilder, ss
   std::string FKPrefix = "fk_";
   std::string UQPrefix = "uq_";
 
-  int DefaultStringFieldLength = 255;  // For text without a size.
-  int MaxStringFieldLength = 32768;    // Longer text becomes a memo.
+  // For text without a size. A write checks text against LedraDefaultTextLength, which this starts as.
+  int DefaultStringFieldLength = LedraDefaultTextLength;
+  // Longer text becomes a memo, and so does text beyond the dialect's limit.
+  int MaxStringFieldLength = 32768;
 
   // The name that the catalog has for a mapped one, but for case.
   virtual std::string PhysicalIdentifier(std::string_view name, TIdentifierType type) const;

@@ -31,6 +31,9 @@ enum TSQLDialect : uint8_t {
 };
 using TSQLDialects = TSet<TSQLDialect>;
 
+// Whether the dialect's DECIMAL holds NaN, as PostgreSQL's numeric does.
+constexpr bool LedraDecimalHoldsNaN(TSQLDialect dialect) { return dialect == dPostGres; }
+
 // The name of the value: "dSQLite".
 std::string_view ToString(TSQLDialect dialect);
 
@@ -127,6 +130,10 @@ class TSQLDriver {
   virtual const TTextSet& GetReservedWords() const;
   virtual bool IsValidParamName(std::string_view name) const;
   virtual int MaxIdentifierLength() const;  // In bytes; 0 if there is no limit.
+  // The longest CHAR or VARCHAR, in characters; 0 if the DDL builder's own limit is the only one.
+  int MaxCharacterLength() const;
+  // The longest CHAR, in characters, where it is shorter than that; else 0.
+  int MaxFixedCharacterLength() const;
 
   // Literals. Text from EscapeLikeText needs ESCAPE '!'. A LIKE pattern of the caller's escapes with a
   // backslash on every dialect: GetLikeEscapeSQL is the clause that follows it, empty where the backslash is

@@ -8,6 +8,7 @@
 
 #include <kiv/reflect/varrec.h>
 #include <ledra/fields.h>
+#include <ledra/types.h>
 
 namespace ledra {
 
@@ -35,10 +36,25 @@ int64_t LedraCheckQWord(int64_t value);
 // it with spaces.
 bool LedraIsFixedText(const TOPFieldMap& entry);
 
-// The length in characters (code points) of a parameter's text where it is longer than the size of its
-// member, which a write must refuse; else 0. SQLite would keep all of it, and the other engines would drop
-// excess trailing spaces unasked.
+// The length of the column that the DDL builder gives text without a size.
+inline constexpr int LedraDefaultTextLength = 255;
+
+// The length in characters (code points) of a parameter's text where it is longer than its member's column
+// (its size, or LedraDefaultTextLength), which a write must refuse; else 0. SQLite would keep all of it, and
+// the other engines would drop excess trailing spaces unasked.
 size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param);
+
+// Brings a number to the column that its member declares, as every engine then holds it: a fraction to the
+// scale of its DECIMAL, rounded half away from zero. Returns the column's type where it cannot hold the
+// number, else empty text: a number beyond the digits of its DECIMAL or the range of its SMALLINT or INT, an
+// infinity in a DECIMAL, or NaN there unless `decimalHoldsNaN`. SQLite would keep all of these, and the other
+// engines would round, cut or refuse them each by its own rule.
+std::string LedraFitNumber(const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN);
+
+// Both of the above for a value bound to be written: raises through `raiser` for `method` what the column
+// cannot hold.
+void LedraCheckColumnValue(const TOPBaseComponent& raiser, std::string_view method, const TObject& object,
+                           const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN);
 
 // A character as its column holds it, with NUL as empty text. A char stands for U+0000 to U+00FF, and takes
 // "?" for anything beyond.

@@ -177,7 +177,9 @@ class TOPManager : public TOPRegistryClient,
   //
   // They nest. An inner Rollback or a failed operation dooms the whole, and the outermost Commit then raises;
   // but a row that is not found and a link that exists do not. Only a TPersistent is restored after its own
-  // operation has ended, since the manager cannot know whether any other object still lives.
+  // operation has ended, since the manager cannot know whether any other object still lives. A commit that
+  // the engine refuses, or that loses its server, raises ELedraTransaction, or ELedraPartialCommit once
+  // another connection has committed.
 
   virtual void BeginTransaction();
   virtual void Commit();

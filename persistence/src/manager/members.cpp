@@ -87,10 +87,9 @@ void BindMembers(TParams& params, const TObject& object, const TOPFieldMapList& 
     TParam* param = params.FindParam(builder.FieldParamName(*entry));
     if (param == nullptr) continue;
     persister.PersistProperty(object, *entry, *param);
-    const size_t length = writer != nullptr ? LedraOversizedText(*entry, *param) : 0;
-    if (length > 0) {
-      writer->RaiseError("Save", SErrTextTooLong, entry->PropertyName(), object.ClassName(), length,
-                         entry->MaxSize);
+    if (writer != nullptr) {
+      LedraCheckColumnValue(*writer, "Save", object, *entry, *param,
+                            LedraDecimalHoldsNaN(builder.SQLDialect()));
     }
   }
 }

@@ -34,10 +34,18 @@ void TOPManager::BeginTransaction() {
   FHandler->BeginTransaction();
 }
 
+// An engine's own error, such as a lost server, becomes ELedraTransaction, as a statement's would become
+// ELedraExecutor.
 void TOPManager::Commit() {
   if (FHandler == nullptr) RaiseError("Commit", SErrNoActiveTransaction);
   try {
     if (!FHandler->Commit()) return;
+  } catch (const std::exception& error) {
+    EndTransaction(true, TOPConnectionArray(FHandler->CommittedConnections()));
+    if (dynamic_cast<const ELedra*>(&error) != nullptr ||
+        dynamic_cast<const EDatabaseError*>(&error) == nullptr)
+      throw;
+    RaiseErrorOf(ExceptionClass<ELedraTransaction>, &error, "Commit", error.what());
   } catch (...) {
     EndTransaction(true, TOPConnectionArray(FHandler->CommittedConnections()));
     throw;

@@ -44,6 +44,19 @@ void RoundUpToDay(TParam& bound, const TOPFieldMap& entry) {
   LedraSetFloatParam(bound, entry, std::trunc(bound.AsDateTime().Days) + 1);
 }
 
+// A backslash in a pattern escapes "%", "_" and itself. One before any other character, or at the end, stands
+// for itself, which the engines would each read in their own way, or refuse. Escaping twice changes nothing.
+std::string WithLoneBackslashesEscaped(std::string_view pattern) {
+  std::string escaped;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    escaped += pattern[i];
+    if (pattern[i] != '\\') continue;
+    const bool escapes = i + 1 < pattern.size() && Contains("%_\\", pattern[i + 1]);
+    escaped += escapes ? pattern[++i] : '\\';
+  }
+  return escaped;
+}
+
 // Null without a field map.
 const TOPFieldMap* ResolveName(std::string_view name, const TOPFieldMapList* fieldMap) {
   if (fieldMap == nullptr) {
@@ -137,7 +150,11 @@ class TOPCriteria::TRenderer {
   void WriteComparison(const TOPExprNode& node) {
     FText += Column(node);
     WriteParam(Operators[node.CompareOp], node.FirstParam);
-    if (node.CompareOp == opLike || node.CompareOp == opNotLike) FText += FLikeEscape;
+    if (node.CompareOp == opLike || node.CompareOp == opNotLike) {
+      FText += FLikeEscape;
+      TParam& pattern = FParams[node.FirstParam];
+      if (Contains(pattern.View(), '\\')) pattern.SetAsString(WithLoneBackslashesEscaped(pattern.View()));
+    }
     if (node.CompareOp != opContains) return;
     const std::string escaped = FEscaper ? FEscaper(node.Value) : LedraEscapeLikeText(node.Value);
     FParams[node.FirstParam].SetAsString(Concat("%", escaped, "%"));

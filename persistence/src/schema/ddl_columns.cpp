@@ -138,9 +138,13 @@ std::string TOPDDLBuilder::GetStringField(const TOPFieldMap& field, std::string_
   int length = isOneCharacter ? 1 : field.MaxSize;
   if (length == 0) length = kind == tkShortString ? ShortStringLength : DefaultStringFieldLength;
   if (length < 1) RaiseError("GetStringField", SErrUnableToGetStringLength, table, field.FieldName());
-  if (length > MaxStringFieldLength) return MemoField();
+  const int longest = GetDriver().MaxCharacterLength();
+  if (length > MaxStringFieldLength || (longest > 0 && length > longest)) return MemoField();
 
-  const bool fixed = isOneCharacter || field.MinSize == length;
+  // Fixed text loads without trailing spaces, so a VARCHAR holds it alike where a CHAR of its length cannot.
+  const int longestFixed = GetDriver().MaxFixedCharacterLength();
+  const bool fixed =
+      (isOneCharacter || field.MinSize == length) && (longestFixed == 0 || length <= longestFixed);
   const std::string own = GetDriver().GetStringTypeSQL(fixed, length);
   return own.empty() ? Format("%s(%d)", Keyword(fixed ? kwChar : kwVarchar), length) : TypeSQL(own);
 }

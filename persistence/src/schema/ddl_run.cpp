@@ -50,7 +50,7 @@ void TOPDDLBuilder::RunDDL(TDbConnection* connection, std::span<const std::strin
       message += '\n' + note;
     }
     if (dynamic_cast<const EDatabaseError*>(&error) == nullptr) throw;
-    RaiseError(Method, message);
+    RaiseDBError(error, Method, message);
   }
 }
 

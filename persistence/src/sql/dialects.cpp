@@ -55,6 +55,8 @@ constexpr TDialectRules MySQL{
     // TEXT and BLOB hold 64 KiB only, and a server that is not strict cuts what is longer.
     .MemoType = "LONGTEXT",
     .BlobType = "LONGBLOB",
+    .MaxCharacterLength = 16383,  // 65,535 bytes of utf8mb4.
+    .MaxFixedCharacterLength = 255,
     .PostInsertValue = "SELECT LAST_INSERT_ID()",
     .AutoInc = "INTEGER PRIMARY KEY AUTO_INCREMENT",
     .BigAutoInc = "BIGINT PRIMARY KEY AUTO_INCREMENT",
@@ -86,6 +88,7 @@ constexpr TDialectRules Firebird{
     .MaxIdentifierLength = 31,
     .ReservedWords = WordsOf<reserved::Firebird>,
     .MemoSuffix = " SUB_TYPE 1",
+    .MaxCharacterLength = 8191,  // 32,767 bytes of UTF-8.
     .Returning = true,
     .AutoInc = "",
     .BigAutoInc = "",

@@ -93,6 +93,8 @@ const TTextSet& TSQLDriver::GetReservedWords() const {
 
 bool TSQLDriver::IsValidParamName(std::string_view name) const { return !name.empty(); }
 int TSQLDriver::MaxIdentifierLength() const { return FRules.MaxIdentifierLength; }
+int TSQLDriver::MaxCharacterLength() const { return FRules.MaxCharacterLength; }
+int TSQLDriver::MaxFixedCharacterLength() const { return FRules.MaxFixedCharacterLength; }
 
 std::string TSQLDriver::QuoteStringLiteral(std::string_view text) const { return Quoted(text, "'"); }
 

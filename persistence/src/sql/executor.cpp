@@ -23,7 +23,8 @@ class TOPExecutor::TCall {
         FEntries(fields.AsArray()),
         FBuilder(BuilderOrDefault(builder)),
         FConnection(executor.CheckedConnection(method, connection, fields, sql)),
-        FQuery(FConnection, sql) {}
+        FQuery(FConnection, sql),
+        FDecimalHoldsNaN(LedraDecimalHoldsNaN(FBuilder.SQLDialect())) {}
 
   void Bind(const TObject& object, TBinding binding) {
     TParams& params = FQuery.Params();
@@ -34,7 +35,8 @@ class TOPExecutor::TCall {
       TParam* param = FindFieldParam(params, *entry, FBuilder, next);
       if (param == nullptr) continue;
       FPersister.PersistProperty(object, *entry, *param);
-      if (binding != TBinding::Lenient) CheckSize(object, *entry, *param);
+      if (binding != TBinding::Lenient)
+        LedraCheckColumnValue(FExecutor, FMethod, object, *entry, *param, FDecimalHoldsNaN);
       next = param - &params[0];
       bound[next++] = true;
     }
@@ -92,13 +94,6 @@ class TOPExecutor::TCall {
 
  private:
   static bool IsAutoInc(const TOPFieldMap* entry) { return entry->Has(foAutoInc); }
-
-  void CheckSize(const TObject& object, const TOPFieldMap& entry, const TParam& param) const {
-    if (const size_t length = LedraOversizedText(entry, param)) {
-      FExecutor.RaiseError(FMethod, SErrTextTooLong, entry.PropertyName(), object.ClassName(), length,
-                           entry.MaxSize);
-    }
-  }
 
   [[noreturn]] void RaiseNoKey(const TObject& object) const {
     FExecutor.RaiseError(FMethod, SErrExecutorAutoIncRetrieval, object.ClassName());
@@ -191,6 +186,7 @@ class TOPExecutor::TCall {
   TDbConnection& FConnection;
   TDbQuery FQuery;
   std::vector<std::pair<const TOPFieldMap*, const TField*>> FColumns;
+  bool FDecimalHoldsNaN;
 };
 
 void TOPExecutor::ClearInstance() {

@@ -35,6 +35,8 @@ struct TDialectRules {
   std::string_view SmallIntType;
   std::string_view MemoType;
   std::string_view BlobType;
+  int MaxCharacterLength = 0;
+  int MaxFixedCharacterLength = 0;
 
   bool Returning = false;
   std::string_view PostInsertValue;

@@ -1,6 +1,9 @@
 #include <ledra/fieldvalue.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/encoding.h>
@@ -48,6 +51,118 @@ TVariant MemberVariant(const TObject& object, const TOPFieldMap& entry, const TM
   return kind == tkClass ? ObjectVariant(member.GetObject(object)) : TVariant();
 }
 
+// The length of a text column, as the DDL builder declares it.
+size_t TextColumnLength(const TOPFieldMap& entry) {
+  if (entry.MaxSize > 0) return static_cast<size_t>(entry.MaxSize);
+  const TTypeKind kind = entry.PropertyKind();
+  return kind == tkChar || kind == tkWideChar ? 1 : LedraDefaultTextLength;
+}
+
+// A DECIMAL(precision, scale) column, as the DDL builder declares one for a float with a size.
+bool IsDecimalColumn(const TOPFieldMap& entry) {
+  return entry.PropertyKind() == tkFloat && entry.MaxSize > 0 && !LedraIsNativeDateTime(entry);
+}
+
+// An integer column that is narrower than its member's type could be: a size up to 32767 makes a SMALLINT,
+// and a larger one an INT, which is narrower than a uint32_t. A generated key has the column of its kind,
+// whatever its size.
+struct TIntegerColumn {
+  std::string_view Type;
+  int64_t Min = 0;
+  int64_t Max = 0;
+};
+std::optional<TIntegerColumn> NarrowIntegerColumn(const TOPFieldMap& entry) {
+  if (entry.PropertyKind() != tkInteger || entry.MaxSize <= 0) return std::nullopt;
+  if (entry.Options().ContainsAll({foInKey, foAutoInc})) return std::nullopt;
+  if (entry.MaxSize <= INT16_MAX) return TIntegerColumn{"SMALLINT", INT16_MIN, INT16_MAX};
+  if (LedraIsUnsigned32(entry)) return TIntegerColumn{"INT", INT32_MIN, INT32_MAX};
+  return std::nullopt;
+}
+
+// Adds one to a string of decimal digits; "99" becomes "100".
+void Increment(std::string& digits) {
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    if (*digit != '9') {
+      ++*digit;
+      return;
+    }
+    *digit = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+size_t IntegerDigits(std::string_view digits, size_t scale) {
+  const std::string_view whole = digits.substr(0, digits.size() - scale);
+  const size_t first = whole.find_first_not_of('0');
+  return first == std::string_view::npos ? 0 : whole.size() - first;
+}
+
+// The double rounded to `scale` places, half away from zero, from the shortest decimal text that reads back
+// as it: the text that the engines are sent or convert to. False if more than `wholeDigits` digits stand
+// before the point then.
+bool RoundDouble(double& value, size_t scale, size_t wholeDigits) {
+  char text[400];  // The longest fixed text of a double, the smallest denormal, has 327 characters.
+  const std::string_view fixed(
+      text, std::to_chars(text, std::end(text), std::fabs(value), std::chars_format::fixed).ptr);
+  const size_t point = std::min(fixed.find('.'), fixed.size());
+  const std::string_view fraction = fixed.substr(std::min(point + 1, fixed.size()));
+  std::string digits(fixed.substr(0, point));
+  digits.append(fraction.substr(0, scale));
+  digits.append(scale - std::min(scale, fraction.size()), '0');
+  if (fraction.size() > scale && fraction[scale] >= '5') Increment(digits);
+  if (IntegerDigits(digits, scale) > wholeDigits) return false;
+  digits.insert(digits.size() - scale, ".");
+  double rounded = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+  value = std::copysign(rounded, value);
+  return true;
+}
+
+// The same for ten-thousandths.
+bool RoundScaled(int64_t& scaled, size_t scale, size_t wholeDigits) {
+  const bool isNegative = scaled < 0;
+  uint64_t magnitude = isNegative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  if (scale < 4) {
+    const uint64_t unit = scale == 0 ? 10'000 : scale == 1 ? 1'000 : scale == 2 ? 100 : 10;
+    const uint64_t rest = magnitude % unit;
+    magnitude -= rest;
+    if (rest * 2 >= unit) magnitude += unit;
+  }
+  if (magnitude > uint64_t{INT64_MAX} + (isNegative ? 1 : 0) ||
+      IntegerDigits(std::to_string(magnitude / 10'000), 0) > wholeDigits)
+    return false;
+  scaled = isNegative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+bool FitDecimal(const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN) {
+  const auto scale = static_cast<size_t>(std::clamp(entry.MinSize, 0, entry.MaxSize));
+  const size_t wholeDigits = static_cast<size_t>(entry.MaxSize) - scale;
+  switch (param.DataType()) {
+    case ftFloat: {
+      double value = param.AsFloat();
+      if (std::isnan(value)) return decimalHoldsNaN;
+      if (std::isinf(value) || !RoundDouble(value, scale, wholeDigits)) return false;
+      param.SetAsFloat(value);
+      return true;
+    }
+    case ftCurrency: {
+      int64_t scaled = param.AsCurrency().Scaled();
+      if (!RoundScaled(scaled, scale, wholeDigits)) return false;
+      param.SetAsCurrency(TCurrency::FromScaled(scaled));
+      return true;
+    }
+    case ftInteger:
+    case ftLargeInt: {
+      const int64_t value = param.AsLargeInt();
+      return IntegerDigits(std::to_string(value < 0 ? 0 - static_cast<uint64_t>(value) : value), 0) <=
+             wholeDigits;
+    }
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 bool LedraIsUnsigned32(const TOPFieldMap& entry) {
@@ -73,11 +188,36 @@ bool LedraIsFixedText(const TOPFieldMap& entry) {
 
 size_t LedraOversizedText(const TOPFieldMap& entry, const TParam& param) {
   const std::string_view text = param.View();
-  if (entry.MaxSize <= 0 || text.size() <= static_cast<size_t>(entry.MaxSize) || !IsTextColumn(entry))
-    return 0;
+  const size_t column = TextColumnLength(entry);
+  if (text.size() <= column || !IsTextColumn(entry)) return 0;
   const auto length =
       static_cast<size_t>(std::ranges::count_if(text, [](char c) { return !IsUtf8Continuation(c); }));
-  return length > static_cast<size_t>(entry.MaxSize) ? length : 0;
+  return length > column ? length : 0;
+}
+
+std::string LedraFitNumber(const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN) {
+  if (param.IsNull()) return {};
+  if (const std::optional<TIntegerColumn> column = NarrowIntegerColumn(entry)) {
+    const bool isInteger = param.DataType() == ftInteger || param.DataType() == ftLargeInt;
+    const int64_t value = isInteger ? param.AsLargeInt() : 0;
+    return value < column->Min || value > column->Max ? std::string(column->Type) : "";
+  }
+  if (!IsDecimalColumn(entry) || FitDecimal(entry, param, decimalHoldsNaN)) return {};
+  return Format("DECIMAL(%d,%d)", entry.MaxSize, entry.MinSize);
+}
+
+void LedraCheckColumnValue(const TOPBaseComponent& raiser, std::string_view method, const TObject& object,
+                           const TOPFieldMap& entry, TParam& param, bool decimalHoldsNaN) {
+  if (const size_t length = LedraOversizedText(entry, param)) {
+    raiser.RaiseError(method, SErrTextTooLong, entry.PropertyName(), object.ClassName(), length,
+                      TextColumnLength(entry));
+  }
+  // A number that does not fit is left as it was.
+  const std::string column = LedraFitNumber(entry, param, decimalHoldsNaN);
+  if (!column.empty()) {
+    raiser.RaiseError(method, SErrValueDoesNotFit, entry.PropertyName(), object.ClassName(), param.AsString(),
+                      column);
+  }
 }
 
 std::string LedraCharToText(TTypeKind kind, int64_t ordinal) {

@@ -211,6 +211,29 @@ TEST_F(TManagerTest, ADoomedTransactionRestoresWhatStillLives) {
   EXPECT_RAISES(Manager.Rollback(), "No transaction is active");
 }
 
+// The server goes before the commit: the manager raises its own error, as it does for a statement.
+TEST(ServerManager, LosingTheServerBeforeTheCommitRaisesATransactionError) {
+  using enum TEngine;
+  for (const TEngine engine : {Postgres, MariaDB, Firebird}) {
+    TShopDatabase shop(engine);
+    shop.Manager.BeginTransaction();
+    TPost& post = shop.Post("lost");
+    const auto choose = [&](const char* postgres, const char* mariadb, const char* firebird) {
+      return engine == Postgres ? postgres : engine == MariaDB ? mariadb : firebird;
+    };
+    const std::string link = shop.Rows(choose("SELECT pg_backend_pid()", "SELECT CONNECTION_ID()",
+                                              "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    shop.Server.Connect()->ExecuteDirect(
+        Format(choose("SELECT pg_terminate_backend(%s, 60000)", "KILL %s",
+                      "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %s"),
+               link));
+    const auto error = Caught<ELedraTransaction>([&] { shop.Manager.Commit(); });
+    EXPECT_THAT(error.Message(), testing::StartsWith("TOPManager.Commit: ")) << int(engine);
+    EXPECT_FALSE(error.CauseClassName.empty());
+    EXPECT_EQ(std::tuple(post.Id, post.State), std::tuple(0, opsNew));
+  }
+}
+
 class TPlain : public TReflect<TPlain> {
  public:
   static void Describe(TType<TPlain>& t) {

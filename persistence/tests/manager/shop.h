@@ -123,11 +123,21 @@ class TNote : public TReflect<TNote, TEntity> {
     t.Property("Code", &TNote::Code, OPSize(5, 5));
     t.Property("Ratio", &TNote::Ratio);
     t.Property("Letter", &TNote::Letter);  // CHAR(1).
+    t.Property("Memo", &TNote::Memo);      // VARCHAR(255).
+    t.Property("Amount", &TNote::Amount, OPSize(10, 2));
+    t.Property("Price", &TNote::Price, OPSize(6, 2));
+    t.Property("Rank", &TNote::Rank, OPSize(100));       // SMALLINT.
+    t.Property("Tally", &TNote::Tally, OPSize(100000));  // INT.
   }
   std::string Name;
   std::string Code;
   double Ratio = 0;
   char Letter = 0;
+  std::string Memo;
+  double Amount = 0;
+  TCurrency Price;
+  int32_t Rank = 0;
+  uint32_t Tally = 0;
 };
 
 // Collects the lines of one kind, without their prefixes.

@@ -50,6 +50,18 @@ class TTicket : public TReflect<TTicket> {
   uint8_t Serial = 0;
 };
 
+// A generated key has the column of its kind, whatever its size says.
+class TCounter : public TReflect<TCounter> {
+ public:
+  static void Describe(TType<TCounter>& t) {
+    t.Property("Id", &TCounter::Id, OPFieldOptions{foInKey, foAutoInc}, OPSize(100));
+    t.Property("Note", &TCounter::Note, OPSize(10));
+  }
+
+  int32_t Id = 0;
+  std::string Note;
+};
+
 // A registered class, and the executor's calls for it.
 template <class T>
 struct TStore : TMapping {
@@ -165,6 +177,21 @@ TEST(ExecutorChecks, ParametersAndColumnsMustBeMapped) {
   ticket.Serial = 1;
   store.Fields[1].OnGenerateValue = [](auto&...) { throw std::runtime_error("dry"); };
   EXPECT_THAT(Caught<ELedraExecutor>([&] { store.Insert(ticket); }).Message(), HasSubstr("failed: dry"));
+}
+
+TEST(ExecutorChecks, AGeneratedKeyIsNotBoundedByItsSize) {
+  TDatabase database(SQLite);
+  TStore<TCounter> store(database.Db, dSQLite);
+  store.Migrator.CreateSchema(database.Db);
+  database.Db.ExecuteDirect("INSERT INTO Counter (Id, Note) VALUES (40000, 'a')");
+  TCounter counter;
+  counter.Id = 40000;
+  counter.Note = "b";
+  OPExecutor().ExecuteSQL(counter, store.Persister, store.Fields,
+                          store.Builder.GetUpdateSQL(store.Table, store.Fields.AsArray()), store.Db,
+                          &store.Builder);
+  EXPECT_TRUE(store.Load(counter));
+  EXPECT_EQ(counter.Note, "b");
 }
 
 TEST(KeyRetrieval, SQLServerReadsTheBatchAndResetsAfterAFailure) {

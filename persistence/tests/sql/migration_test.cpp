@@ -123,6 +123,49 @@ TEST_P(Migration, AFailedListKeepsItsHeadOnlyWhereDDLIsNotTransactional) {
   EXPECT_EQ(TableNames(), On(SQLite, Postgres) ? "" : "a");
 }
 
+// A VARCHAR holds 8,191 characters of UTF-8 on Firebird and 16,383 on MariaDB, so longer text becomes a memo
+// there; a CHAR holds 255 on MariaDB, so longer text of a fixed size becomes a VARCHAR there. Each is a table
+// of its own, since MariaDB also limits the size of a row.
+TEST_P(Migration, LongTextColumnsAreCreatedAndHoldTheirWholeLength) {
+  struct TCase {
+    std::string Table;
+    int Length;
+    bool IsFixed;
+  };
+  const TCase cases[] = {{"Doc1", 8191, false},  {"Doc2", 8192, false},  {"Doc3", 16000, false},
+                         {"Doc4", 16384, false}, {"Doc5", 32768, false}, {"Doc6", 256, true},
+                         {"Doc7", 8192, true}};
+  Table<1>(cases[0].Table, {Key(), Column<std::string>("A", {}, cases[0].Length)});
+  Table<2>(cases[1].Table, {Key(), Column<std::string>("A", {}, cases[1].Length)});
+  Table<3>(cases[2].Table, {Key(), Column<std::string>("A", {}, cases[2].Length)});
+  Table<4>(cases[3].Table, {Key(), Column<std::string>("A", {}, cases[3].Length)});
+  Table<5>(cases[4].Table, {Key(), Column<std::string>("A", {}, cases[4].Length)});
+  Table<6>(cases[5].Table, {Key(), Column<std::string>("A", {}, cases[5].Length)})
+      .FieldMap()
+      ->FindByPropertyName("A")
+      ->MinSize = cases[5].Length;
+  Table<7>(cases[6].Table, {Key(), Column<std::string>("A", {}, cases[6].Length)})
+      .FieldMap()
+      ->FindByPropertyName("A")
+      ->MinSize = cases[6].Length;
+  Migrator.CreateSchema(Db);
+  EXPECT_THAT(Differences(), IsEmpty());
+  for (const auto& [name, length, isFixed] : cases) {
+    std::string text;
+    for (int n = 0; n < length; ++n) text += "\xC3\xA9";
+    TDbQuery insert(Db, Format("INSERT INTO %s VALUES (1, :a)", name));
+    insert.ParamByName("a").SetAsString(text);
+    insert.ExecSQL();
+    EXPECT_EQ(Rows("SELECT A FROM " + name), text) << name;
+  }
+}
+
+TEST_P(Migration, AFailedStatementCarriesTheEnginesCode) {
+  const auto error = Caught<ELedraDDL>([&] { Builder()->ExecDDL(&Db, "CREATE TABLE ("); });
+  EXPECT_TRUE(error.ErrorCode != 0 || !error.SQLState.empty());
+  EXPECT_FALSE(error.CauseClassName.empty());
+}
+
 TEST_P(Migration, DDLRunsBesideAnActiveTransactionOrIsRefused) {
   Execute({"CREATE TABLE a (n INT)"});
   TDbTransaction callers(Db);

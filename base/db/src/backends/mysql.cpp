@@ -125,7 +125,11 @@ class TMySQLSession final : public IDbSession {
  public:
   explicit TMySQLSession(const TDbSettings& settings) : FLink(NewLink()) {
     Connect(settings);
-    Execute("SET autocommit=0, sql_mode=REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')");
+    // Without strict mode, a value that does not fit its column would be cut or replaced, with a warning
+    // only.
+    Execute(
+        "SET autocommit=0, "
+        "sql_mode=CONCAT(REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', ''), ',STRICT_ALL_TABLES')");
     if (const int timeout = IntegerParam(settings, "LockTimeout", -1); timeout >= 0) {
       const std::string seconds = std::to_string(timeout / 1000 + (timeout % 1000 != 0));
       Execute(Concat("SET innodb_lock_wait_timeout=", seconds, ", lock_wait_timeout=", seconds));

@@ -95,6 +95,13 @@ void AddBytea(const char* text, TDbResult& result) {
   result.AddBytes(ftBlob, AsText({bytes.get(), size}));
 }
 
+void AddFloat(std::string_view text, TDbResult& result) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);  // Also reads "Infinity" and "NaN".
+  result.AddFloat(value);
+}
+
+// A numeric is also "NaN", "Infinity" or "-Infinity".
 void AddValue(Oid type, std::string_view text, TDbResult& result) {
   switch (type) {
     case tiBool: {
@@ -105,14 +112,13 @@ void AddValue(Oid type, std::string_view text, TDbResult& result) {
     case tiInt2:
     case tiInt4:
     case tiInt8:
+      return result.AddDecimal(text);
     case tiNumeric:
+      if (!text.empty() && (text[0] == 'N' || text.back() == 'y')) return AddFloat(text, result);
       return result.AddDecimal(text);
     case tiFloat4:
-    case tiFloat8: {
-      double value = 0;
-      std::from_chars(text.data(), text.data() + text.size(), value);  // Also reads "Infinity" and "NaN".
-      return result.AddFloat(value);
-    }
+    case tiFloat8:
+      return AddFloat(text, result);
     case tiDate:
       return result.AddMoment(ftDate, text);
     case tiTime:
@@ -170,25 +176,23 @@ PGconn* Connect(const TDbSettings& settings) {
 
 class TPostgresSession final : public IDbSession {
  public:
-  explicit TPostgresSession(const TDbSettings& settings)
-      : FLockTimeout(IntegerParam(settings, "LockTimeout", DefaultLockTimeout)), FLink(Connect(settings)) {
+  explicit TPostgresSession(const TDbSettings& settings) : FLink(Connect(settings)) {
     if (PQstatus(Link()) != CONNECTION_OK) {
       throw EPostgresError(std::string(Trim(PQerrorMessage(Link()))), PGRES_FATAL_ERROR, "08001");
     }
     PQsetNoticeProcessor(
         Link(), [](void*, const char*) {}, nullptr);
-    Execute("SET standard_conforming_strings=on; SET DateStyle=ISO; SET extra_float_digits=3");
+    // A lock timeout of 0 waits for nothing, as on the other engines.
+    const int lockTimeout = std::max(IntegerParam(settings, "LockTimeout", DefaultLockTimeout), 1);
+    Execute(Concat("SET standard_conforming_strings=on; SET DateStyle=ISO; SET extra_float_digits=3; ",
+                   "SET lock_timeout=", std::to_string(lockTimeout)));
     if (const char* role = settings.Role.c_str(); *role != '\0') {
       Check(PQexecParams(Link(), "SELECT set_config('role', $1, false)", 1, nullptr, &role, nullptr, nullptr,
                          0));
     }
   }
 
-  void Begin(TBeginOptions options) override {
-    Execute(options.BesideAnother
-                ? "BEGIN; SET LOCAL lock_timeout=" + std::to_string(std::max(FLockTimeout, 1))
-                : "BEGIN");
-  }
+  void Begin(TBeginOptions) override { Execute("BEGIN"); }
 
   // The server would answer the COMMIT of an aborted transaction by rolling back, without an error.
   void Commit() override {
@@ -250,7 +254,6 @@ class TPostgresSession final : public IDbSession {
 
   void Execute(const std::string& sql) const { Check(PQexec(Link(), sql.c_str())); }
 
-  int FLockTimeout;
   THandle<PGconn, PQfinish> FLink;
   uint64_t FAllocated = 0;
   std::string FUnwanted;

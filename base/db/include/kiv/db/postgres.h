@@ -8,7 +8,7 @@ namespace kiv {
 // "LockTimeout" are connection keywords of libpq, such as "sslmode". Errors are EPostgresError.
 //
 // A transaction that starts beside another takes a second link to the server. It may come to wait for the
-// first one, which cannot end meanwhile, so it waits for a lock no longer than "LockTimeout".
+// first one, which cannot end meanwhile; so each link waits for a lock no longer than "LockTimeout".
 class TDbPostgresConnection : public TDbConnection {
  public:
   using TDbConnection::TDbConnection;
