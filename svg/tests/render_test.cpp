@@ -160,6 +160,30 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "</g><g stroke='red'><path id='p' d='M3 .5h1' stroke='url(#p)'/></g>",
        ".B.."},
 
+      // A clip path's content inherits from the clip path's ancestors, not from what it clips.
+      {"<g clip-rule='evenodd'><clipPath id='c'><path d='M0 0H4V1H0z M1 0H3V1H1z'/></clipPath></g>"
+       "<ALL clip-path='url(#c)' clip-rule='nonzero'/>",
+       "K..K"},
+      // A user-space mask or filter covers the viewport with a tenth to spare by default, whatever the box
+      // of what it applies to.
+      {"<mask id='m' maskUnits='userSpaceOnUse'><rect x='-9' width='20' height='1' fill='white'/></mask>"
+       "<g transform='translate(-3 0)'><rect x='3' width='1' height='1' mask='url(#m)'/>"
+       "<rect x='6' width='1' height='1' mask='url(#m)'/></g>",
+       "K..."},
+      {"<filter id='f' filterUnits='userSpaceOnUse'><feOffset/></filter>"
+       "<g transform='translate(-3 0)'><rect x='3' width='1' height='1' filter='url(#f)'/>"
+       "<rect x='6' width='1' height='1' filter='url(#f)'/></g>",
+       "K..."},
+      // Overflow is not inherited: a marker that inherits it from a group sees visible.
+      {"<defs><marker id='m' overflow='inherit' markerWidth='1' markerHeight='1' "
+       "markerUnits='userSpaceOnUse'>"
+       "<rect x='-1' width='2' height='1'/></marker></defs><path d='M2 0h1' marker-start='url(#m)'/>",
+       ".KK."},
+      {"<style type='text/x-other'>rect { fill: red }</style><style type=' text/CSS '>#b { fill: blue "
+       "}</style>"
+       "<ALL/><DOT id='b'/>",
+       "BKKK"},
+
       {"<switch><ALL requiredExtensions='x'/><ALL requiredFeatures=''/><ALL systemLanguage='fr, eng'/>"
        "<ALL requiredFeatures='http://www.w3.org/TR/SVG11/feature#Filter'/>"
        "<DOT systemLanguage='fr, EN-GB' "

@@ -48,10 +48,15 @@ const TSVGElement* TFrame::SingleClipShape(const TSVGElement& clipPath) {
 }
 
 // The state of a clip path or a mask, which inherits from the element that uses it.
+// A clip path's content inherits, as any element's, from the clip path's own ancestors (its clip-rule above
+// all), not from the element that it clips.
 TSVGRenderState TFrame::ContentState(const TSVGElement& owner, std::string_view unitsName,
                                      const TSVGRenderState& user, const TLazyBox& box) {
+  TSVGComputedStyle style = owner.Kind() == ekClipPath && owner.Parent()
+                                ? FStyles.ComputeStyleOf(owner)
+                                : FStyles.ComputeStyle(owner, user.Style);
   return {IsBoxUnits(owner, unitsName) ? box().UnitSquareTransform().Compose(user.Matrix) : user.Matrix,
-          user.Viewport, FStyles.ComputeStyle(owner, user.Style), user.OpacityFactor};
+          user.Viewport, std::move(style), user.OpacityFactor};
 }
 
 void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box) {
