@@ -90,7 +90,9 @@ end-frame
 TEST(Renderer, FindsTheSizeOfADocument) {
   const std::pair<const char*, const char*> cases[] = {{"<svg/>", "300x150"},
                                                        {"<svg width='10.2' height='1in'/>", "11x96"},
-                                                       {"<svg viewBox='5 5 40 20' width='50%'/>", "20x20"},
+                                                       {"<svg viewBox='5 5 40 20' width='50%'/>", "20x10"},
+                                                       {"<svg viewBox='5 5 40 20' height='5'/>", "10x5"},
+                                                       {"<svg viewBox='5 5 40 20'/>", "40x20"},
                                                        {"<svg width='0'/>", "none"},
                                                        {"<svg width='3e9'/>", "none"},
                                                        {"<g/>", "none"}};
@@ -109,12 +111,17 @@ TEST(Renderer, StretchesFitsAndTakesAView) {
   EXPECT_THROW(renderer.RenderToSize(*sized, backend, 0, 100), ESVGRender);
   renderer.RenderToSize(*sized, backend, 300, 300);
   renderer.RenderToFit(*sized, backend, 300, 300);
+  // A fractional size fills the frame, and is drawn unscaled at its own size.
+  const auto fractional =
+      ReadSVGString("<svg width='16.5' height='16.5' overflow='visible'><path d='M0 0'/></svg>");
+  renderer.RenderToSize(*fractional, backend, 33, 33);
+  renderer.Render(*fractional, backend);
   renderer.RenderToFit(*fluid, backend, 300, 300);
   ASSERT_TRUE(
       SVGViewOfFragment(*fluid, "svgView(viewBox(0,0,30,30);transform(translate(1)))", renderer.View));
   renderer.RenderToFit(*fluid, backend, 300, 300);
   EXPECT_EQ(LinesOf(backend.Text(), "fill-path rule=nonzero paint=color(#000000ff) opacity=1 ctm="),
-            "[3 0 0 6 0 0]|[3 0 0 3 0 75]|identity|[10 0 0 10 10 0]");
+            "[3 0 0 6 0 0]|[3 0 0 3 0 75]|[2 0 0 2 0 0]|identity|identity|[10 0 0 10 10 0]");
   EXPECT_EQ(renderer.RenderedElements(), 2);
 }
 
