@@ -167,6 +167,15 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "</g><g stroke='red'><path id='p' d='M3 .5h1' stroke='url(#p)'/></g>",
        ".B.."},
 
+      // A JPEG of four black pixels.
+      {"<image width='4' height='1' href='data:image/jpeg;base64,"
+       "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQ"
+       "EBAQEBAQEBAQEBAQEBAQEBAQEBAQH/2wBDAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB"
+       "AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQH/wAARCAABAAQDAREAAhEBAxEB/8QAFAABAAAAAAAAAAAAAAAAAAAAC//EAB"
+       "QQAQAAAAAAAAAAAAAAAAAAAAD/xAAUAQEAAAAAAAAAAAAAAAAAAAAA/8QAFBEBAAAAAAAAAAAAAAAAAAAAAP/aAAwD"
+       "AQACEQMRAD8AP/B//9k="
+       "'/>",
+       "KKKK"},
       // A clip path's content inherits from the clip path's ancestors, not from what it clips.
       {"<g clip-rule='evenodd'><clipPath id='c'><path d='M0 0H4V1H0z M1 0H3V1H1z'/></clipPath></g>"
        "<ALL clip-path='url(#c)' clip-rule='nonzero'/>",
