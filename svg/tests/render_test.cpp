@@ -23,21 +23,23 @@ push-layer bounds=empty opacity=1 isolate=true
     lineto 9 9
     close
     push-layer bounds=empty opacity=0.5 isolate=true
-      push-clip rule=nonzero ctm=[2 0 0 2 0 0]
-        moveto 0 0
-        lineto 10 0
-        lineto 10 10
-        fill-path rule=nonzero paint=color(#ff0000ff) opacity=0.25 ctm=[2 0 0 2 0 0]
+      push-layer bounds=[0 0 20 20] opacity=0.25 isolate=true
+        push-clip rule=nonzero ctm=[2 0 0 2 0 0]
           moveto 0 0
-          lineto 2 0
-          lineto 2 2
-          close
-        fill-path rule=nonzero paint=color(#ff0000ff) opacity=0.25 ctm=[2 0 0 2 10 0]
-          moveto 0 0
-          lineto 2 0
-          lineto 2 2
-          close
-      pop-clip
+          lineto 10 0
+          lineto 10 10
+          fill-path rule=nonzero paint=color(#ff0000ff) opacity=1 ctm=[2 0 0 2 0 0]
+            moveto 0 0
+            lineto 2 0
+            lineto 2 2
+            close
+          fill-path rule=nonzero paint=color(#ff0000ff) opacity=1 ctm=[2 0 0 2 10 0]
+            moveto 0 0
+            lineto 2 0
+            lineto 2 2
+            close
+        pop-clip
+      pop-layer
       stroke-path width=3 cap=butt join=miter miter-limit=4 paint=color(#0000ffff) opacity=1 ctm=[2 0 0 2 0 0]
         moveto 0 0
         lineto 10 0
@@ -308,6 +310,24 @@ TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
     // The first clip is that of the painted rectangle.
     EXPECT_EQ(std::ranges::count(LinesOf(trace, "push-clip "), '|'), tileClips) << content;
   }
+}
+
+// Fill opacity fades the tiles as a whole; and a pattern is drawn however many tiles it takes, as long as
+// the frame's effort lasts.
+TEST(Renderer, FadesPatternsAsAWholeAndTakesAnyNumberOfTiles) {
+  const auto drawn = [](int size, const char* fillOpacity, TSVGRenderer&& renderer = {}) {
+    return Draw(Svg(size, size,
+                    kiv::Format("<pattern id='p' width='1' height='1' patternUnits='userSpaceOnUse'>"
+                                "<rect width='1' height='1' fill='red'/><rect width='1' height='1'/>"
+                                "</pattern><rect width='%d' height='%d' fill='url(#p)' fill-opacity='%s'/>",
+                                size, size, fillOpacity)),
+                std::move(renderer));
+  };
+  EXPECT_EQ(Hex(drawn(2, ".5")), "00000080 00000080/00000080 00000080");
+  EXPECT_EQ(drawn(100, "1").GetColor(99, 99), kiv::colBlack);
+  TSVGRenderer frugal;
+  frugal.EffortLimit = 9000;
+  EXPECT_EQ(drawn(100, "1", std::move(frugal)).GetColor(0, 0).Alpha, 0);
 }
 
 TEST(Renderer, TurnsMarkersByAnglesInEachUnit) {
