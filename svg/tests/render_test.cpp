@@ -192,6 +192,11 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "<g transform='translate(-3 0)'><rect x='3' width='1' height='1' filter='url(#f)'/>"
        "<rect x='6' width='1' height='1' filter='url(#f)'/></g>",
        "K..."},
+      // A filter takes what it lacks from the filter that its href leads to: attributes, and primitives if
+      // it has none.
+      {"<filter id='b' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
+       "<filter id='f' href='#b' width='.5'/><ALL filter='url(#f)'/>",
+       "BB.."},
       // Overflow is not inherited: a marker that inherits it from a group sees visible.
       {"<defs><marker id='m' overflow='inherit' markerWidth='1' markerHeight='1' "
        "markerUnits='userSpaceOnUse'>"
