@@ -38,6 +38,8 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text letter-spacing='2' word-spacing='3'>a b</text>", "1 0 0|6 12 0|2 22 0"},
       {"<text x='100' text-anchor='middle'>ab<tspan x='50' text-anchor='end'>a</tspan></text>",
        "1 90 0|2 100 0|1 40 0"},
+      // The spacing after the last letter does not move an anchored chunk.
+      {"<text x='100' text-anchor='end' letter-spacing='5'>ab</text>", "1 75 0|2 90 0"},
       {"<text textLength='50'>aba</text>", "1 0 0|2 20 0|1 40 0"},
       {"<text x='10' textLength='50' lengthAdjust='spacingAndGlyphs'>ab</text>",
        "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},

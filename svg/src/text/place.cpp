@@ -131,7 +131,11 @@ void AnchorChunks(TTextContent& content) {
     const std::span chunk(first, std::find_if(first + 1, content.Chars.end(), opensChunk));
     const TSVGTextAnchor anchor = first->Span->Style.TextAnchor;
     if (anchor != taStart) {
-      const double shift = ExtentOf(chunk, content.Along()) * (anchor == taMiddle ? 0.5 : 1);
+      // The spacing after the last letter is no part of the chunk's extent.
+      const auto last = std::find_if(chunk.rbegin(), chunk.rend(),
+                                     [](const TSVGTextChar& c) { return !c.Merged && !c.Span->IsInError(); });
+      const double trailing = last == chunk.rend() ? 0 : last->Span->Style.LetterSpacing;
+      const double shift = (ExtentOf(chunk, content.Along()) - trailing) * (anchor == taMiddle ? 0.5 : 1);
       for (TSVGTextChar& c : chunk) c.Origin.*content.Along() -= shift;
     }
     first += std::ssize(chunk);
