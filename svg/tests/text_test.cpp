@@ -41,6 +41,10 @@ TEST(Text, PlacesEachGlyphExactly) {
       // The spacing after the last letter does not move an anchored chunk.
       {"<text x='100' text-anchor='end' letter-spacing='5'>ab</text>", "1 75 0|2 90 0"},
       {"<text textLength='50'>aba</text>", "1 0 0|2 20 0|1 40 0"},
+      // A span's own length moves what follows it.
+      {"<text>a<tspan textLength='30'>ab</tspan>a</text>", "1 0 0|1 10 0|2 30 0|1 40 0"},
+      {"<text><tspan textLength='40' lengthAdjust='spacingAndGlyphs'>ab</tspan>a</text>",
+       "1 0 0 stretch 2|2 20 0 stretch 2|1 40 0"},
       {"<text x='10' textLength='50' lengthAdjust='spacingAndGlyphs'>ab</text>",
        "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},
       {"<text dy='-1'><textPath href='#p' startOffset='25%'>abab</textPath></text>",

@@ -100,28 +100,49 @@ double ExtentOf(std::span<const TSVGTextChar> chars, double TSVGPoint::*along) {
   return chars.back().Origin.*along + chars.back().Advance - chars.front().Origin.*along;
 }
 
-// Only the attributes of the text element itself count.
-void FitTextLength(TTextContent& content, const TSVGLengthContext& context) {
-  const TSVGElement& text = *content.Spans.front().Element;
-  std::vector<TSVGTextChar>& chars = content.Chars;
-  TSVGLength length{-1};
-  TSVGLengthReadHelper::ReadAttribute(length, text, "textLength");
-  if (length.Value < 0 || chars.size() < 2) return;
-  const double target = context.Resolve(length, content.Vertical ? laVertical : laHorizontal);
-  const double natural = ExtentOf(chars, content.Along());
+bool IsWithin(const TSVGElement* element, const TSVGElement& ancestor) {
+  for (; element; element = element->Parent()) {
+    if (element == &ancestor) return true;
+  }
+  return false;
+}
 
-  if (content.Vertical || !AttributeIs(text, "lengthAdjust", "spacingAndGlyphs")) {
-    const auto gaps = static_cast<double>(chars.size() - 1);
+// Fits the characters of one element to its textLength. Those that follow it in its chunk move with its end.
+void FitSpan(TTextContent& content, const TSVGElement& element, const TSVGLengthContext& context) {
+  TSVGLength length{-1};
+  TSVGLengthReadHelper::ReadAttribute(length, element, "textLength");
+  if (length.Value < 0) return;
+  std::vector<TSVGTextChar>& chars = content.Chars;
+  const auto within = [&](const TSVGTextChar& c) { return IsWithin(c.Span->Element, element); };
+  const auto first = std::ranges::find_if(chars, within);
+  const auto end = std::find_if_not(first, chars.end(), within);
+  if (end - first < 2) return;
+  double TSVGPoint::*const along = content.Along();
+  const double target = context.Resolve(length, content.Vertical ? laVertical : laHorizontal);
+  const double natural = ExtentOf(std::span(first, end), along);
+
+  if (content.Vertical || !AttributeIs(element, "lengthAdjust", "spacingAndGlyphs")) {
+    const auto gaps = static_cast<double>(end - first - 1);
     double index = 0;
-    for (TSVGTextChar& c : chars) c.Origin.*content.Along() += index++ * (target - natural) / gaps;
+    for (TSVGTextChar& c : std::span(first, end)) c.Origin.*along += index++ * (target - natural) / gaps;
   } else if (natural > 0) {
-    content.Stretch = target / natural;
-    const double start = chars.front().Origin.X;
-    for (TSVGTextChar& c : chars) {
-      c.Origin.X = (c.Origin.X - start) * content.Stretch + start;
-      c.Advance *= content.Stretch;
+    const double stretch = target / natural;
+    const double start = first->Origin.X;
+    for (TSVGTextChar& c : std::span(first, end)) {
+      c.Origin.X = (c.Origin.X - start) * stretch + start;
+      c.Advance *= stretch;
+      c.Stretch *= stretch;
     }
   }
+  const auto opensChunk = [&](const TSVGTextChar& c) { return (content.Vertical ? c.Y : c.X).has_value(); };
+  for (TSVGTextChar& c : std::span(end, std::find_if(end, chars.end(), opensChunk)))
+    c.Origin.*along += target - natural;
+}
+
+// Inner elements first, so that an outer length takes in what the inner ones made.
+void FitTextLength(TTextContent& content, const TSVGLengthContext& context) {
+  for (auto span = content.Spans.rbegin(); span != content.Spans.rend(); ++span)
+    FitSpan(content, *span->Element, context);
 }
 
 // A character with an absolute position in the direction of writing starts a chunk.
