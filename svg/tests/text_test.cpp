@@ -65,6 +65,7 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text><altGlyph href='#alt'>a</altGlyph><altGlyph href='#none'>b</altGlyph></text>",
        "9 0 0|9 10 0|2 20 0"},
       {"<text font-family='Other'>a</text><text> </text>", ""},
+      {"<text><tspan systemLanguage='fr'>a</tspan><tspan systemLanguage='en'>b</tspan></text>", "2 0 0"},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(LinesOf(Trace(Svg(9, 9, WithFont(text))), "glyph "), expected) << text;

@@ -51,6 +51,10 @@ class TSVGTextLayout {
   bool Layout(const TSVGElement& text, TSVGStyleResolver& styles, ISVGFontProvider* fonts,
               const TSVGComputedStyle& style, const TSVGLengthContext& context);
 
+  // What the systemLanguage of the spans is tested against; a span that fails it, or its other conditions,
+  // is left out.
+  std::string Language = "en";
+
   void Reset();
 
   std::span<const TSVGTextRun> Runs() const { return FRuns; }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "render/conditions.h"
+#include "conditions.h"
 #include "render/frame.h"
 
 namespace kivsvg {

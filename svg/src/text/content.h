@@ -75,7 +75,8 @@ struct TTextContent {
 
 // Gives each character its span, font, glyph and list items.
 void CollectText(TTextContent& content, const TSVGElement& text, TSVGStyleResolver& styles,
-                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context);
+                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context,
+                 std::string_view language);
 
 // Gives each character, of which there is at least one, its origin, advance and rotation.
 void PlaceText(TTextContent& content, const TSVGLengthContext& context);

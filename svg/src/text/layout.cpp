@@ -76,7 +76,7 @@ bool TSVGTextLayout::Layout(const TSVGElement& text, TSVGStyleResolver& styles, 
   Reset();
   if (!fonts) return false;
   TTextContent content;
-  CollectText(content, text, styles, *fonts, style, context);
+  CollectText(content, text, styles, *fonts, style, context, Language);
   FEffort = content.Effort;
   if (content.Chars.empty()) return false;
   PlaceText(content, context);
