@@ -36,6 +36,9 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text x='0 5 7 9 11'>ab<tspan x='10 20'>ab</tspan>a</text>", "1 0 0|2 5 0|1 10 0|2 20 0|1 11 0"},
       {"<text rotate='10 20'>a <tspan x='50'>b</tspan></text>", "1 0 0 10|6 10 0 20|2 50 0 20"},
       {"<text letter-spacing='2' word-spacing='3'>a b</text>", "1 0 0|6 12 0|2 22 0"},
+      // A kerning length stands in for the font's pairs.
+      {"<text>Aa<tspan kerning='0'>Aa</tspan><tspan kerning='.2em'>a</tspan></text>",
+       "7 0 0|1 6 0|7 16 0|1 26 0|1 38 0"},
       {"<text x='100' text-anchor='middle'>ab<tspan x='50' text-anchor='end'>a</tspan></text>",
        "1 90 0|2 100 0|1 40 0"},
       // The spacing after the last letter does not move an anchored chunk.

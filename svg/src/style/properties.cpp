@@ -108,6 +108,14 @@ bool AcceptsFontSize(std::string_view text) {
 
 bool AcceptsSpacing(std::string_view text) { return IsKeyword(text, "normal") || AcceptsLength(text); }
 
+bool AcceptsKerning(std::string_view text) { return IsKeyword(text, "auto") || AcceptsLength(text); }
+
+// A length, which turns the font's kerning off (SVG 1.1, section 10.11).
+void ApplyKerning(std::optional<double>& kerning, std::string_view text) {
+  if (IsKeyword(text, "auto")) kerning.reset();
+  if (TSVGLength length; TSVGLengthReadHelper::TryParse(length, text)) kerning = length.Value;
+}
+
 bool AcceptsDashes(std::string_view text) {
   TSVGDoubleArray dashes;
   return IsKeyword(text, "none") || TryStrToSVGDashArray(text, dashes);
@@ -265,6 +273,7 @@ constexpr TPropertyRow Properties[] = {
     Row<TryStrToSVGClipShape, &TStyle::Clip>("clip", false),
     Row<TryStrToSVGWritingMode, &TStyle::WritingMode>("writing-mode", true),
     Row<TryStrToSVGGlyphOrientation, &TStyle::GlyphOrientationVertical>("glyph-orientation-vertical", true),
+    {"kerning", true, Field<ApplyKerning, &TStyle::Kerning>, AcceptsKerning},
 };
 static_assert(std::size(Properties) == SVGPropertyCount);
 
@@ -307,6 +316,13 @@ bool ApplyLengthProperty(TStyle& style, TSVGProperty property, std::string_view 
       return true;
     case prStrokeDasharray:
       ApplyDashLengths(style, text, context);
+      return true;
+    case prKerning:
+      if (IsKeyword(text, "auto")) {
+        style.Kerning.reset();
+      } else if (!text.ends_with('%') && TryLength(text, style, context, value)) {
+        style.Kerning = value;
+      }
       return true;
     case prLetterSpacing:
     case prWordSpacing:

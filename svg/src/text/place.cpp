@@ -61,7 +61,9 @@ double BaselineOffset(const TSVGTextChar& c, const TSVGLengthContext& context) {
   }
 }
 
+// A kerning length of the style stands in for the font's pairs.
 double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool vertical) {
+  if (c.Span->Style.Kerning) return -*c.Span->Style.Kerning;
   if (!c.Font || c.Font != previous.Font || c.IsSideways() != previous.IsSideways()) return 0;
   return vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalKerning(previous.Glyph, c.Glyph)
                                      : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
