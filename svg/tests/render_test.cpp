@@ -197,6 +197,10 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<filter id='b' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
        "<filter id='f' href='#b' width='.5'/><ALL filter='url(#f)'/>",
        "BB.."},
+      // Taken over, a primitive's currentColor is still the colour where it stands.
+      {"<g color='blue'><filter id='b' x='0' y='0' width='1' height='1'>"
+       "<feFlood flood-color='currentColor'/></filter></g><filter id='f' href='#b'/><ALL filter='url(#f)'/>",
+       "BBBB"},
       // Overflow is not inherited: a marker that inherits it from a group sees visible.
       {"<defs><marker id='m' overflow='inherit' markerWidth='1' markerHeight='1' "
        "markerUnits='userSpaceOnUse'>"
