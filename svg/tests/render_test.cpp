@@ -337,6 +337,14 @@ TEST(Renderer, FadesPatternsAsAWholeAndTakesAnyNumberOfTiles) {
   TSVGRenderer frugal;
   frugal.EffortLimit = 9000;
   EXPECT_EQ(drawn(100, "1", std::move(frugal)).GetColor(0, 0).Alpha, 0);
+  // Without a limit on effort, more tiles than a count can hold still take the fallback.
+  TSVGRenderer unlimited;
+  unlimited.EffortLimit = SIZE_MAX;
+  EXPECT_EQ(Hex(Draw(Svg(2, 1,
+                         "<pattern id='p' width='1e-10' height='1' patternUnits='userSpaceOnUse'><rect "
+                         "width='1' height='1'/></pattern><rect width='2' height='1' fill='url(#p) red'/>"),
+                     std::move(unlimited))),
+            "ff0000ff ff0000ff");
 }
 
 TEST(Renderer, TurnsMarkersByAnglesInEachUnit) {

@@ -1,6 +1,7 @@
 // A pattern is drawn as its content, once for each tile, inside a clip of what it paints.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <kivsvg/limits.h>
@@ -35,7 +36,9 @@ std::optional<TTiling> TilingOf(const TSVGElement& pattern, const TSVGRect& box,
   const double row = std::floor((area.Top - tile.Top) / height);
   const double columns = std::ceil((area.Right - tile.Left) / width) - column;
   const double rows = std::ceil((area.Bottom - tile.Top) / height) - row;
-  if (!(columns >= 1 && rows >= 1 && columns * rows <= maxTiles)) return std::nullopt;
+  // No more than an int can count, whatever the effort allows.
+  if (!(columns >= 1 && rows >= 1 && columns * rows <= std::min(maxTiles, double{INT_MAX})))
+    return std::nullopt;
 
   TSVGMatrix content;
   if (const TSVGRect viewBox = ViewBoxOf(pattern); !viewBox.IsEmpty()) {
