@@ -182,6 +182,13 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<g clip-rule='evenodd'><clipPath id='c'><path d='M0 0H4V1H0z M1 0H3V1H1z'/></clipPath></g>"
        "<ALL clip-path='url(#c)' clip-rule='nonzero'/>",
        "K..K"},
+      // A clip path's own transform acts after its units, on one shape or on several.
+      {"<clipPath id='c' clipPathUnits='objectBoundingBox' transform='translate(1 0)'>"
+       "<rect width='.25' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       ".K.."},
+      {"<clipPath id='c' transform='translate(1 0)'><rect width='1' height='1'/>"
+       "<rect x='2' width='1' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       ".K.K"},
       // A user-space mask or filter covers the viewport with a tenth to spare by default, whatever the box
       // of what it applies to.
       {"<mask id='m' maskUnits='userSpaceOnUse'><rect x='-9' width='20' height='1' fill='white'/></mask>"
