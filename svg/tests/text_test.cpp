@@ -32,13 +32,15 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text xml:space='preserve'> a\n</text>", "6 0 0|1 5 0|6 15 0"},
       {"<text>fia</text>", "5 0 0|1 15 0"},
       {"<text dx='0 1'>fi<tspan>f</tspan>i</text>", "3 0 0|4 11 0|3 21 0|4 31 0"},
-      {"<text>AbAa<tspan>A</tspan>b</text>", "7 0 0|2 8 0|7 18 0|1 24 0|7 34 0|2 44 0"},
+      {"<text>AbAa<tspan>A</tspan>b</text>", "7 0 0|2 8 0|7 18 0|1 24 0|7 34 0|2 42 0"},
       {"<text x='0 5 7 9 11'>ab<tspan x='10 20'>ab</tspan>a</text>", "1 0 0|2 5 0|1 10 0|2 20 0|1 11 0"},
       {"<text rotate='10 20'>a <tspan x='50'>b</tspan></text>", "1 0 0 10|6 10 0 20|2 50 0 20"},
       {"<text letter-spacing='2' word-spacing='3'>a b</text>", "1 0 0|6 12 0|2 22 0"},
       // A kerning length stands in for the font's pairs.
       {"<text>Aa<tspan kerning='0'>Aa</tspan><tspan kerning='.2em'>a</tspan></text>",
        "7 0 0|1 6 0|7 16 0|1 26 0|1 38 0"},
+      // A pair kerns across spans that ask for the same font, and not across others.
+      {"<text>A<tspan>a</tspan>A<tspan font-weight='bold'>a</tspan></text>", "7 0 0|1 6 0|7 16 0|1 26 0"},
       {"<text x='100' text-anchor='middle'>ab<tspan x='50' text-anchor='end'>a</tspan></text>",
        "1 90 0|2 100 0|1 40 0"},
       // The spacing after the last letter does not move an anchored chunk.

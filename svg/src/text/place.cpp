@@ -61,10 +61,17 @@ double BaselineOffset(const TSVGTextChar& c, const TSVGLengthContext& context) {
   }
 }
 
+// Spans that ask for the same font are each given a font of their own, which is still the same font.
+bool IsSameFont(const TSVGTextChar& previous, const TSVGTextChar& c) {
+  if (c.Font == previous.Font) return true;
+  return previous.Font && c.Font == c.Span->Font && previous.Font == previous.Span->Font &&
+         c.Span->Request == previous.Span->Request;
+}
+
 // A kerning length of the style stands in for the font's pairs.
 double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool vertical) {
   if (c.Span->Style.Kerning) return -*c.Span->Style.Kerning;
-  if (!c.Font || c.Font != previous.Font || c.IsSideways() != previous.IsSideways()) return 0;
+  if (!c.Font || !IsSameFont(previous, c) || c.IsSideways() != previous.IsSideways()) return 0;
   return vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalKerning(previous.Glyph, c.Glyph)
                                      : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
 }
