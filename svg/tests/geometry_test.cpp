@@ -87,6 +87,11 @@ TEST(PolyPath, DashesTurnCornersAndAreBounded) {
     result.BuildDashes(line, std::array{dash}, 1e300);
     EXPECT_EQ(result.AsText(), line.AsText());
   }
+  // Dashes of no length at the very start and the very end are kept, to draw their caps.
+  result.BuildDashes(Flat("M0 0H10"), std::array{0.0, 5.0}, 0);
+  EXPECT_EQ(result.AsText(), "0 0\n5 0\n10 0\n");
+  result.BuildDashes(Flat("M0 0H10"), std::array{0.0, 5.0}, 1);
+  EXPECT_EQ(result.AsText(), "4 0\n9 0\n");
   result.BuildStroke(Flat("M0 0L0 0"), {2e15, lcRound}, 0);
   EXPECT_EQ(result.GetPointCount(0), MaxArcSteps);
 }

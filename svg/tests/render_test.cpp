@@ -23,21 +23,23 @@ push-layer bounds=empty opacity=1 isolate=true
     lineto 9 9
     close
     push-layer bounds=empty opacity=0.5 isolate=true
-      push-clip rule=nonzero ctm=[2 0 0 2 0 0]
-        moveto 0 0
-        lineto 10 0
-        lineto 10 10
-        fill-path rule=nonzero paint=color(#ff0000ff) opacity=0.25 ctm=[2 0 0 2 0 0]
+      push-layer bounds=[0 0 20 20] opacity=0.25 isolate=true
+        push-clip rule=nonzero ctm=[2 0 0 2 0 0]
           moveto 0 0
-          lineto 2 0
-          lineto 2 2
-          close
-        fill-path rule=nonzero paint=color(#ff0000ff) opacity=0.25 ctm=[2 0 0 2 10 0]
-          moveto 0 0
-          lineto 2 0
-          lineto 2 2
-          close
-      pop-clip
+          lineto 10 0
+          lineto 10 10
+          fill-path rule=nonzero paint=color(#ff0000ff) opacity=1 ctm=[2 0 0 2 0 0]
+            moveto 0 0
+            lineto 2 0
+            lineto 2 2
+            close
+          fill-path rule=nonzero paint=color(#ff0000ff) opacity=1 ctm=[2 0 0 2 10 0]
+            moveto 0 0
+            lineto 2 0
+            lineto 2 2
+            close
+        pop-clip
+      pop-layer
       stroke-path width=3 cap=butt join=miter miter-limit=4 paint=color(#0000ffff) opacity=1 ctm=[2 0 0 2 0 0]
         moveto 0 0
         lineto 10 0
@@ -90,7 +92,9 @@ end-frame
 TEST(Renderer, FindsTheSizeOfADocument) {
   const std::pair<const char*, const char*> cases[] = {{"<svg/>", "300x150"},
                                                        {"<svg width='10.2' height='1in'/>", "11x96"},
-                                                       {"<svg viewBox='5 5 40 20' width='50%'/>", "20x20"},
+                                                       {"<svg viewBox='5 5 40 20' width='50%'/>", "20x10"},
+                                                       {"<svg viewBox='5 5 40 20' height='5'/>", "10x5"},
+                                                       {"<svg viewBox='5 5 40 20'/>", "40x20"},
                                                        {"<svg width='0'/>", "none"},
                                                        {"<svg width='3e9'/>", "none"},
                                                        {"<g/>", "none"}};
@@ -109,12 +113,17 @@ TEST(Renderer, StretchesFitsAndTakesAView) {
   EXPECT_THROW(renderer.RenderToSize(*sized, backend, 0, 100), ESVGRender);
   renderer.RenderToSize(*sized, backend, 300, 300);
   renderer.RenderToFit(*sized, backend, 300, 300);
+  // A fractional size fills the frame, and is drawn unscaled at its own size.
+  const auto fractional =
+      ReadSVGString("<svg width='16.5' height='16.5' overflow='visible'><path d='M0 0'/></svg>");
+  renderer.RenderToSize(*fractional, backend, 33, 33);
+  renderer.Render(*fractional, backend);
   renderer.RenderToFit(*fluid, backend, 300, 300);
   ASSERT_TRUE(
       SVGViewOfFragment(*fluid, "svgView(viewBox(0,0,30,30);transform(translate(1)))", renderer.View));
   renderer.RenderToFit(*fluid, backend, 300, 300);
   EXPECT_EQ(LinesOf(backend.Text(), "fill-path rule=nonzero paint=color(#000000ff) opacity=1 ctm="),
-            "[3 0 0 6 0 0]|[3 0 0 3 0 75]|identity|[10 0 0 10 10 0]");
+            "[3 0 0 6 0 0]|[3 0 0 3 0 75]|[2 0 0 2 0 0]|identity|identity|[10 0 0 10 10 0]");
   EXPECT_EQ(renderer.RenderedElements(), 2);
 }
 
@@ -159,6 +168,55 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "url(#none)'/>"
        "</g><g stroke='red'><path id='p' d='M3 .5h1' stroke='url(#p)'/></g>",
        ".B.."},
+
+      // A JPEG of four black pixels.
+      {"<image width='4' height='1' href='data:image/jpeg;base64,"
+       "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQ"
+       "EBAQEBAQEBAQEBAQEBAQEBAQEBAQH/2wBDAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB"
+       "AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQH/wAARCAABAAQDAREAAhEBAxEB/8QAFAABAAAAAAAAAAAAAAAAAAAAC//EAB"
+       "QQAQAAAAAAAAAAAAAAAAAAAAD/xAAUAQEAAAAAAAAAAAAAAAAAAAAA/8QAFBEBAAAAAAAAAAAAAAAAAAAAAP/aAAwD"
+       "AQACEQMRAD8AP/B//9k="
+       "'/>",
+       "KKKK"},
+      // A clip path's content inherits from the clip path's ancestors, not from what it clips.
+      {"<g clip-rule='evenodd'><clipPath id='c'><path d='M0 0H4V1H0z M1 0H3V1H1z'/></clipPath></g>"
+       "<ALL clip-path='url(#c)' clip-rule='nonzero'/>",
+       "K..K"},
+      // A clip path's own transform acts after its units, on one shape or on several.
+      {"<clipPath id='c' clipPathUnits='objectBoundingBox' transform='translate(1 0)'>"
+       "<rect width='.25' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       ".K.."},
+      {"<clipPath id='c' transform='translate(1 0)'><rect width='1' height='1'/>"
+       "<rect x='2' width='1' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       ".K.K"},
+      // A user-space mask or filter covers the viewport with a tenth to spare by default, whatever the box
+      // of what it applies to.
+      {"<mask id='m' maskUnits='userSpaceOnUse'><rect x='-9' width='20' height='1' fill='white'/></mask>"
+       "<g transform='translate(-3 0)'><rect x='3' width='1' height='1' mask='url(#m)'/>"
+       "<rect x='6' width='1' height='1' mask='url(#m)'/></g>",
+       "K..."},
+      {"<filter id='f' filterUnits='userSpaceOnUse'><feOffset/></filter>"
+       "<g transform='translate(-3 0)'><rect x='3' width='1' height='1' filter='url(#f)'/>"
+       "<rect x='6' width='1' height='1' filter='url(#f)'/></g>",
+       "K..."},
+      // A filter takes what it lacks from the filter that its href leads to: attributes, and primitives if
+      // it has none.
+      {"<filter id='b' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
+       "<filter id='f' href='#b' width='.5'/><ALL filter='url(#f)'/>",
+       "BB.."},
+      // Taken over, a primitive's currentColor is still the colour where it stands.
+      {"<g color='blue'><filter id='b' x='0' y='0' width='1' height='1'>"
+       "<feFlood flood-color='currentColor'/></filter></g><filter id='f' href='#b'/><ALL filter='url(#f)'/>",
+       "BBBB"},
+      // Overflow is not inherited: a marker that inherits it from a group sees visible.
+      {"<defs><marker id='m' overflow='inherit' markerWidth='1' markerHeight='1' "
+       "markerUnits='userSpaceOnUse'>"
+       "<rect x='-1' width='2' height='1'/></marker></defs><path d='M2 0h1' marker-start='url(#m)'/>",
+       ".KK."},
+      {"<style type='text/x-other'>rect { fill: red }</style><style type=' text/CSS '>#b { fill: blue "
+       "}</style>"
+       "<ALL/><DOT id='b'/>",
+       "BKKK"},
 
       {"<switch><ALL requiredExtensions='x'/><ALL requiredFeatures=''/><ALL systemLanguage='fr, eng'/>"
        "<ALL requiredFeatures='http://www.w3.org/TR/SVG11/feature#Filter'/>"
@@ -268,6 +326,32 @@ TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
     // The first clip is that of the painted rectangle.
     EXPECT_EQ(std::ranges::count(LinesOf(trace, "push-clip "), '|'), tileClips) << content;
   }
+}
+
+// Fill opacity fades the tiles as a whole; and a pattern is drawn however many tiles it takes, as long as
+// the frame's effort lasts.
+TEST(Renderer, FadesPatternsAsAWholeAndTakesAnyNumberOfTiles) {
+  const auto drawn = [](int size, const char* fillOpacity, TSVGRenderer&& renderer = {}) {
+    return Draw(Svg(size, size,
+                    kiv::Format("<pattern id='p' width='1' height='1' patternUnits='userSpaceOnUse'>"
+                                "<rect width='1' height='1' fill='red'/><rect width='1' height='1'/>"
+                                "</pattern><rect width='%d' height='%d' fill='url(#p)' fill-opacity='%s'/>",
+                                size, size, fillOpacity)),
+                std::move(renderer));
+  };
+  EXPECT_EQ(Hex(drawn(2, ".5")), "00000080 00000080/00000080 00000080");
+  EXPECT_EQ(drawn(100, "1").GetColor(99, 99), kiv::colBlack);
+  TSVGRenderer frugal;
+  frugal.EffortLimit = 9000;
+  EXPECT_EQ(drawn(100, "1", std::move(frugal)).GetColor(0, 0).Alpha, 0);
+  // Without a limit on effort, more tiles than a count can hold still take the fallback.
+  TSVGRenderer unlimited;
+  unlimited.EffortLimit = SIZE_MAX;
+  EXPECT_EQ(Hex(Draw(Svg(2, 1,
+                         "<pattern id='p' width='1e-10' height='1' patternUnits='userSpaceOnUse'><rect "
+                         "width='1' height='1'/></pattern><rect width='2' height='1' fill='url(#p) red'/>"),
+                     std::move(unlimited))),
+            "ff0000ff ff0000ff");
 }
 
 TEST(Renderer, TurnsMarkersByAnglesInEachUnit) {

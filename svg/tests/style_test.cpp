@@ -71,7 +71,20 @@ TEST(Style, ReadsAndInheritsProperties) {
       {"opacity:.5", "opacity:inherit", "\nopacity=0.5 "},
       {"fill:red", "fill:url(#missing)", "fill=none "},
       {"fill:red", "fill:url(#missing) blue", "fill=color(#0000ffff)"},
-      {"font-size:2em", "font-size:large", "font-size=32"},
+      // Absolute keywords step from medium, the initial size; relative ones from the parent's size.
+      {"font-size:2em", "font-size:large", "font-size=19.2"},
+      {"font-size:2em", "font-size:xx-small", "font-size=9.259259"},
+      {"font-size:2em", "font-size:smaller", "font-size=26.666667"},
+      {"font-size:2em", "font-size:stroke", "font-size=32"},
+      // The font shorthand sets what it names, and the initial values of what it leaves out.
+      {"font-weight:bold;font-style:italic", R"(font: 10px/1.5 "DejaVu Sans")",
+       R"(font-family=""DejaVu Sans"" font-size=10px)"},
+      {"font-weight:bold;font-style:italic", R"(font: 10px/1.5 "DejaVu Sans")",
+       "font-weight=400 font-style=normal"},
+      {"", "font: oblique 700 small-caps 3em serif", "font-weight=700 font-style=oblique"},
+      {"", "font: oblique 700 small-caps 3em serif", R"(font-family="serif" font-size=48)"},
+      {"font-size:20px", "font: bold serif", "font-size=20px clip"},
+      {"font-size:20px;font-weight:bold", "font: inherit", "font-weight=700"},
       {"font-weight:bold", "", "font-weight=700"},
       {"mask:url(#m)", "clip-path:url(#c)", R"(clip-path="#c" mask="")"},
   };

@@ -32,13 +32,24 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text xml:space='preserve'> a\n</text>", "6 0 0|1 5 0|6 15 0"},
       {"<text>fia</text>", "5 0 0|1 15 0"},
       {"<text dx='0 1'>fi<tspan>f</tspan>i</text>", "3 0 0|4 11 0|3 21 0|4 31 0"},
-      {"<text>AbAa<tspan>A</tspan>b</text>", "7 0 0|2 8 0|7 18 0|1 24 0|7 34 0|2 44 0"},
+      {"<text>AbAa<tspan>A</tspan>b</text>", "7 0 0|2 8 0|7 18 0|1 24 0|7 34 0|2 42 0"},
       {"<text x='0 5 7 9 11'>ab<tspan x='10 20'>ab</tspan>a</text>", "1 0 0|2 5 0|1 10 0|2 20 0|1 11 0"},
       {"<text rotate='10 20'>a <tspan x='50'>b</tspan></text>", "1 0 0 10|6 10 0 20|2 50 0 20"},
       {"<text letter-spacing='2' word-spacing='3'>a b</text>", "1 0 0|6 12 0|2 22 0"},
+      // A kerning length stands in for the font's pairs.
+      {"<text>Aa<tspan kerning='0'>Aa</tspan><tspan kerning='.2em'>a</tspan></text>",
+       "7 0 0|1 6 0|7 16 0|1 26 0|1 38 0"},
+      // A pair kerns across spans that ask for the same font, and not across others.
+      {"<text>A<tspan>a</tspan>A<tspan font-weight='bold'>a</tspan></text>", "7 0 0|1 6 0|7 16 0|1 26 0"},
       {"<text x='100' text-anchor='middle'>ab<tspan x='50' text-anchor='end'>a</tspan></text>",
        "1 90 0|2 100 0|1 40 0"},
+      // The spacing after the last letter does not move an anchored chunk.
+      {"<text x='100' text-anchor='end' letter-spacing='5'>ab</text>", "1 75 0|2 90 0"},
       {"<text textLength='50'>aba</text>", "1 0 0|2 20 0|1 40 0"},
+      // A span's own length moves what follows it.
+      {"<text>a<tspan textLength='30'>ab</tspan>a</text>", "1 0 0|1 10 0|2 30 0|1 40 0"},
+      {"<text><tspan textLength='40' lengthAdjust='spacingAndGlyphs'>ab</tspan>a</text>",
+       "1 0 0 stretch 2|2 20 0 stretch 2|1 40 0"},
       {"<text x='10' textLength='50' lengthAdjust='spacingAndGlyphs'>ab</text>",
        "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},
       {"<text dy='-1'><textPath href='#p' startOffset='25%'>abab</textPath></text>",
@@ -59,6 +70,7 @@ TEST(Text, PlacesEachGlyphExactly) {
       {"<text><altGlyph href='#alt'>a</altGlyph><altGlyph href='#none'>b</altGlyph></text>",
        "9 0 0|9 10 0|2 20 0"},
       {"<text font-family='Other'>a</text><text> </text>", ""},
+      {"<text><tspan systemLanguage='fr'>a</tspan><tspan systemLanguage='en'>b</tspan></text>", "2 0 0"},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(LinesOf(Trace(Svg(9, 9, WithFont(text))), "glyph "), expected) << text;

@@ -5,6 +5,7 @@
 #include <kiv/core/files.h>
 #include <kiv/image/bmp.h>
 #include <kiv/image/handlers.h>
+#include <kiv/image/jpeg.h>
 #include <kiv/image/png.h>
 #include <kiv/image/quantizer.h>
 #include <kiv/test/images.h>
@@ -126,6 +127,9 @@ TEST(Codecs, ReadWhatImageMagickWrites) {
       {"bmp3", {"-alpha", "off", "-colors", "200", "-compress", "None"}},
       {"bmp3", {"-alpha", "off", "-colors", "200", "-compress", "RLE"}},
       {"bmp", {"-alpha", "off", "-define", "bmp:subtype=RGB565"}, 1},
+      {"jpg", {"-quality", "90"}, 1},
+      {"jpg", {"-interlace", "JPEG", "-sampling-factor", "2x2"}, 1},
+      {"jpg", {"-colorspace", "Gray"}, 1},
   };
   for (const auto& [format, options, tolerance] : cases) {
     SCOPED_TRACE(format + testing::PrintToString(options));
@@ -140,6 +144,12 @@ TEST(Codecs, ReadWhatImageMagickWrites) {
     TViewStream cut(std::string_view(file).substr(0, file.size() * 3 / 4));
     EXPECT_THROW(image.LoadFromStream(cut), EReadError);
   }
+}
+
+// Adobe's CMYK, with its inks inverted, which is what ImageMagick writes too.
+TEST(JPEG, TurnsCMYKIntoRGB) {
+  const std::string file = MagickWrite(SamplePicture(37, 21, false), "jpg", {"-colorspace", "CMYK"});
+  EXPECT_LE(Distance(ReadImage(file, TKivReaderJPEG()), MagickRead(file, "jpg", {"-colorspace", "sRGB"})), 1);
 }
 
 TEST(PNG, WritesSixteenBitsMetadataAndResolution) {

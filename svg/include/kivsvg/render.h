@@ -43,8 +43,9 @@ class TSVGRenderer {
   ISVGStyleSheetResolver* StyleSheets = nullptr;
   ISVGLinkHistory* LinkHistory = nullptr;
 
-  // The size in whole pixels: that of the root, else of its viewBox, else 300 by 150. False, with zeros, if
-  // the root is no `svg` element or the size is not positive or beyond an int.
+  // The size in whole pixels, rounded up: that of the root, else of its viewBox, else 300 by 150; where the
+  // root gives only one side and has a viewBox, the other keeps the viewBox's proportions. False, with zeros,
+  // if the root is no `svg` element or the size is not positive or beyond an int.
   bool DocumentSize(const TSVGDocument& document, int& width, int& height) const;
 
   // One frame of the document's own size, or none if it has no size.
@@ -70,8 +71,10 @@ class TSVGRenderer {
  private:
   friend class TFrame;
 
+  // The size before it is rounded up to whole pixels.
+  bool ExactSize(const TSVGDocument& document, TSVGPoint& size) const;
   void RenderScaled(TSVGDocument& document, TSVGRenderBackend& backend, int width, int height,
-                    bool keepAspect);
+                    bool keepAspect, bool ownScale = false);
 
   TSVGStyleResolver FStyleResolver;
   int FRenderedElements = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include <kivsvg/style.h>
@@ -50,6 +51,10 @@ class TSVGTextLayout {
   // no glyph was placed, as without fonts. What cannot be resolved is left out.
   bool Layout(const TSVGElement& text, TSVGStyleResolver& styles, ISVGFontProvider* fonts,
               const TSVGComputedStyle& style, const TSVGLengthContext& context);
+
+  // What the systemLanguage of the spans is tested against; a span that fails it, or its other conditions,
+  // is left out.
+  std::string Language = "en";
 
   void Reset();
 

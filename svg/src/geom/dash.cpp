@@ -16,7 +16,8 @@ class TDashCursor {
     double phase = std::isfinite(offset) ? std::fmod(offset, period) : 0;
     if (phase < 0) phase += period;
     Left = dashes.front();
-    while (phase >= Left) {
+    // A dash of no length at the very start is kept: with round or square caps it draws a dot.
+    while (phase > Left || (phase == Left && Left > 0)) {
       phase -= Left;
       Advance();
     }
@@ -55,6 +56,12 @@ bool DashSubPath(const TSVGSubPath& subPath, TDashCursor cursor, TSVGPolyPath& t
       inDash = cursor.Left > 0;
       if (!inDash) cursor.Advance();
     }
+  }
+  // A dash of no length that falls on the very end still draws its caps.
+  if (!inDash && cursor.IsPenDown() && cursor.Left == 0 && subPath.EdgeCount() > 0) {
+    const TSVGPoint end = subPath.EdgeEnd(subPath.EdgeCount() - 1);
+    target.MoveTo(end);
+    target.LineTo(end);
   }
   return true;
 }

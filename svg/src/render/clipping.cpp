@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "render/conditions.h"
+#include "conditions.h"
 #include "render/frame.h"
 
 namespace kivsvg {
@@ -47,11 +47,17 @@ const TSVGElement* TFrame::SingleClipShape(const TSVGElement& clipPath) {
   return isSingle ? shape : nullptr;
 }
 
-// The state of a clip path or a mask, which inherits from the element that uses it.
+// The state of the content of a clip path or a mask. A mask's content inherits from the element that uses it;
+// a clip path's, as any element's, from the clip path's own ancestors (its clip-rule above all). A clip
+// path's own transform acts after its units.
 TSVGRenderState TFrame::ContentState(const TSVGElement& owner, std::string_view unitsName,
                                      const TSVGRenderState& user, const TLazyBox& box) {
-  return {IsBoxUnits(owner, unitsName) ? box().UnitSquareTransform().Compose(user.Matrix) : user.Matrix,
-          user.Viewport, FStyles.ComputeStyle(owner, user.Style), user.OpacityFactor};
+  const bool isClip = owner.Kind() == ekClipPath;
+  TSVGComputedStyle style =
+      isClip && owner.Parent() ? FStyles.ComputeStyleOf(owner) : FStyles.ComputeStyle(owner, user.Style);
+  TSVGMatrix matrix = isClip ? TSVGMatrixReadHelper::ReadAttribute(owner).Compose(user.Matrix) : user.Matrix;
+  if (IsBoxUnits(owner, unitsName)) matrix = box().UnitSquareTransform().Compose(matrix);
+  return {matrix, user.Viewport, std::move(style), user.OpacityFactor};
 }
 
 void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box) {

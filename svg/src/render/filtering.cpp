@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <kivsvg/dom/references.h>
+#include <kivsvg/limits.h>
 #include <kivsvg/read/values.h>
+#include <kivsvg/style/use.h>
 
 #include "render/filterreader.h"
 #include "render/frame.h"
@@ -29,15 +32,46 @@ const TSVGElement* SVGBackgroundRoot(const TSVGElement& filtered) {
   return nullptr;
 }
 
+std::unique_ptr<TSVGElement> LinkedCopy(const TSVGElement& element) {
+  std::unique_ptr<TSVGElement> copy = element.Clone();
+  LinkToOrigin(*copy, element);
+  return copy;
+}
+
+// A copy of a filter that has taken, from the filters its href leads to, the attributes that it lacks and
+// their primitives if it has none (SVG 1.1, section 15.5); null if it has no such href.
+std::unique_ptr<TSVGElement> MergedFilter(const TSVGElement& filter) {
+  static constexpr std::string_view Taken[] = {"x",           "y",         "width",         "height",
+                                               "filterUnits", "filterRes", "primitiveUnits"};
+  std::unique_ptr<TSVGElement> merged;
+  const TSVGElement* source = &filter;
+  for (int step = 0; step < MaxHrefSteps; ++step) {
+    source = SVGHrefTarget(*source);
+    if (!source || source == &filter || source->Kind() != ekFilter) break;
+    if (!merged) merged = LinkedCopy(filter);
+    for (const std::string_view name : Taken) {
+      if (const std::string* value = source->FindAttribute(name); value && !merged->HasAttribute(name))
+        merged->SetAttribute(name, *value);
+    }
+    if (merged->FirstElementChild() || !source->FirstElementChild()) continue;
+    for (const TSVGElement& child : source->ChildElements()) merged->AppendChild(LinkedCopy(child));
+  }
+  return merged;
+}
+
 }  // namespace
 
 // A filter that cannot be used hides its element.
 void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& state) {
   const TSVGComputedStyle& style = state.Style;
   if (style.Filter.empty() || !Can(bcFilter)) return RenderSelf(element, state);
-  const TSVGElement* const filter = ReferencedElement(element, style.Filter, ekFilter);
-  if (!filter || std::ranges::count(FActiveEffects, filter) > 0 || !SpendOnBytes(filter->MemorySize()))
+  const TSVGElement* const referenced = ReferencedElement(element, style.Filter, ekFilter);
+  if (!referenced || std::ranges::count(FActiveEffects, referenced) > 0 ||
+      !SpendOnBytes(referenced->MemorySize()))
     return;
+  const std::unique_ptr<TSVGElement> merged = MergedFilter(*referenced);
+  if (merged && !SpendOnBytes(merged->MemorySize())) return;
+  const TSVGElement* const filter = merged ? merged.get() : referenced;
 
   const TSVGRect box = BoundsOf(element, state);
   TSVGFilterChain chain{
@@ -60,7 +94,7 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
 
   const TSVGRect bounds = chain.Region.Transform(state.Matrix);
   for (const auto& image : reader.ImageElements) {
-    const TPushed active(FActiveEffects, filter);
+    const TPushed active(FActiveEffects, referenced);
     FBackend.PushLayer(bounds, 1, true);
     const TOverride layered(FLayerDepth, FLayerDepth + 1);
     RunAll([&] { RenderElement(*image.second, state); },

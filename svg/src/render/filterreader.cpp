@@ -115,7 +115,9 @@ double TFilterReader::Measure(const TSVGElement& element, std::string_view name,
 
 TSVGColor TFilterReader::ColorOf(const TSVGElement& element, std::string_view name,
                                  TSVGColor fallback) const {
-  if (AttributeIs(element, name, "currentColor")) return FFrame.StyleOf(element).Color;
+  // A primitive copied from the filter that an href leads to takes its colour where the original stands.
+  if (AttributeIs(element, name, "currentColor"))
+    return FFrame.StyleOf(element.Origin ? *element.Origin : element).Color;
   fallback.TryParse(element.GetAttribute(name));
   return fallback;
 }

@@ -1,6 +1,7 @@
 // A pattern is drawn as its content, once for each tile, inside a clip of what it paints.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <kivsvg/limits.h>
@@ -18,9 +19,9 @@ struct TTiling {
   TSVGMatrix Transform;  // From the tiles to user space.
 };
 
-// The tiles that touch `cover`; nothing if there are none or too many.
+// The tiles that touch `cover`; nothing if there are none or more than `maxTiles`.
 std::optional<TTiling> TilingOf(const TSVGElement& pattern, const TSVGRect& box, const TSVGRect& cover,
-                                const TSVGLengthContext& context) {
+                                const TSVGLengthContext& context, double maxTiles) {
   const TSVGMatrix toBox{box.Width(), 0, 0, box.Height(), box.Left, box.Top};
   const TSVGRect tile = IsBoxUnits(pattern, "patternUnits", true) ? BoxRectOf(pattern).Transform(toBox)
                                                                   : RectOf(pattern, context);
@@ -35,7 +36,9 @@ std::optional<TTiling> TilingOf(const TSVGElement& pattern, const TSVGRect& box,
   const double row = std::floor((area.Top - tile.Top) / height);
   const double columns = std::ceil((area.Right - tile.Left) / width) - column;
   const double rows = std::ceil((area.Bottom - tile.Top) / height) - row;
-  if (!(columns >= 1 && rows >= 1 && columns * rows <= MaxPatternTiles)) return std::nullopt;
+  // No more than an int can count, whatever the effort allows.
+  if (!(columns >= 1 && rows >= 1 && columns * rows <= std::min(maxTiles, double{INT_MAX})))
+    return std::nullopt;
 
   TSVGMatrix content;
   if (const TSVGRect viewBox = ViewBoxOf(pattern); !viewBox.IsEmpty()) {
@@ -83,12 +86,21 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   const TSVGElement* const pattern = FStyles.ServerElementOf(paint.Server);
   if (!pattern || FInPattern || !Can(bcClipPath)) return paint.Resolved();
   const TSVGRect box = PathBounds(path);
+  // Each tile is charged as it is drawn; tiles beyond the effort that is left are refused before any is.
+  const TSVGRect cover = Enlarged(box, pen ? pen->Width : 0);
   const std::optional<TTiling> tiling =
-      TilingOf(*pattern, box, Enlarged(box, pen ? pen->Width : 0), ContextOf(state));
+      TilingOf(*pattern, box, cover, ContextOf(state), static_cast<double>(FEffortLeft));
   if (!tiling) return paint.Resolved();
-
   const TSVGRect& first = tiling->First;
-  TSVGRenderState tile{{}, {0, 0, first.Width(), first.Height()}, StyleOf(*pattern), opacity};
+  const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
+  // Tiles smaller than a pixel, drawn one by one, would leave little but their seams.
+  const double tilePixels = std::abs(toFrame.Determinant()) * first.Width() * first.Height();
+  if (tilePixels < 1 && int64_t{tiling->Columns} * tiling->Rows > MaxSmallPatternTiles)
+    return paint.Resolved();
+
+  // The paint's opacity is that of the tiles as a whole, not of each element in them.
+  const bool faded = opacity < 1;
+  TSVGRenderState tile{{}, {0, 0, first.Width(), first.Height()}, StyleOf(*pattern), faded ? 1 : opacity};
   // A pattern's overflow is hidden unless it says otherwise, which keeps the content to its tile. Content
   // that stays inside needs no clip, whose edges would leave seams between the tiles.
   const TSVGRect tileRect{0, 0, first.Width(), first.Height()};
@@ -101,7 +113,6 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   const bool clipped =
       tile.Style.Overflow == ovHidden &&
       (HoldsMarkers(*pattern) || !inside(ContentBounds(*pattern, tile, true).Transform(tiling->Content)));
-  const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {
       for (int column = 0; column < tiling->Columns && Spend(); ++column) {
@@ -115,8 +126,10 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
     }
   };
   const TOverride inPattern(FInPattern, true);
-  pen ? FBackend.PushStrokeClip(path, state.Matrix, *pen) : FBackend.PushClip(path, state.Matrix, rule);
-  RunAll(drawTiles, [this] { FBackend.PopClip(); });
+  InLayer(faded, cover.Transform(state.Matrix), opacity, [&] {
+    pen ? FBackend.PushStrokeClip(path, state.Matrix, *pen) : FBackend.PushClip(path, state.Matrix, rule);
+    RunAll(drawTiles, [this] { FBackend.PopClip(); });
+  });
   return TSVGPaint::None();
 }
 

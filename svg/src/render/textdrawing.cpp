@@ -55,6 +55,7 @@ void TFrame::LoadNamedFont(const TSVGElement& fontFace) {
 
 TSVGTextLayout TFrame::LayoutOf(const TSVGElement& text, const TSVGRenderState& state) {
   TSVGTextLayout layout;
+  layout.Language = FRenderer.Language;
   layout.Layout(text, FStyles, FDocumentFonts.IsEmpty() ? FRenderer.Fonts : &FDocumentFonts, state.Style,
                 ContextOf(state));
   Spend(layout.Effort());

@@ -33,8 +33,10 @@ TSVGRect EffectRegionOf(const TSVGElement& element, std::string_view unitsName, 
   if (IsBoxUnits(element, unitsName, true)) {
     return BoxRectOf(element, {-0.1, -0.1}, {1.2, 1.2}).Transform(box.UnitSquareTransform());
   }
-  const TSVGPoint size{box.Width(), box.Height()};
-  return RectOf(element, context, {box.Left - size.X / 10, box.Top - size.Y / 10}, size * 1.2);
+  // In user space the defaults are the lengths -10% and 120%, which measure the viewport, not the box
+  // (SVG 1.1, sections 14.4 and 15.7.3).
+  const TSVGPoint size{context.Viewport.Width(), context.Viewport.Height()};
+  return RectOf(element, context, {-size.X / 10, -size.Y / 10}, size * 1.2);
 }
 
 TViewBoxFit FitViewBox(const TSVGRect& viewBox, const TSVGPreserveAspectRatio& aspectRatio,

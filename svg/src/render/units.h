@@ -20,8 +20,8 @@ TSVGRect RectOf(const TSVGElement& element, const TSVGLengthContext& context, TS
                 TSVGPoint defaultSize = {});
 TSVGRect BoxRectOf(const TSVGElement& element, TSVGPoint defaultCorner = {}, TSVGPoint defaultSize = {});
 
-// The region of a mask or a filter. In either unit it is, by default, the box with a tenth to spare on each
-// side.
+// The region of a mask or a filter. By default it is, in box units, the box with a tenth to spare on each
+// side, and in user space the viewport with a tenth to spare.
 TSVGRect EffectRegionOf(const TSVGElement& element, std::string_view unitsName, const TSVGRect& box,
                         const TSVGLengthContext& context);
 

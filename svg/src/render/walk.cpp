@@ -2,7 +2,7 @@
 
 #include <kivsvg/path.h>
 
-#include "render/conditions.h"
+#include "conditions.h"
 #include "render/frame.h"
 
 namespace kivsvg {

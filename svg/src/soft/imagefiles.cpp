@@ -5,6 +5,7 @@
 #include <kiv/core/encoding.h>
 #include <kiv/core/files.h>
 #include <kiv/image/handlers.h>
+#include <kiv/image/jpeg.h>
 #include <kiv/image/png.h>
 #include <kivsvg/limits.h>
 #include <kivsvg/soft.h>

@@ -11,7 +11,7 @@ TSVGComputedStyle TSVGComputedStyle::Inherit() const {
   child.StopColor = TSVGColor::Black();
   child.Display = sdInline;
   child.BaselineShift = TSVGBaselineShift::None();
-  child.Overflow = ovHidden;
+  child.Overflow = ovVisible;
   child.Clip = TSVGClipShape::Auto();
   child.ClipPath.clear();
   child.Mask.clear();

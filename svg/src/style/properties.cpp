@@ -2,6 +2,7 @@
 
 #include <kivsvg/style/properties.h>
 
+#include <cmath>
 #include <concepts>
 #include <numeric>
 #include <unordered_map>
@@ -84,7 +85,36 @@ bool AcceptsSize(std::string_view text) {
   return TSVGLengthReadHelper::TryParse(length, text) && length.Value >= 0;
 }
 
+// The keywords of font-size step by a factor of 1.2 (CSS 2, section 15.7): the absolute ones from medium, the
+// initial size, and larger and smaller from the parent's size.
+bool TryFontSizeKeyword(std::string_view text, double& factor, bool& relative) {
+  static constexpr std::pair<std::string_view, int> Steps[] = {
+      {"xx-small", -3}, {"x-small", -2}, {"small", -1},   {"medium", 0}, {"large", 1},
+      {"x-large", 2},   {"xx-large", 3}, {"smaller", -1}, {"larger", 1}};
+  for (const auto& [name, step] : Steps) {
+    if (!IsKeyword(text, name)) continue;
+    factor = std::pow(1.2, step);
+    relative = name == "smaller" || name == "larger";
+    return true;
+  }
+  return false;
+}
+
+bool AcceptsFontSize(std::string_view text) {
+  double factor = 1;
+  bool relative = false;
+  return AcceptsSize(text) || TryFontSizeKeyword(text, factor, relative);
+}
+
 bool AcceptsSpacing(std::string_view text) { return IsKeyword(text, "normal") || AcceptsLength(text); }
+
+bool AcceptsKerning(std::string_view text) { return IsKeyword(text, "auto") || AcceptsLength(text); }
+
+// A length, which turns the font's kerning off (SVG 1.1, section 10.11).
+void ApplyKerning(std::optional<double>& kerning, std::string_view text) {
+  if (IsKeyword(text, "auto")) kerning.reset();
+  if (TSVGLength length; TSVGLengthReadHelper::TryParse(length, text)) kerning = length.Value;
+}
 
 bool AcceptsDashes(std::string_view text) {
   TSVGDoubleArray dashes;
@@ -123,6 +153,13 @@ void ApplyStrokeWidth(double& width, std::string_view text) {
 // A relative size becomes a multiple of the parent's, in the parent's unit, so that children inherit the size
 // itself and not the factor.
 void ApplyFontSize(TSVGLength& size, std::string_view text, const TSVGLength& parentSize) {
+  double keywordFactor = 1;
+  bool relative = false;
+  if (TryFontSizeKeyword(text, keywordFactor, relative)) {
+    const TSVGLength base = relative ? parentSize : TStyle::Initial().FontSize;
+    size = {base.Value * keywordFactor, base.LengthUnit};
+    return;
+  }
   TSVGLength parsed;
   if (!TSVGLengthReadHelper::TryParse(parsed, text) || parsed.Value < 0) return;
   const double factor = parsed.LengthUnit == luEm        ? parsed.Value
@@ -208,7 +245,7 @@ constexpr TPropertyRow Properties[] = {
     Row<ApplyDisplay, &TStyle::Display>("display", false),
     Row<TryStrToSVGVisibility, &TStyle::Visibility>("visibility", true),
     Row<ApplyFamily, &TStyle::FontFamily>("font-family", true),
-    {"font-size", true, Field<ApplyFontSize, &TStyle::FontSize>, AcceptsSize},
+    {"font-size", true, Field<ApplyFontSize, &TStyle::FontSize>, AcceptsFontSize},
     Row<TryStrToSVGFillRule, &TStyle::ClipRule>("clip-rule", true),
     Row<TryStrToSVGOverflow, &TStyle::Overflow>("overflow", false),
     Row<ApplyReference, &TStyle::ClipPath>("clip-path", false),
@@ -236,6 +273,7 @@ constexpr TPropertyRow Properties[] = {
     Row<TryStrToSVGClipShape, &TStyle::Clip>("clip", false),
     Row<TryStrToSVGWritingMode, &TStyle::WritingMode>("writing-mode", true),
     Row<TryStrToSVGGlyphOrientation, &TStyle::GlyphOrientationVertical>("glyph-orientation-vertical", true),
+    {"kerning", true, Field<ApplyKerning, &TStyle::Kerning>, AcceptsKerning},
 };
 static_assert(std::size(Properties) == SVGPropertyCount);
 
@@ -278,6 +316,13 @@ bool ApplyLengthProperty(TStyle& style, TSVGProperty property, std::string_view 
       return true;
     case prStrokeDasharray:
       ApplyDashLengths(style, text, context);
+      return true;
+    case prKerning:
+      if (IsKeyword(text, "auto")) {
+        style.Kerning.reset();
+      } else if (!text.ends_with('%') && TryLength(text, style, context, value)) {
+        style.Kerning = value;
+      }
       return true;
     case prLetterSpacing:
     case prWordSpacing:

@@ -76,6 +76,11 @@ TSVGComputedStyle TSVGStyleResolver::Compute(const TSVGElement& element, const T
   if (paints == TPaints::Skip) values.Declared -= {prFill, prStroke};
 
   TSVGComputedStyle style = parent.Inherit();
+  // Overflow is not inherited and starts visible; the elements that make a viewport
+  // inside the drawing are hidden by default.
+  static constexpr kiv::TSet<TSVGElementKind> Viewports{ekSVG, ekSymbol, ekImage, ekPattern, ekMarker};
+  if (Viewports.Contains(element.Kind()) && !(FDocument && &element == FDocument->Root()))
+    style.Overflow = ovHidden;
   // First the color, which currentColor in any of the others stands for.
   if (values.Declared.Contains(prColor)) ApplyProperty(style, prColor, values.Texts[prColor], parent);
   values.Declared.Exclude(prColor);

@@ -1,5 +1,6 @@
 #include "style/sheetloader.h"
 
+#include <kiv/core/text.h>
 #include <kiv/core/unicode.h>
 #include <kivsvg/dom/references.h>
 #include <kivsvg/limits.h>
@@ -39,6 +40,9 @@ void TSheetLoader::CollectStyleSheets(const TSVGElement& element, TSheetResolver
     for (const TSVGElement& child : element.ChildElements()) CollectStyleSheets(child, sheets);
     return;
   }
+  // A sheet in another language than CSS is not ours to read.
+  const std::string_view type = kiv::Trim(element.GetAttribute("type"));
+  if (!type.empty() && !kiv::SameText(type, "text/css")) return;
   std::string text;
   ExpandImports(element.TextContent(), "", 0, text);
   sheets.AddSheet(text);

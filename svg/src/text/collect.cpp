@@ -3,6 +3,7 @@
 #include <kivsvg/limits.h>
 
 #include "attributes.h"
+#include "conditions.h"
 #include "effort.h"
 #include "text/content.h"
 
@@ -46,8 +47,8 @@ bool StandsInForSmallCaps(const TSVGTextSpan& span) {
 class TCollector {
  public:
   TCollector(TTextContent& content, TSVGStyleResolver& styles, ISVGFontProvider& fonts,
-             const TSVGLengthContext& context)
-      : FContent(content), FStyles(styles), FFonts(fonts), FContext(context) {}
+             const TSVGLengthContext& context, std::string_view language)
+      : FContent(content), FStyles(styles), FFonts(fonts), FContext(context), FLanguage(language) {}
 
   void CollectRoot(const TSVGElement& text, const TSVGComputedStyle& style) {
     const bool relative = !style.FontSize.IsAbsolute() && style.FontSize.Value > 0;
@@ -133,7 +134,7 @@ class TCollector {
   }
 
   void CollectChild(const TSVGElement& element, const TSVGTextSpan& parent, bool preserve) {
-    if (IsExhausted() || FFrames.size() >= MaxRenderDepth) return;
+    if (IsExhausted() || FFrames.size() >= MaxRenderDepth || !ConditionsPass(element, FLanguage)) return;
     ++FContent.Effort;
     const TSVGComputedStyle style = FStyles.ComputeStyle(element, parent.Style);
     if (!style.IsDisplayed()) return;
@@ -235,6 +236,7 @@ class TCollector {
   TSVGStyleResolver& FStyles;
   ISVGFontProvider& FFonts;
   const TSVGLengthContext& FContext;
+  std::string_view FLanguage;
   std::vector<TSVGTextFrame> FFrames;
   int FSerial = 0;
   std::optional<TPendingSpace> FPending;
@@ -243,8 +245,9 @@ class TCollector {
 }  // namespace
 
 void CollectText(TTextContent& content, const TSVGElement& text, TSVGStyleResolver& styles,
-                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context) {
-  TCollector(content, styles, fonts, context).CollectRoot(text, style);
+                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context,
+                 std::string_view language) {
+  TCollector(content, styles, fonts, context, language).CollectRoot(text, style);
 }
 
 }  // namespace kivsvg

@@ -46,6 +46,7 @@ struct TSVGTextChar {
   TSVGPoint Origin;
   double Advance = 0;
   double Turn = 0;      // The glyph's orientation in vertical text.
+  double Stretch = 1;   // Of the glyph along the line, from textLength.
   bool Merged = false;  // Into the ligature of an earlier character.
   bool Hidden = false;  // Its path has no place for it.
 
@@ -65,7 +66,6 @@ struct TTextContent {
   std::vector<TSVGTextChar> Chars;
   std::vector<TDecoratedRange> Decorated;
   bool Vertical = false;
-  double Stretch = 1;  // Of all glyphs.
   size_t Effort = 0;
 
   // The coordinate in the direction of writing, and the other.
@@ -75,7 +75,8 @@ struct TTextContent {
 
 // Gives each character its span, font, glyph and list items.
 void CollectText(TTextContent& content, const TSVGElement& text, TSVGStyleResolver& styles,
-                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context);
+                 ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context,
+                 std::string_view language);
 
 // Gives each character, of which there is at least one, its origin, advance and rotation.
 void PlaceText(TTextContent& content, const TSVGLengthContext& context);

@@ -42,7 +42,7 @@ TSVGTextRun RunOf(std::span<const TSVGTextChar> chars, const TTextContent& conte
   for (const TSVGTextChar& c : chars) {
     if (c.Hidden || c.Merged) continue;
     const auto [origin, box] = PlaceOf(c, content.Vertical);
-    run.Glyphs.push_back({c.Glyph, origin.X, origin.Y, c.Rotate, content.Stretch});
+    run.Glyphs.push_back({c.Glyph, origin.X, origin.Y, c.Rotate, c.Stretch});
     run.Left = std::min(run.Left, box.Left);
     run.Right = std::max(run.Right, box.Right);
     bounds = bounds.Union(box);
@@ -76,7 +76,7 @@ bool TSVGTextLayout::Layout(const TSVGElement& text, TSVGStyleResolver& styles, 
   Reset();
   if (!fonts) return false;
   TTextContent content;
-  CollectText(content, text, styles, *fonts, style, context);
+  CollectText(content, text, styles, *fonts, style, context, Language);
   FEffort = content.Effort;
   if (content.Chars.empty()) return false;
   PlaceText(content, context);

@@ -61,8 +61,17 @@ double BaselineOffset(const TSVGTextChar& c, const TSVGLengthContext& context) {
   }
 }
 
+// Spans that ask for the same font are each given a font of their own, which is still the same font.
+bool IsSameFont(const TSVGTextChar& previous, const TSVGTextChar& c) {
+  if (c.Font == previous.Font) return true;
+  return previous.Font && c.Font == c.Span->Font && previous.Font == previous.Span->Font &&
+         c.Span->Request == previous.Span->Request;
+}
+
+// A kerning length of the style stands in for the font's pairs.
 double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool vertical) {
-  if (!c.Font || c.Font != previous.Font || c.IsSideways() != previous.IsSideways()) return 0;
+  if (c.Span->Style.Kerning) return -*c.Span->Style.Kerning;
+  if (!c.Font || !IsSameFont(previous, c) || c.IsSideways() != previous.IsSideways()) return 0;
   return vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalKerning(previous.Glyph, c.Glyph)
                                      : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
 }
@@ -100,28 +109,49 @@ double ExtentOf(std::span<const TSVGTextChar> chars, double TSVGPoint::*along) {
   return chars.back().Origin.*along + chars.back().Advance - chars.front().Origin.*along;
 }
 
-// Only the attributes of the text element itself count.
-void FitTextLength(TTextContent& content, const TSVGLengthContext& context) {
-  const TSVGElement& text = *content.Spans.front().Element;
-  std::vector<TSVGTextChar>& chars = content.Chars;
-  TSVGLength length{-1};
-  TSVGLengthReadHelper::ReadAttribute(length, text, "textLength");
-  if (length.Value < 0 || chars.size() < 2) return;
-  const double target = context.Resolve(length, content.Vertical ? laVertical : laHorizontal);
-  const double natural = ExtentOf(chars, content.Along());
+bool IsWithin(const TSVGElement* element, const TSVGElement& ancestor) {
+  for (; element; element = element->Parent()) {
+    if (element == &ancestor) return true;
+  }
+  return false;
+}
 
-  if (content.Vertical || !AttributeIs(text, "lengthAdjust", "spacingAndGlyphs")) {
-    const auto gaps = static_cast<double>(chars.size() - 1);
+// Fits the characters of one element to its textLength. Those that follow it in its chunk move with its end.
+void FitSpan(TTextContent& content, const TSVGElement& element, const TSVGLengthContext& context) {
+  TSVGLength length{-1};
+  TSVGLengthReadHelper::ReadAttribute(length, element, "textLength");
+  if (length.Value < 0) return;
+  std::vector<TSVGTextChar>& chars = content.Chars;
+  const auto within = [&](const TSVGTextChar& c) { return IsWithin(c.Span->Element, element); };
+  const auto first = std::ranges::find_if(chars, within);
+  const auto end = std::find_if_not(first, chars.end(), within);
+  if (end - first < 2) return;
+  double TSVGPoint::*const along = content.Along();
+  const double target = context.Resolve(length, content.Vertical ? laVertical : laHorizontal);
+  const double natural = ExtentOf(std::span(first, end), along);
+
+  if (content.Vertical || !AttributeIs(element, "lengthAdjust", "spacingAndGlyphs")) {
+    const auto gaps = static_cast<double>(end - first - 1);
     double index = 0;
-    for (TSVGTextChar& c : chars) c.Origin.*content.Along() += index++ * (target - natural) / gaps;
+    for (TSVGTextChar& c : std::span(first, end)) c.Origin.*along += index++ * (target - natural) / gaps;
   } else if (natural > 0) {
-    content.Stretch = target / natural;
-    const double start = chars.front().Origin.X;
-    for (TSVGTextChar& c : chars) {
-      c.Origin.X = (c.Origin.X - start) * content.Stretch + start;
-      c.Advance *= content.Stretch;
+    const double stretch = target / natural;
+    const double start = first->Origin.X;
+    for (TSVGTextChar& c : std::span(first, end)) {
+      c.Origin.X = (c.Origin.X - start) * stretch + start;
+      c.Advance *= stretch;
+      c.Stretch *= stretch;
     }
   }
+  const auto opensChunk = [&](const TSVGTextChar& c) { return (content.Vertical ? c.Y : c.X).has_value(); };
+  for (TSVGTextChar& c : std::span(end, std::find_if(end, chars.end(), opensChunk)))
+    c.Origin.*along += target - natural;
+}
+
+// Inner elements first, so that an outer length takes in what the inner ones made.
+void FitTextLength(TTextContent& content, const TSVGLengthContext& context) {
+  for (auto span = content.Spans.rbegin(); span != content.Spans.rend(); ++span)
+    FitSpan(content, *span->Element, context);
 }
 
 // A character with an absolute position in the direction of writing starts a chunk.
@@ -131,7 +161,11 @@ void AnchorChunks(TTextContent& content) {
     const std::span chunk(first, std::find_if(first + 1, content.Chars.end(), opensChunk));
     const TSVGTextAnchor anchor = first->Span->Style.TextAnchor;
     if (anchor != taStart) {
-      const double shift = ExtentOf(chunk, content.Along()) * (anchor == taMiddle ? 0.5 : 1);
+      // The spacing after the last letter is no part of the chunk's extent.
+      const auto last = std::find_if(chunk.rbegin(), chunk.rend(),
+                                     [](const TSVGTextChar& c) { return !c.Merged && !c.Span->IsInError(); });
+      const double trailing = last == chunk.rend() ? 0 : last->Span->Style.LetterSpacing;
+      const double shift = (ExtentOf(chunk, content.Along()) - trailing) * (anchor == taMiddle ? 0.5 : 1);
       for (TSVGTextChar& c : chunk) c.Origin.*content.Along() -= shift;
     }
     first += std::ssize(chunk);

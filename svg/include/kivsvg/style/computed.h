@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <string>
 
 #include <kivsvg/dom/element.h>
@@ -35,6 +37,7 @@ struct TSVGComputedStyle {
   TSVGFontStretch FontStretch = fsNormal;
   TSVGFontVariant FontVariant = fvNormal;
   double LetterSpacing = 0;
+  std::optional<double> Kerning;  // A length that stands in for the font's own kerning; none for auto.
   double WordSpacing = 0;
   TSVGColorInterpolation ColorInterpolation = ciSRGB;
   TSVGColorInterpolation ColorInterpolationFilters = ciLinearRGB;

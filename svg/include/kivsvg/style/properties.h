@@ -57,10 +57,11 @@ enum TSVGProperty : uint8_t {
   prStopOpacity,
   prClip,
   prWritingMode,
-  prGlyphOrientationVertical
+  prGlyphOrientationVertical,
+  prKerning
 };
 
-inline constexpr size_t SVGPropertyCount = prGlyphOrientationVertical + 1;
+inline constexpr size_t SVGPropertyCount = prKerning + 1;
 using TSVGProperties = kiv::TSet<TSVGProperty>;
 
 std::string_view SVGPropertyName(TSVGProperty property);

@@ -1,6 +1,6 @@
 // Conditional processing (SVG 1.1, section 5.8).
 
-#include "render/conditions.h"
+#include "conditions.h"
 
 #include <algorithm>
 #include <vector>
