@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include <kiv/core/encoding.h>
 #include <kiv/test/tempfolder.h>
 #include <kivsvg/freetype.h>
 
@@ -134,7 +135,7 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
   Folder.Write("secret/green.css", ".five {fill: lime}");
   Folder.Write("secret/shape.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
   const std::string secret = Folder.PathOf("secret");
-  const std::string document = Folder.Write("doc/main.svg", Svg(7, 1,
+  const std::string document = Folder.Write("doc/main.svg", Svg(8, 1,
                                                                 kiv::Format(R"svg(
       <style>@import url(file://%s/green.css);</style>
       <image width='1' height='1' href='../secret/white.png'/>
@@ -143,7 +144,8 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
       <image x='3' width='1' height='1' href='link/white.png'/>
       <use href='../secret/shape.svg#r' x='4'/>
       <rect class='five' x='5' width='1' height='1' fill='red'/>
-      <image xml:base='%s/' x='6' width='1' height='1' href='white.png'/>)svg",
+      <image xml:base='%s/' x='6' width='1' height='1' href='white.png'/>
+      <image x='7' width='1' height='1' href='%%2E%%2e/secret/white.png'/>)svg",
                                                                             secret, secret, secret, secret)));
   std::filesystem::create_directory_symlink(secret, Folder.PathOf("doc/link"));
   Folder.Write("secret/a.ttf", "");
@@ -153,13 +155,13 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
     return Letters(backend.Target());
   };
 
-  EXPECT_EQ(draw(), ".....R.");
+  EXPECT_EQ(draw(), ".....R..");
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), "");
 
   // The host widens it for each resolver. The failures before were not remembered.
   Images.ReadableFolder = Documents.ReadableFolder = StyleSheets.ReadableFolder = secret;
   FontFiles.ReadableFolder = secret;
-  EXPECT_EQ(draw(), "WWWWBGW");
+  EXPECT_EQ(draw(), "WWWWBGWW");
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), secret + "/a.ttf");
 }
 
@@ -179,10 +181,19 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
         <feImage href='white.png'/></filter><rect x='3' width='1' height='1' filter='url(#f)'/>
       <style>@import url(five.css);</style><rect class='five' x='4' width='1' height='1'/></svg>)svg",
                                                                 inner));
-  const std::string document = Folder.Write("doc/main.svg", Svg(5, 1,
-                                                                kiv::Format(R"svg(
-      <image width='5' height='1' href='%s'/>)svg",
-                                                                            data)));
+  // Paints and masks that name a document of their own.
+  const std::string pattern =
+      DataURI("image/svg+xml", R"svg(<svg><pattern id='p' patternUnits='userSpaceOnUse'
+      width='9' height='1'><image width='9' height='1' preserveAspectRatio='none' href='white.png'/></pattern>
+      <mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='9' height='1'>
+        <image width='9' height='1' preserveAspectRatio='none' href='white.png'/></mask></svg>)svg");
+  const std::string document =
+      Folder.Write("doc/main.svg", Svg(9, 1,
+                                       kiv::Format(R"svg(<style>.six {stroke: url(%s#p)}</style>
+      <image width='5' height='1' href='%s'/><rect x='5' width='1' height='1' fill='url(%s#p)'/>
+      <path class='six' d='M6 .5H7'/><rect x='7' width='1' height='1' fill='url(DATA:%s#p)'/>
+      <rect x='8' width='1' height='1' fill='lime' mask='url(%s#m)'/>)svg",
+                                                   pattern, data, pattern, pattern.substr(5), pattern)));
   struct TInFolder {
     const std::filesystem::path Before = std::filesystem::current_path();
     ~TInFolder() { std::filesystem::current_path(Before); }
@@ -190,7 +201,22 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
   std::filesystem::current_path(Folder.Path());
   TSVGSoftBackend backend;
   Renderer.Render(*ReadSVGFile(document), backend);
-  EXPECT_EQ(Letters(backend.Target()), "WBWWG");
+  EXPECT_EQ(Letters(backend.Target()), "WBWWGWWWG");
+}
+
+// A reference is a URI, whatever the case of its scheme; data without a media type may still be SVG.
+TEST_F(References, HrefsAreDecodedAndDataMayNameNoType) {
+  Folder.Write("my picture.png", Png({kiv::colWhite}));
+  const std::string svg = "<svg><rect width='1' height='1' fill='blue'/></svg>";
+  EXPECT_EQ(DrawFile(Svg(4, 1,
+                         kiv::Format(R"svg(<image width='1' height='1' href='my%%20picture.png'/>
+      <image x='1' width='1' height='1' href='DATA:%s'/>
+      <image x='2' width='1' height='1' href='data:;base64,%s'/>
+      <image x='3' width='1' height='1' href='data:,%s'/>)svg",
+                                     DataURI("image/png", Png({kiv::colWhite})).substr(5),
+                                     kiv::EncodeBase64(kiv::AsBytes(svg)),
+                                     kiv::ReplaceAll(kiv::ReplaceAll(svg, "<", "%3C"), "'", "%27")))),
+            "WWBB");
 }
 
 // Another process turns a link in the drawing's folder to a folder outside and back, as fast as it can.
