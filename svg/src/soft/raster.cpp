@@ -111,7 +111,9 @@ void TSVGRasterizer::AddEdge(TSVGPoint from, TSVGPoint to) {
 }
 
 // An edge crosses the sub-scanlines from Y0 up to, but not at, Y1. While it does, the sub-scanlines follow
-// each other without a gap, so its crossing moves by the same step from one to the next.
+// each other without a gap, so its crossing moves by the same step from one to the next. The crossings that
+// go on keep the order of the last sub-scanline, or nearly, and those of the edges that start are merged
+// with them: sorting all anew would cost a dense path more than the rest of its drawing.
 void TSVGRasterizer::CollectCrossings(double y) {
   double previous = -HUGE_VAL;
   bool rising = true;
@@ -129,6 +131,9 @@ void TSVGRasterizer::CollectCrossings(double y) {
     previous = x;
   }
   FCrossings.resize(kept);
+  if (!rising) SortCrossings(FCrossings.begin(), FCrossings.end());
+  previous = -HUGE_VAL;
+  rising = true;
   for (; FNextEdge < FEdges.size() && FEdges[FNextEdge].Y0 <= y; ++FNextEdge) {
     const TEdge& edge = FEdges[FNextEdge];
     if (edge.Y1 <= y) continue;
@@ -139,23 +144,28 @@ void TSVGRasterizer::CollectCrossings(double y) {
     FCrossings.push_back({x, static_cast<int>(FNextEdge), edge.Winding});
   }
   FNextEvent = std::min(lowestEnd, FNextEdge < FEdges.size() ? FEdges[FNextEdge].Y0 : HUGE_VAL);
-  if (!rising) SortCrossings();
+  const auto added = FCrossings.begin() + static_cast<std::ptrdiff_t>(kept);
+  if (added == FCrossings.end()) return;
+  if (!rising) std::sort(added, FCrossings.end());
+  if (added != FCrossings.begin() && *added < added[-1]) {
+    FMerged.resize(FCrossings.size());
+    std::merge(FCrossings.begin(), added, added, FCrossings.end(), FMerged.begin());
+    FCrossings.swap(FMerged);
+  }
 }
 
 // The order of the previous sub-scanline is nearly right, which suits insertion. When it is not, a general
 // sort takes over.
-void TSVGRasterizer::SortCrossings() {
-  const auto before = [](const TCrossing& a, const TCrossing& b) {
-    return a.X != b.X ? a.X < b.X : a.Edge < b.Edge;
-  };
-  auto movesLeft = 16 * std::ssize(FCrossings);
-  for (auto next = FCrossings.begin(); next != FCrossings.end(); ++next) {
+void TSVGRasterizer::SortCrossings(std::vector<TCrossing>::iterator begin,
+                                   std::vector<TCrossing>::iterator end) {
+  auto movesLeft = 16 * (end - begin);
+  for (auto next = begin; next != end; ++next) {
     const TCrossing crossing = *next;
     auto place = next;
-    for (; place != FCrossings.begin() && before(crossing, place[-1]); --place) *place = place[-1];
+    for (; place != begin && crossing < place[-1]; --place) *place = place[-1];
     *place = crossing;
     movesLeft -= next - place;
-    if (movesLeft < 0) return std::sort(FCrossings.begin(), FCrossings.end(), before);
+    if (movesLeft < 0) return std::sort(begin, end);
   }
 }
 
