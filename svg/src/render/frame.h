@@ -112,7 +112,13 @@ class TFrame {
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);
-  const TSVGElement* SingleClipShape(const TSVGElement& clipPath);
+  struct TClipShape {
+    const TSVGElement* Shape;
+    TSVGRenderState State;
+  };
+  std::vector<TClipShape> ClipShapeChain(const TSVGElement& clipPath, const TSVGRenderState& user,
+                                         const TLazyBox& box);
+  void InClipShapes(std::span<const TClipShape> shapes, const std::function<void()>& draw);
   TSVGRenderState ContentState(const TSVGElement& owner, std::string_view unitsName,
                                const TSVGRenderState& user, const TLazyBox& box);
   void RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box);
