@@ -321,6 +321,11 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
       filtered(Repeated("<feColorMatrix type='hueRotate'/>", 2)),
       "<path d='M0 0" + Repeated("L10 10L0 10L10 0", 50) + "'/>",
       Repeated("<rect width='10' height='10' fill='lime' fill-opacity='.5'/>", 20),
+      // A speck of many points, and the outline of a stroke.
+      "<path d='M5 5" + Repeated("l.001 0l0 .001", 200) + "'/>",
+      "<path d='M5 5" + Repeated("l.01 0l0 .01", 20) +
+          "' fill='none' stroke='black' stroke-width='.01' "
+          "stroke-linejoin='round'/>",
   };
   for (const std::string& content : refused) EXPECT_THROW(drawn(content), ESVGSoft) << content.substr(0, 80);
 
