@@ -42,9 +42,12 @@ class TSVGRasterizer {
     int Order;  // Its place among the edges as they were added.
   };
 
-  // Where an edge of FEdges crosses the current sub-scanline.
+  // Where an edge of FEdges crosses the current sub-scanline, with what the walk down the lines needs of the
+  // edge, so that it need not look the edge up.
   struct TCrossing {
     double X;
+    double Step;
+    double Y1;
     int Edge;
     int Winding;
 

@@ -120,12 +120,12 @@ void TSVGRasterizer::CollectCrossings(double y) {
   double lowestEnd = HUGE_VAL;
   size_t kept = 0;
   for (size_t i = 0; i < FCrossings.size(); ++i) {
-    const TEdge& edge = FEdges[FCrossings[i].Edge];
-    if (edge.Y1 <= y) continue;
-    lowestEnd = std::min(lowestEnd, edge.Y1);
+    const TCrossing& crossing = FCrossings[i];
+    if (crossing.Y1 <= y) continue;
+    lowestEnd = std::min(lowestEnd, crossing.Y1);
     // Moved before X changes: a copy that reads a value just stored in part waits for it.
-    if (kept != i) FCrossings[kept] = FCrossings[i];
-    const double x = FCrossings[kept].X + edge.Step;
+    if (kept != i) FCrossings[kept] = crossing;
+    const double x = FCrossings[kept].X + FCrossings[kept].Step;
     FCrossings[kept++].X = x;
     rising &= previous < x;
     previous = x;
@@ -141,7 +141,7 @@ void TSVGRasterizer::CollectCrossings(double y) {
     rising &= previous < x;
     previous = x;
     lowestEnd = std::min(lowestEnd, edge.Y1);
-    FCrossings.push_back({x, static_cast<int>(FNextEdge), edge.Winding});
+    FCrossings.push_back({x, edge.Step, edge.Y1, static_cast<int>(FNextEdge), edge.Winding});
   }
   FNextEvent = std::min(lowestEnd, FNextEdge < FEdges.size() ? FEdges[FNextEdge].Y0 : HUGE_VAL);
   const auto added = FCrossings.begin() + static_cast<std::ptrdiff_t>(kept);
@@ -187,7 +187,7 @@ int TSVGRasterizer::PlainLines(int row, int line) const {
   const auto inOrder = [&](int lines) {
     double previous = -HUGE_VAL;
     for (const TCrossing& crossing : FCrossings) {
-      const double x = crossing.X + (lines - 1) * FEdges[crossing.Edge].Step;
+      const double x = crossing.X + (lines - 1) * crossing.Step;
       if (!(previous < x)) return false;
       previous = x;
     }
@@ -294,10 +294,10 @@ void TSVGRasterizer::AddStretches(TSVGFillRule rule, int lines) {
     });
   } else {
     ForEachStretch(rule, [&](const TCrossing& from, const TCrossing& to) {
-      ends.AddEnds(from.X, FEdges[from.Edge].Step, lines, 1);
-      ends.AddEnds(to.X, FEdges[to.Edge].Step, lines, -1);
+      ends.AddEnds(from.X, from.Step, lines, 1);
+      ends.AddEnds(to.X, to.Step, lines, -1);
     });
-    for (TCrossing& crossing : FCrossings) crossing.X += (lines - 1) * FEdges[crossing.Edge].Step;
+    for (TCrossing& crossing : FCrossings) crossing.X += (lines - 1) * crossing.Step;
   }
   KeepRowEnds(ends);
 }
