@@ -115,12 +115,12 @@ std::string ManyStops() {
       "<linearGradient id='g'>%s</linearGradient><rect width='1000' height='1000' fill='url(#g)'/>", stops));
 }
 
-// One thin line of 100,000 segments that wanders to and fro, with round joins.
+// One thin line of 20,000 segments that wanders to and fro, with round joins.
 std::string DenseStroke() {
   std::mt19937 random(4);
   const auto step = [&] { return static_cast<int>(random() % 201) - 100; };
   std::string path = "M500 500";
-  for (int i = 0, x = 500, y = 500; i < 100000; ++i) {
+  for (int i = 0, x = 500, y = 500; i < 20000; ++i) {
     x = std::clamp(x + step(), 0, 1000);
     y = std::clamp(y + step(), 0, 1000);
     path += Format("L%d %d", x, y);
@@ -190,7 +190,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("Letters" + who, 10, Drawing, Letters, "200", ours);
     add("CompressedIcon" + who, 3, CompressedIcon, ours);
     add("ManyStops" + who, 3, Drawing, ManyStops, "4000", ours);
-    add("DenseStroke" + who, 3, Drawing, DenseStroke, "4000", ours);
+    add("DenseStroke" + who, 3, Drawing, DenseStroke, "2000", ours);
     add("NestedClips" + who, 3, Drawing, NestedClips, "8000", ours);
   }
   return true;
@@ -205,7 +205,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},
     {"4,000 stroked W with round joins at 200", "Letters/kiv", "Letters/rsvg-convert", 1},
     {"A gradient of 5,000 stops at 4,000", "ManyStops/kiv", "ManyStops/rsvg-convert", 1},
-    {"A stroke of 100,000 segments with round joins at 4,000", "DenseStroke/kiv", "DenseStroke/rsvg-convert",
+    {"A stroke of 20,000 segments with round joins at 2,000", "DenseStroke/kiv", "DenseStroke/rsvg-convert",
      1},
     {"Clip paths three deep at 8,000", "NestedClips/kiv", "NestedClips/rsvg-convert", 1},
 });

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <span>
@@ -76,11 +77,11 @@ class TGradientColors {
   static size_t StepsFor(std::span<const TStop> stops);
 
   // The first stop at or after t, where the first stop lies below t and the last one above it. The interval
-  // that ends at `hint` and the next are tried first.
+  // that ends at `hint` and the few after it are tried first: a pixel may pass more than one.
   size_t IntervalEnd(double t, size_t hint) const {
-    if (FSorted) {
-      for (const size_t end : {hint, hint + 1}) {
-        if (end < FStops.size() && FStops[end - 1].Offset < t && t <= FStops[end].Offset) return end;
+    if (FSorted && hint >= 1 && FStops[hint - 1].Offset < t) {
+      for (size_t end = hint; end < std::min(hint + 4, FStops.size()); ++end) {
+        if (t <= FStops[end].Offset) return end;
       }
     }
     return FindIntervalEnd(t);
