@@ -208,15 +208,18 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
 TEST_F(References, HrefsAreDecodedAndDataMayNameNoType) {
   Folder.Write("my picture.png", Png({kiv::colWhite}));
   const std::string svg = "<svg><rect width='1' height='1' fill='blue'/></svg>";
-  EXPECT_EQ(DrawFile(Svg(4, 1,
+  // Untyped data that is no SVG is still an image.
+  EXPECT_EQ(DrawFile(Svg(5, 1,
                          kiv::Format(R"svg(<image width='1' height='1' href='my%%20picture.png'/>
       <image x='1' width='1' height='1' href='DATA:%s'/>
       <image x='2' width='1' height='1' href='data:;base64,%s'/>
-      <image x='3' width='1' height='1' href='data:,%s'/>)svg",
+      <image x='3' width='1' height='1' href='data:,%s'/>
+      <image x='4' width='1' height='1' href='data:;base64,%s'/>)svg",
                                      DataURI("image/png", Png({kiv::colWhite})).substr(5),
                                      kiv::EncodeBase64(kiv::AsBytes(svg)),
-                                     kiv::ReplaceAll(kiv::ReplaceAll(svg, "<", "%3C"), "'", "%27")))),
-            "WWBB");
+                                     kiv::ReplaceAll(kiv::ReplaceAll(svg, "<", "%3C"), "'", "%27"),
+                                     kiv::EncodeBase64(kiv::AsBytes(Png({kiv::colWhite})))))),
+            "WWBBW");
 }
 
 // Another process turns a link in the drawing's folder to a folder outside and back, as fast as it can.

@@ -187,6 +187,9 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<style>#c {clip-path: url(#d)}</style><clipPath id='d'><rect x='1' width='2' height='1'/></clipPath>"
        "<clipPath id='c'><rect x='2' width='2' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
        "..K."},
+      {"<style>.s {clip-path: url(#d)}</style><clipPath id='d'><rect x='1' width='2' height='1'/></clipPath>"
+       "<clipPath id='c'><rect class='s' x='2' width='2' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       "..K."},
       {"<clipPath id='c'/><ALL clip-path='url(#c)'/><DOT clip-path='url(#none)' mask='url(#c)'/>", "K..."},
       {"<mask id='m'><DOT fill='white'/><DOT x='1' fill='black'/><DOT x='2' fill='white' "
        "opacity='.5'/></mask>"

@@ -45,11 +45,14 @@ std::vector<TFrame::TClipShape> TFrame::ClipShapeChain(const TSVGElement& clipPa
   std::vector<TClipShape> chain;
   for (const TSVGElement* clip = &clipPath; clip;) {
     const TSVGElement* const shape = clip->FirstElementChild();
-    const bool isSingle = shape && !shape->NextElementSibling() && IsSVGShapeElement(*shape) &&
-                          !shape->HasAttribute("clip-path") && SVGDrawsSilhouette(StyleOf(*shape));
-    if (!isSingle || chain.size() >= MaxClipMaskDepth) return {};
+    if (!shape || shape->NextElementSibling() || !IsSVGShapeElement(*shape) ||
+        chain.size() >= MaxClipMaskDepth)
+      return {};
     const TSVGRenderState content = ContentState(*clip, "clipPathUnits", user, box);
-    chain.push_back({shape, StateOf(*shape, content)});
+    TSVGRenderState shapeState = StateOf(*shape, content);
+    // A shape clipped itself, by its attribute or by CSS, is drawn as a mask.
+    if (!shapeState.Style.ClipPath.empty() || !SVGDrawsSilhouette(shapeState.Style)) return {};
+    chain.push_back({shape, std::move(shapeState)});
     const TSVGElement* const further = ReferencedElement(*clip, content.Style.ClipPath, ekClipPath);
     // Clipping by one clip path twice changes nothing.
     const bool repeats = std::ranges::any_of(
