@@ -181,19 +181,23 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
         <feImage href='white.png'/></filter><rect x='3' width='1' height='1' filter='url(#f)'/>
       <style>@import url(five.css);</style><rect class='five' x='4' width='1' height='1'/></svg>)svg",
                                                                 inner));
-  // Paints and masks that name a document of their own.
+  // Paints, masks, filters and markers that name a document of their own.
   const std::string pattern =
       DataURI("image/svg+xml", R"svg(<svg><pattern id='p' patternUnits='userSpaceOnUse'
       width='9' height='1'><image width='9' height='1' preserveAspectRatio='none' href='white.png'/></pattern>
       <mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='9' height='1'>
-        <image width='9' height='1' preserveAspectRatio='none' href='white.png'/></mask></svg>)svg");
-  const std::string document =
-      Folder.Write("doc/main.svg", Svg(9, 1,
-                                       kiv::Format(R"svg(<style>.six {stroke: url(%s#p)}</style>
+        <image width='9' height='1' preserveAspectRatio='none' href='white.png'/></mask>
+      <filter id='f' filterUnits='userSpaceOnUse' x='9' y='0' width='1' height='1'><feImage href='white.png'/>
+      </filter><marker id='k' markerUnits='userSpaceOnUse' markerWidth='1' markerHeight='1' overflow='visible'>
+        <image width='1' height='1' href='white.png'/></marker></svg>)svg");
+  const std::string document = Folder.Write(
+      "doc/main.svg", Svg(11, 1,
+                          kiv::Format(R"svg(<style>.six {stroke: url(%s#p)}</style>
       <image width='5' height='1' href='%s'/><rect x='5' width='1' height='1' fill='url(%s#p)'/>
       <path class='six' d='M6 .5H7'/><rect x='7' width='1' height='1' fill='url(DATA:%s#p)'/>
-      <rect x='8' width='1' height='1' fill='lime' mask='url(%s#m)'/>)svg",
-                                                   pattern, data, pattern, pattern.substr(5), pattern)));
+      <rect x='8' width='1' height='1' fill='lime' mask='url(%s#m)'/>
+      <rect x='9' width='1' height='1' filter='url(%s#f)'/><path d='M10 0h.5' marker-start='url(%s#k)'/>)svg",
+                                      pattern, data, pattern, pattern.substr(5), pattern, pattern, pattern)));
   struct TInFolder {
     const std::filesystem::path Before = std::filesystem::current_path();
     ~TInFolder() { std::filesystem::current_path(Before); }
@@ -201,7 +205,7 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
   std::filesystem::current_path(Folder.Path());
   TSVGSoftBackend backend;
   Renderer.Render(*ReadSVGFile(document), backend);
-  EXPECT_EQ(Letters(backend.Target()), "WBWWGWWWG");
+  EXPECT_EQ(Letters(backend.Target()), "WBWWGWWWGWW");
 }
 
 // A reference is a URI, whatever the case of its scheme; data without a media type may still be SVG.
