@@ -80,6 +80,19 @@ TEST_F(References, PaintsInAnotherDocumentsSheetsAndResourcesAreItsOwn) {
             "GGGGB");
 }
 
+// A paint that names another document by a relative name, in an attribute or in CSS, finds it beside the
+// document in which it was written.
+TEST_F(References, APaintNamesDocumentsBesideItsOwn) {
+  const std::string gradient = "<svg><linearGradient id='g'><stop stop-color='%s'/></linearGradient></svg>";
+  Folder.Write("g.svg", kiv::Format(gradient, "red"));
+  Folder.Write("sub/g.svg", kiv::Format(gradient, "lime"));
+  Folder.Write("sub/a.svg", R"svg(<svg><style>.b {fill: url(g.svg#g)}</style>
+      <rect id='a' width='1' height='1' fill='url(g.svg#g)'/><rect id='b' class='b' width='1' height='1'/></svg>)svg");
+  EXPECT_EQ(DrawFile(Svg(3, 1, R"svg(<use href='sub/a.svg#a'/><use x='1' href='sub/a.svg#b'/>
+      <rect x='2' width='1' height='1' fill='url(g.svg#g)'/>)svg")),
+            "GGR");
+}
+
 TEST_F(References, EmbeddedDocumentsKeepTheirGradientsApart) {
   const auto image = [](int x, const char* color) {
     const std::string svg =
