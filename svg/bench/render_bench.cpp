@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -103,6 +104,40 @@ std::string Letters() {
   return Page(content);
 }
 
+// A gradient of 5,000 stops of random colours, over the whole page.
+std::string ManyStops() {
+  std::mt19937 random(3);
+  std::string stops;
+  for (int i = 0; i < 5000; ++i) {
+    stops += Format("<stop offset='%.6f' stop-color='#%06x'/>", i / 4999.0, random() % 0x1000000);
+  }
+  return Page(Format(
+      "<linearGradient id='g'>%s</linearGradient><rect width='1000' height='1000' fill='url(#g)'/>", stops));
+}
+
+// One thin line of 20,000 segments that wanders to and fro, with round joins.
+std::string DenseStroke() {
+  std::mt19937 random(4);
+  const auto step = [&] { return static_cast<int>(random() % 201) - 100; };
+  std::string path = "M500 500";
+  for (int i = 0, x = 500, y = 500; i < 20000; ++i) {
+    x = std::clamp(x + step(), 0, 1000);
+    y = std::clamp(y + step(), 0, 1000);
+    path += Format("L%d %d", x, y);
+  }
+  return Page(
+      Format("<path d='%s' fill='none' stroke='#036' stroke-width='3' stroke-linejoin='round'/>", path));
+}
+
+// A clip path clipped by another, which is clipped by a third, over the page.
+std::string NestedClips() {
+  return Page(R"(<clipPath id='c1'><circle cx='500' cy='500' r='450'/></clipPath>
+      <clipPath id='c2' clip-path='url(#c1)'><rect x='100' y='100' width='800' height='700'
+        transform='rotate(10 500 500)'/></clipPath>
+      <clipPath id='c3' clip-path='url(#c2)'><ellipse cx='500' cy='500' rx='480' ry='300'/></clipPath>
+      <rect width='1000' height='1000' fill='#48c' clip-path='url(#c3)'/>)");
+}
+
 // The time of an iteration is the geometric mean over the files.
 void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -154,6 +189,9 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("Gradients" + who, 3, Drawing, Gradients, "2000", ours);
     add("Letters" + who, 10, Drawing, Letters, "200", ours);
     add("CompressedIcon" + who, 3, CompressedIcon, ours);
+    add("ManyStops" + who, 3, Drawing, ManyStops, "4000", ours);
+    add("DenseStroke" + who, 3, Drawing, DenseStroke, "2000", ours);
+    add("NestedClips" + who, 3, Drawing, NestedClips, "8000", ours);
   }
   return true;
 }();
@@ -166,6 +204,10 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"Large gradient fills at 2,000", "Gradients/kiv", "Gradients/rsvg-convert", 1},
     {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},
     {"4,000 stroked W with round joins at 200", "Letters/kiv", "Letters/rsvg-convert", 1},
+    {"A gradient of 5,000 stops at 4,000", "ManyStops/kiv", "ManyStops/rsvg-convert", 1},
+    {"A stroke of 20,000 segments with round joins at 2,000", "DenseStroke/kiv", "DenseStroke/rsvg-convert",
+     1},
+    {"Clip paths three deep at 8,000", "NestedClips/kiv", "NestedClips/rsvg-convert", 1},
 });
 
 }  // namespace

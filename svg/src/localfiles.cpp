@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
-#include <filesystem>
 #include <vector>
 
+#include <kiv/core/encoding.h>
 #include <kiv/core/files.h>
 #include <kiv/core/text.h>
+#include <kivsvg/read/reader.h>
 
 namespace kivsvg {
 namespace {
@@ -69,6 +70,7 @@ class TDescriptor {
     if (FHandle >= 0) close(FHandle);
   }
   int Handle() const { return FHandle; }
+  int Release() { return std::exchange(FHandle, -1); }
   explicit operator bool() const { return FHandle >= 0; }
 
  private:
@@ -128,26 +130,13 @@ TDescriptor OpenBelow(const fs::path& folder, const fs::path& part) {
   return WalkBelow(root.Handle(), part);
 }
 
-// The regular file at `path`, opened below whichever of the two folders holds it.
-TDescriptor OpenReadable(std::string_view path, std::string_view home, std::string_view readableFolder) {
-  const fs::path real = RealPathOf(path);
-  for (const std::string_view folder : {home, readableFolder}) {
-    const fs::path root = RealFolderOf(folder);
-    const std::optional<fs::path> part = PartBelow(real, root);
-    if (!part) continue;
-    TDescriptor file = OpenBelow(root, *part);
-    struct stat status {};
-    if (file && fstat(file.Handle(), &status) == 0 && S_ISREG(status.st_mode)) return file;
-  }
-  return TDescriptor();
-}
-
 }  // namespace
 
 std::string LocalPathOf(std::string_view reference, std::string_view baseURI,
                         std::string_view baseDirectory) {
-  const std::string_view path = WithoutFileScheme(kiv::Trim(reference));
-  if (path.starts_with('/')) return std::string(path);
+  // A reference is a URI (RFC 3986, section 2.1): "my%20picture.png" names "my picture.png".
+  const std::string path = kiv::DecodePercent(WithoutFileScheme(kiv::Trim(reference)));
+  if (path.starts_with('/')) return path;
   return kiv::JoinPath(baseURI.empty() ? baseDirectory : kiv::ExtractFileDir(WithoutFileScheme(baseURI)),
                        path);
 }
@@ -158,36 +147,60 @@ std::string ExpandFileName(std::string_view path) {
   return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
-std::string ReadablePathOf(std::string_view reference, std::string_view baseURI,
-                           std::string_view baseDirectory, std::string_view readableFolder) {
-  std::string path = ExpandFileName(LocalPathOf(reference, baseURI, baseDirectory));
-  const fs::path real = RealPathOf(path);
-  const auto lies = [&](std::string_view folder) {
-    return PartBelow(real, RealFolderOf(folder)).has_value();
-  };
-  return lies(HomeOf(baseURI, baseDirectory)) || lies(readableFolder) ? path : "";
+TReadableFile::TReadableFile(std::string_view reference, const TReadableFolders& folders) {
+  if (kiv::Trim(reference).empty()) return;
+  std::string name = ExpandFileName(LocalPathOf(reference, folders.BaseURI, folders.BaseDirectory));
+  if (kiv::Contains(name, '\0')) return;  // An escaped NUL would cut the name short.
+  const fs::path real = RealPathOf(name);
+  const std::string home = HomeOf(folders.BaseURI, folders.BaseDirectory);
+  for (const std::string_view folder : {std::string_view(home), folders.ReadableFolder}) {
+    fs::path root = RealFolderOf(folder);
+    if (std::optional<fs::path> part = PartBelow(real, root)) {
+      FName = std::move(name);
+      FRoot = std::move(root);
+      FPart = std::move(*part);
+      return;
+    }
+  }
 }
 
-std::optional<std::string> ReadReadableFile(std::string_view path, std::string_view baseURI,
-                                            std::string_view baseDirectory, std::string_view readableFolder,
-                                            size_t limit) {
-  const TDescriptor file = OpenReadable(path, HomeOf(baseURI, baseDirectory), readableFolder);
-  if (!file) return std::nullopt;
+int TReadableFile::Open() const {
+  if (FName.empty()) return -1;
+  TDescriptor file = OpenBelow(FRoot, FPart);
+  struct stat status {};
+  if (!file || fstat(file.Handle(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return file.Release();
+}
+
+TReadableFile::TContent TReadableFile::Read(size_t limit) const {
+  const TDescriptor file(Open());
+  if (!file) return {};
   std::string content;
   char buffer[65536];
   while (true) {
     const ssize_t count = read(file.Handle(), buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0 || content.size() + count > limit) return std::nullopt;
-    if (count == 0) return content;
+    if (count < 0 || content.size() + count > limit) return {.Opened = true};
+    if (count == 0) return {.Opened = true, .Bytes = std::move(content)};
     content.append(buffer, count);
   }
 }
 
-std::string ResolvedReadablePath(std::string_view path, std::string_view baseURI,
-                                 std::string_view baseDirectory, std::string_view readableFolder) {
-  const std::string real = RealPathOf(path).string();
-  return OpenReadable(real, HomeOf(baseURI, baseDirectory), readableFolder) ? real : "";
+std::string TReadableFile::OpenableRealName() const {
+  const TDescriptor file(Open());
+  return file ? (FRoot / FPart).string() : "";
+}
+
+TReferencedContent::TReferencedContent(std::string_view reference, const TReadableFolders& folders)
+    : FIsData(SVGIsDataURI(reference)),
+      FData(FIsData ? kiv::Trim(reference) : std::string_view()),
+      FFile(FIsData ? std::string_view() : reference, folders) {}
+
+TReadableFile::TContent TReferencedContent::Read(size_t limit) const {
+  if (!FIsData) return FFile.Read(limit);
+  std::string body = SVGDataURIBody(FData);
+  if (body.size() > limit) return {.Opened = true};
+  return {.Opened = true, .Bytes = std::move(body)};
 }
 
 }  // namespace kivsvg

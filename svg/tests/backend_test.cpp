@@ -327,27 +327,31 @@ TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
   }
 }
 
-// Over a large area the colours come from a table, within a quarter of an 8-bit step; a hard edge keeps them
-// exact.
+// Over a large area the colours come from a table, within a quarter of an 8-bit step, whatever the number of
+// stops; a hard edge keeps them exact.
 TEST(SoftBackend, ShadesLargeGradientsWithinAQuarterStep) {
   constexpr int Width = 1000;
   constexpr int Height = 200;
   kiv::TKivCustomImage image(Width, Height);
   TSVGSoftBackend backend;
   backend.SetTarget(&image);
-  const std::vector<TSVGGradientStop> smooth = {{0.1, TSVGColor::FromBytes(255, 0, 0)},
-                                                {0.5, TSVGColor::FromBytes(0, 40, 255), 0.7},
-                                                {0.9, TSVGColor::FromBytes(20, 250, 90)}};
+  std::vector<TSVGGradientStop> smooth = {{0.1, TSVGColor::FromBytes(255, 0, 0)},
+                                          {0.5, TSVGColor::FromBytes(0, 40, 255), 0.7},
+                                          {0.9, TSVGColor::FromBytes(20, 250, 90)}};
   std::vector<TSVGGradientStop> hard = smooth;
   hard[1].Offset = hard[2].Offset;
+  std::vector<TSVGGradientStop> many;
+  for (int i = 0; i <= 1500; ++i)
+    many.push_back({i / 1500.0, TSVGColor::FromBytes(i * 255 / 1500, 90, 255 - i * 255 / 1500)});
   for (const bool radial : {false, true}) {
     for (const TSVGSpreadMethod spread : {smPad, smReflect}) {
-      for (const bool isHard : {false, true}) {
+      for (const std::vector<TSVGGradientStop>* stops : {&smooth, &hard, &many}) {
+        const bool isHard = stops == &hard;
         TSVGGradient gradient = radial ? TSVGGradient::CreateRadial({420, 90}, 330, {300, 10})
                                        : TSVGGradient::CreateLinear({40, 7}, {690, 140});
         gradient.Units = guUserSpaceOnUse;
         gradient.Spread = spread;
-        gradient.Stops = isHard ? hard : smooth;
+        gradient.Stops = *stops;
         const TFixedGradient server(gradient);
         backend.BeginFrame(Width, Height);
         backend.FillPath(PathOf("M0 0H1000V200H0z"), {}, TSVGPaint::CreateServer(&server), frNonZero, 1);
@@ -365,9 +369,9 @@ TEST(SoftBackend, ShadesLargeGradientsWithinAQuarterStep) {
             }
           }
         }
-        EXPECT_LE(worst, isHard ? 1 : 64) << radial << spread;
+        EXPECT_LE(worst, isHard ? 1 : 64) << radial << spread << stops->size();
         if (!isHard) {
-          EXPECT_GT(worst, 1) << radial << spread;  // The table was used.
+          EXPECT_GT(worst, 1) << radial << spread << stops->size();  // The table was used.
         }
       }
     }

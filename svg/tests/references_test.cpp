@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include <kiv/core/encoding.h>
 #include <kiv/test/tempfolder.h>
 #include <kivsvg/freetype.h>
 
@@ -79,6 +80,19 @@ TEST_F(References, PaintsInAnotherDocumentsSheetsAndResourcesAreItsOwn) {
             "GGGGB");
 }
 
+// A paint that names another document by a relative name, in an attribute or in CSS, finds it beside the
+// document in which it was written.
+TEST_F(References, APaintNamesDocumentsBesideItsOwn) {
+  const std::string gradient = "<svg><linearGradient id='g'><stop stop-color='%s'/></linearGradient></svg>";
+  Folder.Write("g.svg", kiv::Format(gradient, "red"));
+  Folder.Write("sub/g.svg", kiv::Format(gradient, "lime"));
+  Folder.Write("sub/a.svg", R"svg(<svg><style>.b {fill: url(g.svg#g)}</style>
+      <rect id='a' width='1' height='1' fill='url(g.svg#g)'/><rect id='b' class='b' width='1' height='1'/></svg>)svg");
+  EXPECT_EQ(DrawFile(Svg(3, 1, R"svg(<use href='sub/a.svg#a'/><use x='1' href='sub/a.svg#b'/>
+      <rect x='2' width='1' height='1' fill='url(g.svg#g)'/>)svg")),
+            "GGR");
+}
+
 TEST_F(References, EmbeddedDocumentsKeepTheirGradientsApart) {
   const auto image = [](int x, const char* color) {
     const std::string svg =
@@ -134,7 +148,7 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
   Folder.Write("secret/green.css", ".five {fill: lime}");
   Folder.Write("secret/shape.svg", "<svg><rect id='r' width='1' height='1' fill='blue'/></svg>");
   const std::string secret = Folder.PathOf("secret");
-  const std::string document = Folder.Write("doc/main.svg", Svg(7, 1,
+  const std::string document = Folder.Write("doc/main.svg", Svg(8, 1,
                                                                 kiv::Format(R"svg(
       <style>@import url(file://%s/green.css);</style>
       <image width='1' height='1' href='../secret/white.png'/>
@@ -143,7 +157,8 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
       <image x='3' width='1' height='1' href='link/white.png'/>
       <use href='../secret/shape.svg#r' x='4'/>
       <rect class='five' x='5' width='1' height='1' fill='red'/>
-      <image xml:base='%s/' x='6' width='1' height='1' href='white.png'/>)svg",
+      <image xml:base='%s/' x='6' width='1' height='1' href='white.png'/>
+      <image x='7' width='1' height='1' href='%%2E%%2e/secret/white.png'/>)svg",
                                                                             secret, secret, secret, secret)));
   std::filesystem::create_directory_symlink(secret, Folder.PathOf("doc/link"));
   Folder.Write("secret/a.ttf", "");
@@ -153,13 +168,13 @@ TEST_F(References, ADocumentReadsOnlyBelowItsFolderUnlessTheHostWidensIt) {
     return Letters(backend.Target());
   };
 
-  EXPECT_EQ(draw(), ".....R.");
+  EXPECT_EQ(draw(), ".....R..");
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), "");
 
   // The host widens it for each resolver. The failures before were not remembered.
   Images.ReadableFolder = Documents.ReadableFolder = StyleSheets.ReadableFolder = secret;
   FontFiles.ReadableFolder = secret;
-  EXPECT_EQ(draw(), "WWWWBGW");
+  EXPECT_EQ(draw(), "WWWWBGWW");
   EXPECT_EQ(FontFiles.ResolveFontFile("../secret/a.ttf", document), secret + "/a.ttf");
 }
 
@@ -179,10 +194,23 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
         <feImage href='white.png'/></filter><rect x='3' width='1' height='1' filter='url(#f)'/>
       <style>@import url(five.css);</style><rect class='five' x='4' width='1' height='1'/></svg>)svg",
                                                                 inner));
-  const std::string document = Folder.Write("doc/main.svg", Svg(5, 1,
-                                                                kiv::Format(R"svg(
-      <image width='5' height='1' href='%s'/>)svg",
-                                                                            data)));
+  // Paints, masks, filters and markers that name a document of their own.
+  const std::string pattern =
+      DataURI("image/svg+xml", R"svg(<svg><pattern id='p' patternUnits='userSpaceOnUse'
+      width='9' height='1'><image width='9' height='1' preserveAspectRatio='none' href='white.png'/></pattern>
+      <mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='9' height='1'>
+        <image width='9' height='1' preserveAspectRatio='none' href='white.png'/></mask>
+      <filter id='f' filterUnits='userSpaceOnUse' x='9' y='0' width='1' height='1'><feImage href='white.png'/>
+      </filter><marker id='k' markerUnits='userSpaceOnUse' markerWidth='1' markerHeight='1' overflow='visible'>
+        <image width='1' height='1' href='white.png'/></marker></svg>)svg");
+  const std::string document = Folder.Write(
+      "doc/main.svg", Svg(11, 1,
+                          kiv::Format(R"svg(<style>.six {stroke: url(%s#p)}</style>
+      <image width='5' height='1' href='%s'/><rect x='5' width='1' height='1' fill='url(%s#p)'/>
+      <path class='six' d='M6 .5H7'/><rect x='7' width='1' height='1' fill='url(DATA:%s#p)'/>
+      <rect x='8' width='1' height='1' fill='lime' mask='url(%s#m)'/>
+      <rect x='9' width='1' height='1' filter='url(%s#f)'/><path d='M10 0h.5' marker-start='url(%s#k)'/>)svg",
+                                      pattern, data, pattern, pattern.substr(5), pattern, pattern, pattern)));
   struct TInFolder {
     const std::filesystem::path Before = std::filesystem::current_path();
     ~TInFolder() { std::filesystem::current_path(Before); }
@@ -190,7 +218,25 @@ TEST_F(References, ADocumentGivenAsDataReadsWhereItsHolderDoes) {
   std::filesystem::current_path(Folder.Path());
   TSVGSoftBackend backend;
   Renderer.Render(*ReadSVGFile(document), backend);
-  EXPECT_EQ(Letters(backend.Target()), "WBWWG");
+  EXPECT_EQ(Letters(backend.Target()), "WBWWGWWWGWW");
+}
+
+// A reference is a URI, whatever the case of its scheme; data without a media type may still be SVG.
+TEST_F(References, HrefsAreDecodedAndDataMayNameNoType) {
+  Folder.Write("my picture.png", Png({kiv::colWhite}));
+  const std::string svg = "<svg><rect width='1' height='1' fill='blue'/></svg>";
+  // Untyped data that is no SVG is still an image.
+  EXPECT_EQ(DrawFile(Svg(5, 1,
+                         kiv::Format(R"svg(<image width='1' height='1' href='my%%20picture.png'/>
+      <image x='1' width='1' height='1' href='DATA:%s'/>
+      <image x='2' width='1' height='1' href='data:;base64,%s'/>
+      <image x='3' width='1' height='1' href='data:,%s'/>
+      <image x='4' width='1' height='1' href='data:;base64,%s'/>)svg",
+                                     DataURI("image/png", Png({kiv::colWhite})).substr(5),
+                                     kiv::EncodeBase64(kiv::AsBytes(svg)),
+                                     kiv::ReplaceAll(kiv::ReplaceAll(svg, "<", "%3C"), "'", "%27"),
+                                     kiv::EncodeBase64(kiv::AsBytes(Png({kiv::colWhite})))))),
+            "WWBBW");
 }
 
 // Another process turns a link in the drawing's folder to a folder outside and back, as fast as it can.
@@ -295,6 +341,11 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
       filtered(Repeated("<feColorMatrix type='hueRotate'/>", 2)),
       "<path d='M0 0" + Repeated("L10 10L0 10L10 0", 50) + "'/>",
       Repeated("<rect width='10' height='10' fill='lime' fill-opacity='.5'/>", 20),
+      // A speck of many points, and the outline of a stroke.
+      "<path d='M5 5" + Repeated("l.001 0l0 .001", 200) + "'/>",
+      "<path d='M5 5" + Repeated("l.01 0l0 .01", 20) +
+          "' fill='none' stroke='black' stroke-width='.01' "
+          "stroke-linejoin='round'/>",
   };
   for (const std::string& content : refused) EXPECT_THROW(drawn(content), ESVGSoft) << content.substr(0, 80);
 

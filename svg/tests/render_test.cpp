@@ -236,6 +236,18 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "<clipPath id='c' clip-path='url(#d)'><DOT id='s' x='2'/><use href='#s' x='1'/></clipPath>"
        "<ALL clip-path='url(#c)'/>",
        "..K."},
+      // Clip paths of one shape each, clipped in turn, in a ring.
+      {"<clipPath id='a' clip-path='url(#c)'><rect x='1' width='3' height='1'/></clipPath>"
+       "<clipPath id='b' clip-path='url(#a)'><rect width='3' height='1'/></clipPath>"
+       "<clipPath id='c' clip-path='url(#b)' clipPathUnits='objectBoundingBox'><rect x='.25' width='.75' "
+       "height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       ".KK."},
+      {"<style>#c {clip-path: url(#d)}</style><clipPath id='d'><rect x='1' width='2' height='1'/></clipPath>"
+       "<clipPath id='c'><rect x='2' width='2' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       "..K."},
+      {"<style>.s {clip-path: url(#d)}</style><clipPath id='d'><rect x='1' width='2' height='1'/></clipPath>"
+       "<clipPath id='c'><rect class='s' x='2' width='2' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
+       "..K."},
       {"<clipPath id='c'/><ALL clip-path='url(#c)'/><DOT clip-path='url(#none)' mask='url(#c)'/>", "K..."},
       {"<mask id='m'><DOT fill='white'/><DOT x='1' fill='black'/><DOT x='2' fill='white' "
        "opacity='.5'/></mask>"

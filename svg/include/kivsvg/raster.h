@@ -42,11 +42,17 @@ class TSVGRasterizer {
     int Order;  // Its place among the edges as they were added.
   };
 
-  // Where an edge of FEdges crosses the current sub-scanline.
+  // Where an edge of FEdges crosses the current sub-scanline, with what the walk down the lines needs of the
+  // edge, so that it need not look the edge up.
   struct TCrossing {
     double X;
+    double Step;
+    double Y1;
     int Edge;
     int Winding;
+
+    // Along x, and where two meet, in the order of their edges.
+    bool operator<(const TCrossing& other) const { return X != other.X ? X < other.X : Edge < other.Edge; }
   };
 
   struct TRowEnds;
@@ -54,7 +60,7 @@ class TSVGRasterizer {
   void BuildEdges(const TSVGPolyPath& poly);
   void AddEdge(TSVGPoint from, TSVGPoint to);
   void CollectCrossings(double y);
-  void SortCrossings();
+  void SortCrossings(std::vector<TCrossing>::iterator begin, std::vector<TCrossing>::iterator end);
   double LineY(int row, int line) const;
   int PlainLines(int row, int line) const;
   TRowEnds RowEnds();
@@ -78,7 +84,8 @@ class TSVGRasterizer {
   std::vector<TEdge> FEdges;
   size_t FNextEdge = 0;
   std::vector<TCrossing> FCrossings;
-  double FNextEvent = 0;  // Where the next edge starts or the first of the crossings ends.
+  std::vector<TCrossing> FMerged;  // Where the crossings of new edges are merged with the others.
+  double FNextEvent = 0;           // Where the next edge starts or the first of the crossings ends.
 
   // Of the current row. Columns count from FClipLeft.
   std::vector<int32_t> FCover;       // Changes of coverage from one column to the next, in fixed point.

@@ -111,7 +111,7 @@ class TSVGImageSource final : public ISVGImageSource {
   const kiv::TKivCustomImage* FImage;
 };
 
-// Reads Base64 "data:" URIs and ANY regular local file that a document names. It knows PNG, whose gamma it
+// Reads "data:" URIs and ANY regular local file that a document names. It knows PNG, whose gamma it
 // corrects, and the formats whose readers the program has registered. Each image is decoded once and lives as
 // long as the resolver. For one thread at a time.
 class TSVGFileImageResolver : public ISVGImageResolver {

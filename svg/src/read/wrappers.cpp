@@ -47,9 +47,11 @@ std::string SVGDataURIHead(std::string_view uri) {
   return kiv::ReplaceAll(kiv::LowerCase(rest.substr(0, rest.find(','))), " ", "");
 }
 
+// Without a media type the data may still be SVG, which only reading it tells.
 bool SVGDataURIHoldsSVG(std::string_view uri) {
   const std::string head = SVGDataURIHead(uri);
-  return head.starts_with("image/svg+xml") || head.starts_with("text/xml+svg");
+  return head.starts_with("image/svg+xml") || head.starts_with("text/xml+svg") ||
+         (SVGIsDataURI(uri) && kiv::Contains(uri, ',') && (head.empty() || head.starts_with(';')));
 }
 
 std::string SVGDataURIBody(std::string_view uri) {

@@ -24,13 +24,11 @@ void TFrame::RenderShielded(const TSVGElement& element, const TSVGRenderState& s
   const TLazyBox box([&] { return BoundsOf(element, state); });
   // A clip that the backend keeps would also clip what the filter reads, which SVG clips only after it.
   const bool filtered = !state.Style.Filter.empty() && Can(bcFilter);
-  const TSVGElement* const single = clip && !filtered ? SingleClipShape(*clip) : nullptr;
-  InLayer(mask || !single, {}, 1, [&] {
-    if (single) {
-      const TSVGRenderState shape = StateOf(*single, ContentState(*clip, "clipPathUnits", state, box));
-      const TScratchPath path(FPaths);
-      if (!BuildShape(*single, shape, *path)) path->Clear();
-      InClip(*path, shape.Matrix, shape.Style.ClipRule, [&] { RenderFiltered(element, state); });
+  const std::vector<TClipShape> shapes =
+      clip && !filtered ? ClipShapeChain(*clip, state, box) : std::vector<TClipShape>();
+  InLayer(mask || (clip && shapes.empty()), {}, 1, [&] {
+    if (!shapes.empty()) {
+      InClipShapes(shapes, [&] { RenderFiltered(element, state); });
     } else {
       RenderFiltered(element, state);
       if (clip) RenderClipAsMask(*clip, state, box);
@@ -39,12 +37,38 @@ void TFrame::RenderShielded(const TSVGElement& element, const TSVGRenderState& s
   });
 }
 
-const TSVGElement* TFrame::SingleClipShape(const TSVGElement& clipPath) {
-  const TSVGElement* const shape = clipPath.FirstElementChild();
-  const bool isSingle = shape && !shape->NextElementSibling() && IsSVGShapeElement(*shape) &&
-                        !clipPath.HasAttribute("clip-path") && !shape->HasAttribute("clip-path") &&
-                        SVGDrawsSilhouette(StyleOf(*shape));
-  return isSingle ? shape : nullptr;
+// A clip path of one plain shape, which may itself be clipped by another such, and so on: the backend keeps
+// them all as clips, each of which holds a byte for every pixel that it touches, where a mask would hold a
+// layer. Empty for any other.
+std::vector<TFrame::TClipShape> TFrame::ClipShapeChain(const TSVGElement& clipPath,
+                                                       const TSVGRenderState& user, const TLazyBox& box) {
+  std::vector<TClipShape> chain;
+  for (const TSVGElement* clip = &clipPath; clip;) {
+    const TSVGElement* const shape = clip->FirstElementChild();
+    if (!shape || shape->NextElementSibling() || !IsSVGShapeElement(*shape) ||
+        chain.size() >= MaxClipMaskDepth)
+      return {};
+    const TSVGRenderState content = ContentState(*clip, "clipPathUnits", user, box);
+    TSVGRenderState shapeState = StateOf(*shape, content);
+    // A shape clipped itself, by its attribute or by CSS, is drawn as a mask.
+    if (!shapeState.Style.ClipPath.empty() || !SVGDrawsSilhouette(shapeState.Style)) return {};
+    chain.push_back({shape, std::move(shapeState)});
+    const TSVGElement* const further = ReferencedElement(*clip, content.Style.ClipPath, ekClipPath);
+    // Clipping by one clip path twice changes nothing.
+    const bool repeats = std::ranges::any_of(
+        chain, [&](const TClipShape& known) { return further && known.Shape->Parent() == further; });
+    clip = repeats ? nullptr : further;
+  }
+  return chain;
+}
+
+void TFrame::InClipShapes(std::span<const TClipShape> shapes, const std::function<void()>& draw) {
+  if (shapes.empty()) return draw();
+  const TScratchPath path(FPaths);
+  const TClipShape& first = shapes.front();
+  if (!BuildShape(*first.Shape, first.State, *path)) path->Clear();
+  InClip(*path, first.State.Matrix, first.State.Style.ClipRule,
+         [&] { InClipShapes(shapes.subspan(1), draw); });
 }
 
 // The state of the content of a clip path or a mask. A mask's content inherits from the element that uses it;

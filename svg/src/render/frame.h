@@ -112,7 +112,13 @@ class TFrame {
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);
-  const TSVGElement* SingleClipShape(const TSVGElement& clipPath);
+  struct TClipShape {
+    const TSVGElement* Shape;
+    TSVGRenderState State;
+  };
+  std::vector<TClipShape> ClipShapeChain(const TSVGElement& clipPath, const TSVGRenderState& user,
+                                         const TLazyBox& box);
+  void InClipShapes(std::span<const TClipShape> shapes, const std::function<void()>& draw);
   TSVGRenderState ContentState(const TSVGElement& owner, std::string_view unitsName,
                                const TSVGRenderState& user, const TLazyBox& box);
   void RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box);
@@ -151,6 +157,8 @@ class TFrame {
   // The reference with the element's xml:base applied, for a resolver given the base URI of its document.
   std::string PlacedReference(const TSVGElement& element, std::string_view reference) const;
   const TSVGDocument* ExternalDocumentOf(const TSVGElement& element, std::string_view path);
+  TSVGDocument* ResolveDocument(std::string_view path, std::string_view placed, const std::string& base,
+                                bool moves);
   bool IsBeingDrawn(const TSVGDocument& document);
   void Import(TSVGElement& copy, const TSVGDocument& source);
   using TGroupAction = std::function<void(const TSVGElement& group)>;
@@ -215,6 +223,16 @@ class TFrame {
   bool FInPattern = false;
   std::vector<const TSVGElement*> FActiveEffects;  // Masks, filters and markers whose content is being drawn.
   std::vector<const TSVGDocument*> FActiveDocuments;
+
+  // How the style resolver reaches other documents: through the frame, which gives each one its place.
+  class TDocumentsOfFrame : public ISVGDocumentResolver {
+   public:
+    explicit TDocumentsOfFrame(TFrame& frame) : FFrame(frame) {}
+    TSVGDocument* ResolveDocument(std::string_view reference, std::string_view baseURI) override;
+
+   private:
+    TFrame& FFrame;
+  } FDocumentsOfStyles{*this};
 
   TPathPool FPaths;
   TSVGPolyPath FFlattened;

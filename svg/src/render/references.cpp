@@ -69,8 +69,9 @@ const TSVGDocument& TFrame::SourceDocument(const TSVGElement& element) const {
 // A document given as a data URI has no place of its own: it takes that of the document that holds it, and
 // with it the folder that it may read.
 const std::string& TFrame::BaseOf(const TSVGDocument& document) const {
-  const auto* const names = kiv::FindValue(FDocumentNames, &document);
-  return names ? names->Base : document.BaseURI;
+  if (const auto* const names = kiv::FindValue(FDocumentNames, &document)) return names->Base;
+  // One that the frame did not read has not told where it lies, and so reads where the frame's own does.
+  return document.BaseURI.empty() ? BaseOf(FDocument) : document.BaseURI;
 }
 
 // The resolvers keep a document to its own folder, which it must not move with xml:base; so they get the
@@ -101,20 +102,34 @@ const TSVGElement* TFrame::ReferencedElement(const TSVGElement& from, std::strin
 }
 
 const TSVGDocument* TFrame::ExternalDocumentOf(const TSVGElement& element, std::string_view path) {
+  return ResolveDocument(path, PlacedReference(element, path), BaseOf(SourceDocument(element)), true);
+}
+
+// Every document that the frame reads comes through here, and so does each data URI learn the place of the
+// document that holds it. The same data may be held by documents in several folders: with `moves` it is
+// drawn in the place of the last, else it keeps the place where it was first met.
+TSVGDocument* TFrame::ResolveDocument(std::string_view path, std::string_view placed, const std::string& base,
+                                      bool moves) {
   if (!FRenderer.Documents || FExternalDepth > MaxExternalDepth || !SpendOnBytes(path.size())) return nullptr;
-  const std::string& base = BaseOf(SourceDocument(element));
-  const TSVGDocument* const document =
-      FRenderer.Documents->ResolveDocument(PlacedReference(element, path), base);
+  TSVGDocument* const document = FRenderer.Documents->ResolveDocument(placed, base);
   if (!document) return nullptr;
-  // The same data may be held by documents in several folders; it is drawn in the place of the last.
   if (SVGIsDataURI(path)) {
-    const std::string name(kiv::Trim(path));
-    FDocumentNames[document] = {name, name, base};
+    if (moves || !FDocumentNames.contains(document)) {
+      const std::string name(kiv::Trim(path));
+      FDocumentNames[document] = {name, name, base};
+    }
   } else if (!FDocumentNames.contains(document)) {
     const std::string& name = document->BaseURI.empty() ? std::string(kiv::Trim(path)) : document->BaseURI;
     FDocumentNames[document] = {name, SVGDocumentKey(name), document->BaseURI};
   }
   return document;
+}
+
+// Paints name other documents from the frame's own, or from copies whose references were given the name of
+// the document that they came from.
+TSVGDocument* TFrame::TDocumentsOfFrame::ResolveDocument(std::string_view reference,
+                                                         std::string_view baseURI) {
+  return FFrame.ResolveDocument(reference, reference, std::string(baseURI), false);
 }
 
 // By name, since a resolver reads the frame's own file as a new document.

@@ -13,42 +13,30 @@ std::string SVGDocumentKey(std::string_view reference) {
 }
 
 std::string TSVGFileStyleSheetResolver::ResolveStyleSheet(std::string_view href, std::string_view baseURI) {
-  const std::string path = ReadablePathOf(href, baseURI, BaseDirectory, ReadableFolder);
-  if (path.empty() || !kiv::IsRegularFile(path)) return {};
-  ++FLoadCount;
-  return ReadReadableFile(path, baseURI, BaseDirectory, ReadableFolder, MaxImportBytes).value_or("");
+  const TReadableFile file(href, {baseURI, BaseDirectory, ReadableFolder});
+  if (!file) return {};
+  TReadableFile::TContent content = file.Read(MaxImportBytes);
+  if (content.Opened) ++FLoadCount;
+  return std::move(content.Bytes).value_or("");
 }
 
+// A data URI must hold SVG; a file is taken for SVG whatever its name.
 TSVGDocument* TSVGFileDocumentResolver::ResolveDocument(std::string_view reference,
                                                         std::string_view baseURI) {
-  reference = kiv::Trim(reference);
-  const bool isData = SVGIsDataURI(reference);
-  const std::string path = isData ? "" : ReadablePathOf(reference, baseURI, BaseDirectory, ReadableFolder);
-  if (!isData && path.empty()) return nullptr;
-  if (const auto* known = kiv::FindValue(FCache, isData ? reference : path)) return known->get();
-  if (isData) return FCache.emplace(reference, ReadSVGDataURI(reference)).first->second.get();
-  if (!kiv::IsRegularFile(path)) return nullptr;
-
-  ++FLoadCount;
-  std::unique_ptr<TSVGDocument>& document = FCache[path];
-  try {
-    if (const auto content =
-            ReadReadableFile(path, baseURI, BaseDirectory, ReadableFolder, MaxDocumentBytes)) {
-      document = ReadSVGString(*content);
-      document->BaseURI = path;
-    }
-  } catch (const kiv::EError&) {
-    return nullptr;
-  }
-  return document.get();
+  const TReferencedContent content(reference, {baseURI, BaseDirectory, ReadableFolder});
+  if (content.IsData() && !SVGDataURIHoldsSVG(content.Key())) return nullptr;
+  return CachedContent(FCache, content, MaxDocumentBytes, FLoadCount, [&](std::string_view text) {
+    std::unique_ptr<TSVGDocument> document = ReadSVGString(text);
+    if (!content.IsData()) document->BaseURI = content.Path();
+    return document;
+  });
 }
 
 std::string TSVGFileFontResolver::ResolveFontFile(std::string_view url, std::string_view baseURI) {
   if (kiv::Trim(url).empty()) return {};
   ++FRequestCount;
-  std::string path = ReadablePathOf(url, baseURI, BaseDirectory, ReadableFolder);
-  if (!path.empty()) path = ResolvedReadablePath(path, baseURI, BaseDirectory, ReadableFolder);
-  if ((path.empty() || !kiv::IsRegularFile(path)) && !FontDirectory.empty()) {
+  std::string path = TReadableFile(url, {baseURI, BaseDirectory, ReadableFolder}).OpenableRealName();
+  if (path.empty() && !FontDirectory.empty()) {
     path = kiv::JoinPath(FontDirectory, kiv::ExtractFileName(kiv::Trim(url)));
   }
   if ((path.empty() || !kiv::IsRegularFile(path)) && OnFontFileNeeded) {

@@ -24,7 +24,7 @@ TFrame::~TFrame() {
 }
 
 void TFrame::Render(const TSVGMatrix& base, const TSVGRect& viewport) {
-  FStyles.DocumentResolver = FRenderer.Documents;
+  FStyles.DocumentResolver = FRenderer.Documents ? &FDocumentsOfStyles : nullptr;
   FStyles.StyleSheetResolver = FRenderer.StyleSheets;
   FStyles.BaseOf = [this](const TSVGDocument& document) { return BaseOf(document); };
   FStyles.SetLinkHistory(FRenderer.LinkHistory);

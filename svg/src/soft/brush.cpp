@@ -88,14 +88,18 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
   if (IsSolid()) return std::fill(colors.begin(), colors.end(), FColor);
   // The offsets of a run first, in a loop that the processor can overlap, then their colours.
   constexpr size_t Run = 64;
-  constexpr size_t TableWorth = 16 * 4096;  // Pixels of a brush, a few times what making a table takes.
-  if (!FColors.HasTable() && FShaded < TableWorth && (FShaded += colors.size()) >= TableWorth) {
+  // Pixels of a brush, a few times what making a table takes: two colours for each step.
+  const size_t steps = FColors.TableSteps();
+  const size_t tableWorth = steps > 0 ? std::max<size_t>(16 * 4096, 8 * steps) : 0;
+  if (tableWorth > 0 && !FColors.HasTable() && FShaded < tableWorth &&
+      (FShaded += colors.size()) >= tableWorth) {
     FColors.MakeTable();
   }
   const bool linear = FColors.Gradient().Kind == pkLinearGradient;
   std::array<double, Run> offsets;
   double lastOffset = NAN;  // Along a row of a vertical gradient it never changes.
   TSVGColor last;
+  size_t hint = 1;
   for (size_t first = 0; first < colors.size(); first += Run) {
     const size_t count = std::min(Run, colors.size() - first);
     if (linear) {
@@ -109,7 +113,7 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
       continue;
     }
     for (size_t i = 0; i < count; ++i) {
-      if (offsets[i] != lastOffset) last = FColors.At(lastOffset = offsets[i]);
+      if (offsets[i] != lastOffset) last = FColors.At(lastOffset = offsets[i], hint);
       colors[first + i] = last;
     }
   }

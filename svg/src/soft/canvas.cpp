@@ -81,6 +81,10 @@ size_t CrossingWorkOf(const TSVGPolyPath& poly, const TPixelBox& box) {
   return edgeRows - 2 * rows > SIZE_MAX / cost ? SIZE_MAX : (edgeRows - 2 * rows) * cost;
 }
 
+// What a point of an outline takes, in pixels of a translucent fill, beyond the first of a shape.
+constexpr size_t PointWork = 64;
+constexpr size_t FreePoints = 128;
+
 }  // namespace
 
 void TCanvas::Open(kiv::TKivCustomImage& target) {
@@ -102,8 +106,12 @@ TPlane& TCanvas::Surface(const TPixelBox& box) {
   return plane;
 }
 
+// Each point of an outline was made by flattening or stroking, and becomes an edge that the rasteriser sorts
+// and follows: for a small shape of many points, that is most of the work. The pixels of a shape pay for the
+// first of them.
 void TCanvas::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box,
                         TSVGSpanEvent onSpan) {
+  FAccount.Charge(poly.TotalPointCount() - std::min(poly.TotalPointCount(), FreePoints), PointWork);
   FAccount.Charge(CrossingWorkOf(poly, box), Rasterizer.SubSamples());
   Rasterizer.SetClip(box.Left, box.Top, box.Right, box.Bottom);
   Rasterizer.OnSpan = std::move(onSpan);

@@ -20,25 +20,37 @@ TGradientColors::TGradientColors(TSVGGradient gradient) : FGradient(std::move(gr
     FSorted = FSorted && (FStops.empty() || FStops.back().Offset <= stop.Offset);
     FStops.push_back({stop.Offset, color, {channel(color.Red), channel(color.Green), channel(color.Blue)}});
   }
+  FTableSteps = FSorted && !FStops.empty() ? StepsFor(FStops) : 0;
+  FStepsAsDouble = static_cast<double>(FTableSteps);
+}
+
+// The steps that give every interval between stops four at least: a power of two, so that each entry lies
+// exactly at i / steps. None beyond the largest table, nor for stops that meet, as at a hard edge.
+size_t TGradientColors::StepsFor(std::span<const TStop> stops) {
+  double narrowest = 1;
+  for (size_t i = 1; i < stops.size(); ++i)
+    narrowest = std::min(narrowest, stops[i].Offset - stops[i - 1].Offset);
+  if (!(narrowest * static_cast<double>(MaxTableSteps) >= 4)) return 0;
+  size_t steps = MinTableSteps;
+  while (narrowest * static_cast<double>(steps) < 4) steps *= 2;
+  return steps;
 }
 
 // A colour between two entries of the table is compared with its nearest entry. Between stops the colours are
 // smooth, so the midpoints bound the error; a change too fast for that leaves the gradient without a table.
 void TGradientColors::MakeTable() {
-  if (!FSorted || FStops.empty() || HasTable()) return;
-  for (size_t i = 1; i < FStops.size(); ++i) {
-    if (FStops[i].Offset - FStops[i - 1].Offset < 4.0 / TableSteps) return;
-  }
+  if (FTableSteps == 0 || HasTable()) return;
   constexpr int Tolerance = 64;  // A quarter of an 8-bit step.
   const auto near = [](TSVGColor a, TSVGColor b) {
     return std::abs(a.Red - b.Red) <= Tolerance && std::abs(a.Green - b.Green) <= Tolerance &&
            std::abs(a.Blue - b.Blue) <= Tolerance && std::abs(a.Alpha - b.Alpha) <= Tolerance;
   };
-  std::vector<TSVGColor> table(TableSteps + 1);
-  table[0] = AtSpread(0);
-  for (int i = 1; i <= TableSteps; ++i) {
-    table[i] = AtSpread(static_cast<double>(i) / TableSteps);
-    const TSVGColor middle = AtSpread((i - 0.5) / TableSteps);
+  std::vector<TSVGColor> table(FTableSteps + 1);
+  size_t hint = 1;
+  table[0] = AtSpread(0, hint);
+  for (size_t i = 1; i <= FTableSteps; ++i) {
+    const TSVGColor middle = AtSpread((static_cast<double>(i) - 0.5) / FStepsAsDouble, hint);
+    table[i] = AtSpread(static_cast<double>(i) / FStepsAsDouble, hint);
     if (!near(middle, table[i - 1]) || !near(middle, table[i])) return;
   }
   FTable = std::move(table);
@@ -62,7 +74,7 @@ size_t TGradientColors::FromTablePadded(std::span<const double> offsets, std::sp
     if (_mm_movemask_pd(_mm_cmpunord_pd(offset, offset)) != 0) break;
     const __m128d t = _mm_min_pd(_mm_max_pd(offset, _mm_setzero_pd()), _mm_set1_pd(1));
     const __m128i index =
-        _mm_castpd_si128(_mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(TableSteps)), _mm_set1_pd(RoundingBias)));
+        _mm_castpd_si128(_mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(FStepsAsDouble)), _mm_set1_pd(RoundingBias)));
     colors[i] = FTable[static_cast<uint32_t>(_mm_cvtsi128_si32(index))];
     colors[i + 1] = FTable[static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(index, index)))];
   }
@@ -71,8 +83,10 @@ size_t TGradientColors::FromTablePadded(std::span<const double> offsets, std::sp
 #endif
 
 size_t TGradientColors::FindIntervalEnd(double t) const {
-  const auto to = std::ranges::find_if(FStops, [t](const TStop& stop) { return t <= stop.Offset; });
-  return FLastEnd = to - FStops.begin();
+  const auto before = [t](const TStop& stop) { return stop.Offset < t; };
+  const auto to =
+      FSorted ? std::ranges::partition_point(FStops, before) : std::ranges::find_if_not(FStops, before);
+  return static_cast<size_t>(to - FStops.begin());
 }
 
 }  // namespace kivsvg

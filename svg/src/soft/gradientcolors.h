@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <span>
@@ -14,27 +15,34 @@
 namespace kivsvg {
 
 // Gives the colour of TSVGGradient::ColorAt, bit for bit, with less work: each stop's colour is worked out
-// once, in the colour space of the interpolation, and the interval that held the last offset is tried first,
-// since neighbouring pixels lie close together.
+// once, in the colour space of the interpolation, and the interval of an offset is found by bisection.
 class TGradientColors {
  public:
   explicit TGradientColors(TSVGGradient gradient = {});
 
   const TSVGGradient& Gradient() const { return FGradient; }
 
-  TSVGColor At(double offset) const { return AtSpread(FGradient.ApplySpread(offset)); }
+  // `hint` is the caller's, from 1 at first: it keeps the interval of the last offset, which is tried first,
+  // since neighbouring pixels lie close together.
+  TSVGColor At(double offset, size_t& hint) const { return AtSpread(FGradient.ApplySpread(offset), hint); }
+  TSVGColor At(double offset) const {
+    size_t hint = 1;
+    return At(offset, hint);
+  }
 
-  // Where many pixels are to be shaded, a table of colours saves the work of mixing each. Its colours differ
-  // from those of At by less than a quarter of an 8-bit step, or there is none: a gradient whose colours
-  // change faster, as at a hard edge, keeps to At.
+  // Where many pixels are to be shaded, a table of colours saves the work of mixing each. It has at least
+  // four entries between any two stops, and its colours differ from those of At by less than a quarter of an
+  // 8-bit step, or there is none: a gradient whose colours change faster, as at a hard edge, keeps to At.
   void MakeTable();
   bool HasTable() const { return !FTable.empty(); }
+  // The entries that a table would have, less one; 0 where there can be none.
+  size_t TableSteps() const { return FTableSteps; }
 
   // At(offset) from the table for each of a run of offsets; `colors` holds at least as many.
   void FromTable(std::span<const double> offsets, std::span<TSVGColor> colors) const;
 
  private:
-  static constexpr int TableSteps = 4096;
+  static constexpr size_t MinTableSteps = 4096, MaxTableSteps = size_t{1} << 18;
   // Added to a number from 0 to 2^52, leaves it rounded to an integer, ties to even, in the low bits.
   static constexpr double RoundingBias = 0x1p52;
 
@@ -42,17 +50,22 @@ class TGradientColors {
   TSVGColor FromTableSpread(double t) const {
     if (!(t >= 0 && t <= 1)) [[unlikely]]
       return AtSpread(t);  // NaN
-    return FTable[static_cast<uint32_t>(std::bit_cast<uint64_t>(t * TableSteps + RoundingBias))];
+    return FTable[static_cast<uint32_t>(std::bit_cast<uint64_t>(t * FStepsAsDouble + RoundingBias))];
   }
 
   // The pairs of a padded run that FromTable can look up at once; returns how many offsets it did.
   size_t FromTablePadded(std::span<const double> offsets, std::span<TSVGColor> colors) const;
 
   TSVGColor AtSpread(double t) const {
+    size_t hint = 1;
+    return AtSpread(t, hint);
+  }
+
+  TSVGColor AtSpread(double t, size_t& hint) const {
     if (FStops.empty()) return TSVGColor::Transparent();
     if (t <= FStops.front().Offset) return FStops.front().Color;
     if (!(t < FStops.back().Offset)) return FStops.back().Color;
-    return Between(t, IntervalEnd(t));
+    return Between(t, hint = IntervalEnd(t, hint));
   }
 
   struct TStop {
@@ -61,11 +74,17 @@ class TGradientColors {
     std::array<double, 3> Channels;  // Red, green and blue as they are interpolated.
   };
 
-  // The first stop at or after t, where the first stop lies below t and the last one above it.
-  size_t IntervalEnd(double t) const {
-    const bool near = FSorted && FLastEnd < FStops.size() && FStops[FLastEnd - 1].Offset < t &&
-                      t <= FStops[FLastEnd].Offset;
-    return near ? FLastEnd : FindIntervalEnd(t);
+  static size_t StepsFor(std::span<const TStop> stops);
+
+  // The first stop at or after t, where the first stop lies below t and the last one above it. The interval
+  // that ends at `hint` and the few after it are tried first: a pixel may pass more than one.
+  size_t IntervalEnd(double t, size_t hint) const {
+    if (FSorted && hint >= 1 && FStops[hint - 1].Offset < t) {
+      for (size_t end = hint; end < std::min(hint + 4, FStops.size()); ++end) {
+        if (t <= FStops[end].Offset) return end;
+      }
+    }
+    return FindIntervalEnd(t);
   }
   size_t FindIntervalEnd(double t) const;
 
@@ -85,8 +104,9 @@ class TGradientColors {
   TSVGGradient FGradient;
   std::vector<TStop> FStops;
   bool FSorted = true;
-  mutable size_t FLastEnd = 1;
-  std::vector<TSVGColor> FTable;  // At i / TableSteps, for i from 0 to TableSteps.
+  size_t FTableSteps = 0;
+  double FStepsAsDouble = 0;
+  std::vector<TSVGColor> FTable;  // At i / FTableSteps, for i from 0 to FTableSteps.
 };
 
 }  // namespace kivsvg

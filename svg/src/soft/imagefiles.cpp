@@ -39,14 +39,6 @@ void CorrectGamma(kiv::TKivCustomImage& image, double gamma) {
     pixel = {table[pixel.Red], table[pixel.Green], table[pixel.Blue], pixel.Alpha};
 }
 
-std::string DataOf(std::string_view uri) {
-  constexpr std::string_view Marker = ";base64,";
-  const size_t marker = uri.find(Marker);
-  kiv::TBytes bytes;
-  if (marker != uri.npos) kiv::TryDecodeBase64(uri.substr(marker + Marker.size()), bytes);
-  return std::string(kiv::AsText(bytes));
-}
-
 // Null if the format is unknown or the image has more than `maxPixels`.
 std::unique_ptr<TSVGImageSource> Decode(std::string_view file, int64_t maxPixels) {
   const auto fits = [&](kiv::TKivImageSize size) { return int64_t{size.Width} * size.Height <= maxPixels; };
@@ -75,26 +67,17 @@ bool TSVGImageSource::GetRow(int y, int x, int count, TSVGColor* dest) const {
 }
 
 ISVGImageSource* TSVGFileImageResolver::ResolveImage(std::string_view reference, std::string_view baseURI) {
-  reference = kiv::Trim(reference);
-  const bool isData = reference.starts_with("data:");
-  const std::string path = isData ? "" : ReadablePathOf(reference, baseURI, FBaseDirectory, ReadableFolder);
-  if (reference.empty() || (!isData && path.empty())) return nullptr;
-  const std::string_view name = isData ? reference : path;
-  if (const auto* known = kiv::FindValue(FImages, name)) return known->get();
-  if (!isData && !kiv::IsRegularFile(path)) return nullptr;
-
-  std::unique_ptr<TSVGImageSource>& source = FImages[std::string(name)];
+  const TReferencedContent content(reference, {baseURI, FBaseDirectory, ReadableFolder});
   const int64_t room = std::min<int64_t>(MaxSurfacePixels, (MaxSurfaceBytes - FBytesHeld) / sizeof(TPixel));
-  try {
-    const auto file = isData
-                          ? DataOf(reference)
-                          : ReadReadableFile(path, baseURI, FBaseDirectory, ReadableFolder, MaxDocumentBytes);
-    if (file) source = Decode(*file, room);
-  } catch (const kiv::EError&) {
-    return nullptr;  // An image that cannot be read is not drawn.
-  }
-  if (source) FBytesHeld += source->Image().Pixels().size_bytes();
-  return source.get();
+  int files = 0;
+  size_t bytes = 0;
+  TSVGImageSource* const source = CachedContent(FImages, content, MaxDocumentBytes, files, [&](auto file) {
+    std::unique_ptr<TSVGImageSource> decoded = Decode(file, room);
+    bytes = decoded ? decoded->Image().Pixels().size_bytes() : 0;
+    return decoded;
+  });
+  FBytesHeld += bytes;
+  return source;
 }
 
 }  // namespace kivsvg

@@ -41,13 +41,21 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   if (box.IsEmpty()) return;
   FAccount.Charge(box.Area(), 8);  // Each pixel takes about as long as laying eight of a fill.
   TPlane& plane = Surface(box);
+  uint16_t lastAlpha = 0;  // Outside a clip's edges, the pixels of one alpha are laid with one alpha.
+  uint16_t laidAlpha = 0;
   for (int y = box.Top; y < box.Bottom; ++y) {
     const TPixel* const in = layer.Plane.At(box.Left, y);
     const uint8_t* const mask = clip.At(box.Left, y);
     TPixel* const out = plane.At(box.Left, y);
     for (int i = 0; i < box.Width(); ++i) {
-      if (in[i].Alpha != 0)
-        BlendPixel(out[i], in[i], LayerAlpha(layer, in[i], mask ? mask + i : nullptr), Interpolation);
+      if (in[i].Alpha == 0) continue;
+      if (mask && mask[i] != 255) {
+        BlendPixel(out[i], in[i], LayerAlpha(layer, in[i], mask + i), Interpolation);
+        continue;
+      }
+      if (in[i].Alpha != lastAlpha) laidAlpha = LayerAlpha(layer, in[i], nullptr);
+      lastAlpha = in[i].Alpha;
+      BlendPixel(out[i], in[i], laidAlpha, Interpolation);
     }
   }
 }

@@ -111,24 +111,29 @@ void TSVGRasterizer::AddEdge(TSVGPoint from, TSVGPoint to) {
 }
 
 // An edge crosses the sub-scanlines from Y0 up to, but not at, Y1. While it does, the sub-scanlines follow
-// each other without a gap, so its crossing moves by the same step from one to the next.
+// each other without a gap, so its crossing moves by the same step from one to the next. The crossings that
+// go on keep the order of the last sub-scanline, or nearly, and those of the edges that start are merged
+// with them: sorting all anew would cost a dense path more than the rest of its drawing.
 void TSVGRasterizer::CollectCrossings(double y) {
   double previous = -HUGE_VAL;
   bool rising = true;
   double lowestEnd = HUGE_VAL;
   size_t kept = 0;
   for (size_t i = 0; i < FCrossings.size(); ++i) {
-    const TEdge& edge = FEdges[FCrossings[i].Edge];
-    if (edge.Y1 <= y) continue;
-    lowestEnd = std::min(lowestEnd, edge.Y1);
+    const TCrossing& crossing = FCrossings[i];
+    if (crossing.Y1 <= y) continue;
+    lowestEnd = std::min(lowestEnd, crossing.Y1);
     // Moved before X changes: a copy that reads a value just stored in part waits for it.
-    if (kept != i) FCrossings[kept] = FCrossings[i];
-    const double x = FCrossings[kept].X + edge.Step;
+    if (kept != i) FCrossings[kept] = crossing;
+    const double x = FCrossings[kept].X + FCrossings[kept].Step;
     FCrossings[kept++].X = x;
     rising &= previous < x;
     previous = x;
   }
   FCrossings.resize(kept);
+  if (!rising) SortCrossings(FCrossings.begin(), FCrossings.end());
+  previous = -HUGE_VAL;
+  rising = true;
   for (; FNextEdge < FEdges.size() && FEdges[FNextEdge].Y0 <= y; ++FNextEdge) {
     const TEdge& edge = FEdges[FNextEdge];
     if (edge.Y1 <= y) continue;
@@ -136,26 +141,31 @@ void TSVGRasterizer::CollectCrossings(double y) {
     rising &= previous < x;
     previous = x;
     lowestEnd = std::min(lowestEnd, edge.Y1);
-    FCrossings.push_back({x, static_cast<int>(FNextEdge), edge.Winding});
+    FCrossings.push_back({x, edge.Step, edge.Y1, static_cast<int>(FNextEdge), edge.Winding});
   }
   FNextEvent = std::min(lowestEnd, FNextEdge < FEdges.size() ? FEdges[FNextEdge].Y0 : HUGE_VAL);
-  if (!rising) SortCrossings();
+  const auto added = FCrossings.begin() + static_cast<std::ptrdiff_t>(kept);
+  if (added == FCrossings.end()) return;
+  if (!rising) std::sort(added, FCrossings.end());
+  if (added != FCrossings.begin() && *added < added[-1]) {
+    FMerged.resize(FCrossings.size());
+    std::merge(FCrossings.begin(), added, added, FCrossings.end(), FMerged.begin());
+    FCrossings.swap(FMerged);
+  }
 }
 
 // The order of the previous sub-scanline is nearly right, which suits insertion. When it is not, a general
 // sort takes over.
-void TSVGRasterizer::SortCrossings() {
-  const auto before = [](const TCrossing& a, const TCrossing& b) {
-    return a.X != b.X ? a.X < b.X : a.Edge < b.Edge;
-  };
-  auto movesLeft = 16 * std::ssize(FCrossings);
-  for (auto next = FCrossings.begin(); next != FCrossings.end(); ++next) {
+void TSVGRasterizer::SortCrossings(std::vector<TCrossing>::iterator begin,
+                                   std::vector<TCrossing>::iterator end) {
+  auto movesLeft = 16 * (end - begin);
+  for (auto next = begin; next != end; ++next) {
     const TCrossing crossing = *next;
     auto place = next;
-    for (; place != FCrossings.begin() && before(crossing, place[-1]); --place) *place = place[-1];
+    for (; place != begin && crossing < place[-1]; --place) *place = place[-1];
     *place = crossing;
     movesLeft -= next - place;
-    if (movesLeft < 0) return std::sort(FCrossings.begin(), FCrossings.end(), before);
+    if (movesLeft < 0) return std::sort(begin, end);
   }
 }
 
@@ -177,7 +187,7 @@ int TSVGRasterizer::PlainLines(int row, int line) const {
   const auto inOrder = [&](int lines) {
     double previous = -HUGE_VAL;
     for (const TCrossing& crossing : FCrossings) {
-      const double x = crossing.X + (lines - 1) * FEdges[crossing.Edge].Step;
+      const double x = crossing.X + (lines - 1) * crossing.Step;
       if (!(previous < x)) return false;
       previous = x;
     }
@@ -284,10 +294,10 @@ void TSVGRasterizer::AddStretches(TSVGFillRule rule, int lines) {
     });
   } else {
     ForEachStretch(rule, [&](const TCrossing& from, const TCrossing& to) {
-      ends.AddEnds(from.X, FEdges[from.Edge].Step, lines, 1);
-      ends.AddEnds(to.X, FEdges[to.Edge].Step, lines, -1);
+      ends.AddEnds(from.X, from.Step, lines, 1);
+      ends.AddEnds(to.X, to.Step, lines, -1);
     });
-    for (TCrossing& crossing : FCrossings) crossing.X += (lines - 1) * FEdges[crossing.Edge].Step;
+    for (TCrossing& crossing : FCrossings) crossing.X += (lines - 1) * crossing.Step;
   }
   KeepRowEnds(ends);
 }

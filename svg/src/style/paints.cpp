@@ -75,18 +75,23 @@ void TSVGStyleResolver::ApplyPaint(TSVGPaint& paint, std::string_view text, TSVG
   const TSVGElement* const atHome = home && home != FDocument ? home->ResolveReference(reference) : nullptr;
   TSVGPaint parsed;
   if (!TSVGPaintStyleHelper::TryParse(parsed, text, currentColor, atHome ? home : FDocument)) return;
-  if (parsed.Kind == spServer) parsed.Server = PaintServerOf(atHome ? atHome : PaintTargetOf(reference));
+  if (parsed.Kind == spServer)
+    parsed.Server = PaintServerOf(atHome ? atHome : PaintTargetOf(reference, home));
   if (parsed.Kind == spServer && !parsed.Server)
     parsed = parsed.Fallback == pfAbsent ? TSVGPaint::None() : parsed.Resolved();
   paint = parsed;
 }
 
-const TSVGElement* TSVGStyleResolver::PaintTargetOf(std::string_view reference) {
+// A document named by a value written in another document lies where that one says, not where the loaded
+// one does.
+const TSVGElement* TSVGStyleResolver::PaintTargetOf(std::string_view reference, const TSVGDocument* home) {
   if (!FDocument) return nullptr;
   const std::string_view path = SVGReferencePath(reference);
   if (path.empty()) return FDocument->ResolveReference(reference);
+  if (!DocumentResolver) return nullptr;
+  const TSVGDocument& writer = home ? *home : *FDocument;
   const TSVGDocument* other =
-      DocumentResolver ? DocumentResolver->ResolveDocument(path, FDocument->BaseURI) : nullptr;
+      DocumentResolver->ResolveDocument(path, BaseOf ? BaseOf(writer) : writer.BaseURI);
   return other ? other->ElementByID(SVGReferenceFragment(reference)) : nullptr;
 }
 

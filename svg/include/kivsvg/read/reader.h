@@ -49,7 +49,7 @@ std::unique_ptr<TSVGDocument> ReadSVGString(std::string_view data);
 std::unique_ptr<TSVGDocument> ReadSVGDataURI(std::string_view uri);
 
 // Data URIs (RFC 2397). The head is what stands before the comma, in lower case and without blanks; the body
-// is decoded, and empty if it cannot be.
+// is decoded, and empty if it cannot be. A URI without a media type may hold SVG.
 bool SVGIsDataURI(std::string_view text);
 std::string SVGDataURIHead(std::string_view uri);
 bool SVGDataURIHoldsSVG(std::string_view uri);

@@ -59,8 +59,9 @@ class TSVGStyleResolver {
   void ApplyPaint(TSVGPaint& paint, std::string_view text, TSVGColor currentColor,
                   const TSVGDocument* home = nullptr);
 
-  // The element that a reference names, in this or another document; or null.
-  const TSVGElement* PaintTargetOf(std::string_view reference);
+  // The element that a reference names, in this or another document; or null. A reference to another
+  // document is relative to `home`, where the value was written, or without one to the loaded document.
+  const TSVGElement* PaintTargetOf(std::string_view reference, const TSVGDocument* home = nullptr);
 
   // The server of a gradient or pattern that has an id, made on first use; or null.
   const ISVGPaintServer* PaintServerOf(const TSVGElement* element);
