@@ -327,6 +327,62 @@ TEST_F(Terminal, SendsThePasteThatWaitsInLargeWrites) {
   EXPECT_LE(Host->Writes, 3);
 }
 
+TEST_F(Terminal, BracketsAPasteOnlyWhenTheHostAsksAndNeverPassesItsBounds) {
+  // A bound inside the text is dropped, and one outside a paste is no key.
+  const std::string paste = "\033[200~ls\r\033[200~rm \033[1;2A\033[201~x\033[201~";
+  EXPECT_EQ(Typed(paste), "ls\rrm \033[1;2Ax");
+  Receive("\033[?2004h");
+  EXPECT_EQ(Typed(paste), "\033[200~ls\rrm \033[1;2A\033[201~x");
+  Decoder.Decode("\033[200~a\033[20");
+  EXPECT_EQ(Sent(), "\033[200~a");  // The end may have yet to come.
+  Decoder.Decode("1~b");
+  EXPECT_EQ(Sent(), "\033[201~b");
+  Receive("\033c");
+  EXPECT_EQ(Typed(paste), "ls\rrm \033[1;2Ax");
+}
+
+// Keys from a text, made as they are taken, as a terminal delivers a paste.
+struct TPasteKeyboard : TTerminalKeyboardInput {
+  bool IsEventAvailable() override { return Taken < Text.size(); }
+  TKeyEvent GetEvent() override { return {.UnicodeChar = static_cast<char16_t>(Text[Taken++])}; }
+
+  std::string Text;
+  size_t Taken = 0;
+};
+
+struct Paste : testing::Test {
+  const kiv::test::TTempFolder Folder;
+  TMemoryView View;
+  TPasteKeyboard Keyboard;
+  TTerminalPointingDeviceInput_Mouse Mouse{View.Driver()};
+  TTerminal Terminal{View, Keyboard, Mouse};
+};
+
+TEST_F(Paste, OfAnySizeReachesAHostThatEchoesItWhole) {
+  std::string expected;
+  for (int line = 0; expected.size() < 20'000'000; ++line) expected += fmt::format("{:078}\n", line);
+  Keyboard.Text = expected;
+  std::ranges::replace(Keyboard.Text, '\n', '\r');
+  Keyboard.Text += '\004';
+  Terminal.Connection = std::make_shared<TPty>(
+      "sh", std::vector<std::string>{"-c", "cat > \"$0\"", Folder.PathOf("pasted")}, 80, 24);
+  Terminal.Run();
+  EXPECT_EQ(Keyboard.Taken, Keyboard.Text.size());
+  EXPECT_TRUE(kiv::ReadFile(Folder.PathOf("pasted")) == expected);
+}
+
+TEST_F(Paste, WaitsForAHostThatDoesNotReadWhileTheScreenGoesOn) {
+  Keyboard.Text.assign(1'000'000, 'x');
+  const char* script =
+      "stty raw -echo; printf ready; sleep 0.5; printf done; sleep 1; : > \"$0\"; cat >/dev/null";
+  Terminal.Connection =
+      std::make_shared<TPty>("sh", std::vector<std::string>{"-c", script, Folder.PathOf("reading")}, 20, 5);
+  bool closed = false;
+  while (Terminal.Model().RowText(0) != "readydone") Terminal.Update(closed);
+  EXPECT_FALSE(kiv::FileExists(Folder.PathOf("reading")));
+  EXPECT_LT(Keyboard.Taken, 200'000u);  // What waits is bounded.
+}
+
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {
   Receive("old");
   Paint();

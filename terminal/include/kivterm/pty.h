@@ -51,9 +51,10 @@ class TTerminalInputOutputConnection_UnixPty : public ITerminalInputOutputConnec
   bool IsClosed() override { return FPty.HasEnded(); }
   ptrdiff_t Read(std::span<char> buffer) override;
 
-  // Waits until the child has taken everything, and meanwhile keeps its output for Read. Gives up if the
-  // child goes away, or writes MaxBufferedBytes without reading.
+  // Waits until the child has taken everything, and meanwhile keeps its output for Read. Returns early if the
+  // child goes away; raises ETerminal if it writes MaxBufferedBytes without reading, rather than lose bytes.
   void Write(std::string_view bytes) override;
+  size_t WriteAvailable(std::string_view bytes) override;
 
   void Resize(int width, int height) override { FPty.Resize(width, height); }
 

@@ -237,6 +237,7 @@ bool TOutputFilter::ParseParameters(std::string_view text, std::string& normaliz
 void TOutputFilter::TrackModes(std::string_view leader, bool on) {
   for (const int mode : FParameters) {
     if (leader == "?" && mode == 1) SetMode(mfCursorKeysApplication, on);
+    if (leader == "?" && mode == 2004) SetMode(mfBracketedPaste, on);
     if (leader.empty() && mode == 2) SetMode(mfKeyboardLocked, on);
     if (leader.empty() && mode == 12) SetMode(mfLocalEcho, !on);
     if (leader.empty() && mode == 20) SetMode(mfNewLine, on);
