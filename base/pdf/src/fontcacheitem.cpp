@@ -1,6 +1,8 @@
 #include <freetype/freetype.h>
 #include <freetype/ftadvanc.h>
 #include <freetype/ftcid.h>
+#include <freetype/tttables.h>
+#include <freetype/tttags.h>
 
 #include <kiv/core/files.h>
 #include <kiv/core/handle.h>
@@ -19,6 +21,36 @@ constexpr std::string_view CollectionSignature = "ttcf";
 bool IsSingleFont(std::string_view file) {
   const std::string_view signature = file.substr(0, 4);
   return signature == std::string_view("\0\1\0\0", 4) || signature == "true" || signature == CFFSignature;
+}
+
+uint32_t ReadUInt32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// FreeType passes over tables that lie past the end of the file, and over a cut table of widths, so that text
+// would be drawn without glyphs or with each on the last one's spot.
+std::string DamagedTable(std::string_view file, FT_Face face) {
+  constexpr size_t DirectoryStart = 12, RecordSize = 16;
+  const size_t count =
+      file.size() < 6 ? 0 : (static_cast<uint8_t>(file[4]) << 8 | static_cast<uint8_t>(file[5]));
+  if (DirectoryStart + count * RecordSize > file.size()) return "table directory";
+  for (size_t i = 0; i < count; ++i) {
+    const size_t record = DirectoryStart + i * RecordSize;
+    const uint64_t offset = ReadUInt32(file, record + 8), length = ReadUInt32(file, record + 12);
+    if (offset + length > file.size()) return std::string(file.substr(record, 4));
+  }
+  // Without a map of its own, FreeType makes one from the names of the glyphs, which a viewer would not.
+  if (!face->charmap || FT_Get_CMap_Format(face->charmap) < 0) return "cmap";
+  const auto* header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  FT_ULong widths = 0;
+  if (!header || header->number_Of_HMetrics == 0 ||
+      FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, nullptr, &widths) != 0 ||
+      widths < size_t{4} * header->number_Of_HMetrics) {
+    return "hmtx";
+  }
+  return {};
 }
 
 }  // namespace
@@ -49,6 +81,9 @@ TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName) : FFace(std::mak
   if (!FFace->Face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     throw EPDF(Concat("\"", fileName, "\" is not a TrueType or OpenType font"));
   }
+  if (const std::string table = DamagedTable(FFace->File, face); !table.empty()) {
+    throw EPDF(Concat("The font \"", fileName, "\" has a damaged ", table, " table"));
+  }
 }
 
 TKivFontCacheItem::~TKivFontCacheItem() = default;
@@ -77,10 +112,14 @@ TPDFDimensions TKivFontCacheItem::GlyphBounds() const {
           .Bottom = static_cast<double>(box.yMin)};
 }
 
+bool TKivFontCacheItem::IsCIDKeyed() const {
+  FT_Bool keyed = 0;
+  return HasCFFOutlines() && FT_Get_CID_Is_Internally_CID_Keyed(FFace->Face.get(), &keyed) == 0 && keyed;
+}
+
 unsigned TKivFontCacheItem::CharacterId(unsigned glyph) const {
-  // Only CID-keyed CFF fonts number their characters apart from their glyphs.
   FT_UInt id = 0;
-  return HasCFFOutlines() && FT_Get_CID_From_Glyph_Index(FFace->Face.get(), glyph, &id) == 0 ? id : glyph;
+  return IsCIDKeyed() && FT_Get_CID_From_Glyph_Index(FFace->Face.get(), glyph, &id) == 0 ? id : glyph;
 }
 
 }  // namespace kiv

@@ -44,7 +44,7 @@ TPDFCanvasFont::TPDFCanvasFont(TPDFDocument& document, const TCoreFont& font)
     : FCoreFont(font), FDocFontIndex(document.AddFont(font.Name)) {}
 
 TPDFCanvasFont::TPDFCanvasFont(TPDFDocument& document, std::string_view fileName)
-    : FCacheItem(std::make_shared<TKivFontCacheItem>(fileName)),
+    : FCacheItem(document.FontFile(fileName)),
       FDocFontIndex(document.AddFont(FCacheItem, BareName(fileName))) {}
 
 double TPDFCanvasFont::TextPoints(std::string_view text, int size) const {

@@ -49,6 +49,8 @@ class TKivFontCacheItem {
   std::string_view FileContent() const;
   TPDFDimensions GlyphBounds() const;
   bool HasCFFOutlines() const;
+  // CFF outlines that are CID-keyed select glyphs by character ids of their own; other fonts by glyph index.
+  bool IsCIDKeyed() const;
   unsigned CharacterId(unsigned glyph) const;
 
  private:
