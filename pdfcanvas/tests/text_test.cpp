@@ -81,6 +81,29 @@ TEST_F(PDFText, AFontFileThatCannotBeReadRaisesAndACollectionGivesItsFirstFont) 
   EXPECT_THAT(saved.Fonts(), ContainsRegex("wqy-microhei +CID TrueType +Identity-H +yes"));
 }
 
+TEST_F(PDFText, AFontOfACollectionIsChosenByNumberOrFamily) {
+  const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  // A character that is drawn in China otherwise than in Japan.
+  const auto glyph = [&](std::string_view face) {
+    return TKivFontCacheItem(collection, face).GlyphIndex(U'骨');
+  };
+  EXPECT_EQ(glyph("Noto Sans CJK SC"), glyph("2"));
+  EXPECT_NE(glyph("2"), glyph("0"));
+  EXPECT_EQ(glyph(""), glyph("0"));
+  const std::pair<std::string, std::string> missing[] = {
+      {":5000", "has no font 5000"}, {":Times", "no font of the family \"Times\""}, {":", ".ttc:"}};
+  for (const auto& [face, message] : missing) {
+    Canvas.Font() = {.Name = collection + face};
+    EXPECT_THAT([&] { Canvas.TextOut(5, 20, "x"); }, testing::ThrowsMessage<EError>(HasSubstr(message)));
+  }
+  Canvas.Font() = {.Name = collection + ":Noto Sans CJK SC"};
+  Canvas.TextOut(5, 20, "这");
+  const TSavedPDF saved(Document);
+  EXPECT_THAT(saved.Text(), HasSubstr("这"));
+  EXPECT_THAT(saved.Fonts(),
+              ContainsRegex("[A-Z]{6}\\+NotoSansCJK-Regular +CID Type 0C +Identity-H +yes yes +yes"));
+}
+
 TEST(PDFFonts, AFontFileIsEmbeddedWithTheGlyphsThatTheDocumentDraws) {
   const auto saved = [](std::initializer_list<std::string> words) {
     TPDFDocument document;

@@ -80,22 +80,24 @@ int TPDFDocument::AddFont(std::shared_ptr<const TKivFontCacheItem> file, std::st
   return FindOrAddFont({std::string(name), file}, [&] { return pdf::MakeEmbeddedFont(file, name); });
 }
 
-std::shared_ptr<const TKivFontCacheItem> TPDFDocument::FontFile(std::string_view fileName) {
+std::shared_ptr<const TKivFontCacheItem> TPDFDocument::FontFile(std::string_view fileName,
+                                                                std::string_view face) {
   struct stat status {};
-  if (stat(std::string(fileName).c_str(), &status) != 0) return std::make_shared<TKivFontCacheItem>(fileName);
-  const TFontFile identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-                           static_cast<uint64_t>(status.st_size),
-                           int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec};
+  if (stat(std::string(fileName).c_str(), &status) != 0) {
+    return std::make_shared<TKivFontCacheItem>(fileName, face);
+  }
+  TFontFile identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                     static_cast<uint64_t>(status.st_size),
+                     int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec,
+                     std::string(face)};
   const auto same = [&](const TFontFile& file) {
     return file.Device == identity.Device && file.Inode == identity.Inode && file.Size == identity.Size &&
-           file.Changed == identity.Changed;
+           file.Changed == identity.Changed && file.Face == identity.Face;
   };
   if (const auto found = std::ranges::find_if(FFontFiles, same); found != FFontFiles.end())
     return found->Font;
-  auto font = std::make_shared<const TKivFontCacheItem>(fileName);
-  FFontFiles.push_back(identity);
-  FFontFiles.back().Font = font;
-  return font;
+  identity.Font = std::make_shared<const TKivFontCacheItem>(fileName, face);
+  return FFontFiles.emplace_back(std::move(identity)).Font;
 }
 
 bool TPDFDocument::TFontKey::operator==(const TFontKey& other) const {

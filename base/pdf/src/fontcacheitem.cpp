@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <freetype/freetype.h>
 #include <freetype/ftadvanc.h>
 #include <freetype/ftcid.h>
@@ -6,6 +7,7 @@
 
 #include <kiv/core/files.h>
 #include <kiv/core/handle.h>
+#include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
 #include <kiv/pdf/fonts.h>
 
@@ -53,6 +55,30 @@ std::string DamagedTable(std::string_view file, FT_Face face) {
   return {};
 }
 
+// The number of the font of a collection that `face` names, by its number from 0 or by its family name.
+unsigned FaceIndex(FT_Library library, std::string_view collection, std::string_view fileName,
+                   std::string_view face) {
+  if (face.empty()) return 0;
+  const TByteSpan bytes = AsBytes(collection);
+  const auto open = [&](FT_Long index) {
+    FT_Face opened = nullptr;
+    FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &opened);
+    return THandle<FT_FaceRec, FT_Done_Face>(opened);
+  };
+  const auto all = open(-1);
+  const FT_Long count = all ? all->num_faces : 0;
+  if (unsigned index = 0; TryParseInt(face, index)) {
+    if (index < count) return index;
+    throw EPDF(fmt::format("The collection \"{}\" has no font {}, of {}", fileName, index, count));
+  }
+  for (FT_Long index = 0; index < count; ++index) {
+    if (const auto font = open(index); font && font->family_name && SameText(font->family_name, face)) {
+      return static_cast<unsigned>(index);
+    }
+  }
+  throw EPDF(Concat("The collection \"", fileName, "\" has no font of the family \"", face, "\""));
+}
+
 }  // namespace
 
 // A library for each face, since FreeType's are not safe to share between threads.
@@ -62,15 +88,21 @@ struct TKivFontCacheItem::TFace {
   THandle<FT_FaceRec, FT_Done_Face> Face;
 };
 
-TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName) : FFace(std::make_unique<TFace>()) {
+TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName, std::string_view faceName)
+    : FFace(std::make_unique<TFace>()) {
   if (!IsRegularFile(fileName) && (FileExists(fileName) || DirectoryExists(fileName))) {
     throw EPDF(Concat("\"", fileName, "\" is not a regular file"));
   }
   FFace->File = ReadFile(fileName, MaxFontFileSize);
-  if (FFace->File.starts_with(CollectionSignature)) FFace->File = pdf::FirstFontOfCollection(FFace->File);
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw EPDF("Cannot start FreeType");
   FFace->Library.reset(library);
+  if (FFace->File.starts_with(CollectionSignature)) {
+    FFace->File = pdf::FontOfCollection(FFace->File, FaceIndex(library, FFace->File, fileName, faceName));
+  } else if (!faceName.empty()) {
+    throw EPDF(
+        Concat("\"", fileName, "\" is no collection, from which to choose the font \"", faceName, "\""));
+  }
 
   const TByteSpan file = AsBytes(FFace->File);
   FT_Face face = nullptr;

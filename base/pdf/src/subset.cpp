@@ -77,9 +77,9 @@ std::vector<unsigned> CharacterIdsIn(std::string_view font) {
   return ids;
 }
 
-std::string FirstFontOfCollection(std::string_view collection) {
+std::string FontOfCollection(std::string_view collection, unsigned index) {
   const TBlob blob = ReadOnlyBlob(collection);
-  const TFace face(hb_face_create(blob.get(), 0));
+  const TFace face(hb_face_create(blob.get(), index));
   std::vector<hb_tag_t> tags(hb_face_get_table_tags(face.get(), 0, nullptr, nullptr));
   unsigned count = static_cast<unsigned>(tags.size());
   hb_face_get_table_tags(face.get(), 0, &count, tags.data());

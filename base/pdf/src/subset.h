@@ -19,8 +19,8 @@ std::string CFFTableOf(std::string_view font);
 // The character ids of all glyphs of a CID-keyed CFF font, sorted; empty if FreeType cannot read it.
 std::vector<unsigned> CharacterIdsIn(std::string_view font);
 
-// The first font of a collection, as a file of its own; a PDF cannot hold a collection. What is no collection
-// gives a file without tables.
-std::string FirstFontOfCollection(std::string_view collection);
+// A font of a collection, counted from 0, as a file of its own; a PDF cannot hold a collection. What is no
+// collection, or has no such font, gives a file without tables.
+std::string FontOfCollection(std::string_view collection, unsigned index);
 
 }  // namespace kiv::pdf

@@ -76,9 +76,9 @@ class TPDFDocument {
   int AddFont(std::string_view standardName);
   int AddFont(std::shared_ptr<const TKivFontCacheItem> file, std::string_view name);
 
-  // The font file of this name, read once for the document while it stays the same file, of the same size and
-  // time of change. Raises as TKivFontCacheItem does.
-  std::shared_ptr<const TKivFontCacheItem> FontFile(std::string_view fileName);
+  // The font file of this name, and of a collection the font `face`, read once for the document while it
+  // stays the same file, of the same size and time of change. Raises as TKivFontCacheItem does.
+  std::shared_ptr<const TKivFontCacheItem> FontFile(std::string_view fileName, std::string_view face = {});
 
   int PageCount() const { return static_cast<int>(FPages.size()); }
   int ResourceCount(TPDFResourceKind kind) const;
@@ -120,6 +120,7 @@ class TPDFDocument {
   struct TFontFile {
     uint64_t Device = 0, Inode = 0, Size = 0;
     int64_t Changed = 0;  // In nanoseconds.
+    std::string Face;
     std::shared_ptr<const TKivFontCacheItem> Font;
   };
   std::vector<TFontFile> FFontFiles;
