@@ -173,6 +173,9 @@ TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
       {"abcdef\033[2G\033[2P\033[@", "a def|||||"},
       {"ab\r\ncd\033[?69h\033[2;3s\033[S", "ad|c||||"},
       {"x\033[?1049hy\033[?1049lz\033[2b", "xzzz|||||"},
+      // A repetition fills the line at the most.
+      {"x\033[9999999bY", Repeated("x", 20) + "|Y||||"},
+      {"ab中\033[99b", "ab" + Repeated("中", 9) + "|||||"},
       {"\033([b", "b|||||"},
       {"a\033[sbc\033[uX", "aXc|||||"},
       {"\u0085\u009Ba\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m\033[99999999999Cb",
