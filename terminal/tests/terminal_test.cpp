@@ -271,9 +271,9 @@ TEST_F(Terminal, KeepsEmojiSequencesWhole) {
   EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster, u"👨‍👩‍👧");
   EXPECT_EQ(Model().GetCell(5, 0).ExtendedGraphemeCluster, u"👋🏽\U000E0100");
   Model().UpdateView();
-  EXPECT_THAT(
-      TAnsiPainter().Paint(Driver().Frame),
-      testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100\033[1;8H"));
+  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
+              testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100" +
+                                 std::string(13, ' ') + "\033[1;8H"));
 
   Receive("\033ca\u200D\u200Db👨\u200Dc");
   Model().UpdateView();
@@ -298,6 +298,8 @@ TEST_F(Terminal, WritesARowFromASkinToneModifierOnWithoutCursorMotions) {
   Receive("\033[1;5Hc\r\nd");
   EXPECT_THAT(Paint(), testing::AllOf(testing::HasSubstr("\033[1;2H👍🏽bc👋🏿 z   "),
                                       testing::HasSubstr("\033[2;1Hd\033[2;2H")));
+  Receive("\r\n\r\na👩🏽‍💻b");  // The modifier inside a sequence, too.
+  EXPECT_THAT(Paint(), testing::HasSubstr("\033[4;1Ha👩🏽‍💻b   "));
 }
 
 TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {

@@ -30,18 +30,21 @@ void AppendPen(std::string& out, const TAttribute& pen) {
   out.append(ColorCode(pen.ForegroundColor, 30)).append(ColorCode(pen.BackgroundColor, 40)) += 'm';
 }
 
-bool EndsWithEmojiModifier(const TFrameCell& cell) {
+bool HoldsEmojiModifier(const TFrameCell& cell) {
   const std::u16string_view text = cell.Cell.ExtendedGraphemeCluster;
-  return text.size() >= 2 && text[text.size() - 2] == 0xD83C && text.back() >= 0xDFFB &&
-         text.back() <= 0xDFFF;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i - 1] == 0xD83C && text[i] >= 0xDFFB && text[i] <= 0xDFFF) return true;
+  }
+  return false;
 }
 
-// Some terminals give a skin-tone modifier two columns of its own, and lose it when anything but the next
-// character is written there; so from such a cell to the end of its row the columns are theirs, not ours. The
+// Some terminals give a skin-tone modifier two columns of its own, wherever it stands in a sequence, and lose
+// it when anything but the next character is written there; so from such a cell to the end of its row the
+// columns are theirs, not ours. The
 // first cell of a row from which on the row is written in one run, without cursor motions, or its end.
 size_t StartOfRun(std::span<const TFrameCell> shown, std::span<const TFrameCell> next) {
   size_t run = 0;
-  while (run < next.size() && !EndsWithEmojiModifier(shown[run]) && !EndsWithEmojiModifier(next[run])) ++run;
+  while (run < next.size() && !HoldsEmojiModifier(shown[run]) && !HoldsEmojiModifier(next[run])) ++run;
   for (size_t i = run; i < next.size(); ++i) {
     if (shown[i] != next[i]) return run;
   }
