@@ -302,6 +302,12 @@ TEST_F(Terminal, WritesARowFromASkinToneModifierOnWithoutCursorMotions) {
   EXPECT_THAT(Paint(), testing::HasSubstr("\033[4;1Ha👩🏽‍💻b   "));
 }
 
+// Without wrapping, tmux puts what follows a character in the last column before it.
+TEST_F(Terminal, WritesACharacterWithMarksInTheLastColumnWithWrapping) {
+  Receive("\033[1;20H1\uFE0F\u20E3\033[2;20Hx");
+  EXPECT_THAT(Paint(), testing::HasSubstr("\033[1;20H\033[?7h1\uFE0F\u20E3\033[?7l\033[2;20Hx"));
+}
+
 TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {
   const std::string marks = [] {
     std::string text;

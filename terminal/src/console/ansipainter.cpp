@@ -12,6 +12,10 @@ namespace kivterm {
 namespace {
 
 constexpr std::string_view ZeroWidthJoiner = "\u200D";
+constexpr std::string_view WrapOn = "\033[?7h", WrapOff = "\033[?7l";
+
+// Whether more than one code point makes the cluster.
+bool HasMarks(std::u16string_view cluster) { return cluster.size() > (kiv::IsSurrogate(cluster[0]) ? 2 : 1); }
 
 // By TRenditionFlag.
 constexpr std::string_view RenditionCodes[] = {";1", ";2", ";3", ";4", ";5", ";6", ";7", ";8", ";9", ";21"};
@@ -81,7 +85,13 @@ std::string TAnsiPainter::Paint(const TFrame& frame) {
     std::string text = kiv::Utf16ToUtf8(cell.ExtendedGraphemeCluster);
     // A joiner that ends a cell would join the terminal's next character to it, wherever that is put.
     while (text.ends_with(ZeroWidthJoiner)) text.resize(text.size() - ZeroWidthJoiner.size());
-    out += text;
+    // The console does not wrap, and some terminals then put the marks of the last column before its
+    // character; with wrapping, the cursor waits after it, and the next move ends the wait.
+    if (i % width == width - 1 && HasMarks(cell.ExtendedGraphemeCluster)) {
+      out.append(WrapOn).append(text).append(WrapOff);
+    } else {
+      out += text;
+    }
     // Beyond ASCII, terminals disagree about widths.
     next = text.size() == 1 || i >= run ? i + std::max(span, 1) : SIZE_MAX;
   }
