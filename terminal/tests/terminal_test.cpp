@@ -383,13 +383,15 @@ TEST_F(Paste, OfAnySizeReachesAHostThatEchoesItWhole) {
 }
 
 TEST_F(Paste, WaitsForAHostThatDoesNotReadWhileTheScreenGoesOn) {
-  Keyboard.Text.assign(1'000'000, 'x');
   const char* script =
-      "stty raw -echo; printf ready; sleep 0.5; printf done; sleep 1; : > \"$0\"; cat >/dev/null";
+      "stty raw -echo; printf ready; sleep 0.5; printf done; sleep 1.5; : > \"$0\"; cat >/dev/null";
   Terminal.Connection =
       std::make_shared<TPty>("sh", std::vector<std::string>{"-c", script, Folder.PathOf("reading")}, 20, 5);
   bool closed = false;
-  while (Terminal.Model().RowText(0) != "readydone") Terminal.Update(closed);
+  for (const std::string_view shown : {"ready", "readydone"}) {
+    while (!closed && Terminal.Model().RowText(0) != shown) Terminal.Update(closed);
+    Keyboard.Text.assign(1'000'000, 'x');  // Once the host no longer echoes.
+  }
   EXPECT_FALSE(kiv::FileExists(Folder.PathOf("reading")));
   EXPECT_LT(Keyboard.Taken, 200'000u);  // What waits is bounded.
 }
