@@ -461,6 +461,13 @@ TEST_F(Terminal, WritesToAChildThatIsItselfWriting) {
   Connection->Write(sent);  // Nobody is left to take it.
 }
 
+TEST_F(Terminal, AWriteToAChildThatOnlyWritesRaisesRatherThanLoseBytes) {
+  Start("stty raw -echo; printf ready; head -c 40000000 /dev/zero; sleep 10");
+  for (bool closed = false; !closed && Model().RowText(0) != "ready";) Update(closed);
+  EXPECT_THAT([&] { Connection->Write(std::string(1'000'000, 'x')); },
+              testing::ThrowsMessage<kiv::ETerminal>(testing::HasSubstr("does not read")));
+}
+
 TEST(PseudoTerminal, ReportsAMissingProgramAndLeavesNoChild) {
   EXPECT_THAT(
       [] { TUnixPseudoTerminal("no such; program", {}, 80, 24); },
