@@ -32,8 +32,8 @@ uint32_t ReadUInt32(std::string_view bytes, size_t at) {
 }
 
 // FreeType passes over tables that lie past the end of the file, and over a cut table of widths, so that text
-// would be drawn without glyphs or with each on the last one's spot.
-std::string DamagedTable(std::string_view file, FT_Face face) {
+// would be drawn without glyphs or with each on the last one's spot. What is damaged; empty if nothing.
+std::string DamagedPart(std::string_view file, FT_Face face) {
   constexpr size_t DirectoryStart = 12, RecordSize = 16;
   const size_t count =
       file.size() < 6 ? 0 : (static_cast<uint8_t>(file[4]) << 8 | static_cast<uint8_t>(file[5]));
@@ -41,16 +41,16 @@ std::string DamagedTable(std::string_view file, FT_Face face) {
   for (size_t i = 0; i < count; ++i) {
     const size_t record = DirectoryStart + i * RecordSize;
     const uint64_t offset = ReadUInt32(file, record + 8), length = ReadUInt32(file, record + 12);
-    if (offset + length > file.size()) return std::string(file.substr(record, 4));
+    if (offset + length > file.size()) return Concat(file.substr(record, 4), " table");
   }
   // Without a map of its own, FreeType makes one from the names of the glyphs, which a viewer would not.
-  if (!face->charmap || FT_Get_CMap_Format(face->charmap) < 0) return "cmap";
+  if (!face->charmap || FT_Get_CMap_Format(face->charmap) < 0) return "cmap table";
   const auto* header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   FT_ULong widths = 0;
   if (!header || header->number_Of_HMetrics == 0 ||
       FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, nullptr, &widths) != 0 ||
       widths < size_t{4} * header->number_Of_HMetrics) {
-    return "hmtx";
+    return "hmtx table";
   }
   return {};
 }
@@ -113,8 +113,8 @@ TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName, std::string_view
   if (!FFace->Face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     throw EPDF(Concat("\"", fileName, "\" is not a TrueType or OpenType font"));
   }
-  if (const std::string table = DamagedTable(FFace->File, face); !table.empty()) {
-    throw EPDF(Concat("The font \"", fileName, "\" has a damaged ", table, " table"));
+  if (const std::string part = DamagedPart(FFace->File, face); !part.empty()) {
+    throw EPDF(Concat("The font \"", fileName, "\" has a damaged ", part));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <kiv/core/files.h>
 #include <kiv/core/unicode.h>
 #include <kiv/test/pdf.h>
 
@@ -162,6 +163,21 @@ TEST_F(PDFDocument, ACIDKeyedFontIsSubsetAndDrawsEachGlyph) {
   TStringStream bytes;
   Document.SaveToStream(bytes);
   EXPECT_LT(bytes.Text().size(), 20'000u);  // The whole font takes 16 MB.
+}
+
+// Canvases ask for their fonts by file name; the file is read again only once it has changed.
+TEST_F(PDFDocument, ReadsEachFontFileOnceWhileItStaysTheSame) {
+  const test::TTempFolder folder;
+  const std::string fonts = "/usr/share/fonts/truetype/dejavu/";
+  const std::string name = folder.Write("a.ttf", ReadFile(fonts + "DejaVuSans.ttf"));
+  const auto first = Document.FontFile(name);
+  EXPECT_EQ(Document.FontFile(name), first);
+  folder.Write("a.ttf", ReadFile(fonts + "DejaVuSansMono.ttf"));
+  const auto second = Document.FontFile(name);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->FileContent(), ReadFile(fonts + "DejaVuSansMono.ttf"));
+  EXPECT_NE(Document.AddFont(second, "a"), Document.AddFont(first, "a"));
+  EXPECT_THROW(Document.FontFile(folder.PathOf("none.ttf")), EStreamError);
 }
 
 TEST_F(PDFDocument, SectionsOrderThePagesAndSavingIsRepeatable) {
