@@ -129,6 +129,16 @@ ptrdiff_t TTerminalInputOutputConnection_UnixPty::Read(std::span<char> buffer) {
 }
 
 size_t TTerminalInputOutputConnection_UnixPty::WriteAvailable(std::string_view bytes) {
+  constexpr int PauseMilliseconds = 10;
+  const size_t done = WriteNow(bytes);
+  if (done == 0 && !bytes.empty() && FBuffered.empty()) {
+    pollfd request{FPty.Descriptor(), POLLIN | POLLOUT, 0};
+    poll(&request, 1, PauseMilliseconds);
+  }
+  return done;
+}
+
+size_t TTerminalInputOutputConnection_UnixPty::WriteNow(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t count = write(FPty.Descriptor(), bytes.data() + done, bytes.size() - done);
@@ -143,7 +153,7 @@ size_t TTerminalInputOutputConnection_UnixPty::WriteAvailable(std::string_view b
 
 void TTerminalInputOutputConnection_UnixPty::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    bytes.remove_prefix(WriteAvailable(bytes));
+    bytes.remove_prefix(WriteNow(bytes));
     if (!bytes.empty() && !WaitUntilWritable()) return;
   }
 }

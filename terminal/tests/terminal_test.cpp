@@ -388,12 +388,14 @@ TEST_F(Paste, WaitsForAHostThatDoesNotReadWhileTheScreenGoesOn) {
   Terminal.Connection =
       std::make_shared<TPty>("sh", std::vector<std::string>{"-c", script, Folder.PathOf("reading")}, 20, 5);
   bool closed = false;
+  int passes = 0;
   for (const std::string_view shown : {"ready", "readydone"}) {
-    while (!closed && Terminal.Model().RowText(0) != shown) Terminal.Update(closed);
+    for (passes = 0; !closed && Terminal.Model().RowText(0) != shown; ++passes) Terminal.Update(closed);
     Keyboard.Text.assign(1'000'000, 'x');  // Once the host no longer echoes.
   }
   EXPECT_FALSE(kiv::FileExists(Folder.PathOf("reading")));
   EXPECT_LT(Keyboard.Taken, 200'000u);  // What waits is bounded.
+  EXPECT_LT(passes, 1000);              // In half a second: the terminal waits, rather than spin.
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {

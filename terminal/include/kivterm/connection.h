@@ -22,8 +22,9 @@ class ITerminalInputOutputConnection {
   // Waits until the host has taken all the bytes, or has gone.
   virtual void Write(std::string_view bytes) = 0;
 
-  // Writes what the host takes now, without waiting, and returns how many bytes that was. The terminal sends
-  // keys this way, so that it can go on reading while the host is busy. This one waits for all.
+  // Writes what the host takes now, and returns how many bytes that was; if it takes none, it may wait a few
+  // milliseconds for the host. The terminal sends keys this way, so that it can go on reading while the host
+  // is busy. This one waits for all.
   virtual size_t WriteAvailable(std::string_view bytes) {
     Write(bytes);
     return bytes.size();
