@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <kiv/core/unicode.h>
+
 namespace kiv {
 namespace {
 
@@ -17,8 +19,10 @@ std::string TextOf(const TKivResourceId::TValue& value) {
 
 void Check(const TKivResourceId::TValue& value) {
   const auto* text = std::get_if<std::string>(&value);
-  if (text != nullptr && (text->empty() || text->find('\0') != std::string::npos)) {
-    throw EResourceError("A resource type or name given as text must be neither empty nor hold a NUL");
+  // A resource file holds the text in UTF-16, so what is no UTF-8, such as a NUL in disguise, cannot go
+  // there.
+  if (text != nullptr && (text->empty() || text->find('\0') != std::string::npos || !IsValidUtf8(*text))) {
+    throw EResourceError("A resource type or name given as text must be UTF-8, neither empty nor hold a NUL");
   }
 }
 

@@ -37,7 +37,8 @@ TEST(DialogResource, KeepsItsTypeAndRefusesNamesThatAFileCannotHold) {
   dialog.GetType().SetValue(DialogResourceType);
   EXPECT_EQ(dialog.GetType(), TKivResourceId(DialogResourceType));
 
-  for (const std::string& name : {std::string(), std::string("AB\0C", 4)}) {
+  for (const std::string& name :
+       {std::string(), std::string("AB\0C", 4), std::string("AB\xC0\x80"), std::string("\xFF")}) {
     EXPECT_THROW(dialog.GetName().SetValue(name), EResourceError);
     EXPECT_THROW(TDlgResource(TKivResourceId(DialogResourceType), TKivResourceId(name)), EResourceError);
   }

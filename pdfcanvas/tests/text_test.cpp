@@ -1,4 +1,5 @@
 #include <optional>
+#include <regex>
 
 #include <kiv/core/files.h>
 #include <kiv/core/stream.h>
@@ -63,6 +64,10 @@ TEST_F(PDFText, AFontFileThatCannotBeReadRaisesAndACollectionGivesItsFirstFont) 
       {folder.PathOf("dir.ttf"), "is not a regular file"},
       {folder.Write("text.otf", "not a font"), "is not a TrueType or OpenType font"},
       {folder.Write("short.ttc", "ttcf"), "is not a TrueType or OpenType font"},
+      // Names of files are never taken for the name of a standard font.
+      {folder.Write("Times.pfb", "%!PS-AdobeFont-1.0: Times"), "is not a TrueType or OpenType font"},
+      {folder.PathOf("Helvetica"), "Helvetica"},
+      {FontFolder + "DejaVuSans.ttf ", "DejaVuSans.ttf "},
   };
   for (const auto& [name, message] : unreadable) {
     Canvas.Font() = {.Name = name};
@@ -74,6 +79,29 @@ TEST_F(PDFText, AFontFileThatCannotBeReadRaisesAndACollectionGivesItsFirstFont) 
   const TSavedPDF saved(Document);
   EXPECT_THAT(saved.Text(), HasSubstr("漢字 text"));
   EXPECT_THAT(saved.Fonts(), ContainsRegex("wqy-microhei +CID TrueType +Identity-H +yes"));
+}
+
+TEST_F(PDFText, AFontOfACollectionIsChosenByNumberOrFamily) {
+  const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  // A character that is drawn in China otherwise than in Japan.
+  const auto glyph = [&](std::string_view face) {
+    return TKivFontCacheItem(collection, face).GlyphIndex(U'骨');
+  };
+  EXPECT_EQ(glyph("Noto Sans CJK SC"), glyph("2"));
+  EXPECT_NE(glyph("2"), glyph("0"));
+  EXPECT_EQ(glyph(""), glyph("0"));
+  const std::pair<std::string, std::string> missing[] = {
+      {":5000", "has no font 5000"}, {":Times", "no font of the family \"Times\""}, {":", ".ttc:"}};
+  for (const auto& [face, message] : missing) {
+    Canvas.Font() = {.Name = collection + face};
+    EXPECT_THAT([&] { Canvas.TextOut(5, 20, "x"); }, testing::ThrowsMessage<EError>(HasSubstr(message)));
+  }
+  Canvas.Font() = {.Name = collection + ":Noto Sans CJK SC"};
+  Canvas.TextOut(5, 20, "这");
+  const TSavedPDF saved(Document);
+  EXPECT_THAT(saved.Text(), HasSubstr("这"));
+  EXPECT_THAT(saved.Fonts(),
+              ContainsRegex("[A-Z]{6}\\+NotoSansCJK-Regular +CID Type 0C +Identity-H +yes yes +yes"));
 }
 
 TEST(PDFFonts, AFontFileIsEmbeddedWithTheGlyphsThatTheDocumentDraws) {
@@ -93,6 +121,56 @@ TEST(PDFFonts, AFontFileIsEmbeddedWithTheGlyphsThatTheDocumentDraws) {
   const size_t word = saved({"Hello"});
   EXPECT_LT(word, 4'540u);  // What cairo writes for the same word.
   EXPECT_GT(saved({"Hello", "Ωж😀 ﬁ é"}), word);
+}
+
+// The font with a field of the record of `table` in its table directory, or of the table itself, set.
+std::string Damaged(std::string font, std::string_view table, size_t field, uint32_t value, bool inTable) {
+  const auto number = [&](size_t at) {
+    return uint32_t{static_cast<uint8_t>(font[at])} << 24 | static_cast<uint8_t>(font[at + 1]) << 16 |
+           static_cast<uint8_t>(font[at + 2]) << 8 | static_cast<uint8_t>(font[at + 3]);
+  };
+  size_t record = 12;
+  while (std::string_view(font).substr(record, 4) != table) record += 16;
+  const size_t at = inTable ? number(record + 8) + field : record + field;
+  for (int i = 0; i < 4; ++i) font[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  return font;
+}
+
+TEST_F(PDFText, AFontWithTablesThatTheTextNeedsDamagedRaises) {
+  const TTempFolder folder;
+  const std::string font = ReadFile(FontFolder + "DejaVuSans.ttf");
+  const uint32_t pastTheEnd = static_cast<uint32_t>(font.size());
+  std::string subtables = font;  // DejaVu's map has five.
+  for (const size_t offset : {8, 16, 24, 32, 40})
+    subtables = Damaged(subtables, "cmap", offset, pastTheEnd, true);
+  const std::pair<std::string, std::string> damaged[] = {
+      {Damaged(font, "cmap", 8, pastTheEnd, false), "cmap"},
+      {Damaged(font, "cmap", 12, pastTheEnd, false), "cmap"},
+      {subtables, "cmap"},
+      {Damaged(font, "hmtx", 12, 40, false), "hmtx"},
+  };
+  for (int i = 0; const auto& [content, table] : damaged) {
+    Canvas.Font() = {.Name = folder.Write(std::to_string(++i) + ".ttf", content)};
+    EXPECT_THAT([&] { Canvas.TextOut(5, 20, "x"); },
+                testing::ThrowsMessage<EError>(HasSubstr("has a damaged " + table + " table")));
+  }
+}
+
+TEST(PDFFonts, FontsOfOneFileNameAreSubsetUnderTwoNames) {
+  const TTempFolder folder;
+  TPDFDocument document;
+  TPDFCanvas canvas(document, &document.AddPage());
+  for (const char* face : {"DejaVuSans.ttf", "DejaVuSansMono.ttf"}) {
+    ForceDirectories(folder.PathOf(face));
+    canvas.Font() = {.Name = folder.Write(std::string(face) + "/Font.ttf", ReadFile(FontFolder + face))};
+    canvas.TextOut(5, 20, "Same text");
+  }
+  const std::string fonts = TSavedPDF(document).Fonts();
+  std::smatch first, second;
+  ASSERT_TRUE(std::regex_search(fonts, first, std::regex("([A-Z]{6})\\+Font ")));
+  const std::string rest = first.suffix();
+  ASSERT_TRUE(std::regex_search(rest, second, std::regex("([A-Z]{6})\\+Font ")));
+  EXPECT_NE(first[1], second[1]);
 }
 
 // Five pages, each drawn by a canvas of its own or all by one.

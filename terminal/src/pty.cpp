@@ -128,20 +128,46 @@ ptrdiff_t TTerminalInputOutputConnection_UnixPty::Read(std::span<char> buffer) {
   return count;
 }
 
+size_t TTerminalInputOutputConnection_UnixPty::WriteAvailable(std::string_view bytes) {
+  constexpr int PauseMilliseconds = 10;
+  const size_t done = WriteNow(bytes);
+  if (done == 0 && !bytes.empty() && FBuffered.empty()) {
+    pollfd request{FPty.Descriptor(), POLLIN | POLLOUT, 0};
+    poll(&request, 1, PauseMilliseconds);
+  }
+  return done;
+}
+
+size_t TTerminalInputOutputConnection_UnixPty::WriteNow(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write(FPty.Descriptor(), bytes.data() + done, bytes.size() - done);
+    if (count >= 0) {
+      done += static_cast<size_t>(count);
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  return done;
+}
+
 void TTerminalInputOutputConnection_UnixPty::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (const ssize_t count = write(FPty.Descriptor(), bytes.data(), bytes.size()); count >= 0) {
-      bytes.remove_prefix(count);
-    } else if (errno != EINTR && (errno != EAGAIN || !WaitUntilWritable())) {
-      return;
-    }
+    bytes.remove_prefix(WriteNow(bytes));
+    if (!bytes.empty() && !WaitUntilWritable()) return;
   }
 }
 
-// The child may itself be waiting for us to read, so we do. False if there is no point in trying again.
+// The child may itself be waiting for us to read, so we do. False if the child has gone.
 bool TTerminalInputOutputConnection_UnixPty::WaitUntilWritable() {
   constexpr int ChildCheckMilliseconds = 100;
-  if (FBuffered.size() >= MaxBufferedBytes || FPty.HasEnded()) return false;
+  if (FPty.HasEnded()) return false;
+  if (FBuffered.size() >= MaxBufferedBytes) {
+    throw kiv::ETerminal(
+        fmt::format("The program does not read what is written to it, and has written {} bytes "
+                    "meanwhile",
+                    FBuffered.size()));
+  }
   pollfd request{FPty.Descriptor(), POLLIN | POLLOUT, 0};
   if (poll(&request, 1, ChildCheckMilliseconds) < 0) return errno == EINTR;
   if (request.revents & POLLIN) ReadAhead();

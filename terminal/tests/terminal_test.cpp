@@ -173,6 +173,9 @@ TEST_F(Terminal, InterpretsOutputWhereverItIsCut) {
       {"abcdef\033[2G\033[2P\033[@", "a def|||||"},
       {"ab\r\ncd\033[?69h\033[2;3s\033[S", "ad|c||||"},
       {"x\033[?1049hy\033[?1049lz\033[2b", "xzzz|||||"},
+      // A repetition fills the line at the most.
+      {"x\033[9999999bY", Repeated("x", 20) + "|Y||||"},
+      {"ab中\033[99b", "ab" + Repeated("中", 9) + "|||||"},
       {"\033([b", "b|||||"},
       {"a\033[sbc\033[uX", "aXc|||||"},
       {"\u0085\u009Ba\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m\033[99999999999Cb",
@@ -268,9 +271,9 @@ TEST_F(Terminal, KeepsEmojiSequencesWhole) {
   EXPECT_EQ(Model().GetCell(0, 0).ExtendedGraphemeCluster, u"👨‍👩‍👧");
   EXPECT_EQ(Model().GetCell(5, 0).ExtendedGraphemeCluster, u"👋🏽\U000E0100");
   Model().UpdateView();
-  EXPECT_THAT(
-      TAnsiPainter().Paint(Driver().Frame),
-      testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100\033[1;8H"));
+  EXPECT_THAT(TAnsiPainter().Paint(Driver().Frame),
+              testing::HasSubstr("👨‍👩‍👧\033[1;3Hx🏳️‍🌈\033[1;5Hy👋🏽\U000E0100" +
+                                 std::string(13, ' ') + "\033[1;8H"));
 
   Receive("\033ca\u200D\u200Db👨\u200Dc");
   Model().UpdateView();
@@ -295,6 +298,14 @@ TEST_F(Terminal, WritesARowFromASkinToneModifierOnWithoutCursorMotions) {
   Receive("\033[1;5Hc\r\nd");
   EXPECT_THAT(Paint(), testing::AllOf(testing::HasSubstr("\033[1;2H👍🏽bc👋🏿 z   "),
                                       testing::HasSubstr("\033[2;1Hd\033[2;2H")));
+  Receive("\r\n\r\na👩🏽‍💻b");  // The modifier inside a sequence, too.
+  EXPECT_THAT(Paint(), testing::HasSubstr("\033[4;1Ha👩🏽‍💻b   "));
+}
+
+// Without wrapping, tmux puts what follows a character in the last column before it.
+TEST_F(Terminal, WritesACharacterWithMarksInTheLastColumnWithWrapping) {
+  Receive("\033[1;20H1\uFE0F\u20E3\033[2;20Hx");
+  EXPECT_THAT(Paint(), testing::HasSubstr("\033[1;20H\033[?7h1\uFE0F\u20E3\033[?7l\033[2;20Hx"));
 }
 
 TEST_F(Terminal, TreatsOddSequencesAsTmuxDoes) {
@@ -325,6 +336,66 @@ TEST_F(Terminal, SendsThePasteThatWaitsInLargeWrites) {
   }();
   EXPECT_EQ(Typed(paste), paste);
   EXPECT_LE(Host->Writes, 3);
+}
+
+TEST_F(Terminal, BracketsAPasteOnlyWhenTheHostAsksAndNeverPassesItsBounds) {
+  // A bound inside the text is dropped, and one outside a paste is no key.
+  const std::string paste = "\033[200~ls\r\033[200~rm \033[1;2A\033[201~x\033[201~";
+  EXPECT_EQ(Typed(paste), "ls\rrm \033[1;2Ax");
+  Receive("\033[?2004h");
+  EXPECT_EQ(Typed(paste), "\033[200~ls\rrm \033[1;2A\033[201~x");
+  Decoder.Decode("\033[200~a\033[20");
+  EXPECT_EQ(Sent(), "\033[200~a");  // The end may have yet to come.
+  Decoder.Decode("1~b");
+  EXPECT_EQ(Sent(), "\033[201~b");
+  Receive("\033c");
+  EXPECT_EQ(Typed(paste), "ls\rrm \033[1;2Ax");
+}
+
+// Keys from a text, made as they are taken, as a terminal delivers a paste.
+struct TPasteKeyboard : TTerminalKeyboardInput {
+  bool IsEventAvailable() override { return Taken < Text.size(); }
+  TKeyEvent GetEvent() override { return {.UnicodeChar = static_cast<char16_t>(Text[Taken++])}; }
+
+  std::string Text;
+  size_t Taken = 0;
+};
+
+struct Paste : testing::Test {
+  const kiv::test::TTempFolder Folder;
+  TMemoryView View;
+  TPasteKeyboard Keyboard;
+  TTerminalPointingDeviceInput_Mouse Mouse{View.Driver()};
+  TTerminal Terminal{View, Keyboard, Mouse};
+};
+
+TEST_F(Paste, OfAnySizeReachesAHostThatEchoesItWhole) {
+  std::string expected;
+  for (int line = 0; expected.size() < 20'000'000; ++line) expected += fmt::format("{:078}\n", line);
+  Keyboard.Text = expected;
+  std::ranges::replace(Keyboard.Text, '\n', '\r');
+  Keyboard.Text += '\004';
+  Terminal.Connection = std::make_shared<TPty>(
+      "sh", std::vector<std::string>{"-c", "cat > \"$0\"", Folder.PathOf("pasted")}, 80, 24);
+  Terminal.Run();
+  EXPECT_EQ(Keyboard.Taken, Keyboard.Text.size());
+  EXPECT_TRUE(kiv::ReadFile(Folder.PathOf("pasted")) == expected);
+}
+
+TEST_F(Paste, WaitsForAHostThatDoesNotReadWhileTheScreenGoesOn) {
+  const char* script =
+      "stty raw -echo; printf ready; sleep 0.5; printf done; sleep 1.5; : > \"$0\"; cat >/dev/null";
+  Terminal.Connection =
+      std::make_shared<TPty>("sh", std::vector<std::string>{"-c", script, Folder.PathOf("reading")}, 20, 5);
+  bool closed = false;
+  int passes = 0;
+  for (const std::string_view shown : {"ready", "readydone"}) {
+    for (passes = 0; !closed && Terminal.Model().RowText(0) != shown; ++passes) Terminal.Update(closed);
+    Keyboard.Text.assign(1'000'000, 'x');  // Once the host no longer echoes.
+  }
+  EXPECT_FALSE(kiv::FileExists(Folder.PathOf("reading")));
+  EXPECT_LT(Keyboard.Taken, 200'000u);  // What waits is bounded.
+  EXPECT_LT(passes, 1000);              // In half a second: the terminal waits, rather than spin.
 }
 
 TEST_F(Terminal, PaintsOnlyChangesAndNoControlCharacters) {
@@ -390,6 +461,13 @@ TEST_F(Terminal, WritesToAChildThatIsItselfWriting) {
   EXPECT_TRUE(received == sent);
   TTerminal::Run();
   Connection->Write(sent);  // Nobody is left to take it.
+}
+
+TEST_F(Terminal, AWriteToAChildThatOnlyWritesRaisesRatherThanLoseBytes) {
+  Start("stty raw -echo; printf ready; head -c 40000000 /dev/zero; sleep 10");
+  for (bool closed = false; !closed && Model().RowText(0) != "ready";) Update(closed);
+  EXPECT_THAT([&] { Connection->Write(std::string(1'000'000, 'x')); },
+              testing::ThrowsMessage<kiv::ETerminal>(testing::HasSubstr("does not read")));
 }
 
 TEST(PseudoTerminal, ReportsAMissingProgramAndLeavesNoChild) {

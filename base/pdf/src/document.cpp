@@ -1,8 +1,10 @@
 #include <kiv/pdf/document.h>
 
 #include <fmt/core.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
 
 #include <kiv/core/filestream.h>
 
@@ -76,6 +78,26 @@ int TPDFDocument::AddFont(std::string_view standardName) {
 int TPDFDocument::AddFont(std::shared_ptr<const TKivFontCacheItem> file, std::string_view name) {
   if (!file) throw EPDF(fmt::format("The PDF font \"{}\" has no file", name));
   return FindOrAddFont({std::string(name), file}, [&] { return pdf::MakeEmbeddedFont(file, name); });
+}
+
+std::shared_ptr<const TKivFontCacheItem> TPDFDocument::FontFile(std::string_view fileName,
+                                                                std::string_view face) {
+  struct stat status {};
+  if (stat(std::string(fileName).c_str(), &status) != 0) {
+    return std::make_shared<TKivFontCacheItem>(fileName, face);
+  }
+  TFontFile identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                     static_cast<uint64_t>(status.st_size),
+                     int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec,
+                     std::string(face)};
+  const auto same = [&](const TFontFile& file) {
+    return file.Device == identity.Device && file.Inode == identity.Inode && file.Size == identity.Size &&
+           file.Changed == identity.Changed && file.Face == identity.Face;
+  };
+  if (const auto found = std::ranges::find_if(FFontFiles, same); found != FFontFiles.end())
+    return found->Font;
+  identity.Font = std::make_shared<const TKivFontCacheItem>(fileName, face);
+  return FFontFiles.emplace_back(std::move(identity)).Font;
 }
 
 bool TPDFDocument::TFontKey::operator==(const TFontKey& other) const {

@@ -1,12 +1,13 @@
 // A font file as a Type 0 font with the Identity-H encoding (ISO 32000-1, section 9.7): text is a string of
-// two-byte character ids. Widths and the map back to Unicode cover the ids that were used. A TrueType font is
+// two-byte character ids. Widths and the map back to Unicode cover the ids that were used. The font is
 // embedded as a subset of the glyphs that those ids select, named with a tag of six capitals and "+" (section
-// 9.6.4) that follows from the glyphs.
+// 9.6.4) that follows from the subset's bytes, so that two fonts of one name have two tags.
 
 #include <fmt/core.h>
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 #include <vector>
 
 #include <kiv/core/hash.h>
@@ -46,12 +47,15 @@ class TEmbeddedFont final : public TPDFFont {
   }
 
   std::string Describe(TObjectWriter& writer) const override {
-    std::string file(FFile->FileContent());
+    TFile file{std::string(FFile->FileContent()), FFile->HasCFFOutlines() ? "/OpenType" : ""};
     std::string name = Name(FBareName);
-    if (!FFile->HasCFFOutlines()) {
-      if (std::string subset = SubsetTrueType(file, UsedGlyphs()); !subset.empty()) {
-        file = std::move(subset);
-        name = Name(Concat(SubsetTag(), "+", FBareName));
+    // A CID-keyed subset is renumbered, and viewers find its glyphs by character id only in a bare CFF font.
+    const bool keyed = FFile->IsCIDKeyed();
+    if (std::string subset = SubsetFont(file.Content, UsedGlyphs(), !keyed); !subset.empty()) {
+      if (keyed) subset = CFFTableOf(subset);
+      if (!keyed || KeepsCharacterIds(subset)) {
+        file = {std::move(subset), keyed ? "/CIDFontType0C" : file.Subtype};
+        name = Name(Concat(SubsetTag(file.Content), "+", FBareName));
       }
     }
     const std::string descendant = writer.AddDictionary(
@@ -78,23 +82,36 @@ class TEmbeddedFont final : public TPDFFont {
     return glyphs;
   }
 
-  // Six capitals from a hash of the glyphs, so that the same text gives the same file.
-  std::string SubsetTag() const {
-    uint64_t hash = FnvBasis64;
-    for (const unsigned glyph : UsedGlyphs()) hash = Fnv1a64(std::to_string(glyph) + ",", hash);
+  // The character ids that the text was written with must all be in the subset, a bare CFF font.
+  bool KeepsCharacterIds(std::string_view subset) const {
+    const std::vector<unsigned> ids = CharacterIdsIn(subset);
+    return std::ranges::all_of(FUsed | std::views::keys,
+                               [&](unsigned id) { return std::ranges::binary_search(ids, id); });
+  }
+
+  // Six capitals from a hash of the subset, so that the same text gives the same file.
+  static std::string SubsetTag(std::string_view subset) {
+    uint64_t hash = Fnv1a64(subset);
     std::string tag;
     for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
     return tag;
   }
 
-  std::string AddFile(TObjectWriter& writer, std::string_view content) const {
-    const TByteSpan file = AsBytes(content);
-    if (FFile->HasCFFOutlines()) return "/FontFile3 " + writer.AddStream("/Subtype /OpenType", Deflate(file));
+  // The font program, and the subtype of a FontFile3 stream; none for TrueType.
+  struct TFile {
+    std::string Content;
+    std::string_view Subtype;
+  };
+
+  static std::string AddFile(TObjectWriter& writer, const TFile& font) {
+    const TByteSpan file = AsBytes(font.Content);
+    if (!font.Subtype.empty())
+      return "/FontFile3 " + writer.AddStream(Concat("/Subtype ", font.Subtype), Deflate(file));
     return "/FontFile2 " + writer.AddStream(fmt::format("/Length1 {}", file.size()), Deflate(file));
   }
 
   // The required entries that only help to choose a substitute get plain values: none will be needed.
-  std::string AddDescriptor(TObjectWriter& writer, std::string_view name, std::string_view file) const {
+  std::string AddDescriptor(TObjectWriter& writer, std::string_view name, const TFile& file) const {
     const TPDFDimensions box = FFile->GlyphBounds();
     return writer.AddDictionary(fmt::format(
         "/Type /FontDescriptor /FontName {0} /Flags 4 /ItalicAngle 0 /StemV 80 /FontBBox {1} "

@@ -1,9 +1,13 @@
+#include <fmt/core.h>
 #include <freetype/freetype.h>
 #include <freetype/ftadvanc.h>
 #include <freetype/ftcid.h>
+#include <freetype/tttables.h>
+#include <freetype/tttags.h>
 
 #include <kiv/core/files.h>
 #include <kiv/core/handle.h>
+#include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
 #include <kiv/pdf/fonts.h>
 
@@ -21,6 +25,60 @@ bool IsSingleFont(std::string_view file) {
   return signature == std::string_view("\0\1\0\0", 4) || signature == "true" || signature == CFFSignature;
 }
 
+uint32_t ReadUInt32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// FreeType passes over tables that lie past the end of the file, and over a cut table of widths, so that text
+// would be drawn without glyphs or with each on the last one's spot. What is damaged; empty if nothing.
+std::string DamagedPart(std::string_view file, FT_Face face) {
+  constexpr size_t DirectoryStart = 12, RecordSize = 16;
+  const size_t count =
+      file.size() < 6 ? 0 : (static_cast<uint8_t>(file[4]) << 8 | static_cast<uint8_t>(file[5]));
+  if (DirectoryStart + count * RecordSize > file.size()) return "table directory";
+  for (size_t i = 0; i < count; ++i) {
+    const size_t record = DirectoryStart + i * RecordSize;
+    const uint64_t offset = ReadUInt32(file, record + 8), length = ReadUInt32(file, record + 12);
+    if (offset + length > file.size()) return Concat(file.substr(record, 4), " table");
+  }
+  // Without a map of its own, FreeType makes one from the names of the glyphs, which a viewer would not.
+  if (!face->charmap || FT_Get_CMap_Format(face->charmap) < 0) return "cmap table";
+  const auto* header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  FT_ULong widths = 0;
+  if (!header || header->number_Of_HMetrics == 0 ||
+      FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, nullptr, &widths) != 0 ||
+      widths < size_t{4} * header->number_Of_HMetrics) {
+    return "hmtx table";
+  }
+  return {};
+}
+
+// The number of the font of a collection that `face` names, by its number from 0 or by its family name.
+unsigned FaceIndex(FT_Library library, std::string_view collection, std::string_view fileName,
+                   std::string_view face) {
+  if (face.empty()) return 0;
+  const TByteSpan bytes = AsBytes(collection);
+  const auto open = [&](FT_Long index) {
+    FT_Face opened = nullptr;
+    FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &opened);
+    return THandle<FT_FaceRec, FT_Done_Face>(opened);
+  };
+  const auto all = open(-1);
+  const FT_Long count = all ? all->num_faces : 0;
+  if (unsigned index = 0; TryParseInt(face, index)) {
+    if (index < count) return index;
+    throw EPDF(fmt::format("The collection \"{}\" has no font {}, of {}", fileName, index, count));
+  }
+  for (FT_Long index = 0; index < count; ++index) {
+    if (const auto font = open(index); font && font->family_name && SameText(font->family_name, face)) {
+      return static_cast<unsigned>(index);
+    }
+  }
+  throw EPDF(Concat("The collection \"", fileName, "\" has no font of the family \"", face, "\""));
+}
+
 }  // namespace
 
 // A library for each face, since FreeType's are not safe to share between threads.
@@ -30,15 +88,21 @@ struct TKivFontCacheItem::TFace {
   THandle<FT_FaceRec, FT_Done_Face> Face;
 };
 
-TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName) : FFace(std::make_unique<TFace>()) {
+TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName, std::string_view faceName)
+    : FFace(std::make_unique<TFace>()) {
   if (!IsRegularFile(fileName) && (FileExists(fileName) || DirectoryExists(fileName))) {
     throw EPDF(Concat("\"", fileName, "\" is not a regular file"));
   }
   FFace->File = ReadFile(fileName, MaxFontFileSize);
-  if (FFace->File.starts_with(CollectionSignature)) FFace->File = pdf::FirstFontOfCollection(FFace->File);
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw EPDF("Cannot start FreeType");
   FFace->Library.reset(library);
+  if (FFace->File.starts_with(CollectionSignature)) {
+    FFace->File = pdf::FontOfCollection(FFace->File, FaceIndex(library, FFace->File, fileName, faceName));
+  } else if (!faceName.empty()) {
+    throw EPDF(
+        Concat("\"", fileName, "\" is no collection, from which to choose the font \"", faceName, "\""));
+  }
 
   const TByteSpan file = AsBytes(FFace->File);
   FT_Face face = nullptr;
@@ -48,6 +112,9 @@ TKivFontCacheItem::TKivFontCacheItem(std::string_view fileName) : FFace(std::mak
   }
   if (!FFace->Face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     throw EPDF(Concat("\"", fileName, "\" is not a TrueType or OpenType font"));
+  }
+  if (const std::string part = DamagedPart(FFace->File, face); !part.empty()) {
+    throw EPDF(Concat("The font \"", fileName, "\" has a damaged ", part));
   }
 }
 
@@ -77,10 +144,14 @@ TPDFDimensions TKivFontCacheItem::GlyphBounds() const {
           .Bottom = static_cast<double>(box.yMin)};
 }
 
+bool TKivFontCacheItem::IsCIDKeyed() const {
+  FT_Bool keyed = 0;
+  return HasCFFOutlines() && FT_Get_CID_Is_Internally_CID_Keyed(FFace->Face.get(), &keyed) == 0 && keyed;
+}
+
 unsigned TKivFontCacheItem::CharacterId(unsigned glyph) const {
-  // Only CID-keyed CFF fonts number their characters apart from their glyphs.
   FT_UInt id = 0;
-  return HasCFFOutlines() && FT_Get_CID_From_Glyph_Index(FFace->Face.get(), glyph, &id) == 0 ? id : glyph;
+  return IsCIDKeyed() && FT_Get_CID_From_Glyph_Index(FFace->Face.get(), glyph, &id) == 0 ? id : glyph;
 }
 
 }  // namespace kiv

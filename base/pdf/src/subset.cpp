@@ -4,9 +4,12 @@
 
 #include "subset.h"
 
+#include <freetype/freetype.h>
+#include <freetype/ftcid.h>
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <kiv/core/handle.h>
@@ -34,12 +37,12 @@ constexpr const char* DroppedTables[] = {"GSUB", "GPOS", "GDEF", "BASE", "JSTF",
 
 }  // namespace
 
-std::string SubsetTrueType(std::string_view font, std::span<const unsigned> glyphs) {
+std::string SubsetFont(std::string_view font, std::span<const unsigned> glyphs, bool keepIndices) {
   const TBlob blob = ReadOnlyBlob(font);
   const TFace face(hb_face_create(blob.get(), 0));
   const TInput input(hb_subset_input_create_or_fail());
   if (!input) return {};
-  hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+  if (keepIndices) hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
   hb_set_t* kept = hb_subset_input_glyph_set(input.get());
   hb_set_add(kept, 0);
   for (const unsigned glyph : glyphs) hb_set_add(kept, glyph);
@@ -51,9 +54,32 @@ std::string SubsetTrueType(std::string_view font, std::span<const unsigned> glyp
   return TextOf(TBlob(hb_face_reference_blob(subset.get())));
 }
 
-std::string FirstFontOfCollection(std::string_view collection) {
-  const TBlob blob = ReadOnlyBlob(collection);
+std::string CFFTableOf(std::string_view font) {
+  const TBlob blob = ReadOnlyBlob(font);
   const TFace face(hb_face_create(blob.get(), 0));
+  return TextOf(TBlob(hb_face_reference_table(face.get(), HB_TAG('C', 'F', 'F', ' '))));
+}
+
+std::vector<unsigned> CharacterIdsIn(std::string_view font) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return {};
+  const THandle<FT_LibraryRec_, FT_Done_FreeType> libraryHandle(library);
+  FT_Face face = nullptr;
+  const auto* bytes = reinterpret_cast<const FT_Byte*>(font.data());
+  if (FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(font.size()), 0, &face) != 0) return {};
+  const THandle<FT_FaceRec, FT_Done_Face> faceHandle(face);
+  std::vector<unsigned> ids;
+  for (FT_Long glyph = 0; glyph < face->num_glyphs; ++glyph) {
+    FT_UInt id = 0;
+    if (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(glyph), &id) == 0) ids.push_back(id);
+  }
+  std::ranges::sort(ids);
+  return ids;
+}
+
+std::string FontOfCollection(std::string_view collection, unsigned index) {
+  const TBlob blob = ReadOnlyBlob(collection);
+  const TFace face(hb_face_create(blob.get(), index));
   std::vector<hb_tag_t> tags(hb_face_get_table_tags(face.get(), 0, nullptr, nullptr));
   unsigned count = static_cast<unsigned>(tags.size());
   hb_face_get_table_tags(face.get(), 0, &count, tags.data());

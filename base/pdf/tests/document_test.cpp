@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <kiv/core/files.h>
 #include <kiv/core/unicode.h>
 #include <kiv/test/pdf.h>
 
@@ -135,8 +136,48 @@ TEST_F(PDFDocument, TextCanBeReadBackInEveryKindOfFont) {
   EXPECT_THAT(saved.Text(),
               testing::AllOf(HasSubstr("a) \\ (é€?"), HasSubstr(lines[1].second), HasSubstr("Grüße")));
   EXPECT_THAT(saved.Fonts(), ContainsRegex("[A-Z]{6}\\+Deja Vu +CID TrueType +Identity-H +yes yes +yes"));
-  EXPECT_THAT(saved.Fonts(), ContainsRegex("Century +CID Type 0C \\(OT\\) +Identity-H +yes no +yes"));
+  EXPECT_THAT(saved.Fonts(),
+              ContainsRegex("[A-Z]{6}\\+Century +CID Type 0C \\(OT\\) +Identity-H +yes yes +yes"));
   EXPECT_NO_THROW(saved.Raster());
+}
+
+// The glyphs of a CID-keyed font are found by character id; a subset that loses them draws nothing.
+TEST_F(PDFDocument, ACIDKeyedFontIsSubsetAndDrawsEachGlyph) {
+  Page.SetPaper({100, 40});
+  Page.SetFont(Document.AddFont(std::make_shared<TKivFontCacheItem>(
+                                    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"),
+                                "Noto"),
+               30);
+  Page.WriteText(5, 10, "汉字漢");
+  const TSavedPDF saved(Document);
+  EXPECT_THAT(saved.Text(), HasSubstr("汉字漢"));
+  EXPECT_THAT(saved.Fonts(), ContainsRegex("[A-Z]{6}\\+Noto +CID Type 0C +Identity-H +yes yes +yes"));
+  const TKivMemoryImage raster = saved.Raster();
+  for (int glyph = 0; glyph < 3; ++glyph) {
+    int dark = 0;
+    for (int x = 5 + 30 * glyph; x < 35 + 30 * glyph; ++x) {
+      for (int y = 0; y < 40; ++y) dark += raster.GetColor(x, y).Green < 0x8000 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 50) << glyph;
+  }
+  TStringStream bytes;
+  Document.SaveToStream(bytes);
+  EXPECT_LT(bytes.Text().size(), 20'000u);  // The whole font takes 16 MB.
+}
+
+// Canvases ask for their fonts by file name; the file is read again only once it has changed.
+TEST_F(PDFDocument, ReadsEachFontFileOnceWhileItStaysTheSame) {
+  const test::TTempFolder folder;
+  const std::string fonts = "/usr/share/fonts/truetype/dejavu/";
+  const std::string name = folder.Write("a.ttf", ReadFile(fonts + "DejaVuSans.ttf"));
+  const auto first = Document.FontFile(name);
+  EXPECT_EQ(Document.FontFile(name), first);
+  folder.Write("a.ttf", ReadFile(fonts + "DejaVuSansMono.ttf"));
+  const auto second = Document.FontFile(name);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->FileContent(), ReadFile(fonts + "DejaVuSansMono.ttf"));
+  EXPECT_NE(Document.AddFont(second, "a"), Document.AddFont(first, "a"));
+  EXPECT_THROW(Document.FontFile(folder.PathOf("none.ttf")), EStreamError);
 }
 
 TEST_F(PDFDocument, SectionsOrderThePagesAndSavingIsRepeatable) {

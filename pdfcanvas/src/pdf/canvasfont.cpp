@@ -33,6 +33,15 @@ std::string_view BareName(std::string_view fileName) {
 
 }  // namespace
 
+std::pair<std::string_view, std::string_view> FontFileAndFace(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  if (colon == name.npos || colon + 1 == name.size() || FileExists(name)) return {name, {}};
+  const std::string_view file = name.substr(0, colon);
+  const std::string_view extension = ExtractFileExt(file);
+  if (!SameText(extension, ".ttc") && !SameText(extension, ".otc")) return {name, {}};
+  return {file, name.substr(colon + 1)};
+}
+
 const TCoreFont& CoreFontFor(const TKivFont& font) {
   for (const TCoreFont& row : COREFONTS) {
     if (SameText(row.Name, font.Name)) return row;
@@ -44,8 +53,8 @@ TPDFCanvasFont::TPDFCanvasFont(TPDFDocument& document, const TCoreFont& font)
     : FCoreFont(font), FDocFontIndex(document.AddFont(font.Name)) {}
 
 TPDFCanvasFont::TPDFCanvasFont(TPDFDocument& document, std::string_view fileName)
-    : FCacheItem(std::make_shared<TKivFontCacheItem>(fileName)),
-      FDocFontIndex(document.AddFont(FCacheItem, BareName(fileName))) {}
+    : FCacheItem(document.FontFile(FontFileAndFace(fileName).first, FontFileAndFace(fileName).second)),
+      FDocFontIndex(document.AddFont(FCacheItem, BareName(FontFileAndFace(fileName).first))) {}
 
 double TPDFCanvasFont::TextPoints(std::string_view text, int size) const {
   double sum = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include <kiv/pdf/document.h>
 #include <kiv/pdfcanvas/canvas.h>
@@ -18,6 +19,11 @@ struct TCoreFont {
   int16_t UnderlineThickness = 50;
   int16_t XHeight = 500;
 };
+
+// The file that a font's name names, and the font of a collection that it chooses: "FILE:FACE" is the font
+// FACE, by its number from 0 or its family name, of a collection FILE (.ttc or .otc), unless the whole name
+// is a file.
+std::pair<std::string_view, std::string_view> FontFileAndFace(std::string_view name);
 
 // The standard font that comes closest.
 const TCoreFont& CoreFontFor(const TKivFont& font);

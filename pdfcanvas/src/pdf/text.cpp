@@ -21,7 +21,8 @@ std::string Num(double value) { return FloatToDecimal(value, 3); }
 
 // Such a name must be read, or raise: another font would lose what the text needs.
 bool NamesFontFile(std::string_view name) {
-  const std::string_view extension = ExtractFileExt(name);
+  if (name.find('/') != name.npos) return true;
+  const std::string_view extension = ExtractFileExt(FontFileAndFace(name).first);
   return std::ranges::any_of(FontFileExtensions,
                              [&](std::string_view known) { return SameText(extension, known); });
 }

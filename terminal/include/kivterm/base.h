@@ -141,7 +141,10 @@ enum TShiftStateElement : uint8_t {
 };
 using TShiftState = kiv::TSet<TShiftStateElement>;
 
-// A character beyond U+FFFF arrives as two events. The built-in keyboards leave VirtualKeyCode and Flags 0.
+// The bits of TKeyEvent::Flags. Pasted text comes between two events without a key that carry these.
+enum TKeyEventFlag : uint8_t { kfPasteStart = 0x1, kfPasteEnd = 0x2 };
+
+// A character beyond U+FFFF arrives as two events. The built-in keyboards leave VirtualKeyCode 0.
 struct TKeyEvent {
   uint16_t VirtualKeyCode = 0;
   uint16_t VirtualScanCode = 0;  // The console's scan code is in the high byte.

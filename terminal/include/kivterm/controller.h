@@ -15,6 +15,7 @@ enum TModeFlag : uint32_t {
   mfNewLine = 0x2,
   mfLocalEcho = 0x4,
   mfEightBitControls = 0x8,
+  mfBracketedPaste = 0x10,
   mfKeyboardLocked = 0x200,
 };
 

@@ -39,10 +39,14 @@ struct TMouseEvent {
 };
 
 struct TInputQueues {
+  // A driver reads no more keys while this many wait, as they do while the host reads none.
+  static constexpr size_t MaxKeys = 65536;
+
   std::deque<TKeyEvent> Keys;
   std::deque<TMouseEvent> Mouse;
 
   bool IsEmpty() const { return Keys.empty() && Mouse.empty(); }
+  bool HasRoomForKeys() const { return Keys.size() < MaxKeys; }
 };
 
 // The oldest event, or an empty one.

@@ -30,10 +30,12 @@ class TTerminal {
   // Returns when the host has ended and all its output is on the screen, or the user has closed the view.
   void Run();
 
-  // One pass of Run: at most one resize, pointer event, key and read. The view is redrawn at most 60 times a
-  // second, and in the last pass.
+  // One pass of Run: at most one resize, pointer event and read, and the keys that wait. The view is redrawn
+  // at most 60 times a second, and in the last pass.
   void Update(bool& closed);
 
+  // Sends what the host takes now; the rest waits, in order, for the next passes. Keys are taken from the
+  // keyboard only while less than 64 KiB wait, and the host's output is not read while 1 MiB waits.
   void TransmitData(std::string_view bytes);
 
  private:
@@ -42,6 +44,9 @@ class TTerminal {
   void HandleKeyboard();
   void HandleInputOutput(bool& closed);
   std::string EncodeCharacter(char16_t c);
+  std::string EncodeKey(const TKeyEvent& event);
+  void SendWaiting();
+  size_t WaitingBytes() const;
 
   TTerminalView& FView;
   TTerminalKeyboardInput& FKeyboardInput;
@@ -49,6 +54,8 @@ class TTerminal {
   TTerminalModel FModel{FView};
   TTerminalController FController{FModel};
   char16_t FPendingHighSurrogate = 0;
+  std::string FWaiting;  // For the host; from FWaitingSent on not yet taken.
+  size_t FWaitingSent = 0;
   int64_t FNextRedraw = 0;
 };
 

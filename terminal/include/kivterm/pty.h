@@ -51,14 +51,18 @@ class TTerminalInputOutputConnection_UnixPty : public ITerminalInputOutputConnec
   bool IsClosed() override { return FPty.HasEnded(); }
   ptrdiff_t Read(std::span<char> buffer) override;
 
-  // Waits until the child has taken everything, and meanwhile keeps its output for Read. Gives up if the
-  // child goes away, or writes MaxBufferedBytes without reading.
+  // Waits until the child has taken everything, and meanwhile keeps its output for Read. Returns early if the
+  // child goes away; raises ETerminal if it writes MaxBufferedBytes without reading, rather than lose bytes.
   void Write(std::string_view bytes) override;
+  // When the child takes nothing, waits up to 10 ms for it to read or write, so that a terminal whose keys
+  // wait for it does not spin.
+  size_t WriteAvailable(std::string_view bytes) override;
 
   void Resize(int width, int height) override { FPty.Resize(width, height); }
 
  private:
   ptrdiff_t ReadAhead();
+  size_t WriteNow(std::string_view bytes);
   bool WaitUntilWritable();
 
   TUnixPseudoTerminal FPty;

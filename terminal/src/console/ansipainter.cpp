@@ -12,6 +12,10 @@ namespace kivterm {
 namespace {
 
 constexpr std::string_view ZeroWidthJoiner = "\u200D";
+constexpr std::string_view WrapOn = "\033[?7h", WrapOff = "\033[?7l";
+
+// Whether more than one code point makes the cluster.
+bool HasMarks(std::u16string_view cluster) { return cluster.size() > (kiv::IsSurrogate(cluster[0]) ? 2 : 1); }
 
 // By TRenditionFlag.
 constexpr std::string_view RenditionCodes[] = {";1", ";2", ";3", ";4", ";5", ";6", ";7", ";8", ";9", ";21"};
@@ -30,18 +34,21 @@ void AppendPen(std::string& out, const TAttribute& pen) {
   out.append(ColorCode(pen.ForegroundColor, 30)).append(ColorCode(pen.BackgroundColor, 40)) += 'm';
 }
 
-bool EndsWithEmojiModifier(const TFrameCell& cell) {
+bool HoldsEmojiModifier(const TFrameCell& cell) {
   const std::u16string_view text = cell.Cell.ExtendedGraphemeCluster;
-  return text.size() >= 2 && text[text.size() - 2] == 0xD83C && text.back() >= 0xDFFB &&
-         text.back() <= 0xDFFF;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i - 1] == 0xD83C && text[i] >= 0xDFFB && text[i] <= 0xDFFF) return true;
+  }
+  return false;
 }
 
-// Some terminals give a skin-tone modifier two columns of its own, and lose it when anything but the next
-// character is written there; so from such a cell to the end of its row the columns are theirs, not ours. The
+// Some terminals give a skin-tone modifier two columns of its own, wherever it stands in a sequence, and lose
+// it when anything but the next character is written there; so from such a cell to the end of its row the
+// columns are theirs, not ours. The
 // first cell of a row from which on the row is written in one run, without cursor motions, or its end.
 size_t StartOfRun(std::span<const TFrameCell> shown, std::span<const TFrameCell> next) {
   size_t run = 0;
-  while (run < next.size() && !EndsWithEmojiModifier(shown[run]) && !EndsWithEmojiModifier(next[run])) ++run;
+  while (run < next.size() && !HoldsEmojiModifier(shown[run]) && !HoldsEmojiModifier(next[run])) ++run;
   for (size_t i = run; i < next.size(); ++i) {
     if (shown[i] != next[i]) return run;
   }
@@ -78,7 +85,13 @@ std::string TAnsiPainter::Paint(const TFrame& frame) {
     std::string text = kiv::Utf16ToUtf8(cell.ExtendedGraphemeCluster);
     // A joiner that ends a cell would join the terminal's next character to it, wherever that is put.
     while (text.ends_with(ZeroWidthJoiner)) text.resize(text.size() - ZeroWidthJoiner.size());
-    out += text;
+    // The console does not wrap, and some terminals then put the marks of the last column before its
+    // character; with wrapping, the cursor waits after it, and the next move ends the wait.
+    if (i % width == width - 1 && HasMarks(cell.ExtendedGraphemeCluster)) {
+      out.append(WrapOn).append(text).append(WrapOff);
+    } else {
+      out += text;
+    }
     // Beyond ASCII, terminals disagree about widths.
     next = text.size() == 1 || i >= run ? i + std::max(span, 1) : SIZE_MAX;
   }

@@ -18,6 +18,18 @@ constexpr size_t MaxSequenceBytes = 32;
 constexpr std::pair<int, char> Aliases[] = {{1, 'H'},  {7, 'H'},  {4, 'F'},  {8, 'F'},
                                             {11, 'P'}, {12, 'Q'}, {13, 'R'}, {14, 'S'}};
 
+// What a terminal sends around pasted text once it is asked to.
+constexpr std::string_view PasteStart = "\033[200~";
+constexpr std::string_view PasteEnd = "\033[201~";
+
+void QueuePasteBound(TInputQueues& input, uint8_t flag) { input.Keys.push_back({.Flags = flag}); }
+
+// The bytes that a character of UTF-8 needs; 0 if more must come.
+size_t CharacterLength(std::string_view text, size_t start, bool complete) {
+  const auto length = static_cast<size_t>(std::countl_one(static_cast<uint8_t>(text[start])));
+  return !complete && start + length > text.size() ? 0 : std::max<size_t>(length, 1);
+}
+
 }  // namespace
 
 void TInputDecoder::Decode(std::string_view bytes) {
@@ -36,14 +48,39 @@ void TInputDecoder::DecodePending(bool complete) {
 }
 
 size_t TInputDecoder::DecodeEvent(std::string_view text, bool complete) {
+  if (FPasting) return DecodePasted(text, complete);
+  if (text.starts_with(PasteStart)) {
+    FPasting = true;
+    QueuePasteBound(FInput, kfPasteStart);
+    return PasteStart.size();
+  }
   if (text == "\033" && !complete) return 0;
   if (text.starts_with("\033[") || text.starts_with("\033O")) {
     if (const size_t used = DecodeSequence(text); used > 0 || !complete) return used;
   }
   const bool alt = text.size() > 1 && text[0] == '\033' && text[1] != '\033';
   size_t position = alt ? 1 : 0;
-  if (!complete && position + std::countl_one(static_cast<uint8_t>(text[position])) > text.size()) return 0;
+  if (CharacterLength(text, position, complete) == 0) return 0;
   (alt ? QueueAltCharacter : QueueCharacter)(FInput, kiv::NextCodePoint(text, position));
+  return position;
+}
+
+// Pasted text is only characters, and holds no bounds of a paste: a paste could not otherwise be told from
+// typing by the host.
+size_t TInputDecoder::DecodePasted(std::string_view text, bool complete) {
+  for (const std::string_view bound : {PasteEnd, PasteStart}) {
+    if (text.starts_with(bound)) {
+      if (bound == PasteEnd) {
+        FPasting = false;
+        QueuePasteBound(FInput, kfPasteEnd);
+      }
+      return bound.size();
+    }
+    if (!complete && bound.starts_with(text)) return 0;
+  }
+  if (CharacterLength(text, 0, complete) == 0) return 0;
+  size_t position = 0;
+  QueueCharacter(FInput, kiv::NextCodePoint(text, position));
   return position;
 }
 

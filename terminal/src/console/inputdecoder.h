@@ -26,11 +26,13 @@ class TInputDecoder {
   // These return the number of bytes used, or 0 if more are needed.
   size_t DecodeEvent(std::string_view text, bool complete);
   size_t DecodeSequence(std::string_view text);
+  size_t DecodePasted(std::string_view text, bool complete);
 
   void DecodeMouse(int code, int column, int row, bool pressed);
 
   TInputQueues& FInput;
   std::string FPending;
+  bool FPasting = false;
   TMouseEvent FMouse;
 };
 

@@ -15,9 +15,9 @@
 namespace kivterm {
 namespace {
 
-// The alternate screen, without wrapping at the right edge.
-constexpr std::string_view EnterScreen = "\033[?1049h\033[?7l";
-constexpr std::string_view LeaveScreen = "\033[0m\033[?7h\033[?25h\033[?1049l";
+// The alternate screen, without wrapping at the right edge, and with pasted text marked.
+constexpr std::string_view EnterScreen = "\033[?1049h\033[?7l\033[?2004h";
+constexpr std::string_view LeaveScreen = "\033[?2004l\033[0m\033[?7h\033[?25h\033[?1049l";
 
 // How long the rest of a sequence may take before ESC counts as the Escape key.
 constexpr int EscapeMilliseconds = 40;
@@ -56,7 +56,9 @@ class TTextConsole final : public TConsoleDriver {
 
   void Draw(const TFrame& frame) override { kiv::WriteStandardOutput(FPainter.Paint(frame)); }
 
+  // Keys that the host has yet to take stay with the terminal that we run on.
   void Poll(int microseconds) override {
+    if (!Input.HasRoomForKeys()) return;
     if (WaitForInput(microseconds)) {
       ReadInput();
     } else if (FDecoder.IsWaiting() && kiv::TickMilliseconds() - FLastInput >= EscapeMilliseconds) {

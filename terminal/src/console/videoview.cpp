@@ -76,8 +76,9 @@ void TTerminalView_Video_Base::UpdateScreen() {
   FDriver->Draw(FFrame);
 }
 
+// Events that wait, such as keys that the host has yet to take, are no reason to stop reading.
 void TTerminalView_Video_Base::IdleLoop() {
-  if (FDriver->Input.IsEmpty()) FDriver->Poll(FNextWait);
+  FDriver->Poll(FDriver->Input.IsEmpty() ? FNextWait : 0);
   FNextWait = FDriver->Input.IsEmpty() ? std::clamp(2 * FNextWait, ShortestWait, LongestWait) : 0;
 }
 

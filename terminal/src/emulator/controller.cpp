@@ -60,13 +60,24 @@ class TTerminalController::TEmulator {
   // Takes only what a TOutputFilter has passed, or what is as harmless. Most of the time that text takes goes
   // to libvterm's parser, so most of each run that the filter marks goes to the model directly, and libvterm
   // only moves its cursor over it.
-  void Write(std::string_view bytes, std::span<const TOutputFilter::TTextRun> runs = {}) {
+  void Write(std::string_view bytes, std::span<const TOutputFilter::TTextRun> runs = {},
+             std::span<const TOutputFilter::TRepeat> repeats = {}) {
     size_t done = 0;
+    auto repeat = repeats.begin();
+    const auto feedTo = [&](size_t end) {
+      for (; repeat != repeats.end() && repeat->Position <= end; ++repeat) {
+        Feed(bytes.substr(done, repeat->Position - done));
+        done = repeat->Position;
+        Repeat(*repeat);
+      }
+      Feed(bytes.substr(done, end - done));
+      done = end;
+    };
     for (const auto& [start, length] : runs) {
-      Feed(bytes.substr(done, start - done));
+      feedTo(start);
       done = start + PutText(bytes.substr(start, length));
     }
-    Feed(bytes.substr(done));
+    feedTo(bytes.size());
     FlushRun();
     if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
     PassCursorOn();
@@ -130,6 +141,16 @@ class TTerminalController::TEmulator {
       // libvterm collects combining marks without limit, until another character comes.
       if (std::exchange(FClusterOverflowed, false)) vterm_input_write(FTerm.get(), " ", 1);
     }
+  }
+
+  // As many of the character as fit from the cursor to the end of its line; at least one, which may wrap.
+  void Repeat(const TOutputFilter::TRepeat& repeat) {
+    FlushRun();
+    const int columnsLeft = std::max(Model.Width() - Cursor().col, 1);
+    const size_t count = std::min<size_t>(repeat.Count, std::max(columnsLeft / repeat.Width, 1));
+    std::string text;
+    for (size_t i = 0; i < count; ++i) kiv::AppendUtf8(text, repeat.Character);
+    Feed(text);
   }
 
   // Puts the start of a run of plain text, and returns how much of it. The rest goes through libvterm: the
@@ -264,8 +285,8 @@ void TTerminalController::ReceiveData(std::string_view bytes) {
   TOutputFilter& filter = FEmulator->HostFilter;
   const std::string_view output = filter.Filter(bytes);
   // What was echoed has passed another filter, which the host's does not follow.
-  FEmulator->Write(output,
-                   FEmulator->Echoed ? std::span<const TOutputFilter::TTextRun>() : filter.TextRuns());
+  FEmulator->Write(output, FEmulator->Echoed ? std::span<const TOutputFilter::TTextRun>() : filter.TextRuns(),
+                   filter.Repeats());
   TransmitReplies();
 }
 
@@ -287,7 +308,9 @@ std::string TTerminalController::EncodeReturnC1(TC1Char control) const {
 void TTerminalController::MaybeLocalEcho(std::string_view bytes) {
   if (!(ModeFlags() & mfLocalEcho)) return;
   FEmulator->Echoed = true;
-  FEmulator->Write(FEmulator->EchoFilter.Filter(bytes));
+  TOutputFilter& filter = FEmulator->EchoFilter;
+  const std::string_view output = filter.Filter(bytes);
+  FEmulator->Write(output, {}, filter.Repeats());
 }
 
 }  // namespace kivterm

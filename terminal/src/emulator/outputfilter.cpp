@@ -88,6 +88,7 @@ bool TOutputFilter::AppendHostCluster(const uint32_t* chars, size_t maxCodePoint
 std::string_view TOutputFilter::Filter(std::string_view bytes) {
   FOutput.clear();
   FTextRuns.clear();
+  FRepeats.clear();
   for (auto at = bytes.begin(); at != bytes.end();) {
     if (FState == TState::Text && FCharacter.empty() && IsPrintableAscii(*at)) {
       const auto end = std::find_if_not(at, bytes.end(), [](char c) { return IsPrintableAscii(c); });
@@ -237,6 +238,7 @@ bool TOutputFilter::ParseParameters(std::string_view text, std::string& normaliz
 void TOutputFilter::TrackModes(std::string_view leader, bool on) {
   for (const int mode : FParameters) {
     if (leader == "?" && mode == 1) SetMode(mfCursorKeysApplication, on);
+    if (leader == "?" && mode == 2004) SetMode(mfBracketedPaste, on);
     if (leader.empty() && mode == 2) SetMode(mfKeyboardLocked, on);
     if (leader.empty() && mode == 12) SetMode(mfLocalEcho, !on);
     if (leader.empty() && mode == 20) SetMode(mfNewLine, on);
@@ -258,7 +260,11 @@ void TOutputFilter::EndControl(char final) {
   if (!ParseParameters(rest, parameters)) return;
 
   if (final == 'b') {
-    for (int i = std::max(FParameters[0], 1); i > 0; --i) kiv::AppendUtf8(FOutput, FLastPrinted);
+    const char32_t shown = IsStandIn(FLastPrinted) ? FLastPrinted - StandInOffset : FLastPrinted;
+    std::u16string cluster;
+    kiv::AppendUtf16(cluster, shown);
+    FRepeats.push_back({FOutput.size(), static_cast<size_t>(std::max(FParameters[0], 1)), FLastPrinted,
+                        std::max(kiv::ExtendedGraphemeClusterDisplayWidth(cluster), 1)});
   } else if (FSequence.empty() && (final == 's' || final == 'u')) {
     FSetsUnknown |= final == 'u' && FOtherSetsSeen;
     FOutput += final == 's' ? SaveCursor : RestoreCursor;

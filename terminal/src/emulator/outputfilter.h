@@ -31,6 +31,16 @@ class TOutputFilter {
   };
   std::span<const TTextRun> TextRuns() const { return FTextRuns; }
 
+  // Repetitions of the last character printed, which belong at their place in the last output of Filter.
+  // They fill the line up to its end at the most, as in tmux, so they are made where the cursor is known.
+  struct TRepeat {
+    size_t Position = 0;
+    size_t Count = 0;
+    char32_t Character = 0;
+    int Width = 1;  // In cells.
+  };
+  std::span<const TRepeat> Repeats() const { return FRepeats; }
+
   // The host's text of a glyph that libvterm made of the output of Filter, up to `maxCodePoints` of it,
   // appended to `cluster`; false if there was more. libvterm takes recent emoji and ideographs for narrow, so
   // they pass it as unassigned code points that it knows to be wide. It knows nothing of emoji sequences, and
@@ -74,6 +84,7 @@ class TOutputFilter {
   bool FOtherSetsSeen = false;  // Since the last reset: a restored cursor may bring them back.
   bool FSetsUnknown = false;
   std::vector<TTextRun> FTextRuns;
+  std::vector<TRepeat> FRepeats;
   std::vector<int> FParameters;
   std::string FOutput;
 };

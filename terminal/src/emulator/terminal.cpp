@@ -12,8 +12,11 @@ namespace kivterm {
 namespace {
 
 constexpr size_t ReadSize = 1024;  // One read a pass, so that keys and redraws keep their turn.
-// What one pass sends of the keys that are waiting, such as those of a paste, in one write.
-constexpr size_t MaxKeyBytesPerPass = 65536;
+// Keys are taken while fewer bytes than this wait for the host, so that a paste goes in large writes, yet no
+// more of it is taken than the host reads.
+constexpr size_t MaxWaitingKeyBytes = 65536;
+// The host's answers wait too. Past this much, its output is not read until it reads.
+constexpr size_t MaxWaitingBytes = size_t{1} << 20;
 constexpr int RedrawMilliseconds = 16;
 constexpr TC1Char SS3 = 0x8F, CSI = 0x9B;
 
@@ -77,8 +80,23 @@ void TTerminal::Update(bool& closed) {
 }
 
 void TTerminal::TransmitData(std::string_view bytes) {
-  if (Connection && !bytes.empty()) Connection->Write(bytes);
+  if (!Connection || bytes.empty()) return;
+  FWaiting.append(bytes);
+  SendWaiting();
 }
+
+void TTerminal::SendWaiting() {
+  if (!Connection || FWaiting.size() == FWaitingSent) return;
+  FWaitingSent += Connection->WriteAvailable(std::string_view(FWaiting).substr(FWaitingSent));
+  if (FWaitingSent == FWaiting.size()) {
+    FWaiting.clear();
+    FWaitingSent = 0;
+  } else if (FWaitingSent >= MaxWaitingKeyBytes && 2 * FWaitingSent >= FWaiting.size()) {
+    FWaiting.erase(0, std::exchange(FWaitingSent, 0));
+  }
+}
+
+size_t TTerminal::WaitingBytes() const { return FWaiting.size() - FWaitingSent; }
 
 void TTerminal::ControllerOnResize(int width, int height) {
   if (Connection) Connection->Resize(width, height);
@@ -99,27 +117,47 @@ std::string TTerminal::EncodeCharacter(char16_t c) {
   return high != 0 ? kiv::Utf16ToUtf8(std::u16string{high, c}) : "";
 }
 
+std::string TTerminal::EncodeKey(const TKeyEvent& event) {
+  if (event.UnicodeChar != 0) return EncodeCharacter(event.UnicodeChar);
+  FPendingHighSurrogate = 0;
+  if (event.Flags & (kfPasteStart | kfPasteEnd)) {
+    if (!(FController.ModeFlags() & mfBracketedPaste)) return {};
+    return FController.EncodeReturnC1(CSI) + (event.Flags & kfPasteStart ? "200~" : "201~");
+  }
+  return EncodeScanCode(event, FController);
+}
+
+// Keys wait while the host does not read, and the rest stay with the keyboard.
 void TTerminal::HandleKeyboard() {
+  SendWaiting();
   std::string bytes;
-  while (bytes.size() < MaxKeyBytesPerPass && FKeyboardInput.IsEventAvailable()) {
+  while (WaitingBytes() + bytes.size() < MaxWaitingKeyBytes && FKeyboardInput.IsEventAvailable()) {
     const TKeyEvent event = FKeyboardInput.GetEvent();
-    if (FController.ModeFlags() & mfKeyboardLocked) continue;
-    if (event.UnicodeChar == 0) FPendingHighSurrogate = 0;
-    bytes += event.UnicodeChar != 0 ? EncodeCharacter(event.UnicodeChar) : EncodeScanCode(event, FController);
+    if (!(FController.ModeFlags() & mfKeyboardLocked)) bytes += EncodeKey(event);
   }
   if (bytes.empty()) return;
   FController.MaybeLocalEcho(bytes);
   TransmitData(bytes);
 }
 
+// While output comes, the host has not ended. Once none comes, it is asked, and then looked for again, so
+// that the read sees all that the host wrote.
 void TTerminal::HandleInputOutput(bool& closed) {
-  closed =
-      Connection && Connection->IsClosed();  // Asked first, so that the read sees all that the host wrote.
-  if (!Connection || !Connection->IsDataAvailable()) return;
+  closed = false;
+  if (!Connection || WaitingBytes() >= MaxWaitingBytes) {
+    closed = Connection && Connection->IsClosed();
+    return;
+  }
+  if (!Connection->IsDataAvailable()) {
+    closed = Connection->IsClosed();
+    if (!closed || !Connection->IsDataAvailable()) return;
+  }
   char buffer[ReadSize];
   if (const ptrdiff_t count = Connection->Read(buffer); count > 0) {
     closed = false;
     FController.ReceiveData({buffer, static_cast<size_t>(count)});
+  } else {
+    closed = Connection->IsClosed();  // A descriptor that has hung up is always ready.
   }
 }
 

@@ -27,8 +27,8 @@ class TKivResourceId {
   using TValue = std::variant<uint16_t, std::string>;
 
   // The owner, if there is one, decides whether it may change. A copy has none. A text must be one that a
-  // resource file can hold, neither empty nor with a NUL in it; any other raises EResourceError, as it does
-  // in SetValue.
+  // resource file can hold, UTF-8, neither empty nor with a NUL in it; any other raises EResourceError, as it
+  // does in SetValue.
   explicit TKivResourceId(TValue value = {}, const TKivResource* owner = nullptr);
   TKivResourceId(const TKivResourceId& other) : FValue(other.FValue) {}
   TKivResourceId& operator=(const TKivResourceId& other);

@@ -70,11 +70,15 @@ class TPDFDocument {
   // opaque image. `interpolate` asks viewers to smooth it. Raises EPDF if the sizes do not agree or are zero.
   int AddRawImage(int width, int height, TByteSpan rgb, TByteSpan alpha = {}, bool interpolate = false);
 
-  // A font that StandardFontWidths knows, or a file, which is embedded whole under the given name. Asked for
-  // again, by the same standard name or by a file of the same content under the same name, a font keeps its
-  // number and is embedded once.
+  // A font that StandardFontWidths knows, or a file, which is embedded under the given name with the glyphs
+  // that the document draws. Asked for again, by the same standard name or by a file of the same content
+  // under the same name, a font keeps its number and is embedded once.
   int AddFont(std::string_view standardName);
   int AddFont(std::shared_ptr<const TKivFontCacheItem> file, std::string_view name);
+
+  // The font file of this name, and of a collection the font `face`, read once for the document while it
+  // stays the same file, of the same size and time of change. Raises as TKivFontCacheItem does.
+  std::shared_ptr<const TKivFontCacheItem> FontFile(std::string_view fileName, std::string_view face = {});
 
   int PageCount() const { return static_cast<int>(FPages.size()); }
   int ResourceCount(TPDFResourceKind kind) const;
@@ -112,6 +116,14 @@ class TPDFDocument {
   std::deque<TPDFImage> FImages;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   std::vector<TFontKey> FFontKeys;  // By number.
+
+  struct TFontFile {
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t Changed = 0;  // In nanoseconds.
+    std::string Face;
+    std::shared_ptr<const TKivFontCacheItem> Font;
+  };
+  std::vector<TFontFile> FFontFiles;
 };
 
 }  // namespace kiv

@@ -27,13 +27,15 @@ const TPDFFontWidths& StandardFontWidths(std::string_view name);
 
 inline constexpr size_t MaxFontFileSize = size_t{128} << 20;
 
-// A TrueType or OpenType file, held in memory; of a collection, its first font. Lengths are in font units.
-// For one thread at a time.
+// A TrueType or OpenType file, held in memory; of a collection, one font. Lengths are in font units. For one
+// thread at a time.
 class TKivFontCacheItem {
  public:
-  // Raises EStreamError if the file cannot be read or exceeds MaxFontFileSize, and EPDF if it is no regular
-  // file or holds no outline font.
-  explicit TKivFontCacheItem(std::string_view fileName);
+  // `face` chooses the font of a collection, by its number from 0 or by its family name, such as "Noto Sans
+  // CJK SC"; empty, the first. Raises EStreamError if the file cannot be read or exceeds MaxFontFileSize, and
+  // EPDF if it is no regular file, holds no outline font or no such font, or has a damaged table of
+  // characters or widths.
+  explicit TKivFontCacheItem(std::string_view fileName, std::string_view face = {});
   ~TKivFontCacheItem();
 
   // 0, the glyph for missing characters, if the font lacks the code point.
@@ -49,6 +51,8 @@ class TKivFontCacheItem {
   std::string_view FileContent() const;
   TPDFDimensions GlyphBounds() const;
   bool HasCFFOutlines() const;
+  // CFF outlines that are CID-keyed select glyphs by character ids of their own; other fonts by glyph index.
+  bool IsCIDKeyed() const;
   unsigned CharacterId(unsigned glyph) const;
 
  private:
