@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include <kiv/core/text.h>
 #include <kiv/core/ticks.h>
@@ -267,35 +268,66 @@ TEST_F(QuicEndpoint, ClientsThatFallSilentAfterARetryGiveWayToOthers) {
   EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
 }
 
-TEST_F(QuicEndpoint, TheConnectionsThatHoldMostOutOfOrderAreClosedFirst) {
-  Server->MaxOutOfOrderBytes = 7 * MiB / 2;
-  Server->Listen("127.0.0.1", 0);
-  TRawClient small(Server->Port());
-  TRawClient large(Server->Port());
-  std::map<uint16_t, std::unique_ptr<TQuicEndpointConnection>> incoming;
-  for (int i = 0; i < 2; ++i) {
-    auto connection = Server->Accept(Patience);
-    ASSERT_TRUE(connection);
-    incoming[connection->PeerAddress().Port()] = std::move(connection);
-  }
+TEST_F(QuicEndpoint, AFullServerLetsANewClientInInThePlaceOfTheIdlest) {
+  Server->MaxConnections = 1;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TQuicClient newcomer(ClientTls());
+  EXPECT_FALSE(newcomer.Connect("127.0.0.1", Server->Port(), 300));  // The other has just spoken.
 
-  const auto farEndOf = [](uint64_t id) {
-    TQuicWriter frame;
-    QuicEncodeFrame(frame, {.FrameType = qftStream, .StreamId = id, .Offset = MiB - 1, .Data = Hex("00")});
-    return frame.Buf;
+  std::this_thread::sleep_for(std::chrono::microseconds(QuicMinIdleToGiveWay));
+  TQuicClient late(ClientTls());
+  EXPECT_TRUE(late.Connect("127.0.0.1", Server->Port(), Patience));
+  const auto accepted = Server->Accept(Patience);
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(Outgoing->WaitClosed(Patience));
+  Incoming->Access([](TQuicConnection& connection) {
+    EXPECT_EQ(Describe(connection.CloseCode(), connection.CloseReason()),
+              "0 Idle connection closed to make room for another");
+  });
+  EXPECT_EQ(Server->ConnectionCount(), 1u);
+}
+
+// Unread data counts as data beyond a gap does; only the code tells which it was.
+TEST_F(QuicEndpoint, TheConnectionsThatHoldMostUnreadAreClosedFirst) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "1 Too much unread data held across the server"},
+      {1, "a Too much data held out of order across the server"},
   };
-  small.Send(farEndOf(0));
-  for (const uint64_t id : {0, 4, 8}) large.Send(farEndOf(id));
-  const auto closure = [&](const TRawClient& client) {
-    std::string text;
-    incoming[client.Socket.Port()]->Access([&](TQuicConnection& connection) {
-      if (connection.State() >= qcsClosing) text = Describe(connection.CloseCode(), connection.CloseReason());
-    });
-    return text;
-  };
-  ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
-  EXPECT_EQ(closure(large), "1 Too much data held out of order across the server");
-  EXPECT_EQ(closure(small), "");
+  Server->MaxHeldBytes = 256 * 1024;
+  Server->Listen("127.0.0.1", 0);
+  for (const auto& [gap, expected] : cases) {
+    TRawClient small(Server->Port());
+    TRawClient large(Server->Port());
+    std::map<uint16_t, std::unique_ptr<TQuicEndpointConnection>> incoming;
+    for (int i = 0; i < 2; ++i) {
+      auto connection = Server->Accept(Patience);
+      ASSERT_TRUE(connection);
+      incoming[connection->PeerAddress().Port()] = std::move(connection);
+    }
+
+    const TBytes piece(1000);
+    const auto send = [&](TRawClient& client, uint64_t id, size_t pieces) {
+      for (size_t i = 0; i < pieces; ++i) {
+        TQuicWriter frame;
+        QuicEncodeFrame(frame,
+                        {.FrameType = qftStream, .StreamId = id, .Offset = gap + i * 1000, .Data = piece});
+        client.Send(frame.Buf);
+      }
+    };
+    send(small, 0, 20);
+    for (const uint64_t id : {0, 4, 8}) send(large, id, 100);
+    const auto closure = [&](const TRawClient& client) {
+      std::string text;
+      incoming[client.Socket.Port()]->Access([&](TQuicConnection& connection) {
+        if (connection.State() >= qcsClosing)
+          text = Describe(connection.CloseCode(), connection.CloseReason());
+      });
+      return text;
+    };
+    ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
+    EXPECT_EQ(closure(large), expected);
+    EXPECT_EQ(closure(small), "");
+  }
 }
 
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {

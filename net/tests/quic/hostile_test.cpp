@@ -80,26 +80,36 @@ TEST(QuicHostile, TooManyGapsAreThePeersFault) {
   }
 }
 
-TEST(QuicHostile, DataHeldOutOfOrderIsCountedUntilItCanBeRead) {
+// A gap costs nothing: only the bytes that came, and the bookkeeping of each piece, are charged.
+TEST(QuicHostile, DataHeldIsCountedUntilItIsRead) {
   TSimulation sim;
+  sim.Server.Reads = false;
   ASSERT_TRUE(sim.Connect());
   const auto piece = [](uint64_t type, uint64_t id, uint64_t offset, size_t size) {
     return Encode({.FrameType = type, .StreamId = id, .Offset = offset, .Data = TBytes(size)});
   };
-  SendToServer(sim, piece(qftStream, 0, 1000, 3));
-  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1003u);
-  SendToServer(sim, piece(qftStream, 0, 0, 1000));
+  SendToServer(sim, piece(qftStream, 0, 32 * 1024 - 1, 1));
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1 + QuicPieceOverhead);
+  SendToServer(sim, piece(qftStream, 0, 0, 32 * 1024 - 1));
   EXPECT_EQ(sim.Server->OutOfOrderBytes(), 0u);
+  EXPECT_EQ(sim.Server->HeldBytes(), 32u * 1024);
+  TBytes buffer(32 * 1024);
+  EXPECT_EQ(sim.Server->ReadStream(0, buffer), buffer.size());
+  EXPECT_EQ(sim.Server->HeldBytes(), 0u);
 
   SendToServer(sim, piece(qftStream, 4, 5000, 1));
   SendToServer(sim, piece(qftCrypto, 0, 10, 1));
-  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 5012u);
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 2 * (1 + QuicPieceOverhead));
   SendToServer(sim, Encode({.FrameType = qftResetStream, .StreamId = 4, .Value = 6000}));
-  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 11u);
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1 + QuicPieceOverhead);
 
   SendToServer(sim, piece(qftStream, 8, 100, 1));
+  SendToServer(sim, piece(qftStream, 12, 0, 100));
   sim.Server->Close(0, "", sim.Now);
   EXPECT_EQ(sim.Server->OutOfOrderBytes(), 0u);
+  EXPECT_EQ(sim.Server->HeldBytes(), 100u);  // What came in order can still be read.
+  sim.Server->Shed(qecInternal, "", sim.Now);
+  EXPECT_EQ(sim.Server->HeldBytes(), 0u);
 }
 
 TEST(QuicHostile, AnInitialPacketCarriesNoStreamsAndNeedsAFullDatagram) {

@@ -18,7 +18,7 @@ void TQuicConnection::ReceiveDatagram(TByteSpan datagram, uint64_t now) {
   } catch (const std::exception& error) {
     CloseFor(error);
   }
-  FStreams.RemoveClosed();
+  RemoveClosedStreams();
   UpdateRecoveryState();
 }
 

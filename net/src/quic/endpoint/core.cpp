@@ -64,6 +64,7 @@ TQuicLinkPtr TQuicEndpointCore::Connect(const TQuicAddress& server, TQuicSession
   const TQuicLock lock = Lock();
   auto link = std::make_shared<TQuicLink>(shared_from_this(), server, cache);
   FLinks.insert(link);
+  link->Listed = true;
   Flush(*link);
   return link;
 }
@@ -108,7 +109,7 @@ void TQuicEndpointCore::RouteDatagram(TByteSpan datagram, const TQuicAddress& se
   link->Conn().ReceiveDatagram(datagram, Now());
   Touch(*link);
   Charge(*link);
-  ShedOutOfOrderData();
+  ShedHeldData();
 }
 
 void TQuicEndpointCore::Touch(TQuicLink& link) {
@@ -130,7 +131,8 @@ void TQuicEndpointCore::RunTimers() {
 }
 
 void TQuicEndpointCore::ServeTouched() {
-  for (const TQuicLinkPtr& link : FTouched) {
+  for (size_t index = 0; index < FTouched.size(); ++index) {  // A flush may touch others.
+    const TQuicLinkPtr link = FTouched[index];
     Flush(*link);
     link->Notify();
     if (link->Conn().IsServer() && !link->Accepted && link->Conn().State() == qcsClosed) Release(link);
@@ -153,6 +155,8 @@ void TQuicEndpointCore::Flush(TQuicLink& link) {
 
 void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
   if (FLinks.erase(link) == 0) return;
+  link->Listed = false;
+  Unindex(*link);
   try {
     link->Conn().Close(0, {}, Now());
     Flush(*link);
@@ -160,7 +164,7 @@ void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
     // The peer is left to its idle time-out.
   }
   link->Conn().Abort("Connection released");
-  FOutOfOrderBytes -= std::exchange(link->OutOfOrder, 0);
+  FHeldBytes -= std::exchange(link->Held, 0);
 
   LeaveHandshake(*link);
   RemoveRoute(link->FirstRoute, *link);

@@ -114,10 +114,12 @@ TQuicStream* TQuicStreamMap::NextNeeding(TQuicStreamNeed need, uint64_t position
   return found == FNeeding[need].end() ? nullptr : found->second;
 }
 
-void TQuicStreamMap::RemoveClosed() {
+size_t TQuicStreamMap::RemoveClosed() {
+  size_t freed = 0;
   for (const uint64_t id : FClosed) {
     const TQuicStream* stream = Find(id);
     if (!stream || !stream->IsClosed()) continue;  // Listed twice, or reset since.
+    freed += stream->Recv.Held();
     for (auto& needing : FNeeding) needing.erase(stream->Position);
     FStreams.erase(id);
     if (IsLocal(id)) continue;
@@ -128,10 +130,20 @@ void TQuicStreamMap::RemoveClosed() {
     kind.MaxStreamsPending = true;
   }
   FClosed.clear();
+  return freed;
 }
 
-void TQuicStreamMap::DropOutOfOrder() {
-  for (auto& [id, stream] : FStreams) stream.Recv.DropOutOfOrder();
+size_t TQuicStreamMap::DropOutOfOrder() {
+  size_t left = 0;
+  for (auto& [id, stream] : FStreams) {
+    stream.Recv.DropOutOfOrder();
+    left += stream.Recv.Held();
+  }
+  return left;
+}
+
+void TQuicStreamMap::DropReceived() {
+  for (auto& [id, stream] : FStreams) stream.Recv.DropAll();
 }
 
 void TQuicStreamMap::Rewind() {
