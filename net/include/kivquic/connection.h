@@ -304,6 +304,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   void ProcessSendingPartFrame(const TQuicFrame& frame);
   void ProcessStream(const TQuicFrame& frame, bool early);
   void ProcessResetStream(const TQuicFrame& frame);
+  void CheckEndedStream(uint64_t id, uint64_t end, bool fin) const;
   static TStreamWeight WeightOf(const TQuicStream& stream);
   void Reweigh(const TQuicStream& stream, TStreamWeight before);
   void RemoveClosedStreams();

@@ -80,6 +80,7 @@ inline constexpr size_t QuicMaxAckOnlyPackets = 512;  // Records of sent packets
 inline constexpr size_t QuicMaxEarlyPackets = 16;     // 0-RTT packets that wait for their keys.
 inline constexpr size_t QuicMaxLocalCids = 4;         // Connection IDs that are issued at a time.
 inline constexpr int QuicMaxFlightRepeats = 8;        // First flights that repeated Initials bring forward.
+inline constexpr size_t QuicMaxEndedStreams = 32;     // Final sizes remembered of streams that were removed.
 
 // What a piece of data held beyond a gap is charged for its bookkeeping, besides its bytes; pieces that touch
 // are joined when the later one has at most QuicJoinedPieceSize bytes, so that a run costs few pieces.

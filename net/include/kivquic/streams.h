@@ -199,6 +199,10 @@ class TQuicStreamMap {
   TQuicStream* Find(uint64_t id);
   const TQuicStream* Find(uint64_t id) const;
 
+  // The final size of a stream that was removed, for the last QuicMaxEndedStreams of those that could
+  // receive.
+  std::optional<uint64_t> EndedFinalSize(uint64_t id) const;
+
   // The oldest of the streams that the peer opened and that were not accepted yet, or null.
   TQuicStream* Accept();
 
@@ -249,6 +253,8 @@ class TQuicStreamMap {
   std::array<std::map<uint64_t, TQuicStream*>, 3> FNeeding;  // By need, then by position.
   std::vector<uint64_t> FClosed;
   std::deque<uint64_t> FAcceptQueue;
+  std::vector<std::pair<uint64_t, uint64_t>> FEnded;  // Id and final size, in a ring.
+  size_t FNextEnded = 0;
 };
 
 }  // namespace kivquic

@@ -49,6 +49,10 @@ TEST(QuicHostile, AViolationClosesTheConnectionAndIsToldToThePeer) {
       {Hex("0e 00 4064 01 00"), "3 Connection data beyond MAX_DATA"},
       {Hex("04 00 00 4065"), "3 Connection data beyond MAX_DATA"},
       {NewConnectionId(2, 0), "9 Too many connection IDs"},
+      {Hex("04 00 00 05 04 00 00 06"), "6 Data inconsistent with the final size"},
+      {Hex("0b 02 03 616263 0b 02 04 61626364"), "6 Data inconsistent with the final size"},
+      {Hex("0b 02 03 616263 04 02 00 03 0b 02 03 616263"), "0 "},
+      {Hex("0b 02 03 616263 04 02 00 02"), "6 Data inconsistent with the final size"},
   };
   for (const auto& [payload, closure] : cases) {
     TSimulation sim;
@@ -110,6 +114,20 @@ TEST(QuicHostile, DataHeldIsCountedUntilItIsRead) {
   EXPECT_EQ(sim.Server->HeldBytes(), 100u);  // What came in order can still be read.
   sim.Server->Shed(qecInternal, "", sim.Now);
   EXPECT_EQ(sim.Server->HeldBytes(), 0u);
+}
+
+TEST(QuicHostile, AHandshakeEndsInTimeHoweverOftenTheClientSpeaks) {
+  TSimulation sim;
+  StartHandshake(sim);
+  const uint64_t start = sim.Now;
+  while (sim.Server->State() != qcsClosed && sim.Now - start < 2 * QuicMaxHandshakeTime) {
+    sim.Now += 400 * Ms;
+    if (sim.Server->NextTimeout() <= sim.Now) sim.Server->HandleTimeout(sim.Now);
+    SendToServer(sim, Hex("01"), qelInitial);
+    Drain(sim, sim.Server);
+  }
+  EXPECT_EQ(sim.Server.Closure(), "0 Handshake timeout");
+  EXPECT_LE(sim.Now - start, QuicMaxHandshakeTime + 400 * Ms);
 }
 
 TEST(QuicHostile, AnInitialPacketCarriesNoStreamsAndNeedsAFullDatagram) {

@@ -98,12 +98,19 @@ void TQuicConnection::ProcessSendingPartFrame(const TQuicFrame& frame) {
 
 void TQuicConnection::ProcessStream(const TQuicFrame& frame, bool early) {
   TQuicStream* stream = FStreams.GetForFrame(frame.StreamId, false);
-  if (!stream) return;
+  if (!stream) return CheckEndedStream(frame.StreamId, frame.Offset + frame.Data.size(), frame.Fin);
   stream->EarlyData |= early;
   const TStreamWeight before = WeightOf(*stream);
   const uint64_t newBytes = stream->OnData(frame.Offset, frame.Data, frame.Fin);
   Reweigh(*stream, before);
   OnStreamInput(*stream, newBytes, frame.FrameType);
+}
+
+// A stream that is gone must still not change its final size.
+void TQuicConnection::CheckEndedStream(uint64_t id, uint64_t end, bool fin) const {
+  const std::optional<uint64_t> finalSize = FStreams.EndedFinalSize(id);
+  if (finalSize && (end > *finalSize || (fin && end != *finalSize)))
+    throw EQuicError(qecFinalSize, "Data inconsistent with the final size");
 }
 
 TQuicConnection::TStreamWeight TQuicConnection::WeightOf(const TQuicStream& stream) {
@@ -117,7 +124,7 @@ void TQuicConnection::Reweigh(const TQuicStream& stream, TStreamWeight before) {
 
 void TQuicConnection::ProcessResetStream(const TQuicFrame& frame) {
   TQuicStream* stream = FStreams.GetForFrame(frame.StreamId, false);
-  if (!stream) return;
+  if (!stream) return CheckEndedStream(frame.StreamId, frame.Value, true);
   if (stream->PeerReset) return stream->Recv.CheckFinalSize(frame.Value, true);  // A repeat must agree.
   const uint64_t newBytes = stream->OnReset(frame.ErrorCode, frame.Value);
   FFlow.DataConsumed += frame.Value - stream->Recv.ReadOffset();  // Nobody need read the rest.

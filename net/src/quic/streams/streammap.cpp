@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <kiv/core/stringmap.h>
 #include <kivquic/streams.h>
 
@@ -120,6 +122,15 @@ size_t TQuicStreamMap::RemoveClosed() {
     const TQuicStream* stream = Find(id);
     if (!stream || !stream->IsClosed()) continue;  // Listed twice, or reset since.
     freed += stream->Recv.Held();
+    if (stream->CanReceive && stream->Recv.FinalSize()) {
+      const std::pair ended{id, *stream->Recv.FinalSize()};
+      if (FEnded.size() < QuicMaxEndedStreams) {
+        FEnded.push_back(ended);
+      } else {
+        FEnded[FNextEnded] = ended;
+        FNextEnded = (FNextEnded + 1) % QuicMaxEndedStreams;
+      }
+    }
     for (auto& needing : FNeeding) needing.erase(stream->Position);
     FStreams.erase(id);
     if (IsLocal(id)) continue;
@@ -131,6 +142,11 @@ size_t TQuicStreamMap::RemoveClosed() {
   }
   FClosed.clear();
   return freed;
+}
+
+std::optional<uint64_t> TQuicStreamMap::EndedFinalSize(uint64_t id) const {
+  const auto ended = std::ranges::find(FEnded, id, &std::pair<uint64_t, uint64_t>::first);
+  return ended == FEnded.end() ? std::nullopt : std::optional(ended->second);
 }
 
 size_t TQuicStreamMap::DropOutOfOrder() {
