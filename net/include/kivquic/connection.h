@@ -93,6 +93,10 @@ class TQuicConnection final : private IQuicTlsEvents {
 
   // QuicNever if no timer runs.
   uint64_t NextTimeout() const;
+
+  // Makes the acknowledgements that are delayed due now. For an owner that has taken all the datagrams that
+  // had arrived: a sender that waits for them has nothing more on the way.
+  void AcknowledgeArrived(uint64_t now);
   void HandleTimeout(uint64_t now);
 
   // Tells the peer, and drops what it has not acknowledged yet. A reason too long for the packet is cut. Here

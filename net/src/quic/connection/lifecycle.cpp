@@ -104,6 +104,10 @@ uint64_t TQuicConnection::NextTimeout() const {
   return next;
 }
 
+void TQuicConnection::AcknowledgeArrived(uint64_t now) {
+  for (TQuicSpace& space : FSpaces) space.Acks.Hasten(now);
+}
+
 void TQuicConnection::HandleTimeout(uint64_t now) {
   FNow = now;
   if (FState == qcsClosed) return;

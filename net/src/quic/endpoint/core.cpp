@@ -86,7 +86,7 @@ void TQuicEndpointCore::ReceiveBurst() {
   TQuicAddress sender;
   for (size_t count = 0; count < BurstSize;) {
     const std::span<const TByteSpan> datagrams = FSocket->Receive(sender);
-    if (datagrams.empty()) return;
+    if (datagrams.empty()) return AcknowledgeBurst();
     const TQuicLock lock = Lock();
     for (const TByteSpan datagram : datagrams) RouteDatagram(datagram, sender);
     count += datagrams.size();
@@ -110,6 +110,14 @@ void TQuicEndpointCore::RouteDatagram(TByteSpan datagram, const TQuicAddress& se
   Touch(*link);
   Charge(*link);
   ShedHeldData();
+}
+
+// All that had arrived was read: every peer that sent some is answered now rather than after the ACK delay,
+// so that a sender whose window is full need not wait for it.
+void TQuicEndpointCore::AcknowledgeBurst() {
+  const TQuicLock lock = Lock();
+  const uint64_t now = Now();
+  for (const TQuicLinkPtr& link : FTouched) link->Conn().AcknowledgeArrived(now);
 }
 
 void TQuicEndpointCore::Touch(TQuicLink& link) {

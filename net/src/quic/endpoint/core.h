@@ -71,6 +71,7 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   // endpoint/core.cpp
   int WaitTime(int timeout);
   void ReceiveBurst();
+  void AcknowledgeBurst();
   void RouteDatagram(TByteSpan datagram, const TQuicAddress& sender);
   void Touch(TQuicLink& link);
   void RunTimers();
