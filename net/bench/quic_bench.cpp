@@ -251,12 +251,12 @@ BENCHMARK_CAPTURE(KivServerToPeer, Loss, LossySize, LossRate)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(KivTransfer, Loss, LossySize, LossRate)
-    ->Name("Quic10MiBAtLoss10/kiv-to-kiv")
+    ->Name("Quic10MiBAtLoss10ToKiv/kiv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(PeerServerToKiv, Loss, LossySize, LossRate)
-    ->Name("Quic10MiBAtLoss10/ngtcp2-to-kiv")
+    ->Name("Quic10MiBAtLoss10ToKiv/ngtcp2")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -308,10 +308,12 @@ BENCHMARK(ThousandConnections)
      {"QUIC, 10 MiB to gtlsclient with 10% loss", "Quic10MiBAtLoss10/kiv", "Quic10MiBAtLoss10/ngtcp2", 1.5},
      {"QUIC, the same, against gtlsserver with NewReno", "Quic10MiBAtLoss10/kiv",
       "Quic10MiBAtLoss10/ngtcp2-reno"},
-     {"QUIC, 10 MiB from our server to our client with 10% loss", "Quic10MiBAtLoss10/kiv-to-kiv",
+     {"QUIC, 10 MiB from our server to our client with 10% loss", "Quic10MiBAtLoss10ToKiv/kiv",
       "Quic10MiBAtLoss10/ngtcp2", 1.2},
-     {"QUIC, 10 MiB from gtlsserver to our client with 10% loss", "Quic10MiBAtLoss10/ngtcp2-to-kiv",
+     {"QUIC, 10 MiB from gtlsserver to our client with 10% loss", "Quic10MiBAtLoss10ToKiv/ngtcp2",
       "Quic10MiBAtLoss10/ngtcp2", 1.2},
+     {"QUIC, our client under 10% loss, from our server and from gtlsserver", "Quic10MiBAtLoss10ToKiv/kiv",
+      "Quic10MiBAtLoss10ToKiv/ngtcp2"},
      {"QUIC, gtlsclient's fetch from our server", "QuicFetch/ngtcp2-to-kiv", "QuicFetch/ngtcp2"}});
 
 }  // namespace
