@@ -116,6 +116,25 @@ TEST(QuicHostile, DataHeldIsCountedUntilItIsRead) {
   EXPECT_EQ(sim.Server->HeldBytes(), 0u);
 }
 
+// A packet in order waits for the ACK delay, unless stream data waits behind a gap, or it is what ends one.
+TEST(QuicConnection, DataBehindAGapIsAcknowledgedAtOnce) {
+  TSimulation sim;
+  ASSERT_TRUE(sim.Connect());
+  const TQuicAckTracker& acks = sim.Server->GetSpace(qelApplication).Acks;
+  const auto send = [&](uint64_t offset, size_t size) {
+    sim.Now += 30 * Ms;  // The delayed ACK of the packet before goes out.
+    Drain(sim, sim.Server);
+    SendToServer(sim, Encode({.FrameType = qftStream, .Offset = offset, .Data = TBytes(size)}));
+    return acks.AckDeadline() == sim.Now;
+  };
+  EXPECT_FALSE(send(0, 10));
+  EXPECT_FALSE(send(10, 10));
+  EXPECT_TRUE(send(30, 10));  // Out of order, as packets go too.
+  EXPECT_TRUE(send(40, 10));  // In order, but behind the gap.
+  EXPECT_TRUE(send(20, 10));  // It fills the gap.
+  EXPECT_FALSE(send(50, 10));
+}
+
 TEST(QuicHostile, AHandshakeEndsInTimeHoweverOftenTheClientSpeaks) {
   TSimulation sim;
   StartHandshake(sim);
