@@ -195,16 +195,18 @@ TEST_F(QuicEndpoint, StrangersLeaveNothingBehindAndDisturbNobody) {
   Server->MaxConnections = 2;
   ASSERT_NO_FATAL_FAILURE(Connect());
   TQuicSocket socket(TQuicAddress("127.0.0.1", 0));
-  const auto initial = [] {
+  const auto initial = [](bool withClientHello = true) {
     TSimulation stranger;
     stranger.Start();
-    return Forge(*stranger.Client.Conn, Hex("01"), qelInitial);
+    TBytes datagram;
+    if (withClientHello) stranger.Client->NextDatagram(stranger.Now, datagram);
+    return withClientHello ? datagram : Forge(*stranger.Client.Conn, Hex("01"), qelInitial);
   };
   TBytes tooShort = initial();
-  tooShort.pop_back();
+  tooShort.resize(QuicDatagramSize - 1);
   TBytes damaged = initial();
   damaged[40] ^= 1;
-  EXPECT_TRUE(IsIgnored(socket, {tooShort, damaged, TBytes(1200, 0x41)}));
+  EXPECT_TRUE(IsIgnored(socket, {tooShort, damaged, TBytes(1200, 0x41), initial(false)}));
   EXPECT_EQ(Server->ConnectionCount(), 1u);
 
   IsIgnored(socket, {initial(), initial(), initial()});

@@ -13,6 +13,12 @@ namespace {
 
 bool Reaches(size_t count, int limit) { return limit >= 1 && std::cmp_greater_equal(count, limit); }
 
+// Whether TLS was given the start of a ClientHello. An Initial without one cannot begin a handshake, and
+// would let a client that only pings take a new place each time its old one has timed out.
+bool BeganHandshake(TQuicConnection& connection) {
+  return connection.FirstInitialSeen() && connection.GetSpace(qelInitial).CryptoRecv.ReadOffset() > 0;
+}
+
 }  // namespace
 
 void TQuicEndpointCore::SetLimits(const TQuicAdmissionLimits& limits) {
@@ -60,7 +66,7 @@ void TQuicEndpointCore::AcceptInitial(const TQuicPacketHeader& header, TByteSpan
   if (makeRoom && !freed) return;
   const auto link = std::make_shared<TQuicLink>(shared_from_this(), sender, originalDcid, retryScid);
   link->Conn().ReceiveDatagram(datagram, Now());
-  if (!link->Conn().FirstInitialSeen()) return;  // It did not decrypt, and leaves nothing behind.
+  if (!BeganHandshake(link->Conn())) return;  // It leaves nothing behind.
   if (freed && !freed->InHandshake)
     freed->Conn().CloseAsTransport(qecNoError, "Idle connection closed to make room for another", Now());
   Release(freed);
