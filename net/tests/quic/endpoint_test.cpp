@@ -289,6 +289,37 @@ TEST_F(QuicEndpoint, AFullServerLetsANewClientInInThePlaceOfTheIdlest) {
   EXPECT_EQ(Server->ConnectionCount(), 1u);
 }
 
+// What a connection that gave way still holds is the application's to read; the server's budget has done with
+// it, however much of it is read before the connection is freed.
+TEST_F(QuicEndpoint, AConnectionThatGaveWayIsChargedNoMore) {
+  Server->MaxConnections = 1;
+  Server->MaxHeldBytes = 70'000;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const TBytes text(40'000, 0x61);
+  Outgoing->OpenStream()->Write(text);
+  const auto unread = Incoming->AcceptStream(Patience);
+  ASSERT_TRUE(unread);
+  std::this_thread::sleep_for(std::chrono::microseconds(2 * QuicMinIdleToGiveWay));
+
+  TQuicClient late(ClientTls());
+  TQuicEndpointConnection* newcomer = late.Connect("127.0.0.1", Server->Port(), Patience);
+  ASSERT_TRUE(newcomer);
+  const auto accepted = Server->Accept(Patience);
+  ASSERT_TRUE(accepted);
+  TBytes some(1000);
+  EXPECT_EQ(unread->Read(some), some.size());
+  Incoming.reset();
+
+  newcomer->OpenStream()->Write(text);
+  const auto stream = accepted->AcceptStream(Patience);
+  ASSERT_TRUE(stream);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TBytes all(text.size());
+  size_t read = 0;
+  while (read < all.size()) read += stream->Read(std::span(all).subspan(read));
+  EXPECT_TRUE(all == text);
+}
+
 // Unread data counts as data beyond a gap does; only the code tells which it was.
 TEST_F(QuicEndpoint, TheConnectionsThatHoldMostUnreadAreClosedFirst) {
   const std::pair<uint64_t, const char*> cases[] = {

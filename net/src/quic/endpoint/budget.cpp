@@ -15,6 +15,7 @@
 namespace kivquic {
 
 void TQuicEndpointCore::Charge(TQuicLink& link) {
+  if (!link.Listed) return;  // Released: what it was charged with has been taken back.
   const size_t held = link.Conn().HeldBytes();
   FHeldBytes += held - std::exchange(link.Held, held);
   Reindex(link);

@@ -158,6 +158,7 @@ void TQuicEndpointCore::Flush(TQuicLink& link) {
   for (const uint64_t now = Now(); connection.NextDatagram(now, FDatagram);) batch.Add(FDatagram);
   batch.Send();
   if (connection.IsServer() && link.Routes != connection.LocalCids()) SetRoutes(link, connection.LocalCids());
+  Reindex(link);  // Sending after a silence counts as activity.
   FNextTimer = std::min(FNextTimer, connection.NextTimeout());
 }
 
@@ -173,6 +174,7 @@ void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
   }
   link->Conn().Abort("Connection released");
   FHeldBytes -= std::exchange(link->Held, 0);
+  FCreditWaiters.erase(link.get());
 
   LeaveHandshake(*link);
   RemoveRoute(link->FirstRoute, *link);
