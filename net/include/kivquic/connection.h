@@ -116,8 +116,9 @@ class TQuicConnection final : private IQuicTlsEvents {
   // That, and the stream data that has come in order but was not read yet.
   size_t HeldBytes() const { return OutOfOrderBytes() + FStreamsHeld - FStreamsOutOfOrder; }
 
-  // The stream bytes that the application has read, or that a reset made unnecessary to read.
-  uint64_t DeliveredBytes() const { return FFlow.DataConsumed; }
+  // The stream bytes that the application has read. Those that a reset made unnecessary to read do not
+  // count: they cost the peer nothing.
+  uint64_t DeliveredBytes() const { return FBytesRead; }
 
   // Closes as CloseAsTransport does, and drops every byte that it holds of the peer's, read or not: for an
   // owner that must free the memory.
@@ -359,6 +360,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   size_t FStreamsOutOfOrder = 0;  // and of the part beyond their gaps.
   TCreditHold FCredit;
   TFlowControl FFlow;
+  uint64_t FBytesRead = 0;
   std::deque<TQuicFrame> FPendingFrames;
 
   TQuicLocalCids FLocalCids;

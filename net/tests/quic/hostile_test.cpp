@@ -106,6 +106,7 @@ TEST(QuicHostile, DataHeldIsCountedUntilItIsRead) {
   EXPECT_EQ(sim.Server->OutOfOrderBytes(), 2 * (1 + QuicPieceOverhead));
   SendToServer(sim, Encode({.FrameType = qftResetStream, .StreamId = 4, .Value = 6000}));
   EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1 + QuicPieceOverhead);
+  EXPECT_EQ(sim.Server->DeliveredBytes(), 32u * 1024);  // A reset delivers nothing.
 
   SendToServer(sim, piece(qftStream, 8, 100, 1));
   SendToServer(sim, piece(qftStream, 12, 0, 100));

@@ -39,6 +39,7 @@ size_t TQuicConnection::ReadStream(uint64_t id, std::span<uint8_t> buffer) {
     count = stream->Read(buffer, false);
     Reweigh(*stream, before);
     if (!stream->PeerReset) FFlow.DataConsumed += count;  // A reset has counted them already.
+    FBytesRead += count;
     stream->Claimed = true;
     if (stream->CreditWanted && !waited) FCredit.Waiting.push_back(id);
     FStreams.Refresh(*stream);
