@@ -11,7 +11,7 @@ bool TQuicConnection::ProcessFrames(TQuicEncryptionLevel level, bool early, TByt
   if (payload.empty()) throw EQuicError(qecProtocolViolation, "Packet without frames");
   bool ackEliciting = false;
   for (TQuicReader reader(payload); !reader.AtEnd() && FState < qcsClosing;) {
-    const uint8_t wireType = reader.PeekByte();  // STREAM types fit in one byte, with their flags.
+    const uint64_t wireType = TQuicReader(reader).ReadVarInt();  // A STREAM type with its flags.
     try {
       const TQuicFrame frame = QuicDecodeFrame(reader);
       if (!(early ? QuicFrameAllowedEarly(frame.FrameType) : QuicFrameAllowed(frame.FrameType, level))) {
