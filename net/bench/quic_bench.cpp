@@ -30,27 +30,37 @@ TQuicEndpointConnection& Connect(TQuicClient& client, const TQuicServer& server)
   return *connection;
 }
 
-void KivTransfer(benchmark::State& state) {
+// The port for the client: the server's own, or that of a proxy that drops datagrams.
+uint16_t ClientPort(std::optional<TLossyProxy>& proxy, uint16_t serverPort, double lossRate) {
+  if (lossRate == 0) return serverPort;
+  return proxy.emplace(serverPort, lossRate).Port();
+}
+
+void KivTransfer(benchmark::State& state, size_t size, double lossRate) {
   TQuicTLSConfig tls = ServerTls();
   tls.CipherSuites = "TLS_AES_128_GCM_SHA256";
   TQuicServer server(tls);
   server.Listen(Loopback, 0);
   for (auto _ : state) {
+    std::optional<TLossyProxy> proxy;
     TQuicClient client(ClientTls());
-    TQuicEndpointConnection& receiver = Connect(client, server);
+    TQuicEndpointConnection* receiver =
+        client.Connect(Loopback, ClientPort(proxy, server.Port(), lossRate), Patience);
+    if (!receiver) throw kiv::EError("The handshake failed");
     const auto sender = server.Accept(Patience);
-    const std::jthread writer([stream = sender->OpenStream(false)] {
+    const std::jthread writer([size, stream = sender->OpenStream(false)] {
       const TBytes block(BlockSize);
-      for (size_t sent = 0; sent < TransferSize; sent += block.size()) stream->Write(block);
+      for (size_t sent = 0; sent < size; sent += block.size())
+        stream->Write(TByteSpan(block).first(std::min(block.size(), size - sent)));
       stream->Finish();
     });
 
-    const auto stream = receiver.AcceptStream(Patience);
+    const auto stream = receiver->AcceptStream(Patience);
     size_t received = 0;
     for (TBytes block(BlockSize); const size_t count = stream->Read(block);) received += count;
-    if (received != TransferSize) state.SkipWithError("The transfer was cut short");
+    if (received != size) state.SkipWithError("The transfer was cut short");
   }
-  state.SetBytesProcessed(state.iterations() * TransferSize);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 void PeerTransfer(benchmark::State& state) {
@@ -64,12 +74,6 @@ void PeerTransfer(benchmark::State& state) {
 // gtlsclient fetches the same file from our server and from gtlsserver, and writes it to a file. Ours sends
 // datagrams of 1200 bytes, and so does gtlsserver unless it is let find the path's MTU.
 const kiv::test::TCommand PeerClientOptions = {"--no-pmtud", "--max-udp-payload-size=1200"};
-
-// The port for the client: the server's own, or that of a proxy that drops datagrams.
-uint16_t ClientPort(std::optional<TLossyProxy>& proxy, uint16_t serverPort, double lossRate) {
-  if (lossRate == 0) return serverPort;
-  return proxy.emplace(serverPort, lossRate).Port();
-}
 
 void KivServerToPeer(benchmark::State& state, size_t size, double lossRate) {
   TQuicTLSConfig tls = ServerTls();
@@ -136,6 +140,22 @@ void KivClientToPeer(benchmark::State& state, bool resume, bool retry) {
   for (auto _ : state) FetchSmallFile(server.Port(), resume ? &cache : nullptr, resume);
 }
 
+// Our client fetches a file from gtlsserver, through a proxy that drops datagrams.
+void PeerServerToKiv(benchmark::State& state, size_t size, double lossRate) {
+  const kiv::test::TTempFolder folder;
+  folder.Write("f", std::string(size, '\0'));
+  const TPeerServer server({"--no-pmtud", "--max-udp-payload-size=1200", "--htdocs", folder.Path()});
+  for (auto _ : state) {
+    std::optional<TLossyProxy> proxy;
+    TQuicClient client(ClientTls());
+    TQuicEndpointConnection* connection =
+        client.Connect(Loopback, ClientPort(proxy, server.Port(), lossRate), Patience);
+    if (!connection) throw kiv::EError("The handshake failed");
+    if (FetchHttp3(*connection).size() != size) state.SkipWithError("The transfer was cut short");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 void KivClientToKiv(benchmark::State& state) {
   TQuicServer server(ServerTls());
   server.Listen(Loopback, 0);
@@ -198,7 +218,11 @@ void ThousandConnections(benchmark::State& state) {
   }
 }
 
-BENCHMARK(KivTransfer)->Name("Quic200MiB/kiv")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(KivTransfer, Clear, TransferSize, 0.0)
+    ->Name("Quic200MiB/kiv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(PeerTransfer)
     ->Name("Quic200MiB/ngtcp2")
     ->Unit(benchmark::kMillisecond)
@@ -223,6 +247,16 @@ BENCHMARK_CAPTURE(PeerServerToPeer, Pmtud, TransferSize, 0.0, kiv::test::TComman
 
 BENCHMARK_CAPTURE(KivServerToPeer, Loss, LossySize, LossRate)
     ->Name("Quic10MiBAtLoss10/kiv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(KivTransfer, Loss, LossySize, LossRate)
+    ->Name("Quic10MiBAtLoss10ToKiv/kiv")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(PeerServerToKiv, Loss, LossySize, LossRate)
+    ->Name("Quic10MiBAtLoss10ToKiv/ngtcp2")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -274,6 +308,12 @@ BENCHMARK(ThousandConnections)
      {"QUIC, 10 MiB to gtlsclient with 10% loss", "Quic10MiBAtLoss10/kiv", "Quic10MiBAtLoss10/ngtcp2", 1.5},
      {"QUIC, the same, against gtlsserver with NewReno", "Quic10MiBAtLoss10/kiv",
       "Quic10MiBAtLoss10/ngtcp2-reno"},
+     {"QUIC, 10 MiB from our server to our client with 10% loss", "Quic10MiBAtLoss10ToKiv/kiv",
+      "Quic10MiBAtLoss10/ngtcp2", 1.2},
+     {"QUIC, 10 MiB from gtlsserver to our client with 10% loss", "Quic10MiBAtLoss10ToKiv/ngtcp2",
+      "Quic10MiBAtLoss10/ngtcp2", 1.2},
+     {"QUIC, our client under 10% loss, from our server and from gtlsserver", "Quic10MiBAtLoss10ToKiv/kiv",
+      "Quic10MiBAtLoss10ToKiv/ngtcp2"},
      {"QUIC, gtlsclient's fetch from our server", "QuicFetch/ngtcp2-to-kiv", "QuicFetch/ngtcp2"}});
 
 }  // namespace

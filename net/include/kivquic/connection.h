@@ -93,6 +93,10 @@ class TQuicConnection final : private IQuicTlsEvents {
 
   // QuicNever if no timer runs.
   uint64_t NextTimeout() const;
+
+  // Makes the acknowledgements that are delayed due now. For an owner that has taken all the datagrams that
+  // had arrived: a sender that waits for them has nothing more on the way.
+  void AcknowledgeArrived(uint64_t now);
   void HandleTimeout(uint64_t now);
 
   // Tells the peer, and drops what it has not acknowledged yet. A reason too long for the packet is cut. Here
@@ -105,9 +109,25 @@ class TQuicConnection final : private IQuicTlsEvents {
   // Goes straight to qcsClosed, without a word to the peer.
   void Abort(std::string_view reason);
 
-  // The bytes that it holds but that cannot be read yet: stream and CRYPTO data beyond a gap, with the gaps,
-  // and 0-RTT packets that wait for their keys. A closed connection holds none.
+  // The memory of what it holds but cannot hand to the application yet: stream and CRYPTO data beyond a
+  // gap, and 0-RTT packets that wait for their keys. A closed connection holds none.
   size_t OutOfOrderBytes() const;
+
+  // That, and the stream data that has come in order but was not read yet.
+  size_t HeldBytes() const { return OutOfOrderBytes() + FStreamsHeld - FStreamsOutOfOrder; }
+
+  // The stream bytes that the application has read. Those that a reset made unnecessary to read do not
+  // count: they cost the peer nothing.
+  uint64_t DeliveredBytes() const { return FBytesRead; }
+
+  // Closes as CloseAsTransport does, and drops every byte that it holds of the peer's, read or not: for an
+  // owner that must free the memory.
+  void Shed(uint64_t errorCode, std::string_view reason, uint64_t now);
+
+  // While held, reading moves no receive window on (MAX_DATA, MAX_STREAM_DATA) as long as the connection
+  // holds data that was not read; the peer waits. CreditHeldBack tells that a window waits to move.
+  void HoldCredit(bool hold);
+  bool CreditHeldBack() const { return FCredit.DataWanted || !FCredit.Waiting.empty(); }
 
   // False at the peer's limit, and before the handshake is complete unless CanSendEarly.
   bool OpenStream(bool bidi, uint64_t& id);
@@ -149,6 +169,7 @@ class TQuicConnection final : private IQuicTlsEvents {
 
   // When the peer was last heard from, or this side first asked it for an answer after that.
   uint64_t LastActivity() const { return FLastActivity; }
+  uint64_t StartTime() const { return FStartTime; }
   bool RetryReceived() const { return !FIsServer && FRetryScid; }
   std::string Alpn() const { return FTls.NegotiatedAlpn(); }
 
@@ -181,6 +202,19 @@ class TQuicConnection final : private IQuicTlsEvents {
     uint64_t DataReceived = 0;
     uint64_t DataConsumed = 0;
     bool MaxDataPending = false;
+  };
+
+  // Receive windows that wait for HoldCredit to be lifted.
+  struct TCreditHold {
+    bool Hold = false;
+    bool DataWanted = false;        // MAX_DATA.
+    std::vector<uint64_t> Waiting;  // Streams whose CreditWanted is set.
+  };
+
+  // The memory that a stream's received data takes, before a change.
+  struct TStreamWeight {
+    size_t Held = 0;
+    size_t OutOfOrder = 0;
   };
 
   // What TLS has reported and CheckTls has yet to act on.
@@ -225,6 +259,9 @@ class TQuicConnection final : private IQuicTlsEvents {
   bool HandshakeMayStall() const;
   uint64_t IdleDeadline() const;
   void OnRecoveryTimeout();
+  bool MayExtendCredit() const { return !FCredit.Hold || HeldBytes() == 0; }
+  void ExtendDataCredit();
+  void ReleaseCredit();
   void UpdateRecoveryState();
   void CloseFor(const std::exception& error);
   void EnterClosing(TClose close);
@@ -272,6 +309,10 @@ class TQuicConnection final : private IQuicTlsEvents {
   void ProcessSendingPartFrame(const TQuicFrame& frame);
   void ProcessStream(const TQuicFrame& frame, bool early);
   void ProcessResetStream(const TQuicFrame& frame);
+  void CheckEndedStream(uint64_t id, uint64_t end, bool fin) const;
+  static TStreamWeight WeightOf(const TQuicStream& stream);
+  void Reweigh(const TQuicStream& stream, TStreamWeight before);
+  void RemoveClosedStreams();
   void OnStreamInput(TQuicStream& stream, uint64_t newBytes, uint64_t frameType);
   void IssueConnectionIds();
   void QueueFrame(const TQuicFrame& frame);
@@ -314,9 +355,12 @@ class TQuicConnection final : private IQuicTlsEvents {
   TQuicNewReno FCongestion{QuicDatagramSize};
   TQuicLossDetector FRecovery{FCongestion};
   TQuicStreamMap FStreams;
-  uint64_t FStreamCursor = 0;  // The position from which streams take their turns.
-  size_t FStreamsOutOfOrder = 0;
+  uint64_t FStreamCursor = 0;     // The position from which streams take their turns.
+  size_t FStreamsHeld = 0;        // The memory of the received data of the streams,
+  size_t FStreamsOutOfOrder = 0;  // and of the part beyond their gaps.
+  TCreditHold FCredit;
   TFlowControl FFlow;
+  uint64_t FBytesRead = 0;
   std::deque<TQuicFrame> FPendingFrames;
 
   TQuicLocalCids FLocalCids;
@@ -341,6 +385,7 @@ class TQuicConnection final : private IQuicTlsEvents {
   uint64_t FBytesSent = 0;
 
   uint64_t FNow;
+  const uint64_t FStartTime;
   uint64_t FLastActivity;
   bool FElicitedSinceReceive = false;
   TClose FClose;

@@ -21,6 +21,7 @@ using kiv::TByteSpan;
 
 // The transport error codes that this side raises (RFC 9000, section 20.1).
 enum TQuicErrorCode : uint64_t {
+  qecNoError = 0x00,
   qecInternal = 0x01,
   qecConnectionRefused = 0x02,
   qecFlowControl = 0x03,
@@ -79,9 +80,23 @@ inline constexpr size_t QuicMaxAckOnlyPackets = 512;  // Records of sent packets
 inline constexpr size_t QuicMaxEarlyPackets = 16;     // 0-RTT packets that wait for their keys.
 inline constexpr size_t QuicMaxLocalCids = 4;         // Connection IDs that are issued at a time.
 inline constexpr int QuicMaxFlightRepeats = 8;        // First flights that repeated Initials bring forward.
+inline constexpr size_t QuicMaxEndedStreams = 32;     // Final sizes remembered of streams that were removed.
+
+// What a piece of data held beyond a gap is charged for its bookkeeping, besides its bytes; pieces that touch
+// are joined when the later one has at most QuicJoinedPieceSize bytes, so that a run costs few pieces.
+inline constexpr size_t QuicPieceOverhead = 96;
+inline constexpr size_t QuicJoinedPieceSize = 4096;
 
 // A server gives up a handshake once its client has been silent for three probe time-outs, but never sooner
 // than this many microseconds, whatever the idle time-out.
 inline constexpr uint64_t QuicMinHandshakeTimeout = 1'000'000;
+
+// And a server gives up a handshake that has not completed this many microseconds after it began, however
+// often its client speaks.
+inline constexpr uint64_t QuicMaxHandshakeTime = 10'000'000;
+
+// A server whose places are all taken lets a client with a proven address in by closing the connection that
+// has been idle longest, once that has been idle for this many microseconds.
+inline constexpr uint64_t QuicMinIdleToGiveWay = 1'000'000;
 
 }  // namespace kivquic

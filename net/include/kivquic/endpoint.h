@@ -181,18 +181,23 @@ class TQuicServer : public TQuicEndpoint {
 
   // These take effect at Listen; below 1 they set no limit. At either of the first two, a new client is asked
   // for a Retry, and with its token takes the place of the handshake that has waited longest for its own
-  // client. With no such handshake, or a negative RetryThreshold, new clients are ignored.
+  // client. At MaxConnections with no handshake in progress, it takes the place of the connection that has
+  // been idle longest, once that has been idle for QuicMinIdleToGiveWay; the application sees that one
+  // closed. Where no place can be freed, or with a negative RetryThreshold, new clients are ignored.
   int MaxConnections = 10'000;
   int MaxHandshakes = 1000;
 
   // From this many handshakes in progress on, a client must first prove its address. Negative for never.
   int RetryThreshold = 100;
 
-  // What all connections together may hold of data that arrived out of order and of 0-RTT packets that wait
-  // for their keys. Beyond it, those that hold the most are closed with INTERNAL_ERROR. Each connection is
-  // weighed after each datagram, which may pass the budget by about one connection's flow-control window
-  // until then. 0 sets no limit.
-  size_t MaxOutOfOrderBytes = 256 * 1024 * 1024;
+  // What all connections together may hold of received data that the application has not read, in order or
+  // beyond a gap, and of 0-RTT packets that wait for their keys. From half of it on, reading moves no receive
+  // window of a connection that still holds data, until the total is down to a quarter. Beyond it, those that
+  // hold the most for the least that the application read of them are closed, with PROTOCOL_VIOLATION where
+  // most of that lies beyond a gap and with INTERNAL_ERROR where it was not read, and what they held is
+  // dropped. Each connection is weighed after each datagram, so the total may pass the budget by what one
+  // datagram brought. 0 sets no limit.
+  size_t MaxHeldBytes = 256 * 1024 * 1024;
 };
 
 }  // namespace kivquic

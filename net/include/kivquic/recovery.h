@@ -25,6 +25,9 @@ class TQuicAckTracker {
   uint64_t AckDeadline() const { return FAckDeadline; }
   bool AckDue(uint64_t now) const { return FAckDeadline != 0 && now >= FAckDeadline; }
 
+  // Makes a delayed acknowledgement due now.
+  void Hasten(uint64_t now) { FAckDeadline = std::min(FAckDeadline, now); }
+
   // The ACK for all that was received. It stays due until OnAckSent.
   TQuicFrame BuildFrame(uint64_t now, uint64_t ackDelayExponent) const;
   void OnAckSent();

@@ -17,7 +17,8 @@ constexpr bool QuicStreamIsServerInitiated(uint64_t id) { return id & 1; }
 constexpr bool QuicStreamIsBidi(uint64_t id) { return !(id & 2); }
 
 // Puts received STREAM or CRYPTO data back in order. The caller bounds how far ahead data may lie; more than
-// QuicMaxReceiveRanges separate pieces raise EQuicError with `gapsError`.
+// QuicMaxReceiveRanges separate pieces raise EQuicError with `gapsError`. Only received bytes are kept, never
+// the gaps between them.
 class TQuicReassembly {
  public:
   explicit TQuicReassembly(uint64_t gapsError = qecProtocolViolation) : FGapsError(gapsError) {}
@@ -32,12 +33,17 @@ class TQuicReassembly {
   size_t Read(std::span<uint8_t> buffer);
   TBytes ReadAll();
 
-  size_t Available() const;
-  size_t Buffered() const { return FBuffer.Size(); }  // Including the gaps.
+  size_t Available() const { return FReadable.Size(); }
+  size_t Buffered() const { return Available() + FAheadBytes; }  // The bytes held, without the gaps.
 
-  // What lies beyond the first gap, with the gaps: held, but not to be read before the gap is filled.
-  size_t OutOfOrder() const { return Buffered() - Available(); }
+  // The memory that it takes for the bytes that it holds, read or not.
+  size_t Held() const { return Available() + OutOfOrder(); }
+
+  // The memory of what lies beyond the first gap: held, but not to be read before the gap is filled.
+  size_t OutOfOrder() const { return FAheadMemory + FAhead.size() * QuicPieceOverhead; }
+
   void DropOutOfOrder();
+  void DropAll();  // What can be read too.
   uint64_t ReadOffset() const { return FReadOffset; }
   uint64_t HighestOffset() const { return FHighestOffset; }
   std::optional<uint64_t> FinalSize() const { return FFinalSize; }
@@ -46,8 +52,14 @@ class TQuicReassembly {
   bool IsFinished() const { return FFinalSize == FReadOffset; }
 
  private:
+  void Place(uint64_t offset, TByteSpan bytes);
+  void Absorb();
+
   uint64_t FGapsError;
-  TQuicByteQueue FBuffer;  // From FReadOffset on.
+  TQuicByteQueue FReadable;           // From FReadOffset on, up to the first gap.
+  std::map<uint64_t, TBytes> FAhead;  // Beyond a gap, by offset; a run may be in several pieces.
+  size_t FAheadBytes = 0;
+  size_t FAheadMemory = 0;  // Their capacity.
   TQuicRangeSet FReceived;
   uint64_t FReadOffset = 0;
   uint64_t FHighestOffset = 0;
@@ -114,8 +126,10 @@ struct TQuicStream {
   uint64_t OnData(uint64_t offset, TByteSpan bytes, bool fin);
   uint64_t OnReset(uint64_t errorCode, uint64_t finalSize);
 
-  // Moves the receive window on once less than half of it is left.
-  size_t Read(std::span<uint8_t> buffer);
+  // Moves the receive window on once less than half of it is left, unless `mayExtend` is false: then
+  // CreditWanted says that it waits for ExtendCredit.
+  size_t Read(std::span<uint8_t> buffer, bool mayExtend = true);
+  void ExtendCredit();
 
   // These do nothing when repeated, or when their half has ended.
   void Reset(uint64_t errorCode);
@@ -147,6 +161,7 @@ struct TQuicStream {
   uint64_t RecvMax;
   const uint64_t RecvWindow;
   bool MaxStreamDataPending = false;
+  bool CreditWanted = false;
   bool PeerReset = false;
   bool PeerResetReported = false;
   uint64_t PeerResetCode = 0;
@@ -184,6 +199,10 @@ class TQuicStreamMap {
   TQuicStream* Find(uint64_t id);
   const TQuicStream* Find(uint64_t id) const;
 
+  // The final size of a stream that was removed, for the last QuicMaxEndedStreams of those that could
+  // receive.
+  std::optional<uint64_t> EndedFinalSize(uint64_t id) const;
+
   // The oldest of the streams that the peer opened and that were not accepted yet, or null.
   TQuicStream* Accept();
 
@@ -194,14 +213,17 @@ class TQuicStreamMap {
   // The first stream with that need at or after a position, or null.
   TQuicStream* NextNeeding(TQuicStreamNeed need, uint64_t position) const;
 
-  // Removes the closed streams that are claimed, which lets the peer open as many new ones.
-  void RemoveClosed();
+  // Removes the closed streams that are claimed, which lets the peer open as many new ones. Returns the
+  // memory of the received data that they still held.
+  size_t RemoveClosed();
 
   // Rewinds the send buffer of every stream.
   void Rewind();
 
-  // Drops what every stream holds out of order.
-  void DropOutOfOrder();
+  // Drop what every stream holds out of order, or all that it holds of received data; the first returns the
+  // memory of what is left.
+  size_t DropOutOfOrder();
+  void DropReceived();
 
   size_t GetCount() const { return FStreams.size(); }
   uint64_t PeerMaxStreams(bool bidi) const { return FKinds[bidi].PeerMax; }
@@ -231,6 +253,8 @@ class TQuicStreamMap {
   std::array<std::map<uint64_t, TQuicStream*>, 3> FNeeding;  // By need, then by position.
   std::vector<uint64_t> FClosed;
   std::deque<uint64_t> FAcceptQueue;
+  std::vector<std::pair<uint64_t, uint64_t>> FEnded;  // Id and final size, in a ring.
+  size_t FNextEnded = 0;
 };
 
 }  // namespace kivquic

@@ -77,6 +77,36 @@ TEST(QuicConnection, BlockedPeersFallSilent) {
   EXPECT_EQ(sim.Client.BytesSent + sim.Server.BytesSent, before);
 }
 
+// While credit is held, a window moves only once all that came was read; lifting the hold moves it at once.
+TEST(QuicConnection, HeldCreditMakesThePeerWait) {
+  TSimulation sim;
+  sim.Server.Reads = false;
+  sim.Server.Params.InitialMaxStreamDataBidiRemote = 10'000;
+  ASSERT_TRUE(sim.Connect());
+  const uint64_t id = sim.Client.Send(Noise(50'000));
+  sim.RunFor(Seconds);
+  ASSERT_EQ(sim.Server->HeldBytes(), 10'000u);
+
+  sim.Server->HoldCredit(true);
+  TBytes buffer(6000);
+  EXPECT_EQ(sim.Server->ReadStream(id, buffer), buffer.size());
+  EXPECT_TRUE(sim.Server->CreditHeldBack());
+  sim.RunFor(Seconds);
+  EXPECT_EQ(sim.Server->HeldBytes(), 4000u);
+
+  EXPECT_EQ(sim.Server->ReadStream(id, buffer), 4000u);
+  EXPECT_FALSE(sim.Server->CreditHeldBack());
+  sim.RunFor(Seconds);
+  EXPECT_EQ(sim.Server->HeldBytes(), 10'000u);
+
+  EXPECT_EQ(sim.Server->ReadStream(id, buffer), buffer.size());
+  sim.RunFor(Seconds);
+  EXPECT_EQ(sim.Server->HeldBytes(), 4000u);
+  sim.Server->HoldCredit(false);
+  sim.RunFor(Seconds);
+  EXPECT_EQ(sim.Server->HeldBytes(), 10'000u);
+}
+
 TEST(QuicConnection, TimesOutWhenThePeerVanishes) {
   for (const bool connected : {true, false}) {
     TSimulation sim;

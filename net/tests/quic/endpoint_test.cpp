@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include <kiv/core/text.h>
 #include <kiv/core/ticks.h>
@@ -194,16 +195,18 @@ TEST_F(QuicEndpoint, StrangersLeaveNothingBehindAndDisturbNobody) {
   Server->MaxConnections = 2;
   ASSERT_NO_FATAL_FAILURE(Connect());
   TQuicSocket socket(TQuicAddress("127.0.0.1", 0));
-  const auto initial = [] {
+  const auto initial = [](bool withClientHello = true) {
     TSimulation stranger;
     stranger.Start();
-    return Forge(*stranger.Client.Conn, Hex("01"), qelInitial);
+    TBytes datagram;
+    if (withClientHello) stranger.Client->NextDatagram(stranger.Now, datagram);
+    return withClientHello ? datagram : Forge(*stranger.Client.Conn, Hex("01"), qelInitial);
   };
   TBytes tooShort = initial();
-  tooShort.pop_back();
+  tooShort.resize(QuicDatagramSize - 1);
   TBytes damaged = initial();
   damaged[40] ^= 1;
-  EXPECT_TRUE(IsIgnored(socket, {tooShort, damaged, TBytes(1200, 0x41)}));
+  EXPECT_TRUE(IsIgnored(socket, {tooShort, damaged, TBytes(1200, 0x41), initial(false)}));
   EXPECT_EQ(Server->ConnectionCount(), 1u);
 
   IsIgnored(socket, {initial(), initial(), initial()});
@@ -267,35 +270,97 @@ TEST_F(QuicEndpoint, ClientsThatFallSilentAfterARetryGiveWayToOthers) {
   EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
 }
 
-TEST_F(QuicEndpoint, TheConnectionsThatHoldMostOutOfOrderAreClosedFirst) {
-  Server->MaxOutOfOrderBytes = 7 * MiB / 2;
-  Server->Listen("127.0.0.1", 0);
-  TRawClient small(Server->Port());
-  TRawClient large(Server->Port());
-  std::map<uint16_t, std::unique_ptr<TQuicEndpointConnection>> incoming;
-  for (int i = 0; i < 2; ++i) {
-    auto connection = Server->Accept(Patience);
-    ASSERT_TRUE(connection);
-    incoming[connection->PeerAddress().Port()] = std::move(connection);
-  }
+TEST_F(QuicEndpoint, AFullServerLetsANewClientInInThePlaceOfTheIdlest) {
+  Server->MaxConnections = 1;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TQuicClient newcomer(ClientTls());
+  EXPECT_FALSE(newcomer.Connect("127.0.0.1", Server->Port(), 300));  // The other has just spoken.
 
-  const auto farEndOf = [](uint64_t id) {
-    TQuicWriter frame;
-    QuicEncodeFrame(frame, {.FrameType = qftStream, .StreamId = id, .Offset = MiB - 1, .Data = Hex("00")});
-    return frame.Buf;
+  std::this_thread::sleep_for(std::chrono::microseconds(QuicMinIdleToGiveWay));
+  TQuicClient late(ClientTls());
+  EXPECT_TRUE(late.Connect("127.0.0.1", Server->Port(), Patience));
+  const auto accepted = Server->Accept(Patience);
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(Outgoing->WaitClosed(Patience));
+  Incoming->Access([](TQuicConnection& connection) {
+    EXPECT_EQ(Describe(connection.CloseCode(), connection.CloseReason()),
+              "0 Idle connection closed to make room for another");
+  });
+  EXPECT_EQ(Server->ConnectionCount(), 1u);
+}
+
+// What a connection that gave way still holds is the application's to read; the server's budget has done with
+// it, however much of it is read before the connection is freed.
+TEST_F(QuicEndpoint, AConnectionThatGaveWayIsChargedNoMore) {
+  Server->MaxConnections = 1;
+  Server->MaxHeldBytes = 70'000;
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const TBytes text(40'000, 0x61);
+  Outgoing->OpenStream()->Write(text);
+  const auto unread = Incoming->AcceptStream(Patience);
+  ASSERT_TRUE(unread);
+  std::this_thread::sleep_for(std::chrono::microseconds(2 * QuicMinIdleToGiveWay));
+
+  TQuicClient late(ClientTls());
+  TQuicEndpointConnection* newcomer = late.Connect("127.0.0.1", Server->Port(), Patience);
+  ASSERT_TRUE(newcomer);
+  const auto accepted = Server->Accept(Patience);
+  ASSERT_TRUE(accepted);
+  TBytes some(1000);
+  EXPECT_EQ(unread->Read(some), some.size());
+  Incoming.reset();
+
+  newcomer->OpenStream()->Write(text);
+  const auto stream = accepted->AcceptStream(Patience);
+  ASSERT_TRUE(stream);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TBytes all(text.size());
+  size_t read = 0;
+  while (read < all.size()) read += stream->Read(std::span(all).subspan(read));
+  EXPECT_TRUE(all == text);
+}
+
+// Unread data counts as data beyond a gap does; only the code tells which it was.
+TEST_F(QuicEndpoint, TheConnectionsThatHoldMostUnreadAreClosedFirst) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "1 Too much unread data held across the server"},
+      {1, "a Too much data held out of order across the server"},
   };
-  small.Send(farEndOf(0));
-  for (const uint64_t id : {0, 4, 8}) large.Send(farEndOf(id));
-  const auto closure = [&](const TRawClient& client) {
-    std::string text;
-    incoming[client.Socket.Port()]->Access([&](TQuicConnection& connection) {
-      if (connection.State() >= qcsClosing) text = Describe(connection.CloseCode(), connection.CloseReason());
-    });
-    return text;
-  };
-  ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
-  EXPECT_EQ(closure(large), "1 Too much data held out of order across the server");
-  EXPECT_EQ(closure(small), "");
+  Server->MaxHeldBytes = 256 * 1024;
+  Server->Listen("127.0.0.1", 0);
+  for (const auto& [gap, expected] : cases) {
+    TRawClient small(Server->Port());
+    TRawClient large(Server->Port());
+    std::map<uint16_t, std::unique_ptr<TQuicEndpointConnection>> incoming;
+    for (int i = 0; i < 2; ++i) {
+      auto connection = Server->Accept(Patience);
+      ASSERT_TRUE(connection);
+      incoming[connection->PeerAddress().Port()] = std::move(connection);
+    }
+
+    const TBytes piece(1000);
+    const auto send = [&](TRawClient& client, uint64_t id, size_t pieces) {
+      for (size_t i = 0; i < pieces; ++i) {
+        TQuicWriter frame;
+        QuicEncodeFrame(frame,
+                        {.FrameType = qftStream, .StreamId = id, .Offset = gap + i * 1000, .Data = piece});
+        client.Send(frame.Buf);
+      }
+    };
+    send(small, 0, 20);
+    for (const uint64_t id : {0, 4, 8}) send(large, id, 100);
+    const auto closure = [&](const TRawClient& client) {
+      std::string text;
+      incoming[client.Socket.Port()]->Access([&](TQuicConnection& connection) {
+        if (connection.State() >= qcsClosing)
+          text = Describe(connection.CloseCode(), connection.CloseReason());
+      });
+      return text;
+    };
+    ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
+    EXPECT_EQ(closure(large), expected);
+    EXPECT_EQ(closure(small), "");
+  }
 }
 
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {

@@ -49,6 +49,10 @@ TEST(QuicHostile, AViolationClosesTheConnectionAndIsToldToThePeer) {
       {Hex("0e 00 4064 01 00"), "3 Connection data beyond MAX_DATA"},
       {Hex("04 00 00 4065"), "3 Connection data beyond MAX_DATA"},
       {NewConnectionId(2, 0), "9 Too many connection IDs"},
+      {Hex("04 00 00 05 04 00 00 06"), "6 Data inconsistent with the final size"},
+      {Hex("0b 02 03 616263 0b 02 04 61626364"), "6 Data inconsistent with the final size"},
+      {Hex("0b 02 03 616263 04 02 00 03 0b 02 03 616263"), "0 "},
+      {Hex("0b 02 03 616263 04 02 00 02"), "6 Data inconsistent with the final size"},
   };
   for (const auto& [payload, closure] : cases) {
     TSimulation sim;
@@ -80,26 +84,70 @@ TEST(QuicHostile, TooManyGapsAreThePeersFault) {
   }
 }
 
-TEST(QuicHostile, DataHeldOutOfOrderIsCountedUntilItCanBeRead) {
+// A gap costs nothing: only the bytes that came, and the bookkeeping of each piece, are charged.
+TEST(QuicHostile, DataHeldIsCountedUntilItIsRead) {
   TSimulation sim;
+  sim.Server.Reads = false;
   ASSERT_TRUE(sim.Connect());
   const auto piece = [](uint64_t type, uint64_t id, uint64_t offset, size_t size) {
     return Encode({.FrameType = type, .StreamId = id, .Offset = offset, .Data = TBytes(size)});
   };
-  SendToServer(sim, piece(qftStream, 0, 1000, 3));
-  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1003u);
-  SendToServer(sim, piece(qftStream, 0, 0, 1000));
+  SendToServer(sim, piece(qftStream, 0, 32 * 1024 - 1, 1));
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1 + QuicPieceOverhead);
+  SendToServer(sim, piece(qftStream, 0, 0, 32 * 1024 - 1));
   EXPECT_EQ(sim.Server->OutOfOrderBytes(), 0u);
+  EXPECT_EQ(sim.Server->HeldBytes(), 32u * 1024);
+  TBytes buffer(32 * 1024);
+  EXPECT_EQ(sim.Server->ReadStream(0, buffer), buffer.size());
+  EXPECT_EQ(sim.Server->HeldBytes(), 0u);
 
   SendToServer(sim, piece(qftStream, 4, 5000, 1));
   SendToServer(sim, piece(qftCrypto, 0, 10, 1));
-  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 5012u);
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 2 * (1 + QuicPieceOverhead));
   SendToServer(sim, Encode({.FrameType = qftResetStream, .StreamId = 4, .Value = 6000}));
-  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 11u);
+  EXPECT_EQ(sim.Server->OutOfOrderBytes(), 1 + QuicPieceOverhead);
+  EXPECT_EQ(sim.Server->DeliveredBytes(), 32u * 1024);  // A reset delivers nothing.
 
   SendToServer(sim, piece(qftStream, 8, 100, 1));
+  SendToServer(sim, piece(qftStream, 12, 0, 100));
   sim.Server->Close(0, "", sim.Now);
   EXPECT_EQ(sim.Server->OutOfOrderBytes(), 0u);
+  EXPECT_EQ(sim.Server->HeldBytes(), 100u);  // What came in order can still be read.
+  sim.Server->Shed(qecInternal, "", sim.Now);
+  EXPECT_EQ(sim.Server->HeldBytes(), 0u);
+}
+
+// A packet in order waits for the ACK delay, unless stream data waits behind a gap, or it is what ends one.
+TEST(QuicConnection, DataBehindAGapIsAcknowledgedAtOnce) {
+  TSimulation sim;
+  ASSERT_TRUE(sim.Connect());
+  const TQuicAckTracker& acks = sim.Server->GetSpace(qelApplication).Acks;
+  const auto send = [&](uint64_t offset, size_t size) {
+    sim.Now += 30 * Ms;  // The delayed ACK of the packet before goes out.
+    Drain(sim, sim.Server);
+    SendToServer(sim, Encode({.FrameType = qftStream, .Offset = offset, .Data = TBytes(size)}));
+    return acks.AckDeadline() == sim.Now;
+  };
+  EXPECT_FALSE(send(0, 10));
+  EXPECT_FALSE(send(10, 10));
+  EXPECT_TRUE(send(30, 10));  // Out of order, as packets go too.
+  EXPECT_TRUE(send(40, 10));  // In order, but behind the gap.
+  EXPECT_TRUE(send(20, 10));  // It fills the gap.
+  EXPECT_FALSE(send(50, 10));
+}
+
+TEST(QuicHostile, AHandshakeEndsInTimeHoweverOftenTheClientSpeaks) {
+  TSimulation sim;
+  StartHandshake(sim);
+  const uint64_t start = sim.Now;
+  while (sim.Server->State() != qcsClosed && sim.Now - start < 2 * QuicMaxHandshakeTime) {
+    sim.Now += 400 * Ms;
+    if (sim.Server->NextTimeout() <= sim.Now) sim.Server->HandleTimeout(sim.Now);
+    SendToServer(sim, Hex("01"), qelInitial);
+    Drain(sim, sim.Server);
+  }
+  EXPECT_EQ(sim.Server.Closure(), "0 Handshake timeout");
+  EXPECT_LE(sim.Now - start, QuicMaxHandshakeTime + 400 * Ms);
 }
 
 TEST(QuicHostile, AnInitialPacketCarriesNoStreamsAndNeedsAFullDatagram) {

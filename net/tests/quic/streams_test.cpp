@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <random>
+
 #include <kivquic/streams.h>
 
 #include "quic/support.h"
@@ -24,6 +27,38 @@ TEST(QuicStream, PutsOverlappingPiecesInOrderAndCountsThemOnce) {
   EXPECT_EQ(stream.OnData(1, AsBytes("bcdef"), false), 0u);
   EXPECT_EQ(kiv::AsText(stream.Recv.ReadAll()), "defghij");
   EXPECT_TRUE(stream.Recv.IsFinished());
+}
+
+// Pieces of all sizes, overlapping, in a shuffled order: what is read is the stream, and what is held is
+// never more than what came, whatever the gaps.
+TEST(QuicReassembly, KeepsOnlyWhatCameAndGivesBackTheStream) {
+  std::mt19937 random(49);
+  TBytes text(200'000);
+  for (uint8_t& byte : text) byte = static_cast<uint8_t>(random());
+  struct TPiece {
+    size_t Offset, Size;
+  };
+  std::vector<TPiece> pieces;
+  for (size_t offset = 0; offset < text.size();) {
+    const size_t size = std::min<size_t>(1 + random() % 6000, text.size() - offset);
+    pieces.push_back({offset, size});
+    if (random() % 4 == 0) pieces.push_back({offset + size / 3, size - size / 3});  // A duplicate.
+    offset += size;
+  }
+  std::ranges::shuffle(pieces, random);
+
+  TQuicReassembly reassembly;
+  TBytes read;
+  size_t came = 0;
+  for (const TPiece& piece : pieces) {
+    reassembly.Insert(piece.Offset, TByteSpan(text).subspan(piece.Offset, piece.Size), false);
+    came += piece.Size;
+    EXPECT_LE(reassembly.Buffered(), came);
+    if (random() % 3 == 0) kiv::Append(read, reassembly.ReadAll());
+  }
+  kiv::Append(read, reassembly.ReadAll());
+  EXPECT_TRUE(read == text);
+  EXPECT_EQ(reassembly.Held(), 0u);
 }
 
 TEST(QuicStream, HoldsThePeerToItsLimits) {

@@ -11,12 +11,18 @@ bool TQuicConnection::ProcessFrames(TQuicEncryptionLevel level, bool early, TByt
   if (payload.empty()) throw EQuicError(qecProtocolViolation, "Packet without frames");
   bool ackEliciting = false;
   for (TQuicReader reader(payload); !reader.AtEnd() && FState < qcsClosing;) {
-    const TQuicFrame frame = QuicDecodeFrame(reader);
-    if (!(early ? QuicFrameAllowedEarly(frame.FrameType) : QuicFrameAllowed(frame.FrameType, level))) {
-      throw EQuicError(qecProtocolViolation, "Frame not allowed at this encryption level", frame.FrameType);
+    const uint64_t wireType = TQuicReader(reader).ReadVarInt();  // A STREAM type with its flags.
+    try {
+      const TQuicFrame frame = QuicDecodeFrame(reader);
+      if (!(early ? QuicFrameAllowedEarly(frame.FrameType) : QuicFrameAllowed(frame.FrameType, level))) {
+        throw EQuicError(qecProtocolViolation, "Frame not allowed at this encryption level", frame.FrameType);
+      }
+      ackEliciting |= QuicFrameAckEliciting(frame.FrameType);
+      ProcessFrame(level, early, frame);
+    } catch (EQuicError& error) {
+      if (error.FrameType == qftStream) error.FrameType = wireType;  // The peer is told the type it sent.
+      throw;
     }
-    ackEliciting |= QuicFrameAckEliciting(frame.FrameType);
-    ProcessFrame(level, early, frame);
   }
   return ackEliciting;
 }
@@ -92,21 +98,39 @@ void TQuicConnection::ProcessSendingPartFrame(const TQuicFrame& frame) {
 
 void TQuicConnection::ProcessStream(const TQuicFrame& frame, bool early) {
   TQuicStream* stream = FStreams.GetForFrame(frame.StreamId, false);
-  if (!stream) return;
+  if (!stream) return CheckEndedStream(frame.StreamId, frame.Offset + frame.Data.size(), frame.Fin);
   stream->EarlyData |= early;
-  const size_t outOfOrder = stream->Recv.OutOfOrder();
+  const TStreamWeight before = WeightOf(*stream);
   const uint64_t newBytes = stream->OnData(frame.Offset, frame.Data, frame.Fin);
-  FStreamsOutOfOrder += stream->Recv.OutOfOrder() - outOfOrder;
+  Reweigh(*stream, before);
   OnStreamInput(*stream, newBytes, frame.FrameType);
+}
+
+// A stream that is gone must still not change its final size.
+void TQuicConnection::CheckEndedStream(uint64_t id, uint64_t end, bool fin) const {
+  const std::optional<uint64_t> finalSize = FStreams.EndedFinalSize(id);
+  if (finalSize && (end > *finalSize || (fin && end != *finalSize)))
+    throw EQuicError(qecFinalSize, "Data inconsistent with the final size");
+}
+
+TQuicConnection::TStreamWeight TQuicConnection::WeightOf(const TQuicStream& stream) {
+  return {stream.Recv.Held(), stream.Recv.OutOfOrder()};
+}
+
+void TQuicConnection::Reweigh(const TQuicStream& stream, TStreamWeight before) {
+  FStreamsHeld += stream.Recv.Held() - before.Held;
+  FStreamsOutOfOrder += stream.Recv.OutOfOrder() - before.OutOfOrder;
 }
 
 void TQuicConnection::ProcessResetStream(const TQuicFrame& frame) {
   TQuicStream* stream = FStreams.GetForFrame(frame.StreamId, false);
-  if (!stream || stream->PeerReset) return;
+  if (!stream) return CheckEndedStream(frame.StreamId, frame.Value, true);
+  if (stream->PeerReset) return stream->Recv.CheckFinalSize(frame.Value, true);  // A repeat must agree.
   const uint64_t newBytes = stream->OnReset(frame.ErrorCode, frame.Value);
   FFlow.DataConsumed += frame.Value - stream->Recv.ReadOffset();  // Nobody need read the rest.
-  FStreamsOutOfOrder -= stream->Recv.OutOfOrder();
+  const TStreamWeight before = WeightOf(*stream);
   stream->Recv.DropOutOfOrder();  // Its gaps are never filled now.
+  Reweigh(*stream, before);
   OnStreamInput(*stream, newBytes, frame.FrameType);
 }
 
@@ -126,8 +150,11 @@ void TQuicConnection::IssueConnectionIds() {
 void TQuicConnection::QueueFrame(const TQuicFrame& frame) {
   // A peer can challenge again, so responses are dropped, and early enough to leave room for the others.
   if (frame.FrameType == qftPathResponse && FPendingFrames.size() >= QuicMaxPendingFrames / 2) return;
-  if (FPendingFrames.size() >= QuicMaxPendingFrames)
-    throw EQuicError(qecConnectionIdLimit, "Too many pending connection ID frames");
+  if (FPendingFrames.size() >= QuicMaxPendingFrames) {
+    const bool ofIds = frame.FrameType == qftNewConnectionId || frame.FrameType == qftRetireConnectionId;
+    if (ofIds) throw EQuicError(qecConnectionIdLimit, "Too many pending connection ID frames");
+    throw EQuicError(qecProtocolViolation, "Too many pending control frames");
+  }
   FPendingFrames.push_back(frame);
 }
 

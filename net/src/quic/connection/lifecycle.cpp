@@ -26,6 +26,7 @@ TQuicConnection::TQuicConnection(const TQuicConnectionConfig& config, bool isSer
       FStreams(isServer, config.LocalParams),
       FFlow{.LocalMaxData = config.LocalParams.InitialMaxData},
       FNow(now),
+      FStartTime(now),
       FLastActivity(now) {
   FLocalParams.InitialScid = FLocalScid;
   FRecovery.PeerAddressValidated = isServer;
@@ -64,7 +65,11 @@ uint64_t TQuicConnection::IdleDeadline() const {
   uint64_t timeout = std::min(IdleMicroseconds(FLocalParams), IdleMicroseconds(FPeerParams));
   if (timeout != QuicNever) timeout = std::max(timeout, linger);
   // A client that falls silent must not hold one of a server's places for handshakes until the idle time-out.
-  if (HandshakeMayStall()) timeout = std::min(timeout, std::max(linger, QuicMinHandshakeTimeout));
+  // Nor by speaking now and then without ever finishing it.
+  if (HandshakeMayStall()) {
+    timeout = std::min(timeout, std::max(linger, QuicMinHandshakeTimeout));
+    return std::min(FLastActivity + timeout, FStartTime + QuicMaxHandshakeTime);
+  }
   return timeout == QuicNever ? QuicNever : FLastActivity + timeout;
 }
 
@@ -77,7 +82,7 @@ size_t TQuicConnection::OutOfOrderBytes() const {
 
 // Nothing arrives any more to fill the gaps; what is in order can still be read.
 void TQuicConnection::DropOutOfOrder() {
-  FStreams.DropOutOfOrder();
+  FStreamsHeld = FStreams.DropOutOfOrder();
   FStreamsOutOfOrder = 0;
   for (TQuicSpace& space : FSpaces) space.CryptoRecv.DropOutOfOrder();
   FEarly.Pending.clear();
@@ -97,6 +102,10 @@ uint64_t TQuicConnection::NextTimeout() const {
     if (space.WriteKeys) consider(space.Acks.AckDeadline());
   }
   return next;
+}
+
+void TQuicConnection::AcknowledgeArrived(uint64_t now) {
+  for (TQuicSpace& space : FSpaces) space.Acks.Hasten(now);
 }
 
 void TQuicConnection::HandleTimeout(uint64_t now) {
@@ -146,10 +155,19 @@ void TQuicConnection::CloseAsTransport(uint64_t errorCode, std::string_view reas
   EnterClosing({.Code = errorCode, .Reason = std::string(reason)});
 }
 
+void TQuicConnection::Shed(uint64_t errorCode, std::string_view reason, uint64_t now) {
+  CloseAsTransport(errorCode, reason, now);
+  FStreams.DropReceived();
+  FStreamsHeld = 0;
+  DropOutOfOrder();
+}
+
 void TQuicConnection::Abort(std::string_view reason) {
   if (FState == qcsClosed) return;
-  FClose.Code = qecInternal;
-  FClose.Reason = reason;
+  if (FState < qcsClosing) {  // Else the reason why it closes stands.
+    FClose.Code = qecInternal;
+    FClose.Reason = reason;
+  }
   EnterEndState(qcsClosed);
 }
 

@@ -18,7 +18,7 @@ void TQuicConnection::ReceiveDatagram(TByteSpan datagram, uint64_t now) {
   } catch (const std::exception& error) {
     CloseFor(error);
   }
-  FStreams.RemoveClosed();
+  RemoveClosedStreams();
   UpdateRecoveryState();
 }
 
@@ -79,9 +79,13 @@ bool TQuicConnection::ProcessProtected(TQuicEncryptionLevel level, const TQuicPa
     DiscardSpace(qelInitial);
   }
 
+  // While stream data waits for a lost packet, and for the packet that ends that, every packet is
+  // acknowledged at once, as TCP does (RFC 5681, section 4.2): a sender in recovery has a small window, and
+  // would otherwise wait for the delayed acknowledgement of its last packet.
+  const bool recovering = FStreamsOutOfOrder > 0;
   const bool ackEliciting = ProcessFrames(level, header.PacketType == qptZeroRtt, opened.Payload);
-  space.Acks.OnPacket(opened.Number, ackEliciting, level != qelApplication, FNow,
-                      FLocalParams.MaxAckDelay * 1000);
+  const bool immediate = level != qelApplication || recovering || FStreamsOutOfOrder > 0;
+  space.Acks.OnPacket(opened.Number, ackEliciting, immediate, FNow, FLocalParams.MaxAckDelay * 1000);
   if (level == qelInitial && FIsServer && ackEliciting) RepeatFirstFlight();
   return true;
 }

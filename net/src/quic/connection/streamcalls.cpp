@@ -34,20 +34,48 @@ size_t TQuicConnection::StreamBuffered(uint64_t id) const {
 size_t TQuicConnection::ReadStream(uint64_t id, std::span<uint8_t> buffer) {
   size_t count = 0;
   if (TQuicStream* stream = FStreams.Find(id); stream && stream->CanReceive) {
-    count = stream->Read(buffer);
+    const bool waited = stream->CreditWanted;
+    const TStreamWeight before = WeightOf(*stream);
+    count = stream->Read(buffer, false);
+    Reweigh(*stream, before);
     if (!stream->PeerReset) FFlow.DataConsumed += count;  // A reset has counted them already.
+    FBytesRead += count;
     stream->Claimed = true;
+    if (stream->CreditWanted && !waited) FCredit.Waiting.push_back(id);
     FStreams.Refresh(*stream);
   }
 
+  if (2 * (FFlow.LocalMaxData - FFlow.DataConsumed) < FLocalParams.InitialMaxData) FCredit.DataWanted = true;
+  ReleaseCredit();
+  RemoveClosedStreams();
+  return count;
+}
+
+void TQuicConnection::HoldCredit(bool hold) {
+  FCredit.Hold = hold;
+  ReleaseCredit();
+}
+
+void TQuicConnection::ReleaseCredit() {
+  if (!MayExtendCredit()) return;
+  for (const uint64_t id : std::exchange(FCredit.Waiting, {})) {
+    if (TQuicStream* stream = FStreams.Find(id); stream && stream->CreditWanted) {
+      stream->ExtendCredit();
+      FStreams.Refresh(*stream);
+    }
+  }
+  if (std::exchange(FCredit.DataWanted, false)) ExtendDataCredit();
+}
+
+void TQuicConnection::ExtendDataCredit() {
   const uint64_t window = FLocalParams.InitialMaxData;
   if (2 * (FFlow.LocalMaxData - FFlow.DataConsumed) < window) {
     FFlow.LocalMaxData = std::min(FFlow.DataConsumed + window, QuicMaxVarInt);
     FFlow.MaxDataPending = true;
   }
-  FStreams.RemoveClosed();
-  return count;
 }
+
+void TQuicConnection::RemoveClosedStreams() { FStreamsHeld -= FStreams.RemoveClosed(); }
 
 bool TQuicConnection::StreamFinished(uint64_t id) const {
   const TQuicStream* stream = FStreams.Find(id);
@@ -60,7 +88,7 @@ bool TQuicConnection::StreamReset(uint64_t id, uint64_t& errorCode) {
   if (!stream || !stream->PeerReset) return false;
   stream->PeerResetReported = stream->Claimed = true;
   FStreams.Refresh(*stream);
-  FStreams.RemoveClosed();
+  RemoveClosedStreams();
   return true;
 }
 

@@ -3,7 +3,8 @@
 //
 // Once its places are taken, a server still answers new clients with a Retry. A client that comes back with
 // the token has proved its address, and takes the place of the handshake that has waited longest for its own
-// client; so clients that fall silent after a Retry cannot lock out those that do not.
+// client, or with no handshake in progress, of the connection that has been idle longest, once that has been
+// idle for QuicMinIdleToGiveWay; so clients that fall silent cannot lock out those that do not.
 
 #include "quic/endpoint/core.h"
 
@@ -11,6 +12,12 @@ namespace kivquic {
 namespace {
 
 bool Reaches(size_t count, int limit) { return limit >= 1 && std::cmp_greater_equal(count, limit); }
+
+// Whether TLS was given the start of a ClientHello. An Initial without one cannot begin a handshake, and
+// would let a client that only pings take a new place each time its old one has timed out.
+bool BeganHandshake(TQuicConnection& connection) {
+  return connection.FirstInitialSeen() && connection.GetSpace(qelInitial).CryptoRecv.ReadOffset() > 0;
+}
 
 }  // namespace
 
@@ -30,7 +37,7 @@ void TQuicEndpointCore::Admit(const TQuicPacketHeader& header, TByteSpan datagra
 
   const bool full =
       Reaches(FLinks.size(), FLimits.MaxConnections) || Reaches(FHandshakeCount, FLimits.MaxHandshakes);
-  if (full && FHandshakeCount == 0) return;  // No place can be made.
+  if (full && !PlaceToFree()) return;
   const bool mayRetry = FLimits.RetryThreshold >= 0;
   if (header.Token.empty()) {
     const bool busy = full || (mayRetry && FHandshakeCount >= FLimits.RetryThreshold);
@@ -55,35 +62,37 @@ void TQuicEndpointCore::SendRetry(const TQuicPacketHeader& header, const TQuicAd
 void TQuicEndpointCore::AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram,
                                       const TQuicAddress& sender, TByteSpan originalDcid, TByteSpan retryScid,
                                       bool makeRoom) {
-  const TQuicLinkPtr stalled = makeRoom ? LongestStalledHandshake() : nullptr;
-  if (makeRoom && !stalled) return;
+  const TQuicLinkPtr freed = makeRoom ? PlaceToFree() : nullptr;
+  if (makeRoom && !freed) return;
   const auto link = std::make_shared<TQuicLink>(shared_from_this(), sender, originalDcid, retryScid);
   link->Conn().ReceiveDatagram(datagram, Now());
-  if (!link->Conn().FirstInitialSeen()) return;  // It did not decrypt, and leaves nothing behind.
-  Release(stalled);
+  if (!BeganHandshake(link->Conn())) return;  // It leaves nothing behind.
+  if (freed && !freed->InHandshake)
+    freed->Conn().CloseAsTransport(qecNoError, "Idle connection closed to make room for another", Now());
+  Release(freed);
 
   FLinks.insert(link);
+  link->Listed = true;
   link->InHandshake = true;
   ++FHandshakeCount;
   link->FirstRoute = QuicBytesOf(header.DestCid);
   AddRoute(link->FirstRoute, *link);
   Touch(*link);
   Charge(*link);
-  ShedOutOfOrderData();
+  ShedHeldData();
 }
 
-TQuicLinkPtr TQuicEndpointCore::LongestStalledHandshake() const {
-  TQuicLinkPtr stalled;
-  for (const TQuicLinkPtr& link : FLinks) {
-    if (link->InHandshake && !link->Accepted &&
-        (!stalled || link->Conn().LastActivity() < stalled->Conn().LastActivity()))
-      stalled = link;
-  }
-  return stalled;
+TQuicLinkPtr TQuicEndpointCore::PlaceToFree() const {
+  if (!FStalled.empty()) return FStalled.begin()->second->shared_from_this();
+  if (Reaches(FHandshakeCount, FLimits.MaxHandshakes) || FByActivity.empty()) return nullptr;
+  TQuicLink& idlest = *FByActivity.begin()->second;
+  if (Now() < idlest.Conn().LastActivity() + QuicMinIdleToGiveWay) return nullptr;
+  return idlest.shared_from_this();
 }
 
 void TQuicEndpointCore::LeaveHandshake(TQuicLink& link) {
   FHandshakeCount -= std::exchange(link.InHandshake, false);
+  Reindex(link);
 }
 
 void TQuicEndpointCore::QueueForAccept(TQuicLink& link) {
@@ -99,6 +108,7 @@ TQuicLinkPtr TQuicEndpointCore::Accept(int timeout) {
   TQuicLinkPtr link = std::move(FAcceptQueue.front());
   FAcceptQueue.pop_front();
   link->Accepted = true;
+  Reindex(*link);
   return link;
 }
 

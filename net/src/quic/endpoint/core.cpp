@@ -64,6 +64,7 @@ TQuicLinkPtr TQuicEndpointCore::Connect(const TQuicAddress& server, TQuicSession
   const TQuicLock lock = Lock();
   auto link = std::make_shared<TQuicLink>(shared_from_this(), server, cache);
   FLinks.insert(link);
+  link->Listed = true;
   Flush(*link);
   return link;
 }
@@ -85,7 +86,7 @@ void TQuicEndpointCore::ReceiveBurst() {
   TQuicAddress sender;
   for (size_t count = 0; count < BurstSize;) {
     const std::span<const TByteSpan> datagrams = FSocket->Receive(sender);
-    if (datagrams.empty()) return;
+    if (datagrams.empty()) return AcknowledgeBurst();
     const TQuicLock lock = Lock();
     for (const TByteSpan datagram : datagrams) RouteDatagram(datagram, sender);
     count += datagrams.size();
@@ -108,7 +109,15 @@ void TQuicEndpointCore::RouteDatagram(TByteSpan datagram, const TQuicAddress& se
   link->Conn().ReceiveDatagram(datagram, Now());
   Touch(*link);
   Charge(*link);
-  ShedOutOfOrderData();
+  ShedHeldData();
+}
+
+// All that had arrived was read: every peer that sent some is answered now rather than after the ACK delay,
+// so that a sender whose window is full need not wait for it.
+void TQuicEndpointCore::AcknowledgeBurst() {
+  const TQuicLock lock = Lock();
+  const uint64_t now = Now();
+  for (const TQuicLinkPtr& link : FTouched) link->Conn().AcknowledgeArrived(now);
 }
 
 void TQuicEndpointCore::Touch(TQuicLink& link) {
@@ -130,7 +139,8 @@ void TQuicEndpointCore::RunTimers() {
 }
 
 void TQuicEndpointCore::ServeTouched() {
-  for (const TQuicLinkPtr& link : FTouched) {
+  for (size_t index = 0; index < FTouched.size(); ++index) {  // A flush may touch others.
+    const TQuicLinkPtr link = FTouched[index];
     Flush(*link);
     link->Notify();
     if (link->Conn().IsServer() && !link->Accepted && link->Conn().State() == qcsClosed) Release(link);
@@ -148,11 +158,14 @@ void TQuicEndpointCore::Flush(TQuicLink& link) {
   for (const uint64_t now = Now(); connection.NextDatagram(now, FDatagram);) batch.Add(FDatagram);
   batch.Send();
   if (connection.IsServer() && link.Routes != connection.LocalCids()) SetRoutes(link, connection.LocalCids());
+  Reindex(link);  // Sending after a silence counts as activity.
   FNextTimer = std::min(FNextTimer, connection.NextTimeout());
 }
 
 void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
   if (FLinks.erase(link) == 0) return;
+  link->Listed = false;
+  Unindex(*link);
   try {
     link->Conn().Close(0, {}, Now());
     Flush(*link);
@@ -160,7 +173,8 @@ void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
     // The peer is left to its idle time-out.
   }
   link->Conn().Abort("Connection released");
-  FOutOfOrderBytes -= std::exchange(link->OutOfOrder, 0);
+  FHeldBytes -= std::exchange(link->Held, 0);
+  FCreditWaiters.erase(link.get());
 
   LeaveHandshake(*link);
   RemoveRoute(link->FirstRoute, *link);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 
 #include <kivquic/endpoint.h>
@@ -23,8 +24,14 @@ struct TQuicAdmissionLimits {
   int MaxConnections = 0;
   int MaxHandshakes = 0;
   int RetryThreshold = 0;
-  size_t MaxOutOfOrderBytes = 0;
+  size_t MaxHeldBytes = 0;
 };
+
+// Orders the links by how much they hold for how little they delivered, the largest first.
+using TQuicWeightKey = std::tuple<uint64_t, size_t, TQuicLink*>;
+
+// Orders the links by when they were last active, the earliest first.
+using TQuicActivityKey = std::pair<uint64_t, TQuicLink*>;
 
 class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore> {
  public:
@@ -64,6 +71,7 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   // endpoint/core.cpp
   int WaitTime(int timeout);
   void ReceiveBurst();
+  void AcknowledgeBurst();
   void RouteDatagram(TByteSpan datagram, const TQuicAddress& sender);
   void Touch(TQuicLink& link);
   void RunTimers();
@@ -71,14 +79,18 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   void AddRoute(TByteSpan cid, TQuicLink& link);
   void RemoveRoute(TByteSpan cid, const TQuicLink& link);
   void SetRoutes(TQuicLink& link, const TQuicLocalCidArray& cids);
+  // endpoint/budget.cpp
   void Charge(TQuicLink& link);
-  void ShedOutOfOrderData();
+  void Reindex(TQuicLink& link);
+  void Unindex(TQuicLink& link);
+  void PressCredit(TQuicLink& link);
+  void ShedHeldData();
 
   // endpoint/admission.cpp
   void Admit(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender);
   void AcceptInitial(const TQuicPacketHeader& header, TByteSpan datagram, const TQuicAddress& sender,
                      TByteSpan originalDcid, TByteSpan retryScid, bool makeRoom);
-  TQuicLinkPtr LongestStalledHandshake() const;  // Null if there is none that the application lacks.
+  TQuicLinkPtr PlaceToFree() const;  // The connection to close for a new one; null if none may go.
   void SendRetry(const TQuicPacketHeader& header, const TQuicAddress& sender);
 
   std::recursive_mutex FMutex;
@@ -94,7 +106,12 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   std::condition_variable_any FAcceptable;
   TQuicAdmissionLimits FLimits;
   int FHandshakeCount = 0;
-  size_t FOutOfOrderBytes = 0;  // What the links are charged with.
+  size_t FHeldBytes = 0;  // What the links are charged with.
+  bool FCreditHeld = false;
+  std::set<TQuicWeightKey, std::greater<>> FByWeight;
+  std::set<TQuicActivityKey> FByActivity;
+  std::set<TQuicActivityKey> FStalled;            // Handshakes that the application does not have.
+  std::unordered_set<TQuicLink*> FCreditWaiters;  // Links whose credit is held back.
   TQuicRetryTokens FRetryTokens;
 };
 
@@ -124,6 +141,7 @@ class TQuicLink final : public std::enable_shared_from_this<TQuicLink>, private 
   const std::shared_ptr<TQuicEndpointCore> Core;
   const TQuicAddress PeerAddress;
   bool Touched = false;
+  bool Listed = false;  // In the core's links, and so in its indexes.
 
   // Of a server's connection only.
   TBytes FirstRoute;          // The destination of the Initial packet that created it.
@@ -131,7 +149,12 @@ class TQuicLink final : public std::enable_shared_from_this<TQuicLink>, private 
   bool InHandshake = false;   // It counts against the limit on handshakes.
   bool Queued = false;        // It is or was in the accept queue.
   bool Accepted = false;
-  size_t OutOfOrder = 0;  // Its connection's OutOfOrderBytes when last looked at.
+  size_t Held = 0;  // Its connection's HeldBytes when last looked at.
+
+  // Its keys in the core's indexes.
+  TQuicWeightKey WeightKey{};
+  TQuicActivityKey ActivityKey{};
+  bool Stalled = false;
 
  private:
   TQuicConnectionConfig Config();

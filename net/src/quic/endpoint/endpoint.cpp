@@ -80,7 +80,7 @@ TQuicServer::TQuicServer(const TQuicTLSConfig& tlsConfig, const TQuicTransportPa
 TQuicServer::~TQuicServer() { StopThread(); }
 
 void TQuicServer::Listen(std::string_view host, uint16_t port) {
-  Core().SetLimits({MaxConnections, MaxHandshakes, RetryThreshold, MaxOutOfOrderBytes});
+  Core().SetLimits({MaxConnections, MaxHandshakes, RetryThreshold, MaxHeldBytes});
   Open(TQuicAddress(host, port));
 }
 

@@ -23,13 +23,22 @@ uint64_t TQuicStream::OnReset(uint64_t errorCode, uint64_t finalSize) {
   return Recv.HighestOffset() - before;
 }
 
-size_t TQuicStream::Read(std::span<uint8_t> buffer) {
+size_t TQuicStream::Read(std::span<uint8_t> buffer, bool mayExtend) {
   const size_t count = Recv.Read(buffer);
+  if (mayExtend) {
+    ExtendCredit();
+  } else {
+    CreditWanted = !Recv.FinalSize() && 2 * (RecvMax - Recv.ReadOffset()) < RecvWindow;
+  }
+  return count;
+}
+
+void TQuicStream::ExtendCredit() {
+  CreditWanted = false;
   if (!Recv.FinalSize() && 2 * (RecvMax - Recv.ReadOffset()) < RecvWindow) {
     RecvMax = std::min(Recv.ReadOffset() + RecvWindow, QuicMaxVarInt);
     MaxStreamDataPending = true;
   }
-  return count;
 }
 
 void TQuicStream::Reset(uint64_t errorCode) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <kiv/core/stringmap.h>
 #include <kivquic/streams.h>
 
@@ -114,10 +116,21 @@ TQuicStream* TQuicStreamMap::NextNeeding(TQuicStreamNeed need, uint64_t position
   return found == FNeeding[need].end() ? nullptr : found->second;
 }
 
-void TQuicStreamMap::RemoveClosed() {
+size_t TQuicStreamMap::RemoveClosed() {
+  size_t freed = 0;
   for (const uint64_t id : FClosed) {
     const TQuicStream* stream = Find(id);
     if (!stream || !stream->IsClosed()) continue;  // Listed twice, or reset since.
+    freed += stream->Recv.Held();
+    if (stream->CanReceive && stream->Recv.FinalSize()) {
+      const std::pair ended{id, *stream->Recv.FinalSize()};
+      if (FEnded.size() < QuicMaxEndedStreams) {
+        FEnded.push_back(ended);
+      } else {
+        FEnded[FNextEnded] = ended;
+        FNextEnded = (FNextEnded + 1) % QuicMaxEndedStreams;
+      }
+    }
     for (auto& needing : FNeeding) needing.erase(stream->Position);
     FStreams.erase(id);
     if (IsLocal(id)) continue;
@@ -128,10 +141,25 @@ void TQuicStreamMap::RemoveClosed() {
     kind.MaxStreamsPending = true;
   }
   FClosed.clear();
+  return freed;
 }
 
-void TQuicStreamMap::DropOutOfOrder() {
-  for (auto& [id, stream] : FStreams) stream.Recv.DropOutOfOrder();
+std::optional<uint64_t> TQuicStreamMap::EndedFinalSize(uint64_t id) const {
+  const auto ended = std::ranges::find(FEnded, id, &std::pair<uint64_t, uint64_t>::first);
+  return ended == FEnded.end() ? std::nullopt : std::optional(ended->second);
+}
+
+size_t TQuicStreamMap::DropOutOfOrder() {
+  size_t left = 0;
+  for (auto& [id, stream] : FStreams) {
+    stream.Recv.DropOutOfOrder();
+    left += stream.Recv.Held();
+  }
+  return left;
+}
+
+void TQuicStreamMap::DropReceived() {
+  for (auto& [id, stream] : FStreams) stream.Recv.DropAll();
 }
 
 void TQuicStreamMap::Rewind() {
