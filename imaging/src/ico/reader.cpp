@@ -140,6 +140,7 @@ void TKivReaderICO::ReadEntryWithin(TStream& stream, int index, TKivCustomImage&
     TViewStream file(data);
     TKivReaderPNG reader;
     reader.MaxPixels = maxPixels;
+    reader.NarrowImages = NarrowImages;
     reader.ImageRead(file, image);
   } else {
     ReadBMPEntry(data, image, maxPixels);
