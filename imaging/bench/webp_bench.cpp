@@ -1,6 +1,6 @@
 // WebP against libwebp, on a made-up photograph of 24 megapixels, or on the image file that the variable
-// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel from a lossless file,
-// and of 8 from a lossy one, as libwebp does. The conversion of the lossy file to PNG runs image_convert
+// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 8 bits a channel, RGBA from a lossless file
+// and RGB from an opaque lossy one, as libwebp does. The conversion of the lossy file to PNG runs image_convert
 // beside dwebp, each as a whole process.
 
 #include <benchmark/benchmark.h>
