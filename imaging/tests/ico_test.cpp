@@ -48,7 +48,8 @@ TEST(ICOReader, HonoursTheMaskOnlyWithoutAlpha) {
 TEST(ICOReader, RefusesDamageAndBombs) {
   const std::pair<std::string, std::string> cases[] = {
       {IconOf(BitmapHeader(1, 2, 32), 2), "KivImageException: Not a valid icon file"},
-      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 21), "KivImageException: Not a valid icon file"},
+      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 21),
+       "KivImageException: The icon directory of 1 entries is cut short"},
       {IconOf(BitmapHeader(1, 2, 32)).substr(0, 60),
        "KivImageException: The data of icon entry 0 lies beyond the end of the file"},
       {LE(2, {0, 1, 1, 0, 0, 1, 32}) + LE(4, {40, 6}) + BitmapHeader(1, 2, 32),
