@@ -43,6 +43,12 @@ TEST(ICOReader, HonoursTheMaskOnlyWithoutAlpha) {
   };
   EXPECT_THAT(read(0), ElementsAre(colTransparent, ColorFromBytes(1, 2, 3)));
   EXPECT_THAT(read(9), ElementsAre(ColorFromBytes(1, 2, 3, 9), ColorFromBytes(1, 2, 3, 0)));
+
+  // Runs have no mask, and leave what they do not draw transparent, as in a bitmap file.
+  const TKivMemoryImage runs =
+      ReadImage(IconOf(BitmapHeader(3, 2, 8, 1) + Bytes({3, 2, 1, 0, 1, 0, 0, 1})), TKivReaderICO());
+  EXPECT_THAT(std::vector(runs.Pixels().begin(), runs.Pixels().end()),
+              ElementsAre(ColorFromBytes(1, 2, 3), colTransparent, colTransparent));
 }
 
 TEST(ICOReader, RefusesDamageAndBombs) {
