@@ -14,7 +14,8 @@ namespace kiv {
 // Reads lossy and lossless stills and animations. The first frame gets the "icc", "exif" and "xmp" blobs. An
 // animation's background is reported, but composite frames start from a transparent canvas. Damaged files
 // raise EWebPError. Afterwards the stream stands behind the file. With NarrowImages, a still comes in
-// pfRGBA8, or in pfRGB8 if it is lossy without alpha; animation frames come in pfColor16.
+// pfRGBA8, or in pfRGB8 if it is lossy without alpha, and animation frames are decoded and composed in
+// pfRGBA8.
 class TKivReaderWebP : public TKivCustomImageReader {
  public:
   TKivReaderWebP();
@@ -42,6 +43,8 @@ class TKivReaderWebP : public TKivCustomImageReader {
                           TKivFrameInfo& info);
   void Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast);
   int64_t CanvasPixels() const;
+  TKivPixelFormat FrameFormat() const;
+  int64_t CanvasShare() const;  // What the canvas counts against MaxPixels.
 
   int64_t FEnd = 0;
   TWebPChunks FChunks;
