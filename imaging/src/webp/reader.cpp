@@ -267,24 +267,27 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
     FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent, FrameFormat());
   }
   ReservePixels(PixelsOf(int64_t{size.Width} * size.Height, FrameFormat()));
+  // A frame to compose is decoded aside, so that the caller's image keeps the canvas's size and memory.
+  TKivCustomImage& decoded = FCompositor ? FFrame : image;
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
-               FrameFormat(), image);
-  if (CompositeFrames) Composite(image, info, isLast);
+               FrameFormat(), decoded);
+  if (CompositeFrames) Composite(decoded, info, isLast, image);
 }
 
 // The last frame is given the compositor's canvas itself. An only frame as large as the canvas is drawn on
 // nothing but the transparent background, which leaves it as it is, except where it is wholly transparent.
-void TKivReaderWebP::Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast) {
+void TKivReaderWebP::Composite(TKivCustomImage& frame, TKivFrameInfo& info, bool isLast,
+                               TKivCustomImage& image) {
   if (!FCompositor) {
-    if (info.Blend == fbAlphaOver) ClearInvisible(image);
+    if (info.Blend == fbAlphaOver) ClearInvisible(frame);
   } else if (isLast) {
-    FCompositor->Add(image, info);
+    FCompositor->Add(frame, info);
     image = FCompositor->TakeCanvas();
     ReleasePixels(CanvasShare());
     ReservePixels(CanvasShare());
   } else {
     ReservePixels(CanvasShare());
-    FCompositor->Add(image, info, &image);
+    FCompositor->Add(frame, info, &image);
   }
   info = {.Kind = info.Kind, .Duration = info.Duration};
 }
@@ -308,6 +311,7 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
 
 void TKivReaderWebP::InternalEndFrames(TStream& stream) {
   FCompositor.reset();
+  FFrame = {};
   stream.SetPosition(FEnd);
 }
 

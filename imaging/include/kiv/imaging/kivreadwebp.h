@@ -41,7 +41,7 @@ class TKivReaderWebP : public TKivCustomImageReader {
   void ListStill(TStream& stream);
   void ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk, TKivCustomImage& image,
                           TKivFrameInfo& info);
-  void Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast);
+  void Composite(TKivCustomImage& frame, TKivFrameInfo& info, bool isLast, TKivCustomImage& image);
   int64_t CanvasPixels() const;
   TKivPixelFormat FrameFormat() const;
   int64_t CanvasShare() const;  // What the canvas counts against MaxPixels.
@@ -54,6 +54,7 @@ class TKivReaderWebP : public TKivCustomImageReader {
   size_t FNextFrame = 0;
   bool FFirstOnly = false;  // For a single image: no frame follows the first.
   std::optional<TKivFrameCompositor> FCompositor;
+  TKivMemoryImage FFrame;  // The frame being composed.
 };
 
 bool RegisterWebPReader();
