@@ -174,7 +174,7 @@ TPicture ApplyPredictors(TBitWriter& bits, TPicture picture) {
       residuals[0] = SubPixels(*picture.Row(y), *picture.Row(y - 1));
       for (int column = 0; column < modes.Width; ++column) {
         const TTile tile(picture, column, band);
-        tile.SubtractRow(bandModes[column], y, &residuals[tile.Left()]);
+        tile.SubtractRow(bandModes[column], y, residuals.data() + tile.Left());
       }
       std::ranges::copy(residuals, picture.Row(y));
     }
