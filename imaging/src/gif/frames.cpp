@@ -109,31 +109,31 @@ std::vector<uint8_t> Inflated(std::span<const uint8_t> deflated, size_t count) {
   return bytes;
 }
 
-// Deflates planes of bytes side by side, a row of each at a time.
-class TPlaneDeflater {
- public:
-  explicit TPlaneDeflater(size_t planes) : FDeflaters(planes), FRows(planes) {}
+using TPlanes = std::vector<std::vector<uint8_t>>;
 
-  // The row of each plane, to be filled before `AddRows`.
-  std::vector<uint8_t>& Row(size_t plane, size_t width) {
-    FRows[plane].resize(width);
-    return FRows[plane];
+// Each plane deflated, xor the same plane of `before` where that is given; a plane that `before` lacks is
+// zero.
+TPlanes Deflated(const TPlanes& planes, const TPlanes* before) {
+  TPlanes deflated;
+  std::vector<uint8_t> piece;
+  for (size_t plane = 0; plane < planes.size(); ++plane) {
+    const std::vector<uint8_t>& bytes = planes[plane];
+    const bool xored = before != nullptr && plane < before->size();
+    TDeflater deflater;
+    for (size_t start = 0; start < bytes.size(); start += size_t{1} << 16) {
+      const size_t size = std::min(bytes.size() - start, size_t{1} << 16);
+      piece.assign(bytes.begin() + static_cast<ptrdiff_t>(start),
+                   bytes.begin() + static_cast<ptrdiff_t>(start + size));
+      if (xored) {
+        const uint8_t* other = (*before)[plane].data() + start;
+        for (size_t i = 0; i < size; ++i) piece[i] ^= other[i];
+      }
+      deflater.Add(piece);
+    }
+    deflated.push_back(deflater.Finish());
   }
-
-  void AddRows() {
-    for (size_t plane = 0; plane < FRows.size(); ++plane) FDeflaters[plane].Add(FRows[plane]);
-  }
-
-  std::vector<std::vector<uint8_t>> Finish() {
-    std::vector<std::vector<uint8_t>> planes;
-    for (TDeflater& deflater : FDeflaters) planes.push_back(deflater.Finish());
-    return planes;
-  }
-
- private:
-  std::vector<TDeflater> FDeflaters;
-  std::vector<std::vector<uint8_t>> FRows;
-};
+  return deflated;
+}
 
 // The bits of the pixels of a frame that are transparent, deflated, or nothing where none is.
 class TTransparencyBits {
@@ -216,23 +216,32 @@ int TGIFColorDictionary::IndexOf(uint32_t color) {
 void TGIFFrameStore::Add(const TKivCustomImage& image) {
   FQuantizer.Add(image);
   TFrame frame{.Size = image.Size()};
-  if (FHoldsColors || !TryIndex(image, frame)) {
+  TPlanes planes;
+  if (FHoldsColors || !TryIndex(image, frame, planes)) {
     HoldColors();
-    AddColors(image, frame);
+    planes = ColorsOf(image, frame);
   }
+  Keep(std::move(frame), std::move(planes));
+}
+
+void TGIFFrameStore::Keep(TFrame frame, TPlanes planes) {
+  frame.Delta = !FFrames.empty() && FFrames.back().Size == frame.Size;
+  frame.Planes = Deflated(planes, frame.Delta ? &FLast : nullptr);
   FAnyTransparent |= !frame.Transparent.empty();
   FFrames.push_back(std::move(frame));
+  FLast = std::move(planes);
 }
 
 // Keeps the frame as indexes, unless its colours take the dictionary beyond its capacity.
-bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame) {
-  TPlaneDeflater planes(2);
+bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes) {
+  const size_t width = image.Width();
+  planes.assign(2, std::vector<uint8_t>(PixelCount(image.Size())));
   TTransparencyBits transparent;
   std::vector<TKivColor> buffer;
   for (int y = 0; y < image.Height(); ++y) {
     const std::span<const TKivColor> row = image.ColorRow(y, buffer);
-    std::vector<uint8_t>& low = planes.Row(0, row.size());
-    std::vector<uint8_t>& high = planes.Row(1, row.size());
+    uint8_t* low = planes[0].data() + static_cast<size_t>(y) * width;
+    uint8_t* high = planes[1].data() + static_cast<size_t>(y) * width;
     for (size_t x = 0; x < row.size();) {
       const TKivColor color = row[x];
       const size_t end =
@@ -241,69 +250,72 @@ bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame) {
       const int index = isTransparent ? 0 : FColors.IndexOf(GIFColorOf(color));
       if (index < 0) return false;
       transparent.Add(isTransparent, end - x);
-      std::fill(low.begin() + x, low.begin() + end, static_cast<uint8_t>(index));
-      std::fill(high.begin() + x, high.begin() + end, static_cast<uint8_t>(index >> 8));
+      std::fill(low + x, low + end, static_cast<uint8_t>(index));
+      std::fill(high + x, high + end, static_cast<uint8_t>(index >> 8));
       x = end;
     }
-    planes.AddRows();
   }
-  frame.Planes = planes.Finish();
-  if (FColors.Count() <= TGIFColorTable::Capacity) frame.Planes.pop_back();
+  if (FColors.Count() <= TGIFColorTable::Capacity) planes.pop_back();
   frame.Transparent = transparent.Finish();
   return true;
 }
 
-void TGIFFrameStore::AddColors(const TKivCustomImage& image, TFrame& frame) const {
-  TPlaneDeflater planes(3);
+TGIFFrameStore::TPlanes TGIFFrameStore::ColorsOf(const TKivCustomImage& image, TFrame& frame) const {
+  const size_t width = image.Width();
+  TPlanes planes(3, std::vector<uint8_t>(PixelCount(image.Size())));
   TTransparencyBits transparent;
   std::vector<TKivColor> buffer;
   for (int y = 0; y < image.Height(); ++y) {
     const std::span<const TKivColor> row = image.ColorRow(y, buffer);
-    for (size_t plane = 0; plane < 3; ++plane) {
-      std::vector<uint8_t>& bytes = planes.Row(plane, row.size());
-      const int shift = 16 - 8 * static_cast<int>(plane);
-      for (size_t x = 0; x < row.size(); ++x) bytes[x] = static_cast<uint8_t>(GIFColorOf(row[x]) >> shift);
+    for (size_t x = 0; x < row.size(); ++x) {
+      const uint32_t color = GIFColorOf(row[x]);
+      for (size_t plane = 0; plane < 3; ++plane)
+        planes[plane][static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(color >> (16 - 8 * plane));
     }
     for (const TKivColor color : row) transparent.Add(IsTransparent(color), 1);
-    planes.AddRows();
   }
-  frame.Planes = planes.Finish();
   frame.Transparent = transparent.Finish();
+  return planes;
 }
 
-// The planes of a frame, inflated: the whole of one frame at a time.
-TGIFFrameStore::TValues TGIFFrameStore::ValuesOf(const TFrame& frame) const {
-  TValues values;
+// The planes of a frame, inflated, given those of the frame before it.
+TGIFFrameStore::TPlanes TGIFFrameStore::PlanesOf(const TFrame& frame, const TPlanes& before) {
+  TPlanes planes;
   for (size_t plane = 0; plane < frame.Planes.size(); ++plane) {
-    values.Planes.push_back(Inflated(frame.Planes[plane], PixelCount(frame.Size)));
-    values.Shifts.push_back(FHoldsColors ? 16 - 8 * static_cast<int>(plane) : 8 * static_cast<int>(plane));
+    planes.push_back(Inflated(frame.Planes[plane], PixelCount(frame.Size)));
+    if (!frame.Delta || plane >= before.size()) continue;
+    std::vector<uint8_t>& bytes = planes.back();
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= before[plane][i];
   }
-  return values;
+  return planes;
 }
 
-uint32_t TGIFFrameStore::TValues::At(size_t i) const {
+uint32_t TGIFFrameStore::ValueAt(const TPlanes& planes, size_t i) const {
   uint32_t value = 0;
-  for (size_t plane = 0; plane < Planes.size(); ++plane) value |= uint32_t{Planes[plane][i]} << Shifts[plane];
+  for (size_t plane = 0; plane < planes.size(); ++plane) {
+    const int shift = FHoldsColors ? 16 - 8 * static_cast<int>(plane) : 8 * static_cast<int>(plane);
+    value |= uint32_t{planes[plane][i]} << shift;
+  }
   return value;
 }
 
 // Turns the indexes of the frames kept so far into colours, one frame at a time.
 void TGIFFrameStore::HoldColors() {
   if (FHoldsColors) return;
+  TPlanes indexes;
+  TPlanes colors;
   for (TFrame& frame : FFrames) {
-    const TValues indexes = ValuesOf(frame);
-    TPlaneDeflater planes(3);
-    for (size_t start = 0; start < PixelCount(frame.Size); start += frame.Size.Width) {
-      for (size_t plane = 0; plane < 3; ++plane) {
-        std::vector<uint8_t>& bytes = planes.Row(plane, frame.Size.Width);
-        const int shift = 16 - 8 * static_cast<int>(plane);
-        for (size_t x = 0; x < bytes.size(); ++x)
-          bytes[x] = static_cast<uint8_t>(FColors.GetColor(indexes.At(start + x)) >> shift);
-      }
-      planes.AddRows();
+    indexes = PlanesOf(frame, indexes);
+    TPlanes planes(3, std::vector<uint8_t>(PixelCount(frame.Size)));
+    for (size_t i = 0; i < planes[0].size(); ++i) {
+      const uint32_t color = FColors.GetColor(ValueAt(indexes, i));
+      for (size_t plane = 0; plane < 3; ++plane)
+        planes[plane][i] = static_cast<uint8_t>(color >> (16 - 8 * plane));
     }
-    frame.Planes = planes.Finish();
+    frame.Planes = Deflated(planes, frame.Delta ? &colors : nullptr);
+    colors = std::move(planes);
   }
+  FLast = std::move(colors);
   FHoldsColors = true;
 }
 
@@ -321,9 +333,14 @@ TGIFColorTable TGIFFrameStore::BuildTable() {
 }
 
 void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWriter& coder) const {
+  // Frames are written in order; any other order starts again from the first.
+  if (index != FWrittenNext) {
+    FWritten.clear();
+    for (size_t before = 0; before < index; ++before) FWritten = PlanesOf(FFrames[before], FWritten);
+  }
   const TFrame& frame = FFrames[index];
   const size_t count = PixelCount(frame.Size);
-  const TValues values = ValuesOf(frame);
+  TPlanes planes = PlanesOf(frame, FWritten);
   const std::vector<uint8_t> transparent =
       frame.Transparent.empty() ? std::vector<uint8_t>{} : Inflated(frame.Transparent, (count + 7) / 8);
   const auto transparentIndex = static_cast<uint8_t>(table.TransparentIndex());
@@ -331,12 +348,14 @@ void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWr
     if (TestBit(transparent, i)) {
       coder.Add(transparentIndex);
     } else if (FTableHoldsColors) {
-      coder.Add(static_cast<uint8_t>(values.At(i)));
+      coder.Add(static_cast<uint8_t>(ValueAt(planes, i)));
     } else {
-      coder.Add(
-          static_cast<uint8_t>(table.Nearest(FHoldsColors ? values.At(i) : FColors.GetColor(values.At(i)))));
+      coder.Add(static_cast<uint8_t>(
+          table.Nearest(FHoldsColors ? ValueAt(planes, i) : FColors.GetColor(ValueAt(planes, i)))));
     }
   }
+  FWritten = std::move(planes);
+  FWrittenNext = index + 1;
 }
 
 }  // namespace kiv

@@ -70,10 +70,11 @@ class TGIFColorDictionary {
 
 // Keeps each frame deflated, one plane of bytes at a time: as indexes into the colours of all frames while
 // there are no more than 65536 of them, the low bytes in one plane and, once there are more than 256, the
-// high bytes in another; beyond 65536, as planes of red, green and blue. Where transparency counts, a bit a
-// pixel beside that, deflated too. A flat area is then a run of bytes, which deflate's fastest strategy, runs
-// alone, finds, so that a long animation of few changes keeps little of each frame. The table comes out as
-// for the same frames at once.
+// high bytes in another; beyond 65536, as planes of red, green and blue. A frame of the size of the one
+// before keeps its bytes xor that one's, so that what did not change is a run of zeros. Where transparency
+// counts, a bit a pixel beside that, deflated too. Deflate's fastest strategy, runs alone, finds the runs, so
+// that a long animation of few changes keeps little of each frame, and only the frame last kept, or last
+// written, is held whole. The table comes out as for the same frames at once.
 class TGIFFrameStore : public TGIFFrames {
  public:
   explicit TGIFFrameStore(bool useTransparency) : FUseTransparency(useTransparency) {}
@@ -91,21 +92,16 @@ class TGIFFrameStore : public TGIFFrames {
   struct TFrame {
     TKivImageSize Size;
     TPlanes Planes;                    // Deflated; a high plane of indexes that is absent is zero.
+    bool Delta = false;                // Whether the planes hold their bytes xor those of the frame before.
     std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest, deflated; empty if none is.
   };
 
-  // The bytes of a frame's planes, and where each lies in a value.
-  struct TValues {
-    std::vector<std::vector<uint8_t>> Planes;
-    std::vector<int> Shifts;
-
-    uint32_t At(size_t i) const;
-  };
-
   bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
-  bool TryIndex(const TKivCustomImage& image, TFrame& frame);
-  void AddColors(const TKivCustomImage& image, TFrame& frame) const;
-  TValues ValuesOf(const TFrame& frame) const;
+  bool TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes);
+  TPlanes ColorsOf(const TKivCustomImage& image, TFrame& frame) const;
+  void Keep(TFrame frame, TPlanes planes);
+  static TPlanes PlanesOf(const TFrame& frame, const TPlanes& before);
+  uint32_t ValueAt(const TPlanes& planes, size_t i) const;
   void HoldColors();
 
   bool FUseTransparency;
@@ -115,6 +111,9 @@ class TGIFFrameStore : public TGIFFrames {
   TGIFColorDictionary FColors;
   TKivMedianCutQuantizer FQuantizer;
   std::vector<TFrame> FFrames;
+  TPlanes FLast;                    // The planes of the last frame kept, for the difference of the next.
+  mutable TPlanes FWritten;         // Those of the last frame written, for the difference of the next.
+  mutable size_t FWrittenNext = 0;  // The frame that follows it.
 };
 
 }  // namespace kiv
