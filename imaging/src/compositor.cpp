@@ -34,7 +34,8 @@ std::vector<uint8_t> PixelBytesOf(TKivColor color, TKivPixelFormat format) {
 
 TKivFrameCompositor::TKivFrameCompositor(int width, int height, TKivColor background, TKivPixelFormat format)
     : FBackground(background) {
-  if (format != pfColor16 && format != pfRGBA8) throw KivImageException("A canvas has alpha");
+  if (format != pfColor16 && format != pfRGBA8)
+    throw KivImageException("A canvas is in pfColor16 or pfRGBA8, which have alpha");
   FCanvas.SetSize(width, height, format);
   if (background != colTransparent) Reset();
 }
