@@ -1,15 +1,24 @@
 // WebP against libwebp, on a made-up photograph of 24 megapixels, or on the image file that the variable
-// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 16 bits to a channel from a lossless file,
-// and of 8 from a lossy one, as libwebp does. The conversion of the lossy file to PNG runs image_convert
-// beside dwebp, each as a whole process.
+// KIV_BENCH_IMAGE names. Kiv's times include filling an image of 8 bits a channel, RGBA from a lossless file
+// and RGB from an opaque lossy one, as libwebp does. The conversion of the lossy file to PNG runs
+// image_convert beside dwebp, each as a whole process. Animations, which libwebp makes from a corner of the
+// photograph, are decoded into composed frames of RGBA bytes by both.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <random>
 
 #include <kiv/core/files.h>
@@ -152,6 +161,141 @@ void PeerEncodeLossless(benchmark::State& state) {
   for (auto _ : state) state.counters["bytes"] = static_cast<double>(PeerEncode(true).size());
 }
 
+// 48 frames of 960 by 540 from the photograph, translucent towards the bottom, with a disc that moves across
+// them and a stripe that brightens: libwebp's encoder keeps of each frame the box that changes, blended or
+// not.
+TBytes PeerEncodeAnimation(bool lossless) {
+  constexpr int Width = 960;
+  constexpr int Height = 540;
+  constexpr int Frames = 48;
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(Width, Height, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = lossless ? 1 : 0;
+  config.quality = 75;
+  WebPPicture picture;
+  WebPPictureInit(&picture);
+  picture.use_argb = 1;
+  picture.width = Width;
+  picture.height = Height;
+  WebPPictureAlloc(&picture);
+  const TKivMemoryImage& photograph = Photograph();
+  for (int frame = 0; frame < Frames; ++frame) {
+    for (int y = 0; y < Height; ++y) {
+      for (int x = 0; x < Width; ++x) {
+        const int dx = x - 40 - 18 * frame;
+        const int dy = y - 270;
+        const bool inDisc = dx * dx + dy * dy < 80 * 80;
+        const bool inStripe = y / 20 == frame % 27;
+        TKivColor color = photograph.Row(y)[x];
+        if (inDisc) color = ColorFromBytes(230, 40, 40, 160);
+        if (inStripe) color.Red = WidenChannel(255);
+        const uint32_t alpha = inDisc ? 160 : 255 - static_cast<uint32_t>(y / 4);
+        picture.argb[y * picture.argb_stride + x] = alpha << 24 | (WebPColorToPixel(color) & 0xFFFFFF);
+      }
+    }
+    WebPAnimEncoderAdd(encoder, &picture, 40 * frame, &config);
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, 40 * Frames, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  WebPAnimEncoderAssemble(encoder, &data);
+  TBytes file(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(encoder);
+  WebPPictureFree(&picture);
+  return file;
+}
+
+const TBytes& PeerAnimation(bool lossless) {
+  static TBytes files[2];
+  if (files[lossless].empty()) files[lossless] = PeerEncodeAnimation(lossless);
+  return files[lossless];
+}
+
+void DecodeAnimationOnce(const TBytes& file) {
+  TViewStream stream(file);
+  TKivReaderWebP reader;
+  reader.NarrowImages = true;
+  reader.BeginFrames(stream);
+  TKivMemoryImage image;
+  TKivFrameInfo info;
+  while (reader.ReadNextFrame(image, info)) benchmark::DoNotOptimize(image.Bytes().data());
+  reader.EndFrames();
+}
+
+void PeerDecodeAnimationOnce(const TBytes& file) {
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_RGBA;
+  const WebPData data{file.data(), file.size()};
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  uint8_t* canvas = nullptr;
+  int timestamp = 0;
+  while (WebPAnimDecoderHasMoreFrames(decoder)) {
+    WebPAnimDecoderGetNext(decoder, &canvas, &timestamp);
+    benchmark::DoNotOptimize(canvas);
+  }
+  WebPAnimDecoderDelete(decoder);
+}
+
+void DecodeAnimation(benchmark::State& state, bool lossless, bool ours) {
+  const TBytes& file = PeerAnimation(lossless);
+  for (auto _ : state) (ours ? DecodeAnimationOnce : PeerDecodeAnimationOnce)(file);
+}
+
+// The resident memory that decoding adds at its peak, in a child of this process, whose peak is reset first
+// so that it does not start with this process's; 0 where the system cannot reset it.
+double PeakMemoryDecoding(void (*decode)(const TBytes&), const TBytes& file) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    const auto statusField = [](std::string_view name) {
+      const std::string status = ReadFile("/proc/self/status");
+      const size_t at = status.find(name);
+      return at == std::string::npos ? 0.0 : 1024 * std::strtod(status.c_str() + at + name.size(), nullptr);
+    };
+#ifdef __GLIBC__
+    // Memory that this process freed would otherwise be used again without showing.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
+    std::FILE* peak = std::fopen("/proc/self/clear_refs", "w");
+    if (peak != nullptr) std::fputs("5", peak);
+    if (peak == nullptr || std::fclose(peak) != 0) _exit(1);
+    const double before = statusField("VmRSS:");
+    decode(file);
+    const double added = statusField("VmHWM:") - before;
+    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &added, sizeof added);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  double added = 0;
+  if (read(pipeEnds[0], &added, sizeof added) != sizeof added) added = 0;
+  close(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  return added;
+}
+
+// The ratio is the memory that our decoding adds over libwebp's, on the lossy animation.
+void DecodeAnimationMemory(benchmark::State& state) {
+  constexpr double Target = 1.2;
+  const TBytes& file = PeerAnimation(false);
+  double peaks[2] = {};
+  for (auto _ : state) {
+    peaks[1] = PeakMemoryDecoding(DecodeAnimationOnce, file);
+    peaks[0] = PeakMemoryDecoding(PeerDecodeAnimationOnce, file);
+  }
+  state.counters["kiv_MB"] = peaks[1] / 1e6;
+  state.counters["libwebp_MB"] = peaks[0] / 1e6;
+  state.counters["ratio"] = peaks[1] / peaks[0];
+  state.SetLabel(
+      Format("memory target <= %.1f %s", Target, peaks[1] <= Target * peaks[0] ? "met" : "MISSED"));
+}
+
 BENCHMARK_CAPTURE(Decode, , true)->Name("LosslessDecode/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PeerDecode, , true)->Name("LosslessDecode/libwebp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, , false)->Name("LossyDecode/kiv")->Unit(benchmark::kMillisecond);
@@ -165,6 +309,17 @@ BENCHMARK_CAPTURE(ConvertToPNG, , false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ConvertToPNGMemory)->Name("LossyToPNGPeakMemory")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(DecodeAnimation, , true, true)
+    ->Name("LosslessAnimation/kiv")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeAnimation, , true, false)
+    ->Name("LosslessAnimation/libwebp")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeAnimation, , false, true)->Name("LossyAnimation/kiv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeAnimation, , false, false)
+    ->Name("LossyAnimation/libwebp")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeAnimationMemory)->Name("LossyAnimationPeakMemory")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Encode)->Name("LosslessEncode/kiv")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerEncodeLossless)->Name("LosslessEncode/libwebp")->Unit(benchmark::kMillisecond);
 
@@ -173,6 +328,8 @@ BENCHMARK(PeerEncodeLossless)->Name("LosslessEncode/libwebp")->Unit(benchmark::k
     {"WebP lossy decoding", "LossyDecode/kiv", "LossyDecode/libwebp", 1},
     {"Lossy WebP to PNG, image_convert and dwebp", "LossyToPNG/kiv", "LossyToPNG/dwebp", 1},
     {"WebP lossless encoding", "LosslessEncode/kiv", "LosslessEncode/libwebp"},
+    {"Lossless WebP animation decoding", "LosslessAnimation/kiv", "LosslessAnimation/libwebp", 1},
+    {"Lossy WebP animation decoding", "LossyAnimation/kiv", "LossyAnimation/libwebp", 1},
 });
 
 }  // namespace

@@ -61,6 +61,7 @@ void Convert(kiv::TStream& input, const kiv::TKivReaderClass& format, kiv::TKivC
   writer.CheckImageSize(format.ImageSize(input));
   const auto reader = format.Create();
   kiv::TFileReplacement output(path);
+  reader->NarrowImages = writer.TakesNarrowImages();
   TFrame frame;
   if (!writer.FrameKinds().IsEmpty() && BeginFramesToWrite(input, *reader, writer, frame)) {
     WriteFrames(*reader, writer, output.Stream(), frame);
@@ -68,7 +69,6 @@ void Convert(kiv::TStream& input, const kiv::TKivReaderClass& format, kiv::TKivC
     reader->EndFrames();
     frame = {};
     input.SetPosition(0);
-    reader->NarrowImages = writer.TakesNarrowImages();
     reader->ImageRead(input, frame.Image);
     writer.ImageWrite(output.Stream(), frame.Image);
   }

@@ -90,10 +90,15 @@ TKivMemoryImage EachPixelItsColour() {
   return image;
 }
 
-// Frames that come one by one are kept in a byte a pixel while their colours fit a table, in two beyond
-// that, and widened to three where they stop fitting: in a frame, at a later one, or only once a transparent
-// entry needs room at the end.
+// Frames that come one by one are kept as indexes of one byte while their colours fit a table, of two beyond
+// that, and as three bytes of colour once they stop fitting: in a frame, at a later one, or only once a
+// transparent entry needs room at the end. A frame of the size of the one before keeps its difference to it,
+// also across the change from indexes to colours.
 TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
+  const auto withTransparentPixel = [](TKivMemoryImage image) {
+    image.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
+    return image;
+  };
   TKivMemoryImage withTransparency = PictureWithColors(16, 16, 256);
   withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
   const struct {
@@ -104,6 +109,8 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
                {{PictureWithColors(10, 10, 20), SamplePicture(64, 64), PictureWithColors(10, 10, 5)}},
                {{SamplePicture(64, 64, true), EachPixelItsColour(), PictureWithColors(10, 10, 5)}},
                {{PictureWithColors(40, 30, 1000), EachPixelItsColour(), PictureWithColors(500, 400, 2)}},
+               {{PictureWithColors(300, 300, 1000), Inverted(PictureWithColors(300, 300, 1000)),
+                 EachPixelItsColour(), withTransparentPixel(PictureWithColors(300, 300, 5))}},
                {{PictureWithColors(16, 16, 256), withTransparency}},
                {{PictureWithColors(16, 16, 256), withTransparency}, false}};
   for (const auto& [frames, useTransparency] : cases) {

@@ -224,34 +224,36 @@ std::string GridOfWideSize(uint32_t width, uint32_t height) {
 }
 
 TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
-  // 64 by 32 pixels, and libheif's RGB samples and planes: 2048 + 2048 * 3 * 3 / 2 / 8.
+  // 64 by 32 pixels, and libheif's RGB samples beside them: 2048 + 2048 * 3 / 8. The planes, which go before
+  // the image is made, are smaller.
   const auto limited = [](int64_t maxPixels) {
     auto reader = std::make_unique<TKivReaderHEIF>();
     reader->MaxPixels = maxPixels;
     return reader;
   };
-  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*limited(3199))),
-              HasSubstr("Reading 3200 pixels, more than the 3199"));
-  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
-  EXPECT_THAT(Refusal(GridOfSize(28019, 26161), TKivReaderHEIF()), HasSubstr("Reading 1145320405 pixels"));
+  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*limited(2815))),
+              HasSubstr("Reading 2816 pixels, more than the 2815"));
+  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(2816))).Size(), (TKivImageSize{64, 32}));
+  EXPECT_THAT(Refusal(GridOfSize(28019, 26161), TKivReaderHEIF()), HasSubstr("Reading 1007881957 pixels"));
 
-  // In RGB bytes, the image counts at three eighths of that: 768 + 1152.
+  // In RGB bytes, the image is as large as the samples, and counts with them at three eighths each: 768 +
+  // 768.
   const auto narrowing = [&](int64_t maxPixels) {
     auto reader = limited(maxPixels);
     reader->NarrowImages = true;
     return reader;
   };
-  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*narrowing(1919))),
-              HasSubstr("Reading 1920 pixels, more than the 1919"));
-  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1920))).PixelFormat(), pfRGB8);
+  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*narrowing(1535))),
+              HasSubstr("Reading 1536 pixels, more than the 1535"));
+  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1536))).PixelFormat(), pfRGB8);
 
   // Sides of 32 bits, however large, are counted without overflow.
   const std::string wide = GridOfWideSize(64, 32);
-  EXPECT_EQ(ReadImage(wide, std::move(*limited(3200))).Size(), (TKivImageSize{64, 32}));
+  EXPECT_EQ(ReadImage(wide, std::move(*limited(2816))).Size(), (TKivImageSize{64, 32}));
   // An index of a size that the format does not have is read as libheif reads it: as none.
   std::string oddIndex = wide;
   oddIndex[oddIndex.find("iloc") + 9] |= 1;
-  EXPECT_THAT(Refusal(oddIndex, std::move(*limited(3199))), HasSubstr("Reading 3200 pixels"));
+  EXPECT_THAT(Refusal(oddIndex, std::move(*limited(2815))), HasSubstr("Reading 2816 pixels"));
   for (const uint32_t side : {1u << 30, 0xFFFFFFFFu}) {
     EXPECT_THAT(Refusal(GridOfWideSize(side, side), TKivReaderHEIF()), HasSubstr("more than the 268435456"));
   }

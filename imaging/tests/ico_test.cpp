@@ -43,12 +43,19 @@ TEST(ICOReader, HonoursTheMaskOnlyWithoutAlpha) {
   };
   EXPECT_THAT(read(0), ElementsAre(colTransparent, ColorFromBytes(1, 2, 3)));
   EXPECT_THAT(read(9), ElementsAre(ColorFromBytes(1, 2, 3, 9), ColorFromBytes(1, 2, 3, 0)));
+
+  // Runs have no mask, and leave what they do not draw transparent, as in a bitmap file.
+  const TKivMemoryImage runs =
+      ReadImage(IconOf(BitmapHeader(3, 2, 8, 1) + Bytes({3, 2, 1, 0, 1, 0, 0, 1})), TKivReaderICO());
+  EXPECT_THAT(std::vector(runs.Pixels().begin(), runs.Pixels().end()),
+              ElementsAre(ColorFromBytes(1, 2, 3), colTransparent, colTransparent));
 }
 
 TEST(ICOReader, RefusesDamageAndBombs) {
   const std::pair<std::string, std::string> cases[] = {
       {IconOf(BitmapHeader(1, 2, 32), 2), "KivImageException: Not a valid icon file"},
-      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 21), "KivImageException: Not a valid icon file"},
+      {IconOf(BitmapHeader(1, 2, 32)).substr(0, 21),
+       "KivImageException: The icon directory of 1 entries is cut short"},
       {IconOf(BitmapHeader(1, 2, 32)).substr(0, 60),
        "KivImageException: The data of icon entry 0 lies beyond the end of the file"},
       {LE(2, {0, 1, 1, 0, 0, 1, 32}) + LE(4, {40, 6}) + BitmapHeader(1, 2, 32),

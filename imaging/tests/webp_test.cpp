@@ -89,7 +89,7 @@ TEST(WebPReader, DecodesStillsIntoEightBitsWhereAllowed) {
       {Cwebp(translucent, "-lossless"), pfRGBA8},
       {Cwebp(opaque, "-lossless"), pfRGBA8},
       {Cwebp(FewColours(45, 30), "-lossless"), pfRGBA8},  // Packed several pixels to a word.
-      {WriteFrames(frames, TKivWriterWebP()), pfColor16},
+      {WriteFrames(frames, TKivWriterWebP()), pfRGBA8},   // Composed in bytes.
   };
   for (const auto& [file, format] : cases) {
     TKivReaderWebP reader;
@@ -319,8 +319,13 @@ TEST(WebPWriter, WritesAnimationsThatComposeAsInLibwebp) {
   list.FramesInfo.LoopCount = 65535;
   list.GetFrame(0).Info.Duration = 0xFFFFFF;
   EXPECT_EQ(composed.FramesInfo, list.FramesInfo);
+  TKivReaderWebP narrowing;
+  narrowing.NarrowImages = true;
+  const TKivImageList narrow = ReadFrames(file, std::move(narrowing));
   for (int i = 0; i < 3; ++i) {
     EXPECT_LE(Distance(composed.GetImage(i), expected.at(i)), i == 1 ? 1 : 0);
+    EXPECT_EQ(narrow.GetImage(i).PixelFormat(), pfRGBA8);
+    EXPECT_LE(Distance(narrow.GetImage(i), expected.at(i)), i == 1 ? 1 : 0);
     EXPECT_EQ(composed.GetFrame(i).Info, TKivFrameInfo{.Duration = list.GetFrame(i).Info.Duration});
     EXPECT_EQ(Distance(stored.GetImage(i), list.GetImage(i)), 0);
     EXPECT_EQ(stored.GetFrame(i).Info, list.GetFrame(i).Info);

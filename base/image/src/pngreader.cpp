@@ -27,20 +27,33 @@ void CheckSize(const TPNGSession& session, const TStream& stream) {
   }
 }
 
-// Has libpng write its rows in the very layout of TKivColor.
+// The format that the image takes: that of TKivColor, or where the caller takes narrow images and the file
+// has no more than 8 bits a channel, RGBA or, without alpha or a transparent colour, RGB in bytes.
+TKivPixelFormat FormatOf(const TPNGSession& session, bool narrowImages) {
+  png_structp png = session.Png();
+  png_infop info = session.Info();
+  if (!narrowImages || png_get_bit_depth(png, info) > 8) return pfColor16;
+  const bool hasAlpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                        png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  return hasAlpha ? pfRGBA8 : pfRGB8;
+}
+
+// Has libpng write its rows in the very layout of the image's format.
 void ReadPixels(TPNGSession& session, TKivCustomImage& image) {
   session.Run([&] {
     png_structp png = session.Png();
-    png_set_expand_16(png);
+    if (image.PixelFormat() == pfColor16) {
+      png_set_expand_16(png);
+      png_set_add_alpha(png, AlphaOpaque, PNG_FILLER_AFTER);
+      if constexpr (std::endian::native == std::endian::little) png_set_swap(png);
+    } else {
+      png_set_expand(png);
+    }
     png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, AlphaOpaque, PNG_FILLER_AFTER);
-    if constexpr (std::endian::native == std::endian::little) png_set_swap(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, session.Info());
     for (int pass = 0; pass < passes; ++pass) {
-      for (int y = 0; y < image.Height(); ++y) {
-        png_read_row(png, reinterpret_cast<png_bytep>(image.Row(y).data()), nullptr);
-      }
+      for (int y = 0; y < image.Height(); ++y) png_read_row(png, image.ByteRow(y).data(), nullptr);
     }
     png_read_end(png, session.Info());
   });
@@ -96,7 +109,7 @@ void TKivReaderPNG::InternalRead(TStream& stream, TKivCustomImage& image) {
 
   image.SetUsePalette(png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE);
   SizeImage(image, static_cast<int>(png_get_image_width(png, info)),
-            static_cast<int>(png_get_image_height(png, info)));
+            static_cast<int>(png_get_image_height(png, info)), FormatOf(session, NarrowImages));
   ReadPixels(session, image);
   TakeMetadata(png, info, image);
   image.Resolution = ResolutionOf(png, info);

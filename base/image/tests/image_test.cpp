@@ -152,6 +152,36 @@ TEST(JPEG, TurnsCMYKIntoRGB) {
   EXPECT_LE(Distance(ReadImage(file, TKivReaderJPEG()), MagickRead(file, "jpg", {"-colorspace", "sRGB"})), 1);
 }
 
+// A caller that takes narrow images gets bytes for every file of up to 8 bits a channel, with alpha where the
+// file has it or names a transparent colour, and exactly the colours of the wide read.
+TEST(PNG, ReadsNarrowImagesExactlyWhereTheCallerTakesThem) {
+  TKivMemoryImage gappy = SamplePicture(37, 21);
+  gappy.SetColor(5, 5, ColorFromBytes(0, 0, 0, 0));
+  const struct {
+    TKivMemoryImage Picture;
+    std::string Format;
+    TCommand Options;
+    TKivPixelFormat Expected;
+  } cases[] = {
+      {SamplePicture(37, 21, true), "png", {}, pfRGBA8},
+      {SamplePicture(37, 21, true), "png", {"-interlace", "PNG"}, pfRGBA8},
+      {SamplePicture(37, 21, true), "png", {"-resize", "90%", "-depth", "16"}, pfColor16},
+      {SamplePicture(37, 21, true), "png8", {}, pfRGBA8},
+      {SamplePicture(37, 21), "png24", {}, pfRGB8},
+      {SamplePicture(37, 21), "png", {"-alpha", "off", "-monochrome"}, pfRGB8},
+      {gappy, "png", {"-colors", "16"}, pfRGBA8},
+  };
+  for (const auto& [picture, format, options, expected] : cases) {
+    SCOPED_TRACE(format + testing::PrintToString(options));
+    const std::string file = MagickWrite(picture, format, options);
+    TKivReaderPNG narrowing;
+    narrowing.NarrowImages = true;
+    const TKivMemoryImage narrow = ReadImage(file, std::move(narrowing));
+    EXPECT_EQ(narrow.PixelFormat(), expected);
+    EXPECT_EQ(Distance(narrow, ReadImage(file, TKivReaderPNG())), 0);
+  }
+}
+
 TEST(PNG, WritesSixteenBitsMetadataAndResolution) {
   TKivMemoryImage image = SamplePicture(20, 10, true);
   EXPECT_EQ(Distance(MagickRead(WriteImage(image, TKivWriterPNG()), "png"), image), 0);

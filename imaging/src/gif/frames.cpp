@@ -50,7 +50,7 @@ void ForEachPixel(const TKivCustomImage& image, const TAction& action) {
 class TDeflater {
  public:
   TDeflater() {
-    if (deflateInit2(&FStream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+    if (deflateInit2(&FStream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
       throw KivImageException("Cannot start deflating a GIF frame");
   }
   TDeflater(const TDeflater&) = delete;
@@ -73,13 +73,12 @@ class TDeflater {
     FStream.avail_in = static_cast<uInt>(bytes.size());
     int result = Z_OK;
     do {
-      const size_t used = FDeflated.size();
-      FDeflated.resize(used + Piece);
-      FStream.next_out = FDeflated.data() + used;
+      std::array<uint8_t, Piece> piece;
+      FStream.next_out = piece.data();
       FStream.avail_out = Piece;
       result = deflate(&FStream, flush);
-      FDeflated.resize(used + Piece - FStream.avail_out);
       if (result == Z_STREAM_ERROR) throw KivImageException("Cannot deflate a GIF frame");
+      FDeflated.insert(FDeflated.end(), piece.data(), piece.data() + (Piece - FStream.avail_out));
     } while (FStream.avail_out == 0);
     return result;
   }
@@ -88,34 +87,87 @@ class TDeflater {
   std::vector<uint8_t> FDeflated;
 };
 
-// Colours beyond 65536 are kept deflated, as planes of red, green and blue: a flat area is then a run of
-// bytes, which deflate's fastest strategy, runs alone, finds. `colorOf` is called for each pixel in turn.
-template <class TColorOf>
-std::vector<uint8_t> DeflatedPlanes(size_t count, const TColorOf& colorOf) {
-  TDeflater deflater;
-  std::array<uint8_t, 1 << 16> piece;
-  for (const int shift : {16, 8, 0}) {
-    for (size_t start = 0; start < count; start += piece.size()) {
-      const size_t size = std::min(piece.size(), count - start);
-      for (size_t i = 0; i < size; ++i) piece[i] = static_cast<uint8_t>(colorOf(start + i) >> shift);
-      deflater.Add({piece.data(), size});
-    }
+std::vector<uint8_t> Inflated(std::span<const uint8_t> deflated, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  if (deflated.empty()) return bytes;
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw KivImageException("Cannot inflate a GIF frame");
+  stream.next_in = deflated.data();
+  stream.avail_in = static_cast<uInt>(deflated.size());
+  int result = Z_OK;
+  for (size_t done = 0; result == Z_OK && done < count;) {
+    const size_t piece = std::min<size_t>(count - done, 1 << 30);
+    stream.next_out = bytes.data() + done;
+    stream.avail_out = static_cast<uInt>(piece);
+    result = inflate(&stream, Z_NO_FLUSH);
+    done += piece - stream.avail_out;
+    if (result == Z_OK && stream.avail_out != 0 && stream.avail_in == 0) result = Z_DATA_ERROR;
   }
-  return deflater.Finish();
+  const bool complete = result == Z_STREAM_END && stream.total_out == count;
+  inflateEnd(&stream);
+  if (!complete) throw KivImageException("Cannot inflate a GIF frame");
+  return bytes;
 }
 
-std::vector<uint8_t> InflatedPlanes(std::span<const uint8_t> deflated, size_t count) {
-  std::vector<uint8_t> planes(3 * count);
-  uLongf size = planes.size();
-  if (uncompress(planes.data(), &size, deflated.data(), deflated.size()) != Z_OK || size != planes.size())
-    throw KivImageException("Cannot inflate a GIF frame");
-  return planes;
+using TPlanes = std::vector<std::vector<uint8_t>>;
+
+// Each plane deflated, xor the same plane of `before` where that is given; a plane that `before` lacks is
+// zero.
+TPlanes Deflated(const TPlanes& planes, const TPlanes* before) {
+  TPlanes deflated;
+  std::vector<uint8_t> piece;
+  for (size_t plane = 0; plane < planes.size(); ++plane) {
+    const std::vector<uint8_t>& bytes = planes[plane];
+    const bool xored = before != nullptr && plane < before->size();
+    TDeflater deflater;
+    for (size_t start = 0; start < bytes.size(); start += size_t{1} << 16) {
+      const size_t size = std::min(bytes.size() - start, size_t{1} << 16);
+      piece.assign(bytes.begin() + static_cast<ptrdiff_t>(start),
+                   bytes.begin() + static_cast<ptrdiff_t>(start + size));
+      if (xored) {
+        const uint8_t* other = (*before)[plane].data() + start;
+        for (size_t i = 0; i < size; ++i) piece[i] ^= other[i];
+      }
+      deflater.Add(piece);
+    }
+    deflated.push_back(deflater.Finish());
+  }
+  return deflated;
 }
 
-uint32_t ColorOfPlanes(std::span<const uint8_t> planes, size_t i) {
-  const size_t count = planes.size() / 3;
-  return uint32_t{planes[i]} << 16 | uint32_t{planes[count + i]} << 8 | planes[2 * count + i];
-}
+// The bits of the pixels of a frame that are transparent, deflated, or nothing where none is.
+class TTransparencyBits {
+ public:
+  // Adds `count` pixels that are all transparent, or all not.
+  void Add(bool transparent, size_t count) {
+    FAny |= transparent;
+    for (; count > 0 && FCount % 8 != 0; --count) AddBit(transparent);
+    for (; count >= 8; count -= 8, FCount += 8) FPiece.push_back(transparent ? 0xFF : 0);
+    if (FPiece.size() >= 1 << 16) FDeflater.Add(std::exchange(FPiece, {}));
+    for (; count > 0; --count) AddBit(transparent);
+  }
+
+  std::vector<uint8_t> Finish() {
+    if (FCount % 8 != 0) Flush();
+    FDeflater.Add(FPiece);
+    std::vector<uint8_t> bits = FDeflater.Finish();
+    return FAny ? std::move(bits) : std::vector<uint8_t>{};
+  }
+
+ private:
+  void AddBit(bool transparent) {
+    FByte |= static_cast<uint8_t>(transparent) << FCount % 8;
+    if (++FCount % 8 == 0) Flush();
+  }
+
+  void Flush() { FPiece.push_back(std::exchange(FByte, 0)); }
+
+  TDeflater FDeflater;
+  std::vector<uint8_t> FPiece;
+  uint8_t FByte = 0;
+  size_t FCount = 0;
+  bool FAny = false;
+};
 
 }  // namespace
 
@@ -163,84 +215,114 @@ int TGIFColorDictionary::IndexOf(uint32_t color) {
 // as without, and whether there is one is known only at the end.
 void TGIFFrameStore::Add(const TKivCustomImage& image) {
   FQuantizer.Add(image);
-  TFrame& frame = FFrames.emplace_back();
-  frame.Size = image.Size();
-  const size_t count = PixelCount(frame.Size);
-  if (AnyPixel(image, [&](TKivColor color) { return IsTransparent(color); })) {
-    FAnyTransparent = true;
-    frame.Transparent.resize((count + 7) / 8);
-    ForEachPixel(
-        image, [&](size_t i, TKivColor color) { frame.Transparent[i / 8] |= IsTransparent(color) << i % 8; });
+  TFrame frame{.Size = image.Size()};
+  TPlanes planes;
+  if (FHoldsColors || !TryIndex(image, frame, planes)) {
+    HoldColors();
+    planes = ColorsOf(image, frame);
   }
-
-  std::vector<uint32_t> values;
-  if (FPixelBytes < 3 && TryIndex(image, values)) {
-    Widen(FColors.Count() <= TGIFColorTable::Capacity ? 1 : 2);
-    frame.Pixels.resize(FPixelBytes * values.size());
-    for (size_t i = 0; i < values.size(); ++i) Store(values[i], FPixelBytes, &frame.Pixels[FPixelBytes * i]);
-  } else {
-    values = {};
-    Widen(3);
-    std::vector<TKivColor> buffer;
-    std::span<const TKivColor> row;
-    frame.Pixels = DeflatedPlanes(count, [&](size_t i) {
-      const size_t x = i % frame.Size.Width;
-      if (x == 0) row = image.ColorRow(static_cast<int>(i / frame.Size.Width), buffer);
-      return GIFColorOf(row[x]);
-    });
-  }
+  Keep(std::move(frame), std::move(planes));
 }
 
-bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes) {
-  indexes.assign(PixelCount(image.Size()), 0);
+void TGIFFrameStore::Keep(TFrame frame, TPlanes planes) {
+  frame.Delta = !FFrames.empty() && FFrames.back().Size == frame.Size;
+  frame.Planes = Deflated(planes, frame.Delta ? &FLast : nullptr);
+  FAnyTransparent |= !frame.Transparent.empty();
+  FFrames.push_back(std::move(frame));
+  FLast = std::move(planes);
+}
+
+// Keeps the frame as indexes, unless its colours take the dictionary beyond its capacity.
+bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes) {
+  const size_t width = image.Width();
+  planes.assign(2, std::vector<uint8_t>(PixelCount(image.Size())));
+  TTransparencyBits transparent;
   std::vector<TKivColor> buffer;
   for (int y = 0; y < image.Height(); ++y) {
     const std::span<const TKivColor> row = image.ColorRow(y, buffer);
-    uint32_t* out = indexes.data() + static_cast<size_t>(y) * row.size();
-    for (const TKivColor color : row) {
-      const int index = IsTransparent(color) ? 0 : FColors.IndexOf(GIFColorOf(color));
+    uint8_t* low = planes[0].data() + static_cast<size_t>(y) * width;
+    uint8_t* high = planes[1].data() + static_cast<size_t>(y) * width;
+    for (size_t x = 0; x < row.size();) {
+      const TKivColor color = row[x];
+      const size_t end =
+          std::find_if(row.begin() + x, row.end(), [&](TKivColor c) { return c != color; }) - row.begin();
+      const bool isTransparent = IsTransparent(color);
+      const int index = isTransparent ? 0 : FColors.IndexOf(GIFColorOf(color));
       if (index < 0) return false;
-      *out++ = static_cast<uint32_t>(index);
+      transparent.Add(isTransparent, end - x);
+      std::fill(low + x, low + end, static_cast<uint8_t>(index));
+      std::fill(high + x, high + end, static_cast<uint8_t>(index >> 8));
+      x = end;
     }
   }
+  if (FColors.Count() <= TGIFColorTable::Capacity) planes.pop_back();
+  frame.Transparent = transparent.Finish();
   return true;
 }
 
-void TGIFFrameStore::Store(uint32_t value, size_t pixelBytes, uint8_t* out) {
-  for (size_t byte = 0; byte < pixelBytes; ++byte) out[byte] = static_cast<uint8_t>(value >> 8 * byte);
+TGIFFrameStore::TPlanes TGIFFrameStore::ColorsOf(const TKivCustomImage& image, TFrame& frame) const {
+  const size_t width = image.Width();
+  TPlanes planes(3, std::vector<uint8_t>(PixelCount(image.Size())));
+  TTransparencyBits transparent;
+  std::vector<TKivColor> buffer;
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::span<const TKivColor> row = image.ColorRow(y, buffer);
+    for (size_t x = 0; x < row.size(); ++x) {
+      const uint32_t color = GIFColorOf(row[x]);
+      for (size_t plane = 0; plane < 3; ++plane)
+        planes[plane][static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(color >> (16 - 8 * plane));
+    }
+    for (const TKivColor color : row) transparent.Add(IsTransparent(color), 1);
+  }
+  frame.Transparent = transparent.Finish();
+  return planes;
 }
 
-uint32_t TGIFFrameStore::ValueAt(std::span<const uint8_t> pixels, size_t i) const {
+// The planes of a frame, inflated, given those of the frame before it.
+TGIFFrameStore::TPlanes TGIFFrameStore::PlanesOf(const TFrame& frame, const TPlanes& before) {
+  TPlanes planes;
+  for (size_t plane = 0; plane < frame.Planes.size(); ++plane) {
+    planes.push_back(Inflated(frame.Planes[plane], PixelCount(frame.Size)));
+    if (!frame.Delta || plane >= before.size()) continue;
+    std::vector<uint8_t>& bytes = planes.back();
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= before[plane][i];
+  }
+  return planes;
+}
+
+uint32_t TGIFFrameStore::ValueAt(const TPlanes& planes, size_t i) const {
   uint32_t value = 0;
-  for (size_t byte = 0; byte < FPixelBytes; ++byte)
-    value |= uint32_t{pixels[FPixelBytes * i + byte]} << 8 * byte;
+  for (size_t plane = 0; plane < planes.size(); ++plane) {
+    const int shift = FHoldsColors ? 16 - 8 * static_cast<int>(plane) : 8 * static_cast<int>(plane);
+    value |= uint32_t{planes[plane][i]} << shift;
+  }
   return value;
 }
 
-uint32_t TGIFFrameStore::ColorAt(std::span<const uint8_t> pixels, size_t i) const {
-  return FPixelBytes == 3 ? ColorOfPlanes(pixels, i) : FColors.GetColor(ValueAt(pixels, i));
-}
-
-// Gives the frames stored so far `pixelBytes` a pixel, if that is more than they have.
-void TGIFFrameStore::Widen(size_t pixelBytes) {
-  if (pixelBytes <= FPixelBytes) return;
+// Turns the indexes of the frames kept so far into colours, one frame at a time.
+void TGIFFrameStore::HoldColors() {
+  if (FHoldsColors) return;
+  TPlanes indexes;
+  TPlanes colors;
   for (TFrame& frame : FFrames) {
-    const size_t count = frame.Pixels.size() / FPixelBytes;
-    if (pixelBytes == 3) {
-      frame.Pixels = DeflatedPlanes(count, [&](size_t i) { return ColorAt(frame.Pixels, i); });
-      continue;
+    indexes = PlanesOf(frame, indexes);
+    TPlanes planes(3, std::vector<uint8_t>(PixelCount(frame.Size)));
+    for (size_t i = 0; i < planes[0].size(); ++i) {
+      const uint32_t color = FColors.GetColor(ValueAt(indexes, i));
+      for (size_t plane = 0; plane < 3; ++plane)
+        planes[plane][i] = static_cast<uint8_t>(color >> (16 - 8 * plane));
     }
-    std::vector<uint8_t> wide(pixelBytes * count);
-    for (size_t i = 0; i < count; ++i) Store(ValueAt(frame.Pixels, i), pixelBytes, &wide[pixelBytes * i]);
-    frame.Pixels = std::move(wide);
+    frame.Planes = Deflated(planes, frame.Delta ? &colors : nullptr);
+    colors = std::move(planes);
   }
-  FPixelBytes = pixelBytes;
+  FLast = std::move(colors);
+  FHoldsColors = true;
 }
 
 TGIFColorTable TGIFFrameStore::BuildTable() {
   const int limit = LimitBeside(FAnyTransparent);
   TGIFColorTable table;
-  FTableHoldsColors = FPixelBytes < 3 && FColors.Count() <= static_cast<size_t>(limit);
+  FTableHoldsColors = !FHoldsColors && FColors.Count() <= static_cast<size_t>(limit);
   if (FTableHoldsColors) {
     for (size_t i = 0; i < FColors.Count(); ++i) table.Add(FColors.GetColor(i), limit);
   } else {
@@ -251,21 +333,29 @@ TGIFColorTable TGIFFrameStore::BuildTable() {
 }
 
 void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWriter& coder) const {
+  // Frames are written in order; any other order starts again from the first.
+  if (index != FWrittenNext) {
+    FWritten.clear();
+    for (size_t before = 0; before < index; ++before) FWritten = PlanesOf(FFrames[before], FWritten);
+  }
   const TFrame& frame = FFrames[index];
-  std::vector<uint8_t> inflated;
-  std::span<const uint8_t> pixels = frame.Pixels;
-  if (FPixelBytes == 3) pixels = inflated = InflatedPlanes(frame.Pixels, PixelCount(frame.Size));
   const size_t count = PixelCount(frame.Size);
-  const auto transparent = static_cast<uint8_t>(table.TransparentIndex());
+  TPlanes planes = PlanesOf(frame, FWritten);
+  const std::vector<uint8_t> transparent =
+      frame.Transparent.empty() ? std::vector<uint8_t>{} : Inflated(frame.Transparent, (count + 7) / 8);
+  const auto transparentIndex = static_cast<uint8_t>(table.TransparentIndex());
   for (size_t i = 0; i < count; ++i) {
-    if (TestBit(frame.Transparent, i)) {
-      coder.Add(transparent);
+    if (TestBit(transparent, i)) {
+      coder.Add(transparentIndex);
     } else if (FTableHoldsColors) {
-      coder.Add(static_cast<uint8_t>(ValueAt(pixels, i)));
+      coder.Add(static_cast<uint8_t>(ValueAt(planes, i)));
     } else {
-      coder.Add(static_cast<uint8_t>(table.Nearest(ColorAt(pixels, i))));
+      coder.Add(static_cast<uint8_t>(
+          table.Nearest(FHoldsColors ? ValueAt(planes, i) : FColors.GetColor(ValueAt(planes, i)))));
     }
   }
+  FWritten = std::move(planes);
+  FWrittenNext = index + 1;
 }
 
 }  // namespace kiv

@@ -68,10 +68,13 @@ class TGIFColorDictionary {
   int FLastIndex = -1;
 };
 
-// Keeps each frame as indexes into the colours of all frames, in one byte a pixel while there are no more
-// than 256 of them and in two while there are no more than 65536; beyond that, in three bytes of colour,
-// which are deflated. Where transparency counts, a bit a pixel beside that. The table comes out as for the
-// same frames at once.
+// Keeps each frame deflated, one plane of bytes at a time: as indexes into the colours of all frames while
+// there are no more than 65536 of them, the low bytes in one plane and, once there are more than 256, the
+// high bytes in another; beyond 65536, as planes of red, green and blue. A frame of the size of the one
+// before keeps its bytes xor that one's, so that what did not change is a run of zeros. Where transparency
+// counts, a bit a pixel beside that, deflated too. Deflate's fastest strategy, runs alone, finds the runs, so
+// that a long animation of few changes keeps little of each frame, and only the frame last kept, or last
+// written, is held whole. The table comes out as for the same frames at once.
 class TGIFFrameStore : public TGIFFrames {
  public:
   explicit TGIFFrameStore(bool useTransparency) : FUseTransparency(useTransparency) {}
@@ -84,26 +87,33 @@ class TGIFFrameStore : public TGIFFrames {
   void WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const override;
 
  private:
+  using TPlanes = std::vector<std::vector<uint8_t>>;
+
   struct TFrame {
     TKivImageSize Size;
-    std::vector<uint8_t> Pixels;       // FPixelBytes a pixel; deflated once they are colours.
-    std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest; empty if none is.
+    TPlanes Planes;                    // Deflated; a high plane of indexes that is absent is zero.
+    bool Delta = false;                // Whether the planes hold their bytes xor those of the frame before.
+    std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest, deflated; empty if none is.
   };
 
   bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
-  bool TryIndex(const TKivCustomImage& image, std::vector<uint32_t>& indexes);
-  void Widen(size_t pixelBytes);
-  uint32_t ValueAt(std::span<const uint8_t> pixels, size_t i) const;
-  uint32_t ColorAt(std::span<const uint8_t> pixels, size_t i) const;
-  static void Store(uint32_t value, size_t pixelBytes, uint8_t* out);
+  bool TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes);
+  TPlanes ColorsOf(const TKivCustomImage& image, TFrame& frame) const;
+  void Keep(TFrame frame, TPlanes planes);
+  static TPlanes PlanesOf(const TFrame& frame, const TPlanes& before);
+  uint32_t ValueAt(const TPlanes& planes, size_t i) const;
+  void HoldColors();
 
   bool FUseTransparency;
   bool FAnyTransparent = false;
-  size_t FPixelBytes = 1;          // 3 once the frames hold colours.
+  bool FHoldsColors = false;       // Whether the frames keep colours rather than indexes.
   bool FTableHoldsColors = false;  // Whether the indexes are those of the table, once it is built.
   TGIFColorDictionary FColors;
   TKivMedianCutQuantizer FQuantizer;
   std::vector<TFrame> FFrames;
+  TPlanes FLast;                    // The planes of the last frame kept, for the difference of the next.
+  mutable TPlanes FWritten;         // Those of the last frame written, for the difference of the next.
+  mutable size_t FWrittenNext = 0;  // The frame that follows it.
 };
 
 }  // namespace kiv

@@ -1,6 +1,8 @@
 #include <kiv/imaging/kivreadhdr.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <kiv/core/numbertext.h>
 #include <kiv/core/text.h>
@@ -31,26 +33,58 @@ struct TResolution {
   }
 };
 
-// Nothing if the line is too long, or has no end.
-std::optional<std::string> ReadHeaderLine(TStream& stream, size_t maxLength) {
-  std::string line;
-  for (uint8_t byte = 0; line.size() <= maxLength && stream.Read({&byte, 1}) == 1;
-       line += static_cast<char>(byte)) {
-    if (byte == '\n') return line;
-  }
-  return std::nullopt;
-}
+// The lines of the header, read through a buffer of its own.
+class THeaderLines {
+ public:
+  explicit THeaderLines(TStream& stream) : FStream(stream), FBufferStart(stream.Position()) {}
 
-bool ReadSignature(TStream& stream) {
-  const std::optional<std::string> line = ReadHeaderLine(stream, MaxHdrShortLine);
+  // Nothing if the line is too long, or has no end.
+  std::optional<std::string> Next(size_t maxLength) {
+    std::string line;
+    for (;;) {
+      if (FNext == FBuffer.size() && !Fill()) return std::nullopt;
+      const auto begin = FBuffer.begin() + static_cast<ptrdiff_t>(FNext);
+      const auto end = std::find(begin, FBuffer.end(), '\n');
+      line.append(begin, end);
+      FNext = end - FBuffer.begin();
+      if (line.size() > maxLength) return std::nullopt;
+      if (end != FBuffer.end()) {
+        ++FNext;
+        return line;
+      }
+    }
+  }
+
+  // Leaves the stream just behind the last line given.
+  void Finish() { FStream.SetPosition(FBufferStart + static_cast<int64_t>(FNext)); }
+
+ private:
+  static constexpr size_t Piece = 1 << 16;
+
+  bool Fill() {
+    FBufferStart += static_cast<int64_t>(FBuffer.size());
+    FBuffer.resize(Piece);
+    FBuffer.resize(FStream.ReadUpTo(FBuffer));
+    FNext = 0;
+    return !FBuffer.empty();
+  }
+
+  TStream& FStream;
+  std::vector<uint8_t> FBuffer;
+  int64_t FBufferStart;  // Where the buffer's first byte lies in the stream.
+  size_t FNext = 0;
+};
+
+bool ReadSignature(THeaderLines& lines) {
+  const std::optional<std::string> line = lines.Next(MaxHdrShortLine);
   return line == "#?RADIANCE" || line == "#?RGBE";
 }
 
-void ReadVariables(TStream& stream) {
+void ReadVariables(THeaderLines& lines) {
   constexpr std::string_view FormatKey = "FORMAT=";
   std::string format(hdr::PixelFormat);
   for (;;) {
-    const std::optional<std::string> line = ReadHeaderLine(stream, MaxHdrHeaderLine);
+    const std::optional<std::string> line = lines.Next(MaxHdrHeaderLine);
     if (!line) throw KivImageException("Invalid HDR header");
     if (line->empty()) break;
     if (line->starts_with(FormatKey)) format = Trim(std::string_view(*line).substr(FormatKey.size()));
@@ -64,8 +98,8 @@ bool TryParseAxis(std::string_view name, std::string_view count, TAxis& axis) {
   return axis.Count >= 1;
 }
 
-TResolution ReadResolution(TStream& stream) {
-  const std::optional<std::string> line = ReadHeaderLine(stream, MaxHdrShortLine);
+TResolution ReadResolution(THeaderLines& lines) {
+  const std::optional<std::string> line = lines.Next(MaxHdrShortLine);
   if (!line) throw KivImageException("Invalid HDR resolution");
   std::vector<std::string_view> words = Split(*line, ' ');
   std::erase(words, "");
@@ -81,20 +115,26 @@ TResolution ReadResolution(TStream& stream) {
 
 }  // namespace
 
-bool TKivReaderHDR::InternalCheck(TStream& stream) { return ReadSignature(stream); }
+bool TKivReaderHDR::InternalCheck(TStream& stream) {
+  THeaderLines lines(stream);
+  return ReadSignature(lines);
+}
 
 TKivImageSize TKivReaderHDR::InternalSize(TStream& stream) try {
-  if (!ReadSignature(stream)) return {};
-  ReadVariables(stream);
-  return ReadResolution(stream).Size();
+  THeaderLines lines(stream);
+  if (!ReadSignature(lines)) return {};
+  ReadVariables(lines);
+  return ReadResolution(lines).Size();
 } catch (const KivImageException&) {
   return {};
 }
 
 void TKivReaderHDR::InternalRead(TStream& stream, TKivCustomImage& image) {
-  ReadSignature(stream);
-  ReadVariables(stream);
-  const TResolution resolution = ReadResolution(stream);
+  THeaderLines lines(stream);
+  ReadSignature(lines);
+  ReadVariables(lines);
+  const TResolution resolution = ReadResolution(lines);
+  lines.Finish();
   const auto& [major, minor] = resolution;
   const auto [width, height] = resolution.Size();
   const size_t majorStride = major.IsY ? width : 1;

@@ -58,16 +58,17 @@ void UnpremultiplyBytes(TKivCustomImage& image) {
   }
 }
 
-// libheif decodes into planes of its own, then into interleaved samples, which are copied into the image. Its
-// planes are counted at half the interleaved size, as chroma at half resolution in each direction and alpha
-// come to.
+// libheif decodes into planes of its own, turns them into interleaved samples and lets the planes go; only
+// then is the image made, and the samples copied into it. So the samples are held beside the larger of the
+// planes and the image. The planes are counted at the size of the samples, as chroma at full resolution comes
+// to.
 int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout, TKivPixelFormat format) {
   // More than this is refused by any budget, and the sums below stay within 64 bits.
   pixels = std::min(pixels, std::numeric_limits<int64_t>::max() / 64);
-  const int64_t sampleBytes = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1);
-  const int64_t libheifBytes = sampleBytes * pixels * 3 / 2;
+  const int64_t samples = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1) * pixels;
+  const int64_t image = BytesPerPixel(format) * pixels;
   constexpr int64_t PixelBytes = BytesPerPixel(pfColor16);
-  return TKivCustomImageReader::PixelsOf(pixels, format) + (libheifBytes + PixelBytes - 1) / PixelBytes;
+  return (samples + std::max(samples, image) + PixelBytes - 1) / PixelBytes;
 }
 
 // An item that is open for decoding, with the pixels that decoding it will hold, as the file states its size.

@@ -111,7 +111,9 @@ void ReadBMPEntry(TByteSpan data, TKivCustomImage& image, int64_t maxPixels) {
   reader.MaxPixels = maxPixels;
   reader.ImageRead(file, image);
   image.SetUsePalette(false);
-  if (!HasOwnAlpha(data, layout)) ApplyMask(data, layout, image);
+  // Runs draw opaque colours and leave the rest transparent, as in a bitmap file; the pages that they do not
+  // touch stay untouched. Only rows have a mask.
+  if (layout.HasMask() && !HasOwnAlpha(data, layout)) ApplyMask(data, layout, image);
 }
 
 TBytes TKivWriterICO::EncodeBMP(const TKivCustomImage& image) {

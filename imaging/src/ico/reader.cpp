@@ -61,9 +61,10 @@ bool TKivReaderICO::ReadDirectory(TStream& stream) {
   const size_t directorySize = TIconDir::StoredSize + header.Count * TIconDirEntry::StoredSize;
   const int64_t streamSize = stream.Size();
   while (FEntries.size() < header.Count) {
+    // A file that ends within its directory is an icon file by its form, however few entries it keeps.
     if (stream.ReadUpTo(bytes) < bytes.size()) {
       FDamage = Format("The icon directory of %d entries is cut short", header.Count);
-      return !FEntries.empty();
+      return true;
     }
     const TIconDirEntry record = TIconDirEntry::Load(bytes.data());
     if (record.DataSize == 0 || (IconType() == itIcon && !HasPlausibleDepth(record))) return false;
@@ -140,6 +141,7 @@ void TKivReaderICO::ReadEntryWithin(TStream& stream, int index, TKivCustomImage&
     TViewStream file(data);
     TKivReaderPNG reader;
     reader.MaxPixels = maxPixels;
+    reader.NarrowImages = NarrowImages;
     reader.ImageRead(file, image);
   } else {
     ReadBMPEntry(data, image, maxPixels);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "vp8l/encoder.h"
 #include "vp8l/entropyencoder.h"
 #include "vp8l/format.h"
 #include "vp8l/pixels.h"
@@ -22,8 +23,8 @@ constexpr int TileSide = 1 << TileBits;
 
 struct TPicture {
   TWebPPixels Pixels;
-  int Width;
-  int Height;
+  int Width = 0;
+  int Height = 0;
 
   uint32_t* Row(int y) { return &Pixels[static_cast<size_t>(y) * Width]; }
   const uint32_t* Row(int y) const { return &Pixels[static_cast<size_t>(y) * Width]; }
@@ -38,21 +39,35 @@ void BeginTransform(TBitWriter& bits, TTransformKind kind) {
   bits.WriteBits(kind, 2);
 }
 
-// The colours in ascending order; none if they are too many.
-TWebPPixels FindPalette(const TWebPPixels& pixels) {
-  TWebPPixels palette{pixels[0]};
-  for (size_t i = 1; i < pixels.size(); ++i) {
-    if (pixels[i] == pixels[i - 1]) continue;
-    const auto place = std::ranges::lower_bound(palette, pixels[i]);
-    if (place != palette.end() && *place == pixels[i]) continue;
-    if (palette.size() == MaxPaletteSize) return {};
-    palette.insert(place, pixels[i]);
+// Whether a pixel is less than opaque, and the colours in ascending order; none if they are too many.
+struct TSurvey {
+  bool AnyTransparent = false;
+  TWebPPixels Palette;
+};
+
+TSurvey Survey(const TVP8LRowSource& rows, int width, int height) {
+  TSurvey survey;
+  TWebPPixels row(width);
+  bool paletteFits = true;
+  for (int y = 0; y < height; ++y) {
+    rows(y, row);
+    survey.AnyTransparent |= std::ranges::any_of(row, [](uint32_t pixel) { return pixel < OpaqueBlack; });
+    TWebPPixels& palette = survey.Palette;
+    for (size_t x = 0; x < row.size() && paletteFits; ++x) {
+      if (!palette.empty() && (row[x] == palette.back() || (x > 0 && row[x] == row[x - 1]))) continue;
+      const auto place = std::ranges::lower_bound(palette, row[x]);
+      if (place != palette.end() && *place == row[x]) continue;
+      if (palette.size() == MaxPaletteSize) paletteFits = false;
+      palette.insert(place, row[x]);
+    }
   }
-  return palette;
+  if (!paletteFits) survey.Palette.clear();
+  return survey;
 }
 
 // Each of these writes a transform, and returns what is left to code.
-TPicture ApplyPalette(TBitWriter& bits, const TPicture& picture, const TWebPPixels& palette) {
+TPicture ApplyPalette(TBitWriter& bits, const TVP8LRowSource& rows, int width, int height,
+                      const TWebPPixels& palette) {
   TWebPPixels differences(palette.size());
   std::adjacent_difference(palette.begin(), palette.end(), differences.begin(), SubPixels);
   BeginTransform(bits, tkColorIndexing);
@@ -60,11 +75,13 @@ TPicture ApplyPalette(TBitWriter& bits, const TPicture& picture, const TWebPPixe
   WriteImage(bits, differences, static_cast<int>(palette.size()), false);
 
   const int packing = PackingBits(palette.size());
-  TPicture packed = BlankPicture(DivRoundUp(picture.Width, packing), picture.Height);
+  TPicture packed = BlankPicture(DivRoundUp(width, packing), height);
+  TWebPPixels row(width);
   uint32_t index = 0;
-  for (int y = 0; y < picture.Height; ++y) {
-    for (int x = 0; x < picture.Width; ++x) {
-      const uint32_t pixel = picture.Row(y)[x];
+  for (int y = 0; y < height; ++y) {
+    rows(y, row);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = row[x];
       if (pixel != palette[index])
         index = static_cast<uint32_t>(std::ranges::lower_bound(palette, pixel) - palette.begin());
       packed.Row(y)[x >> packing] |= index << (8 + (x & ((1 << packing) - 1)) * (8 >> packing));
@@ -124,16 +141,15 @@ class TTile {
     return bestMode;
   }
 
-  void StoreResiduals(int mode, TPicture& residuals) const {
-    for (int y = FTop; y < FBottom; ++y) SubtractRow(mode, y, residuals.Row(y) + FLeft);
-  }
-
- private:
+  // Leaves the residuals of row `y` of the tile in `residuals`, at the tile's columns.
   void SubtractRow(int mode, int y, uint32_t* residuals) const {
     RunsByMode<TSubtractPrediction>[mode](FPicture.Row(y) + FLeft, FPicture.Row(y - 1) + FLeft,
                                           FRight - FLeft, residuals);
   }
 
+  int Left() const { return FLeft; }
+
+ private:
   const TPicture& FPicture;
   int FLeft;
   int FTop;
@@ -141,26 +157,57 @@ class TTile {
   int FBottom;
 };
 
-TPicture ApplyPredictors(TBitWriter& bits, const TPicture& picture) {
-  TPicture residuals = BlankPicture(picture.Width, picture.Height);
-  std::adjacent_difference(picture.Row(0), picture.Row(0) + picture.Width, residuals.Row(0), SubPixels);
-  for (int y = 0; y < picture.Height; ++y) {
-    *residuals.Row(y) = SubPixels(*picture.Row(y), y == 0 ? OpaqueBlack : *picture.Row(y - 1));
-  }
-
+// Turns the picture into its residuals in place. A residual needs the pixels to its left and in the row
+// above, so the rows go from the bottom, each made aside and then stored; a band of tiles chooses its modes
+// before any of its rows changes.
+TPicture ApplyPredictors(TBitWriter& bits, TPicture picture) {
   TPicture modes = BlankPicture(DivRoundUp(picture.Width, TileBits), DivRoundUp(picture.Height, TileBits));
-  for (int row = 0; row < modes.Height; ++row) {
+  TWebPPixels residuals(picture.Width);
+  for (int band = modes.Height - 1; band >= 0; --band) {
+    std::vector<int> bandModes(modes.Width);
     for (int column = 0; column < modes.Width; ++column) {
-      const TTile tile(picture, column, row);
-      const int mode = tile.BestMode();
-      tile.StoreResiduals(mode, residuals);
-      modes.Row(row)[column] |= mode << 8;
+      bandModes[column] = TTile(picture, column, band).BestMode();
+      modes.Row(band)[column] |= bandModes[column] << 8;
+    }
+    for (int y = std::min((band + 1) * TileSide, picture.Height) - 1; y >= std::max(band * TileSide, 1);
+         --y) {
+      residuals[0] = SubPixels(*picture.Row(y), *picture.Row(y - 1));
+      for (int column = 0; column < modes.Width; ++column) {
+        const TTile tile(picture, column, band);
+        tile.SubtractRow(bandModes[column], y, residuals.data() + tile.Left());
+      }
+      std::ranges::copy(residuals, picture.Row(y));
     }
   }
+  std::adjacent_difference(picture.Row(0), picture.Row(0) + picture.Width, residuals.begin(), SubPixels);
+  residuals[0] = SubPixels(*picture.Row(0), OpaqueBlack);
+  std::ranges::copy(residuals, picture.Row(0));
+
   BeginTransform(bits, tkPredictor);
   bits.WriteBits(TileBits - 2, 3);
   WriteImage(bits, modes.Pixels, modes.Width, false);
-  return residuals;
+  return picture;
+}
+
+TBytes Encode(const TVP8LRowSource& rows, int width, int height, const std::function<TWebPPixels()>& take) {
+  CheckSides(width, height);
+  const TSurvey survey = Survey(rows, width, height);
+  TBitWriter bits;
+  bits.WriteBits(Signature, 8);
+  bits.WriteBits(width - 1, SideBits);
+  bits.WriteBits(height - 1, SideBits);
+  bits.WriteBits(survey.AnyTransparent, 1);
+  bits.WriteBits(0, 3);  // The version.
+
+  TPicture picture;
+  if (survey.Palette.empty()) {
+    picture = ApplyPredictors(bits, ApplySubtractGreen(bits, {take(), width, height}));
+  } else {
+    picture = ApplyPalette(bits, rows, width, height, survey.Palette);
+  }
+  bits.WriteBits(0, 1);  // No further transform.
+  WriteImage(bits, picture.Pixels, picture.Width, true);
+  return std::move(bits).Flush();
 }
 
 }  // namespace
@@ -168,23 +215,20 @@ TPicture ApplyPredictors(TBitWriter& bits, const TPicture& picture) {
 TBytes VP8LEncode(TWebPPixels pixels, int width, int height) {
   CheckSides(width, height);
   CheckPixelCount(pixels.size(), width, height);
-  TBitWriter bits;
-  bits.WriteBits(Signature, 8);
-  bits.WriteBits(width - 1, SideBits);
-  bits.WriteBits(height - 1, SideBits);
-  bits.WriteBits(std::ranges::any_of(pixels, [](uint32_t pixel) { return pixel < OpaqueBlack; }), 1);
-  bits.WriteBits(0, 3);  // The version.
+  const auto rows = [&](int y, std::span<uint32_t> row) {
+    std::ranges::copy_n(&pixels[static_cast<size_t>(y) * width], width, row.begin());
+  };
+  return Encode(rows, width, height, [&] { return std::move(pixels); });
+}
 
-  const TWebPPixels palette = FindPalette(pixels);
-  TPicture picture{std::move(pixels), width, height};
-  if (palette.empty()) {
-    picture = ApplyPredictors(bits, ApplySubtractGreen(bits, std::move(picture)));
-  } else {
-    picture = ApplyPalette(bits, picture, palette);
-  }
-  bits.WriteBits(0, 1);  // No further transform.
-  WriteImage(bits, picture.Pixels, picture.Width, true);
-  return std::move(bits).Flush();
+TBytes VP8LEncodeRows(const TVP8LRowSource& rows, int width, int height) {
+  CheckSides(width, height);
+  return Encode(rows, width, height, [&] {
+    TWebPPixels pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      rows(y, std::span(pixels).subspan(static_cast<size_t>(y) * width, width));
+    return pixels;
+  });
 }
 
 }  // namespace kiv

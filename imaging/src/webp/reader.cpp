@@ -137,6 +137,18 @@ void AttachMetadata(TStream& stream, const TWebPChunks& chunks, TKivCustomImage&
 
 bool IsInvisible(TKivColor color) { return color.Alpha == 0; }
 
+// Pixels of no alpha become transparent black, in either format of a frame.
+void ClearInvisible(TKivCustomImage& image) {
+  if (image.PixelFormat() == pfColor16) {
+    std::ranges::replace_if(image.Pixels(), IsInvisible, colTransparent);
+    return;
+  }
+  const std::span<uint8_t> bytes = image.Bytes();
+  for (size_t i = 0; i < bytes.size(); i += 4) {
+    if (bytes[i + 3] == 0) std::fill_n(&bytes[i], 4, 0);
+  }
+}
+
 int Read24(const TBytes& bytes, size_t offset) { return static_cast<int>(WebPRead24(&bytes[offset])); }
 
 }  // namespace
@@ -223,11 +235,16 @@ void TKivReaderWebP::StartSequence(TStream& stream) {
 TKivFramesInfo TKivReaderWebP::InternalBeginFrames(TStream& stream) {
   StartSequence(stream);
   // A composed frame is a second canvas beside the compositor's, unless it is the only one.
-  if (FAnimated && CompositeFrames && FFrames.size() > 1) ReservePixels(2 * CanvasPixels());
+  if (FAnimated && CompositeFrames && FFrames.size() > 1) ReservePixels(2 * CanvasShare());
   return FInfo;
 }
 
 int64_t TKivReaderWebP::CanvasPixels() const { return int64_t{FInfo.Width} * FInfo.Height; }
+
+// Frames are decoded, and composed, in bytes where the caller takes them.
+TKivPixelFormat TKivReaderWebP::FrameFormat() const { return NarrowImages ? pfRGBA8 : pfColor16; }
+
+int64_t TKivReaderWebP::CanvasShare() const { return PixelsOf(CanvasPixels(), FrameFormat()); }
 
 void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk, TKivCustomImage& image,
                                         TKivFrameInfo& info) {
@@ -246,28 +263,31 @@ void TKivReaderWebP::ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk
   const bool isLast = FNextFrame + 1 == FFrames.size() || FFirstOnly;
   const bool coversCanvas = size == TKivImageSize{FInfo.Width, FInfo.Height};
   if (CompositeFrames && !FCompositor && !(isLast && coversCanvas)) {
-    HoldPixels(CanvasPixels());
-    FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent);
+    HoldPixels(CanvasShare());
+    FCompositor.emplace(FInfo.Width, FInfo.Height, colTransparent, FrameFormat());
   }
-  ReservePixels(int64_t{size.Width} * size.Height);
+  ReservePixels(PixelsOf(int64_t{size.Width} * size.Height, FrameFormat()));
+  // A frame to compose is decoded aside, so that the caller's image keeps the canvas's size and memory.
+  TKivCustomImage& decoded = FCompositor ? FFrame : image;
   DecodeChunks(stream, WebPReadChunks(stream, stream.Position(), chunk.Size - std::ssize(header)), size,
-               pfColor16, image);
-  if (CompositeFrames) Composite(image, info, isLast);
+               FrameFormat(), decoded);
+  if (CompositeFrames) Composite(decoded, info, isLast, image);
 }
 
 // The last frame is given the compositor's canvas itself. An only frame as large as the canvas is drawn on
 // nothing but the transparent background, which leaves it as it is, except where it is wholly transparent.
-void TKivReaderWebP::Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast) {
+void TKivReaderWebP::Composite(TKivCustomImage& frame, TKivFrameInfo& info, bool isLast,
+                               TKivCustomImage& image) {
   if (!FCompositor) {
-    if (info.Blend == fbAlphaOver) std::ranges::replace_if(image.Pixels(), IsInvisible, colTransparent);
+    if (info.Blend == fbAlphaOver) ClearInvisible(frame);
   } else if (isLast) {
-    FCompositor->Add(image, info);
+    FCompositor->Add(frame, info);
     image = FCompositor->TakeCanvas();
-    ReleasePixels(CanvasPixels());
-    ReservePixels(CanvasPixels());
+    ReleasePixels(CanvasShare());
+    ReservePixels(CanvasShare());
   } else {
-    ReservePixels(CanvasPixels());
-    FCompositor->Add(image, info, &image);
+    ReservePixels(CanvasShare());
+    FCompositor->Add(frame, info, &image);
   }
   info = {.Kind = info.Kind, .Duration = info.Duration};
 }
@@ -291,6 +311,7 @@ bool TKivReaderWebP::InternalReadFrame(TStream& stream, TKivCustomImage& image, 
 
 void TKivReaderWebP::InternalEndFrames(TStream& stream) {
   FCompositor.reset();
+  FFrame = {};
   stream.SetPosition(FEnd);
 }
 

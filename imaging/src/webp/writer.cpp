@@ -7,6 +7,7 @@
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/webpshared.h>
 
+#include "vp8l/encoder.h"
 #include "vp8l/format.h"
 #include "webp/layout.h"
 
@@ -30,13 +31,11 @@ constexpr TMetadataChunk XMPChunk{MetadataXMP, WebPXMP, ffXMP};
 
 // Writes the "VP8L" chunk, and returns the file flags that it calls for.
 uint8_t WriteBitstream(TStream& stream, const TKivCustomImage& image) {
-  TWebPPixels pixels(static_cast<size_t>(image.Width()) * image.Height());
   std::vector<TKivColor> buffer;
-  for (int y = 0; y < image.Height(); ++y) {
-    std::ranges::transform(image.ColorRow(y, buffer), &pixels[static_cast<size_t>(y) * image.Width()],
-                           WebPColorToPixel);
-  }
-  const TBytes payload = VP8LEncode(std::move(pixels), image.Width(), image.Height());
+  const auto rows = [&](int y, std::span<uint32_t> row) {
+    std::ranges::transform(image.ColorRow(y, buffer), row.begin(), WebPColorToPixel);
+  };
+  const TBytes payload = VP8LEncodeRows(rows, image.Width(), image.Height());
   WebPWriteChunk(stream, WebPVP8L, payload);
   TVP8LInfo info;
   VP8LReadInfo(payload, info);

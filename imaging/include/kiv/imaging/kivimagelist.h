@@ -87,7 +87,8 @@ struct TKivPixelRect {
 
 class TKivFrameCompositor {
  public:
-  TKivFrameCompositor(int width, int height, TKivColor background);
+  // The canvas is in pfColor16, or in pfRGBA8 where the frames have no more than 8 bits a channel.
+  TKivFrameCompositor(int width, int height, TKivColor background, TKivPixelFormat format = pfColor16);
 
   const TKivMemoryImage& Canvas() const { return FCanvas; }
 
@@ -98,7 +99,7 @@ class TKivFrameCompositor {
   void Fill(TKivPixelRect rect, TKivColor color);
 
   // Disposes of the previous frame and draws this one, which may be in any pixel format. Then gives `output`,
-  // which may be null or the frame itself, the size and the pixels of the canvas in pfColor16.
+  // which may be null or the frame itself, the size, the format and the pixels of the canvas.
   void Add(const TKivCustomImage& frame, const TKivFrameInfo& info, TKivCustomImage* output = nullptr);
 
   // Hands the canvas over, once no frame is to follow; the compositor is left without one.
@@ -106,7 +107,7 @@ class TKivFrameCompositor {
 
  private:
   TKivPixelRect Clip(TKivPixelRect rect) const;
-  std::span<TKivColor> CanvasRow(TKivPixelRect clipped, int y);
+  std::span<uint8_t> CanvasRow(TKivPixelRect clipped, int y);
   void DisposeOfPrevious();
   void Save(TKivPixelRect clipped);
 
@@ -114,7 +115,7 @@ class TKivFrameCompositor {
   TKivColor FBackground;
   TKivPixelRect FPreviousRect;
   TKivFrameDisposal FPreviousDisposal = fdNone;
-  std::vector<TKivColor> FSaved;  // What lay under FPreviousRect, for fdPrevious.
+  std::vector<uint8_t> FSaved;  // What lay under FPreviousRect, for fdPrevious.
 };
 
 }  // namespace kiv

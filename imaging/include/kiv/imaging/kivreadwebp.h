@@ -14,7 +14,8 @@ namespace kiv {
 // Reads lossy and lossless stills and animations. The first frame gets the "icc", "exif" and "xmp" blobs. An
 // animation's background is reported, but composite frames start from a transparent canvas. Damaged files
 // raise EWebPError. Afterwards the stream stands behind the file. With NarrowImages, a still comes in
-// pfRGBA8, or in pfRGB8 if it is lossy without alpha; animation frames come in pfColor16.
+// pfRGBA8, or in pfRGB8 if it is lossy without alpha, and animation frames are decoded and composed in
+// pfRGBA8.
 class TKivReaderWebP : public TKivCustomImageReader {
  public:
   TKivReaderWebP();
@@ -40,8 +41,10 @@ class TKivReaderWebP : public TKivCustomImageReader {
   void ListStill(TStream& stream);
   void ReadAnimationFrame(TStream& stream, const TWebPChunk& chunk, TKivCustomImage& image,
                           TKivFrameInfo& info);
-  void Composite(TKivCustomImage& image, TKivFrameInfo& info, bool isLast);
+  void Composite(TKivCustomImage& frame, TKivFrameInfo& info, bool isLast, TKivCustomImage& image);
   int64_t CanvasPixels() const;
+  TKivPixelFormat FrameFormat() const;
+  int64_t CanvasShare() const;  // What the canvas counts against MaxPixels.
 
   int64_t FEnd = 0;
   TWebPChunks FChunks;
@@ -51,6 +54,7 @@ class TKivReaderWebP : public TKivCustomImageReader {
   size_t FNextFrame = 0;
   bool FFirstOnly = false;  // For a single image: no frame follows the first.
   std::optional<TKivFrameCompositor> FCompositor;
+  TKivMemoryImage FFrame;  // The frame being composed.
 };
 
 bool RegisterWebPReader();
