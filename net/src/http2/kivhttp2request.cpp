@@ -96,15 +96,32 @@ void TH2Response::DoSendContent(std::string_view content) {
 void TH2Dispatcher::HandleRequestReady(TH2Connection& connection, uint32_t streamId,
                                        const THpackFieldList& headers, TByteSpan body) const {
   ValidateH2RequestHeaders(headers, streamId);
-  TH2Request request(headers, body);
-  TH2Response response(request, connection, streamId);
-  Server.HandleRequest(request, response);
-  if (!response.ContentSent()) response.SendContent();
+  Handle(connection, streamId, headers, body);
 }
 
 void TH2Dispatcher::Serve(TH2Connection& connection) const {
-  connection.OnRequestReady = std::bind_front(&TH2Dispatcher::HandleRequestReady, this);
+  connection.OnRequestHeaders = std::bind_front(&TH2Dispatcher::CheckRequestHeaders, this);
+  connection.OnRequestReady = std::bind_front(&TH2Dispatcher::Handle, this);
   connection.Run();
+}
+
+// A tunnel is not what this server makes, but a well-formed request for one is answered all the same.
+void TH2Dispatcher::CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
+                                        const THpackFieldList& headers) const {
+  if (!IsConnectRequest(headers, streamId)) return ValidateH2RequestHeaders(headers, streamId);
+  connection.SendHeaders(streamId, {{":status", "405"}}, H2_FLAG_END_STREAM);
+}
+
+void TH2Dispatcher::Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
+                           TByteSpan body) const {
+  connection.ChargeHandling(body.size());
+  TH2Request request(headers, body);
+  TH2Response response(request, connection, streamId);
+  Server.HandleRequest(request, response);
+  if (!response.ContentSent()) {
+    connection.ChargeHandling(response.Content.size());
+    response.SendContent();
+  }
 }
 
 THpackFieldList H2HeadersFromHTTPRequest(const TKivHTTPRequest& request, TBytes& body) {

@@ -1,13 +1,14 @@
 // What the client's frames do to a connection.
 //
 // Bodies are collected whole, so it is the limits that bound them and not flow control: each window is filled
-// up again when half of it is used. Frames are much smaller than that half, so no client can overrun one.
+// up again when half of it is used. A client that sends beyond a window breaks the protocol all the same.
 
 #include <kiv/net/kivhttp2connection.h>
 
 #include <algorithm>
 
 #include <kiv/core/numbertext.h>
+#include <kiv/core/scopeexit.h>
 #include <kiv/core/ticks.h>
 
 #include "http2/bufferedtransport.h"
@@ -47,6 +48,16 @@ bool IsControlFrame(const TH2FrameHeader& header) {
   }
 }
 
+// What a header list takes in memory, as near as can be told.
+size_t HeldBytesOf(const THpackFieldList& fields) {
+  const auto heap = [](const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+  };
+  size_t bytes = fields.capacity() * sizeof(THpackField);
+  for (const THpackField& field : fields) bytes += heap(field.Name) + heap(field.Value);
+  return bytes;
+}
+
 bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
   return std::ranges::all_of(fields, [&](const THpackField& field) {
     return field.Name != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
@@ -61,7 +72,8 @@ void TH2Connection::Run() {
     FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
     FTransport->ReadDeadline = FDeadline;
     ExchangePrefaces();
-    while (!(FPeerIsLeaving && FStreams.empty()) && AwaitFrame()) {
+    // What a client sends after its GOAWAY is still answered, as far as it has come.
+    while (!(FPeerIsLeaving && FStreams.empty() && !FTransport->HasBufferedInput()) && AwaitFrame()) {
       try {
         HandleFrame(ReadFrameHeader(*FTransport));
       } catch (const EH2StreamError& error) {
@@ -140,12 +152,8 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
 
   // Even a block that is refused is decoded, as it changes the compression table.
   uint32_t dependency = 0;
-  TBytes fragment = ReadHeadersFrame(*FTransport, header, &dependency);
-  size_t emptyFrames = 0;
-  const TBytes block = AssembleHeaderBlock(*FTransport, header, std::move(fragment),
-                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize, &emptyFrames);
-  CountControlFrames(emptyFrames);
-  std::optional<THpackFieldList> fields = FDecoder.Decode(block, FLimits.MaxHeaderListSize);
+  const size_t blockSize = ReadHeaderBlock(header, ReadHeadersFrame(*FTransport, header, &dependency));
+  std::optional<THpackFieldList> fields = FDecoder.Finish();
 
   TOpenStream* stream = Find(id);
   if (!stream && !IsIdle(id)) {
@@ -157,18 +165,22 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   FLastStreamId = std::max(FLastStreamId, id);
   if (dependency == id && header.Has(H2_FLAG_PRIORITY))
     throw EH2StreamError(H2_PROTOCOL_ERROR, id, "stream depends on itself (§5.3.1)");
+  if (blockSize > FLimits.MaxContinuationBytes)
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header block exceeds MaxContinuationBytes");
   if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
 
   if (!stream) {
     if (FStreams.size() >= FLimits.MaxConcurrentStreams) {
       throw EH2StreamError(H2_REFUSED_STREAM, id, "streams exceed MaxConcurrentStreams");
     }
-    if (THeldBytes::HeldByAll() >= FLimits.MaxServerBufferedBytes) {
-      throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together reach MaxServerBufferedBytes");
+    stream = &Open(id, std::move(*fields));
+    if (OnRequestHeaders) {
+      OnRequestHeaders(*this, id, stream->Headers);
+      stream = Find(id);  // It may have been answered at once, and what else comes is not wanted.
+      if (!stream && !header.Has(H2_FLAG_END_STREAM))
+        Reset(EH2StreamError(H2_NO_ERROR, id, "answered before the request ended (§8.1)"));
+      if (!stream) return;
     }
-    stream = &FStreams[id];
-    stream->Headers = std::move(*fields);
-    stream->SendWindow = FInitialSendWindow;
   } else if (stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "HEADERS after the end of the request (§5.1)");
   } else if (!header.Has(H2_FLAG_END_STREAM)) {
@@ -179,11 +191,45 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   if (header.Has(H2_FLAG_END_STREAM)) EndRequest(id, *stream);
 }
 
+// Decodes the block a frame at a time, so that one beyond the limit costs no more memory than one within it,
+// and returns its size as it was sent.
+size_t TH2Connection::ReadHeaderBlock(const TH2FrameHeader& header, TBytes firstFragment) {
+  size_t blockSize = firstFragment.size();
+  FDecoder.Begin(FLimits.MaxHeaderListSize);
+  FDecoder.Feed(firstFragment, header.Has(H2_FLAG_END_HEADERS));
+  TH2FrameHeader frame = header;
+  for (size_t count = 0; !frame.Has(H2_FLAG_END_HEADERS); ++count) {
+    RequireContinuationRoom(count);
+    frame = ReadContinuationHeader(*FTransport, header, H2DefaultFrameSize);
+    if (frame.Length == 0 && !frame.Has(H2_FLAG_END_HEADERS)) CountControlFrame();
+    blockSize += frame.Length;
+    FDecoder.Feed(ReadContinuationFrame(*FTransport, frame), frame.Has(H2_FLAG_END_HEADERS));
+  }
+  return blockSize;
+}
+
+TH2Connection::TOpenStream& TH2Connection::Open(uint32_t streamId, THpackFieldList headers) {
+  const size_t cost = HeldBytesOf(headers);
+  if (FHeaders.Held() + cost > FLimits.MaxHeldHeaderBytes) {
+    throw EH2StreamError(H2_REFUSED_STREAM, streamId,
+                         "header lists of open streams exceed MaxHeldHeaderBytes");
+  }
+  // A request is not refused for what other connections hold.
+  FHeaders.Add(cost);
+  TOpenStream& stream = FStreams[streamId];
+  stream.Headers = std::move(headers);
+  stream.HeaderBytes = cost;
+  stream.SendWindow = FInitialSendWindow;
+  return stream;
+}
+
 void TH2Connection::HandleData(const TH2FrameHeader& header) {
   const uint32_t id = header.StreamId;
   const TBytes data = ReadDataFrame(*FTransport, header);
   if (IsIdle(id)) FailProtocol("DATA on an idle stream (§5.1)");
   if (data.empty() && !header.Has(H2_FLAG_END_STREAM)) CountControlFrame();
+  if (header.Length > ReceiveWindow - FUncredited)
+    throw EH2FrameError(H2_FLOW_CONTROL_ERROR, "DATA beyond the connection's window (§6.9.1)");
   Credit(0, FUncredited, header.Length);
 
   TOpenStream* stream = Find(id);
@@ -191,16 +237,24 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   if (!stream || stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "DATA after the end of the request (§5.1)");
   }
+  if (header.Length > ReceiveWindow - stream->Uncredited)
+    throw EH2StreamError(H2_FLOW_CONTROL_ERROR, id, "DATA beyond the stream's window (§6.9.1)");
   if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
-  if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
+  // What is charged is the memory that the body takes, which grows by doubling.
+  TBytes& body = stream->Body;
+  const size_t growth = body.size() + data.size() > body.capacity()
+                            ? std::max(body.size() + data.size(), 2 * body.capacity()) - body.capacity()
+                            : 0;
+  if (FBodies.Held() + growth > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
-  if (!FBodies.TryAdd(data.size(), FLimits.MaxServerBufferedBytes)) {
+  if (!FBodies.TryAdd(growth, FLimits.MaxServerBufferedBytes)) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together exceed MaxServerBufferedBytes");
   }
-  Append(stream->Body, data);
+  body.reserve(body.capacity() + growth);
+  Append(body, data);
   Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
   Credit(id, stream->Uncredited, header.Length);
@@ -213,10 +267,16 @@ void TH2Connection::Credit(uint32_t streamId, uint32_t& uncredited, uint32_t rec
 }
 
 void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
-  // The response may close the stream while the handler still reads these.
+  // The response may close the stream while the handler still reads these, so they stay charged until it has
+  // returned.
   const THpackFieldList headers = std::move(stream.Headers);
   const TBytes body = std::exchange(stream.Body, {});
-  FBodies.Release(body.size());
+  const size_t headerBytes = std::exchange(stream.HeaderBytes, 0);
+  const TScopeExit release([&] {
+    FHeaders.Release(headerBytes);
+    FBodies.Release(body.capacity());
+    FHandling.Release(FHandling.Held());
+  });
   stream.RequestEnded = true;
   if (!ContentLengthIs(headers, body.size())) {
     throw EH2StreamError(H2_PROTOCOL_ERROR, streamId, "content-length differs from the body (§8.1.1)");

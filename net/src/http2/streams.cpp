@@ -38,10 +38,17 @@ bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
   return true;
 }
 
+void TH2Connection::THeldBytes::Add(size_t bytes) {
+  FHeld += bytes;
+  FHeldByAll.fetch_add(bytes, std::memory_order_relaxed);
+}
+
 void TH2Connection::THeldBytes::Release(size_t bytes) {
   FHeld -= bytes;
   FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
+
+void TH2Connection::ChargeHandling(size_t bytes) { FHandling.Add(bytes); }
 
 TH2Connection::TOpenStream* TH2Connection::Find(uint32_t streamId) {
   const auto found = FStreams.find(streamId);
@@ -54,7 +61,8 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 
 void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
-    FBodies.Release(closed.mapped().Body.size());
+    FBodies.Release(closed.mapped().Body.capacity());
+    FHeaders.Release(closed.mapped().HeaderBytes);
     DropBacklog(closed.mapped());
   }
 }

@@ -75,6 +75,8 @@ struct TScript : TStream {
       if (header.FrameType == H2_FRAME_DATA) {
         frames.push_back(Format("%d:%s%s", header.StreamId, AsText(payload), header.Has(End) ? "." : ""));
       }
+      if (header.FrameType == H2_FRAME_HEADERS && header.Has(End))
+        frames.push_back(Format("%d headers.", header.StreamId));
       if (header.FrameType == H2_FRAME_RST_STREAM)
         frames.push_back(Format("%d reset %d", header.StreamId, +payload[3]));
       if (header.FrameType == H2_FRAME_GOAWAY) frames.push_back(Format("goaway %d", +payload[7]));
@@ -142,6 +144,36 @@ TEST(H2Connection, LimitsResetStreamsAndKeepCompressionInStep) {
       ElementsAre("1 reset 11", "7 reset 7", "5 reset 7", "3 reset 11", "9:1234."));
 }
 
+TEST(H2Connection, ARequestIsCheckedAtItsHeadersAndATunnelIsRefusedWithAnAnswer) {
+  const THpackFieldList connect{{":method", "CONNECT"}, {":authority", "h:1"}};
+  TScript script;
+  script.Request(1, Open, "/", {{"Capital", "x"}});
+  script.Data(1, End, "not waited for");
+  script.Headers(3, End, connect);
+  script.Headers(5, Open, connect);
+  script.Data(5, Open, "tunnelled");
+  script.Headers(7, End, {{":method", "GET"}, {":scheme", "http"}, {":path", "*"}});
+  script.Request(9, End);
+  EXPECT_THAT(script.Run(),
+              ElementsAre("1 reset 1", "3 headers.", "5 headers.", "5 reset 0", "7 reset 1", "9:."));
+}
+
+TEST(H2Connection, AHeaderBlockBeyondTheLimitIsDecodedAndResetsOnlyItsStream) {
+  TScript script;
+  script.Request(1, End, "/", {{"big", std::string(300, 'x')}});
+  script.Request(3, End, "/", {{"big", std::string(300, 'x')}});  // Now in the table, and so short.
+  EXPECT_THAT(script.Run({.MaxContinuationBytes = 200}), ElementsAre("1 reset 11", "3:."));
+}
+
+TEST(H2Connection, HeaderListsOfOpenStreamsAreBoundedInMemory) {
+  TScript script;
+  for (uint32_t id = 1; id <= 5; id += 2) script.Request(id, Open, "/", {{"v", std::string(1'000, 'x')}});
+  script.Data(1, End, "a");
+  script.Request(7, Open, "/", {{"v", std::string(1'000, 'x')}});
+  script.Data(7, End, "b");
+  EXPECT_THAT(script.Run({.MaxHeldHeaderBytes = 5'000}), ElementsAre("5 reset 7", "1:a.", "7:b."));
+}
+
 TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
   TScript script;
   WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 2}});
@@ -153,7 +185,7 @@ TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
   WriteWindowUpdateFrame(script, 1, 3);
   WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 9}});
   script.Request(5, End);
-  EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def."));
+  EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def.", "5:."));
 }
 
 TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
@@ -185,10 +217,10 @@ TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
 }
 
 TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
-  const TH2Limits limits{.MaxServerBufferedBytes = 10};
+  const TH2Limits limits{.MaxServerBufferedBytes = 20'000};
   TScript holding;
   holding.Request(1, Open);
-  holding.Data(1, Open, "12345678");
+  holding.Data(1, Open, std::string(12'000, 'x'));
   TScriptedTransport transport(holding.Sent.Bytes());
   auto held = std::make_unique<TH2Connection>(transport, limits);
   held->Run();
@@ -196,7 +228,7 @@ TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
   const auto script = [] {
     TScript script;
     script.Request(1, Open);
-    script.Data(1, Open, "123");
+    script.Data(1, Open, std::string(9'000, 'x'));
     script.Request(3, Open);
     script.Data(3, End, "12");
     script.Request(5, Open);
@@ -204,7 +236,8 @@ TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
     script.Request(7, End);
     return script;
   };
-  EXPECT_THAT(script().Run(limits), ElementsAre("1 reset 7", "3:12.", "7 reset 7"));
+  // A request that brings no body is not refused for what others hold.
+  EXPECT_THAT(script().Run(limits), ElementsAre("1 reset 7", "3:12.", "7:."));
   held.reset();
   EXPECT_THAT(script().Run(limits), ElementsAre("3:12.", "7:."));
 }
@@ -263,7 +296,7 @@ TEST(H2Connection, FloodsEndTheConnectionEarly) {
       {[](TScript& s, uint32_t id) {
          id == 1 ? WriteHeadersFrame(s, 1, {}, 0) : WriteContinuationFrame(s, 1, TBytes(99), 0);
        },
-       "goaway 9"},
+       "goaway 11"},
       {[](TScript& s, uint32_t id) { s.Request(id, End), WriteRstStreamFrame(s, id, H2_CANCEL); },
        "goaway 11"},
       {[](TScript& s, uint32_t id) { s.Request(id, Open), WriteWindowUpdateFrame(s, id, 0); }, "goaway 11"},

@@ -25,6 +25,11 @@ class TH2Connection {
   std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers, TByteSpan body)>
       OnRequestReady;
 
+  // Called, if set, with the header list of each new request before its body comes. An exception resets the
+  // stream as one of OnRequestReady does. It may answer the request at once, with SendHeaders and
+  // H2_FLAG_END_STREAM; OnRequestReady is then not called.
+  std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers)> OnRequestHeaders;
+
   // Told why this side has reset a stream.
   std::function<void(const EH2StreamError&)> OnStreamError;
 
@@ -40,6 +45,10 @@ class TH2Connection {
   // Returns how many bytes flow control has let through at once. The others are copied, and follow when it
   // does.
   size_t SendData(uint32_t streamId, TByteSpan data, bool endStream);
+
+  // For OnRequestReady: counts bytes that the handler holds for the request, copies of its body or the
+  // response, against the budget of all connections, until OnRequestReady returns.
+  void ChargeHandling(size_t bytes);
 
  private:
   // Counts events in periods of a fixed length.
@@ -76,6 +85,7 @@ class TH2Connection {
 
     // False, and nothing added, if all connections together would then hold more than `mostByAll`.
     bool TryAdd(size_t bytes, size_t mostByAll);
+    void Add(size_t bytes);
     void Release(size_t bytes);
 
    private:
@@ -86,6 +96,7 @@ class TH2Connection {
   // A stream that is open or half closed.
   struct TOpenStream {
     THpackFieldList Headers;
+    size_t HeaderBytes = 0;  // What Headers are charged.
     TBytes Body;
     uint32_t Uncredited = 0;  // Received, and not yet made up for by a WINDOW_UPDATE.
     bool RequestEnded = false;
@@ -101,6 +112,7 @@ class TH2Connection {
   bool AwaitFrame();
   void HandleFrame(const TH2FrameHeader& header);
   void HandleHeaders(const TH2FrameHeader& header);
+  size_t ReadHeaderBlock(const TH2FrameHeader& header, TBytes firstFragment);
   void HandleData(const TH2FrameHeader& header);
   void HandlePriority(const TH2FrameHeader& header);
   void HandleRstStream(const TH2FrameHeader& header);
@@ -114,6 +126,7 @@ class TH2Connection {
 
   // The states of streams.
   TOpenStream* Find(uint32_t streamId);
+  TOpenStream& Open(uint32_t streamId, THpackFieldList headers);
   bool IsIdle(uint32_t streamId) const { return streamId % 2 == 0 || streamId > FLastStreamId; }
   bool WasResetHere(uint32_t streamId) const;
   void Close(uint32_t streamId);
@@ -139,7 +152,9 @@ class TH2Connection {
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   TIdRuns FUsedIds;
-  THeldBytes FBodies;    // Of unfinished requests.
+  THeldBytes FHeaders;   // Of open streams, and of the request being handled.
+  THeldBytes FBodies;    // Of unfinished requests, and of the request being handled.
+  THeldBytes FHandling;  // What the handler of a request has copied.
   THeldBytes FBacklogs;  // Of all streams.
   uint32_t FUncredited = 0;
   bool FPeerIsLeaving = false;

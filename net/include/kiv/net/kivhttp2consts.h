@@ -68,6 +68,9 @@ struct TH2Limits {
   uint32_t MaxConcurrentStreams = 100;
   uint32_t MaxContinuationBytes = 64 << 10;  // A header block, as it is sent.
   uint32_t MaxHeaderListSize = 64 << 10;     // Decoded, with 32 bytes added for each field.
+  // The header lists of the open streams together, in the memory they take. Beyond it, new streams are
+  // refused.
+  size_t MaxHeldHeaderBytes = 512 << 10;
   size_t MaxBodySize = 16 << 20;
   size_t MaxBufferedBodyBytes = 64 << 20;  // The unfinished requests together.
   uint32_t MaxResets = 1000;               // By either side, within ResetPeriod.

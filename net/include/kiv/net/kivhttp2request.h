@@ -55,8 +55,15 @@ class TH2Dispatcher {
   void HandleRequestReady(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
                           TByteSpan body) const;
 
-  // Runs the connection with HandleRequestReady as its OnRequestReady.
+  // Runs the connection with HandleRequestReady as its OnRequestReady, but checks each request as soon as its
+  // header list has come. CONNECT, which asks for a tunnel, is answered with 405.
   void Serve(TH2Connection& connection) const;
+
+ private:
+  void CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
+                           const THpackFieldList& headers) const;
+  void Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
+              TByteSpan body) const;
 };
 
 }  // namespace kiv
