@@ -4,6 +4,7 @@
 //   curl --http2-prior-knowledge http://127.0.0.1:PORT/
 
 #include <fmt/core.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -61,6 +62,9 @@ void Serve(kiv::TTcpStream socket) {
       response.Content = request.Method == "POST" ? request.Content : "Hello over HTTP/2\n";
     };
     kiv::TH2Connection connection(socket);
+    connection.WaitForInput = [&socket](int milliseconds) {
+      return kiv::WaitForSocket(socket.Handle(), POLLIN, milliseconds);
+    };
     kiv::TH2Dispatcher(server).Serve(connection);
   } catch (const std::exception& error) {
     fmt::print(stderr, "{}\n", error.what());

@@ -60,7 +60,10 @@ std::string PathInfoOf(std::string_view url) {
 
 }  // namespace
 
-TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body) {
+TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body)
+    : TH2Request(headers, std::string(AsText(body))) {}
+
+TH2Request::TH2Request(const THpackFieldList& headers, std::string body) {
   const bool hasHost = AddJoiningRepeats(headers, Headers);
   for (const THpackField& field : headers) {
     if (!field.Name.starts_with(':')) break;
@@ -72,7 +75,7 @@ TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body) {
   }
   ProtocolVersion = "2.0";
   PathInfo = PathInfoOf(URL);
-  Content = AsText(body);
+  Content = std::move(body);
   InitRequestVars();
 }
 
@@ -96,7 +99,8 @@ void TH2Response::DoSendContent(std::string_view content) {
 void TH2Dispatcher::HandleRequestReady(TH2Connection& connection, uint32_t streamId,
                                        const THpackFieldList& headers, TByteSpan body) const {
   ValidateH2RequestHeaders(headers, streamId);
-  Handle(connection, streamId, headers, body);
+  std::string copy(AsText(body));
+  Handle(connection, streamId, headers, copy);
 }
 
 void TH2Dispatcher::Serve(TH2Connection& connection) const {
@@ -113,9 +117,8 @@ void TH2Dispatcher::CheckRequestHeaders(TH2Connection& connection, uint32_t stre
 }
 
 void TH2Dispatcher::Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
-                           TByteSpan body) const {
-  connection.ChargeHandling(body.size());
-  TH2Request request(headers, body);
+                           std::string& body) const {
+  TH2Request request(headers, std::move(body));
   TH2Response response(request, connection, streamId);
   Server.HandleRequest(request, response);
   if (!response.ContentSent()) {

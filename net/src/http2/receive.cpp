@@ -11,13 +11,14 @@
 #include <kiv/core/scopeexit.h>
 #include <kiv/core/ticks.h>
 
+#include "http2/budget.h"
 #include "http2/bufferedtransport.h"
 #include "http2/fields.h"
 
 namespace kiv {
 namespace {
 
-constexpr uint32_t ReceiveWindow = 1 << 20;
+constexpr uint32_t ReceiveWindow = 1 << 20;  // Of the connection, and of each stream.
 constexpr uint32_t PriorityFrameSize = 5;
 constexpr uint32_t StreamIdBits = 0x7FFFFFFF;
 
@@ -48,13 +49,15 @@ bool IsControlFrame(const TH2FrameHeader& header) {
   }
 }
 
-// What a header list takes in memory, as near as can be told.
+// What a header list takes in memory, as near as can be told: texts longer than a string holds in itself
+// take memory of their own.
 size_t HeldBytesOf(const THpackFieldList& fields) {
-  const auto heap = [](const std::string& text) {
-    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+  static const size_t inPlace = std::string().capacity();
+  const auto heapPart = [](const std::string& text) {
+    return text.capacity() > inPlace ? text.capacity() + 1 : 0;
   };
   size_t bytes = fields.capacity() * sizeof(THpackField);
-  for (const THpackField& field : fields) bytes += heap(field.Name) + heap(field.Value);
+  for (const THpackField& field : fields) bytes += heapPart(field.Name) + heapPart(field.Value);
   return bytes;
 }
 
@@ -67,6 +70,7 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
 }  // namespace
 
 void TH2Connection::Run() {
+  const TSheddable sheddable(*this);
   try {
     if (!FTransport->HasInput()) return;
     FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
@@ -92,7 +96,7 @@ void TH2Connection::ExchangePrefaces() {
   WriteSettingsFrame(*FTransport, {{H2_SETTINGS_MAX_CONCURRENT_STREAMS, FLimits.MaxConcurrentStreams},
                                    {H2_SETTINGS_INITIAL_WINDOW_SIZE, ReceiveWindow},
                                    {H2_SETTINGS_MAX_HEADER_LIST_SIZE, FLimits.MaxHeaderListSize}});
-  WriteWindowUpdateFrame(*FTransport, 0, ReceiveWindow - H2DefaultWindowSize);
+  OfferCredit();
 
   // Byte by byte, so that a short request in another protocol is not left waiting.
   for (const char expected : H2ClientPreface) {
@@ -105,11 +109,20 @@ void TH2Connection::ExchangePrefaces() {
   HandleFrame(header);
 }
 
-// The wait for a frame is the transport's to bound. Once a frame has begun, the rest of it must come by the
-// deadline, or within IdleTimeout if that is later, or a client could hold the connection by sending a byte
-// at a time.
+// With WaitForInput, no wait for a frame outlasts the deadline; without it, the wait is the transport's to
+// bound. Once a frame has begun,
+// the rest of it must come by the deadline, or within IdleTimeout if that is later, or a client could hold
+// the connection by sending a byte at a time.
 bool TH2Connection::AwaitFrame() {
   FTransport->ReadDeadline = 0;
+  if (WaitForInput && !FTransport->HasBufferedInput()) {
+    FTransport->Flush();
+    CheckShed();
+    const int64_t left = std::max<int64_t>(FDeadline - TickMilliseconds(), 0);
+    if (!WaitForInput(static_cast<int>(std::min<int64_t>(left, INT32_MAX)))) {
+      throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
+    }
+  }
   if (!FTransport->HasInput()) return false;
   FTransport->ReadDeadline = std::max(FDeadline, TickMilliseconds() + FLimits.IdleTimeout);
   return true;
@@ -118,6 +131,7 @@ bool TH2Connection::AwaitFrame() {
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
   // A whole request is what the deadline waits for, so it is served however late it comes.
   if (header.FrameType != H2_FRAME_HEADERS || !header.Has(H2_FLAG_END_STREAM)) CheckDeadline();
+  CheckShed();
   CheckSizeAndScope(header);
   if (IsControlFrame(header)) CountControlFrame();
   switch (header.FrameType) {
@@ -214,12 +228,14 @@ TH2Connection::TOpenStream& TH2Connection::Open(uint32_t streamId, THpackFieldLi
     throw EH2StreamError(H2_REFUSED_STREAM, streamId,
                          "header lists of open streams exceed MaxHeldHeaderBytes");
   }
-  // A request is not refused for what other connections hold.
+  // A request is not refused for what other connections hold: the one that holds most goes, if any must.
   FHeaders.Add(cost);
+  ShedIfOverdrawn();
   TOpenStream& stream = FStreams[streamId];
   stream.Headers = std::move(headers);
   stream.HeaderBytes = cost;
   stream.SendWindow = FInitialSendWindow;
+  stream.ReceiveWindow = ReceiveWindow;
   return stream;
 }
 
@@ -228,62 +244,68 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   const TBytes data = ReadDataFrame(*FTransport, header);
   if (IsIdle(id)) FailProtocol("DATA on an idle stream (§5.1)");
   if (data.empty() && !header.Has(H2_FLAG_END_STREAM)) CountControlFrame();
-  if (header.Length > ReceiveWindow - FUncredited)
+  if (header.Length > FReceiveWindow)
     throw EH2FrameError(H2_FLOW_CONTROL_ERROR, "DATA beyond the connection's window (§6.9.1)");
-  Credit(0, FUncredited, header.Length);
+  FReceiveWindow -= header.Length;
+  OfferCredit();
 
   TOpenStream* stream = Find(id);
   if (!stream && WasResetHere(id)) return;
   if (!stream || stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "DATA after the end of the request (§5.1)");
   }
-  if (header.Length > ReceiveWindow - stream->Uncredited)
+  if (header.Length > stream->ReceiveWindow)
     throw EH2StreamError(H2_FLOW_CONTROL_ERROR, id, "DATA beyond the stream's window (§6.9.1)");
+  stream->ReceiveWindow -= header.Length;
   if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
-  // What is charged is the memory that the body takes, which grows by doubling.
-  TBytes& body = stream->Body;
-  const size_t growth = body.size() + data.size() > body.capacity()
-                            ? std::max(body.size() + data.size(), 2 * body.capacity()) - body.capacity()
-                            : 0;
-  if (FBodies.Held() + growth > FLimits.MaxBufferedBodyBytes) {
+  // Of the room that the body makes for more, only what is written to takes memory.
+  if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
-  if (!FBodies.TryAdd(growth, FLimits.MaxServerBufferedBytes)) {
+  if (!FBodies.TryAdd(data.size(), FLimits.MaxServerBufferedBytes)) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together exceed MaxServerBufferedBytes");
   }
-  body.reserve(body.capacity() + growth);
-  Append(body, data);
+  stream->Body.append(AsText(data));
   Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
-  Credit(id, stream->Uncredited, header.Length);
+  CreditStream(id, *stream);
 }
 
-void TH2Connection::Credit(uint32_t streamId, uint32_t& uncredited, uint32_t received) {
-  uncredited += received;
-  if (uncredited >= ReceiveWindow / 2)
-    WriteWindowUpdateFrame(*FTransport, streamId, std::exchange(uncredited, 0));
+// Each window is filled up again once half of it is used.
+void TH2Connection::OfferCredit() {
+  if (FReceiveWindow > ReceiveWindow / 2) return;
+  WriteWindowUpdateFrame(*FTransport, 0, static_cast<uint32_t>(ReceiveWindow - FReceiveWindow));
+  FReceiveWindow = ReceiveWindow;
+}
+
+void TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
+  if (stream.ReceiveWindow > ReceiveWindow / 2) return;
+  WriteWindowUpdateFrame(*FTransport, streamId, static_cast<uint32_t>(ReceiveWindow - stream.ReceiveWindow));
+  stream.ReceiveWindow = ReceiveWindow;
 }
 
 void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
-  // The response may close the stream while the handler still reads these, so they stay charged until it has
-  // returned.
+  // The response may close the stream while the handler still reads these, and the handler may take the body,
+  // so they stay charged until it has returned.
   const THpackFieldList headers = std::move(stream.Headers);
-  const TBytes body = std::exchange(stream.Body, {});
+  std::string body = std::exchange(stream.Body, {});
   const size_t headerBytes = std::exchange(stream.HeaderBytes, 0);
+  const size_t bodyBytes = body.size();
   const TScopeExit release([&] {
     FHeaders.Release(headerBytes);
-    FBodies.Release(body.capacity());
+    FBodies.Release(bodyBytes);
     FHandling.Release(FHandling.Held());
   });
   stream.RequestEnded = true;
-  if (!ContentLengthIs(headers, body.size())) {
+  if (!ContentLengthIs(headers, bodyBytes)) {
     throw EH2StreamError(H2_PROTOCOL_ERROR, streamId, "content-length differs from the body (§8.1.1)");
   }
   try {
     OnRequestReady(*this, streamId, headers, body);
-    Progress();
+    // A response that waits for a window is progress once it has gone out.
+    if (const TOpenStream* open = Find(streamId); !open || open->Backlog.empty()) Progress();
   } catch (const EH2StreamError&) {
     throw;
   } catch (const std::exception& error) {

@@ -133,15 +133,17 @@ TEST(H2Connection, LimitsResetStreamsAndKeepCompressionInStep) {
   script.Request(5, Open);
   script.Request(7, Open);
   script.Data(7, End, "on its way");
-  script.Data(3, Open, "1234");
-  script.Data(5, Open, "123");
+  const std::string body(40, 'b');
+  script.Data(3, Open, body);
+  script.Data(5, Open, body.substr(10));
   script.Data(3, Open, "5");
   script.Request(9, Open);
-  script.Data(9, End, "1234");
-  EXPECT_THAT(
-      script.Run(
-          {.MaxConcurrentStreams = 2, .MaxHeaderListSize = 200, .MaxBodySize = 4, .MaxBufferedBodyBytes = 6}),
-      ElementsAre("1 reset 11", "7 reset 7", "5 reset 7", "3 reset 11", "9:1234."));
+  script.Data(9, End, body);
+  EXPECT_THAT(script.Run({.MaxConcurrentStreams = 2,
+                          .MaxHeaderListSize = 200,
+                          .MaxBodySize = 40,
+                          .MaxBufferedBodyBytes = 60}),
+              ElementsAre("1 reset 11", "7 reset 7", "5 reset 7", "3 reset 11", "9:" + body + "."));
 }
 
 TEST(H2Connection, ARequestIsCheckedAtItsHeadersAndATunnelIsRefusedWithAnAnswer) {
@@ -188,18 +190,21 @@ TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
   EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def.", "5:."));
 }
 
-TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
+TEST(H2Connection, ResponsesWaitForAWindowWithinTheBudgetOfAllConnections) {
+  const std::string small(2'000, 's'), large(6'000, 'l');
   TScript script;
   WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 0}});
-  for (const auto& [id, body] : {std::pair{1, "abcd"}, {3, "efgh"}, {5, "ijk"}}) {
+  for (const auto& [id, body] : {std::pair{1, &small}, {3, &large}}) {
     script.Request(id, Open);
-    script.Data(id, End, body);
+    script.Data(id, End, *body);
   }
-  WriteWindowUpdateFrame(script, 1, 4);
-  script.Request(7, Open);
-  script.Data(7, End, "lmn");
-  WriteWindowUpdateFrame(script, 7, 9);
-  EXPECT_THAT(script.Run({.MaxQueuedResponseBytes = 10}), ElementsAre("5 reset 11", "1:abcd.", "7:lmn."));
+  WriteWindowUpdateFrame(script, 1, 2'000);
+  script.Request(5, Open);
+  script.Data(5, End, small);
+  WriteWindowUpdateFrame(script, 5, 2'000);
+  // Each handler holds the body and the response while it runs.
+  EXPECT_THAT(script.Run({.MaxServerBufferedBytes = 12'000}),
+              ElementsAre("3 reset 11", "1:" + small + ".", "5:" + small + "."));
 }
 
 TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
@@ -216,30 +221,20 @@ TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
   EXPECT_EQ(frames.back(), Format("%d:abc.", 2 * Streams - 1));
 }
 
-TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
-  const TH2Limits limits{.MaxServerBufferedBytes = 20'000};
+TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequest) {
+  const TH2Limits limits{.MaxServerBufferedBytes = 1 << 20};
   TScript holding;
   holding.Request(1, Open);
   holding.Data(1, Open, std::string(12'000, 'x'));
   TScriptedTransport transport(holding.Sent.Bytes());
-  auto held = std::make_unique<TH2Connection>(transport, limits);
-  held->Run();
+  TH2Connection held(transport, limits);
+  held.Run();
 
-  const auto script = [] {
-    TScript script;
-    script.Request(1, Open);
-    script.Data(1, Open, std::string(9'000, 'x'));
-    script.Request(3, Open);
-    script.Data(3, End, "12");
-    script.Request(5, Open);
-    script.Data(5, Open, "12");
-    script.Request(7, End);
-    return script;
-  };
-  // A request that brings no body is not refused for what others hold.
-  EXPECT_THAT(script().Run(limits), ElementsAre("1 reset 7", "3:12.", "7:."));
-  held.reset();
-  EXPECT_THAT(script().Run(limits), ElementsAre("3:12.", "7:."));
+  TScript script;
+  script.Request(1, Open);
+  script.Data(1, End, "123");
+  script.Request(3, End);
+  EXPECT_THAT(script.Run(limits), ElementsAre("1:123.", "3:."));
 }
 
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {

@@ -75,8 +75,6 @@ struct TH2Limits {
   size_t MaxBufferedBodyBytes = 64 << 20;  // The unfinished requests together.
   uint32_t MaxResets = 1000;               // By either side, within ResetPeriod.
   int64_t ResetPeriod = 10'000;            // Milliseconds.
-  // Responses that wait for a window, together: streams whose response goes beyond are reset.
-  size_t MaxQueuedResponseBytes = 16 << 20;
   // Unfinished bodies and responses that wait for a window, of all connections in the process together. Once
   // they reach it, new streams are refused.
   size_t MaxServerBufferedBytes = 512 << 20;

@@ -24,6 +24,7 @@ class TH2Request : public TKivHTTPRequest {
   // Takes a validated list. Repeated fields are joined: cookies with "; " and others with ", ". The path "/"
   // gives an empty PathInfo.
   TH2Request(const THpackFieldList& headers, TByteSpan body);
+  TH2Request(const THpackFieldList& headers, std::string body);
 };
 
 // Leaves out the fields that belong to HTTP/1.1 connections, and the content if it answers HEAD. A field with
@@ -63,7 +64,7 @@ class TH2Dispatcher {
   void CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
                            const THpackFieldList& headers) const;
   void Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
-              TByteSpan body) const;
+              std::string& body) const;
 };
 
 }  // namespace kiv
