@@ -282,6 +282,27 @@ TEST(H2Connection, PingsAndSlowReadersDoNotHoldAConnection) {
   }
 }
 
+TEST(H2Connection, AWaitForInputEndsAtTheDeadline) {
+  using namespace std::chrono;
+  TScript script;
+  script.Request(1, End);
+  TScriptedTransport transport(script.Sent.Bytes());
+  TH2Connection connection(transport, {.FirstRequestTimeout = 50, .IdleTimeout = 50});
+  int longestWait = 0;
+  connection.WaitForInput = [&](int milliseconds) {
+    longestWait = std::max(longestWait, milliseconds);
+    if (transport.Input.Remaining() > 0) return true;
+    std::this_thread::sleep_for(milliseconds * 1ms);
+    return false;
+  };
+  TKivCustomHTTPServer server;
+  const auto start = steady_clock::now();
+  EXPECT_THROW(TH2Dispatcher(server).Serve(connection), EH2FrameError);
+  EXPECT_LT(steady_clock::now() - start, 1s);
+  EXPECT_LE(longestWait, 50);
+  EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), "goaway 0");
+}
+
 TEST(H2Connection, FloodsEndTheConnectionEarly) {
   const std::pair<void (*)(TScript&, uint32_t), const char*> floods[] = {
       {[](TScript& s, uint32_t id) {
