@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t ReceiveWindow = 1 << 20;  // Of the connection, and of each stream.
 constexpr uint32_t PriorityFrameSize = 5;
 constexpr uint32_t StreamIdBits = 0x7FFFFFFF;
+constexpr int64_t ShedCheckPeriod = 1'000;  // Milliseconds.
 
 [[noreturn]] void FailProtocol(const char* message) { throw EH2FrameError(H2_PROTOCOL_ERROR, message); }
 
@@ -117,10 +118,12 @@ bool TH2Connection::AwaitFrame() {
   FTransport->ReadDeadline = 0;
   if (WaitForInput && !FTransport->HasBufferedInput()) {
     FTransport->Flush();
-    CheckShed();
-    const int64_t left = std::max<int64_t>(FDeadline - TickMilliseconds(), 0);
-    if (!WaitForInput(static_cast<int>(std::min<int64_t>(left, INT32_MAX)))) {
-      throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
+    // In slices, so that a connection that others have shed goes soon.
+    for (bool hasInput = false; !hasInput;) {
+      CheckShed();
+      const int64_t left = FDeadline - TickMilliseconds();
+      if (left < 0) throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
+      hasInput = WaitForInput(static_cast<int>(std::min<int64_t>(left, ShedCheckPeriod)));
     }
   }
   if (!FTransport->HasInput()) return false;
