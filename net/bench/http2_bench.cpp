@@ -68,7 +68,7 @@ struct TFieldShape {
 };
 
 // Fresh fields of about 8 KB together.
-TFieldShape FreshFields(int count) { return {count, 8000 / count - 12}; }
+TFieldShape FreshFields(int count) { return {count, static_cast<size_t>(8000 / count - 12)}; }
 
 // Sends requests 100 at a time, each with fields of the shape, and waits for the answers.
 class TChurnClient {
