@@ -109,11 +109,13 @@ void TH2Dispatcher::Serve(TH2Connection& connection) const {
   connection.Run();
 }
 
-// A tunnel is not what this server makes, but a well-formed request for one is answered all the same.
+// A tunnel is not what this server makes, but a well-formed request for one is answered all the same: with
+// 501, as for any method that is not implemented (RFC 9110, section 9.1). A 405 would have to list the
+// methods that are allowed, which only the handler knows.
 void TH2Dispatcher::CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
                                         const THpackFieldList& headers) const {
   if (!IsConnectRequest(headers, streamId)) return ValidateH2RequestHeaders(headers, streamId);
-  connection.SendHeaders(streamId, {{":status", "405"}}, H2_FLAG_END_STREAM);
+  connection.SendHeaders(streamId, {{":status", "501"}}, H2_FLAG_END_STREAM);
 }
 
 void TH2Dispatcher::Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,

@@ -182,7 +182,7 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   FLastStreamId = std::max(FLastStreamId, id);
   if (dependency == id && header.Has(H2_FLAG_PRIORITY))
     throw EH2StreamError(H2_PROTOCOL_ERROR, id, "stream depends on itself (§5.3.1)");
-  if (blockSize > FLimits.MaxContinuationBytes)
+  if (FLimits.MaxContinuationBytes != 0 && blockSize > FLimits.MaxContinuationBytes)
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header block exceeds MaxContinuationBytes");
   if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
 

@@ -69,14 +69,17 @@ struct TScript : TStream {
 
   static std::vector<std::string> Describe(TViewStream output) {
     std::vector<std::string> frames;
+    THpackDecoder decoder;
     while (output.Remaining() > 0) {
       const TH2FrameHeader header = ReadFrameHeader(output);
       const TBytes payload = output.ReadBytes(header.Length);
       if (header.FrameType == H2_FRAME_DATA) {
         frames.push_back(Format("%d:%s%s", header.StreamId, AsText(payload), header.Has(End) ? "." : ""));
       }
-      if (header.FrameType == H2_FRAME_HEADERS && header.Has(End))
-        frames.push_back(Format("%d headers.", header.StreamId));
+      if (header.FrameType == H2_FRAME_HEADERS) {
+        const std::optional<THpackFieldList> fields = decoder.Decode(payload, 1 << 16);
+        if (header.Has(End)) frames.push_back(Format("%d %s.", header.StreamId, fields->at(0).Value));
+      }
       if (header.FrameType == H2_FRAME_RST_STREAM)
         frames.push_back(Format("%d reset %d", header.StreamId, +payload[3]));
       if (header.FrameType == H2_FRAME_GOAWAY) frames.push_back(Format("goaway %d", +payload[7]));
@@ -156,8 +159,7 @@ TEST(H2Connection, ARequestIsCheckedAtItsHeadersAndATunnelIsRefusedWithAnAnswer)
   script.Data(5, Open, "tunnelled");
   script.Headers(7, End, {{":method", "GET"}, {":scheme", "http"}, {":path", "*"}});
   script.Request(9, End);
-  EXPECT_THAT(script.Run(),
-              ElementsAre("1 reset 1", "3 headers.", "5 headers.", "5 reset 0", "7 reset 1", "9:."));
+  EXPECT_THAT(script.Run(), ElementsAre("1 reset 1", "3 501.", "5 501.", "5 reset 0", "7 reset 1", "9:."));
 }
 
 TEST(H2Connection, AHeaderBlockBeyondTheLimitIsDecodedAndResetsOnlyItsStream) {

@@ -57,7 +57,8 @@ class TH2Dispatcher {
                           TByteSpan body) const;
 
   // Runs the connection with HandleRequestReady as its OnRequestReady, but checks each request as soon as its
-  // header list has come. CONNECT, which asks for a tunnel, is answered with 405.
+  // header list has come. CONNECT, which asks for a tunnel, is answered with
+  // 501 Not Implemented.
   void Serve(TH2Connection& connection) const;
 
  private:
