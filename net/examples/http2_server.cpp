@@ -4,6 +4,9 @@
 //   curl --http2-prior-knowledge http://127.0.0.1:PORT/
 
 #include <fmt/core.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,6 +40,16 @@ void AllowDescriptors() {
     limit.rlim_cur = std::min(Needed, limit.rlim_max);
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+}
+
+// Bodies and responses are large buffers, freed on many threads. Left to itself, glibc soon serves buffers of
+// that size from its arenas and keeps them after they are freed, so that the process grows to about twice
+// what MaxServerBufferedBytes counts; with a fixed threshold, it maps each one apart and gives it back when
+// freed.
+void ReturnLargeBuffers() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
 }
 
 // Closing a socket with input unread makes the system send a reset, which can overtake the GOAWAY that the
@@ -79,6 +92,7 @@ int main(int argc, char** argv) try {
   if (argc != 2 || !kiv::TryParseInt(argv[1], port)) throw std::runtime_error("Usage: http2_server PORT");
 
   AllowDescriptors();
+  ReturnLargeBuffers();
   kiv::TTcpServer listener("127.0.0.1", port);
   fmt::print("Listening on port {}\n", listener.Port());
   std::fflush(stdout);
