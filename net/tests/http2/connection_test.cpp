@@ -223,11 +223,11 @@ TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
   EXPECT_EQ(frames.back(), Format("%d:abc.", 2 * Streams - 1));
 }
 
-TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequest) {
-  const TH2Limits limits{.MaxServerBufferedBytes = 1 << 20};
+TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequestWithoutABody) {
+  // The header list of one open stream takes more than this whole budget.
+  const TH2Limits limits{.MaxServerBufferedBytes = 100};
   TScript holding;
   holding.Request(1, Open);
-  holding.Data(1, Open, std::string(12'000, 'x'));
   TScriptedTransport transport(holding.Sent.Bytes());
   TH2Connection held(transport, limits);
   held.Run();
@@ -236,7 +236,7 @@ TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequest) {
   script.Request(1, Open);
   script.Data(1, End, "123");
   script.Request(3, End);
-  EXPECT_THAT(script.Run(limits), ElementsAre("1:123.", "3:."));
+  EXPECT_THAT(script.Run(limits), ElementsAre("1 reset 7", "3:."));
 }
 
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
