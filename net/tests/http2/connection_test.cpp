@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include <kiv/core/encoding.h>
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
@@ -237,6 +240,34 @@ TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequestWithoutABody) {
   script.Data(1, End, "123");
   script.Request(3, End);
   EXPECT_THAT(script.Run(limits), ElementsAre("1 reset 7", "3:."));
+}
+
+TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
+  using namespace std::chrono;
+  const TH2Limits limits{.MaxServerBufferedBytes = 10'000, .FirstRequestTimeout = 5'000};
+  const THpackFieldList large{{"v", std::string(2'000, 'x')}};
+  TScript holding;
+  for (uint32_t id = 1; id <= 5; id += 2) holding.Request(id, Open, "/", large);
+  TScriptedTransport transport(holding.Sent.Bytes());
+  TH2Connection held(transport, limits);
+  std::atomic<bool> waiting = false;
+  held.WaitForInput = [&](int) {
+    if (transport.Input.Remaining() > 0) return true;
+    waiting = true;
+    std::this_thread::sleep_for(5ms);
+    return false;
+  };
+  std::thread heldThread([&] { EXPECT_THROW(held.Run(), EH2FrameError); });
+  while (!waiting) std::this_thread::sleep_for(1ms);
+
+  // Below the budget and a quarter, the three lists that it holds shed nothing; two more go beyond.
+  TScript script;
+  for (uint32_t id = 1; id <= 3; id += 2) script.Request(id, Open, "/", large);
+  const auto start = steady_clock::now();
+  EXPECT_THAT(script.Run(limits), ElementsAre());
+  heldThread.join();
+  EXPECT_LT(steady_clock::now() - start, 2s);
+  EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), "goaway 11");
 }
 
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
