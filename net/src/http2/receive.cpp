@@ -171,6 +171,10 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   uint32_t dependency = 0;
   const size_t blockSize = ReadHeaderBlock(header, ReadHeadersFrame(*FTransport, header, &dependency));
   std::optional<THpackFieldList> fields = FDecoder.Finish();
+  // Decoding a block beyond the limit costs as much as that many blocks within it, each refused with a reset,
+  // and counts as those resets: else such blocks would let a client keep the server decoding without end.
+  const bool isOversized = FLimits.MaxContinuationBytes != 0 && blockSize > FLimits.MaxContinuationBytes;
+  if (isOversized) CountReset(blockSize / FLimits.MaxContinuationBytes);
 
   TOpenStream* stream = Find(id);
   if (!stream && !IsIdle(id)) {
@@ -182,7 +186,7 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   FLastStreamId = std::max(FLastStreamId, id);
   if (dependency == id && header.Has(H2_FLAG_PRIORITY))
     throw EH2StreamError(H2_PROTOCOL_ERROR, id, "stream depends on itself (§5.3.1)");
-  if (FLimits.MaxContinuationBytes != 0 && blockSize > FLimits.MaxContinuationBytes)
+  if (isOversized)
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header block exceeds MaxContinuationBytes");
   if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
 

@@ -72,8 +72,8 @@ void TH2Connection::TIdRuns::Add(uint32_t id) {
   if (FRuns.size() > MaxRuns) FRuns.pop_front();
 }
 
-void TH2Connection::CountReset() {
-  FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets");
+void TH2Connection::CountReset(size_t count) {
+  FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets", count);
 }
 
 void TH2Connection::CountControlFrames(size_t count) {

@@ -170,6 +170,11 @@ TEST(H2Connection, AHeaderBlockBeyondTheLimitIsDecodedAndResetsOnlyItsStream) {
   script.Request(1, End, "/", {{"big", std::string(300, 'x')}});
   script.Request(3, End, "/", {{"big", std::string(300, 'x')}});  // Now in the table, and so short.
   EXPECT_THAT(script.Run({.MaxContinuationBytes = 200}), ElementsAre("1 reset 11", "3:."));
+
+  // Each limit's worth of a block counts as a reset, as it costs as much to decode.
+  TScript huge;
+  huge.Request(1, End, "/", {{"big", std::string(3'000, 'x')}});
+  EXPECT_THAT(huge.Run({.MaxContinuationBytes = 200, .MaxResets = 5}), ElementsAre("goaway 11"));
 }
 
 TEST(H2Connection, HeaderListsOfOpenStreamsAreBoundedInMemory) {

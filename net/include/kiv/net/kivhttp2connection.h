@@ -139,7 +139,7 @@ class TH2Connection {
   bool WasResetHere(uint32_t streamId) const;
   void Close(uint32_t streamId);
   void Reset(const EH2StreamError& error);
-  void CountReset();
+  void CountReset(size_t count = 1);
   void CountControlFrames(size_t count);
   void Progress();
   void Moved(size_t dataBytes);
