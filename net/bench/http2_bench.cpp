@@ -1,5 +1,5 @@
 // h2load asks for a short text over one connection, 100 streams at a time. Then a client of our own sends
-// header blocks of fields that were never sent before, and the server's processor time is measured.
+// header blocks of several shapes, and the server's processor time is measured.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -59,11 +59,22 @@ void PeerServer(benchmark::State& state) {
   Load(state, PeerCommand(folder));
 }
 
-// Sends requests 100 at a time, each with `fields` fields of about 8 KB together, all new and so added to
-// the compression tables, and waits for the answers.
+// The fields of each request beside the pseudo-headers.
+struct TFieldShape {
+  int Count = 0;
+  size_t ValueSize = 0;
+  bool Fresh = true;       // New names and values in each request, else the same in all.
+  bool Sensitive = false;  // Never put into a compression table.
+};
+
+// Fresh fields of about 8 KB together.
+TFieldShape FreshFields(int count) { return {count, static_cast<size_t>(8000 / count - 12)}; }
+
+// Sends requests 100 at a time, each with fields of the shape, and waits for the answers.
 class TChurnClient {
  public:
-  TChurnClient(uint16_t port, int fields) : FSocket(TTcpStream::Connect(Loopback, port)), FFields(fields) {
+  TChurnClient(uint16_t port, TFieldShape shape)
+      : FSocket(TTcpStream::Connect(Loopback, port)), FShape(shape) {
     FSocket.IOTimeout = 10'000;
     FSocket.WriteText(H2ClientPreface);
     WriteSettingsFrame(FSocket, {});
@@ -84,17 +95,15 @@ class TChurnClient {
 
  private:
   static constexpr int Batch = 100;
-  static constexpr size_t BlockSize = 8000;
 
   THpackFieldList NextRequest() {
     THpackFieldList fields{
         {":method", "GET"}, {":scheme", "http"}, {":authority", Loopback}, {":path", "/hello.txt"}};
-    const size_t valueSize = BlockSize / FFields - 12;
-    for (int field = 0; field < FFields; ++field) {
-      const uint64_t serial = FSerial++;
+    for (int field = 0; field < FShape.Count; ++field) {
+      const uint64_t serial = FShape.Fresh ? FSerial++ : field;
       std::string value = Format("%x", serial * 0x9E3779B97F4A7C15ull);
-      value.resize(valueSize, static_cast<char>('a' + serial % 26));
-      fields.push_back({Format("x-%x", serial), std::move(value)});
+      value.resize(FShape.ValueSize, static_cast<char>('a' + serial % 26));
+      fields.push_back({Format("x-%x", serial), std::move(value), FShape.Sensitive});
     }
     return fields;
   }
@@ -136,7 +145,7 @@ class TChurnClient {
   TTcpStream FSocket;
   TInput FInput{FSocket};
   THpackEncoder FEncoder;
-  int FFields;
+  TFieldShape FShape;
   uint32_t FNextStreamId = 1;
   uint64_t FSerial = 0;
 };
@@ -149,7 +158,7 @@ double ChildrenSeconds() {
 }
 
 // Each iteration starts a server, which is ended and waited for so that its processor time can be read.
-void Churn(benchmark::State& state, test::TCommand command, int fields) {
+void Churn(benchmark::State& state, test::TCommand command, TFieldShape shape) {
   constexpr int Requests = 10'000;
   for (auto _ : state) {
     const uint16_t port = TTcpServer(Loopback, 0).Port();
@@ -159,7 +168,7 @@ void Churn(benchmark::State& state, test::TCommand command, int fields) {
     WaitUntilListening(port);
     const double before = ChildrenSeconds();
     {
-      TChurnClient client(port, fields);
+      TChurnClient client(port, shape);
       client.Send(Requests);
     }
     kill(server.Id(), SIGTERM);
@@ -169,14 +178,19 @@ void Churn(benchmark::State& state, test::TCommand command, int fields) {
   state.SetItemsProcessed(state.iterations() * Requests);
 }
 
-void KivChurn(benchmark::State& state) {
-  Churn(state, {test::ProgramPath("http2_server")}, static_cast<int>(state.range(0)));
+void KivChurn(benchmark::State& state, TFieldShape shape) {
+  Churn(state, {test::ProgramPath("http2_server")}, shape);
 }
 
-void PeerChurn(benchmark::State& state) {
+void PeerChurn(benchmark::State& state, TFieldShape shape) {
   const test::TTempFolder folder;
-  Churn(state, PeerCommand(folder), static_cast<int>(state.range(0)));
+  Churn(state, PeerCommand(folder), shape);
 }
+
+// A typical request's fields, indexed after the first; fields that are never indexed; many small fresh ones.
+const TFieldShape IndexedFields{40, 24, false};
+const TFieldShape NeverIndexedFields{400, 8, true, true};
+const TFieldShape SmallFreshFields{1000, 2};
 
 void Configure(benchmark::internal::Benchmark* job) {
   job->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -189,10 +203,34 @@ void ConfigureChurn(benchmark::internal::Benchmark* job) {
   job->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
 
-BENCHMARK(KivChurn)->Name("Http2HeaderChurn100/kiv")->Arg(100)->Apply(ConfigureChurn);
-BENCHMARK(PeerChurn)->Name("Http2HeaderChurn100/nghttpd")->Arg(100)->Apply(ConfigureChurn);
-BENCHMARK(KivChurn)->Name("Http2HeaderChurn400/kiv")->Arg(400)->Apply(ConfigureChurn);
-BENCHMARK(PeerChurn)->Name("Http2HeaderChurn400/nghttpd")->Arg(400)->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(KivChurn, Fresh100, FreshFields(100))
+    ->Name("Http2HeaderChurn100/kiv")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(PeerChurn, Fresh100, FreshFields(100))
+    ->Name("Http2HeaderChurn100/nghttpd")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(KivChurn, Fresh400, FreshFields(400))
+    ->Name("Http2HeaderChurn400/kiv")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(PeerChurn, Fresh400, FreshFields(400))
+    ->Name("Http2HeaderChurn400/nghttpd")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(KivChurn, Indexed, IndexedFields)->Name("Http2HeadersIndexed40/kiv")->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(PeerChurn, Indexed, IndexedFields)
+    ->Name("Http2HeadersIndexed40/nghttpd")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(KivChurn, NeverIndexed, NeverIndexedFields)
+    ->Name("Http2HeadersNeverIndexed400/kiv")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(PeerChurn, NeverIndexed, NeverIndexedFields)
+    ->Name("Http2HeadersNeverIndexed400/nghttpd")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(KivChurn, SmallFresh, SmallFreshFields)
+    ->Name("Http2HeadersSmallFresh1000/kiv")
+    ->Apply(ConfigureChurn);
+BENCHMARK_CAPTURE(PeerChurn, SmallFresh, SmallFreshFields)
+    ->Name("Http2HeadersSmallFresh1000/nghttpd")
+    ->Apply(ConfigureChurn);
 
 // At least half of the peer's requests per second; and for fresh header fields, the server's processor time
 // within a fifth of the peer's.
@@ -200,6 +238,12 @@ BENCHMARK(PeerChurn)->Name("Http2HeaderChurn400/nghttpd")->Arg(400)->Apply(Confi
     {"HTTP/2 requests on one connection", "Http2Requests/kiv", "Http2Requests/nghttpd", 2},
     {"HTTP/2 server time, 100 fresh fields", "Http2HeaderChurn100/kiv", "Http2HeaderChurn100/nghttpd", 1.2},
     {"HTTP/2 server time, 400 fresh fields", "Http2HeaderChurn400/kiv", "Http2HeaderChurn400/nghttpd", 1.2},
+    {"HTTP/2 server time, 40 indexed fields", "Http2HeadersIndexed40/kiv", "Http2HeadersIndexed40/nghttpd",
+     1.2},
+    {"HTTP/2 server time, 400 never-indexed fields", "Http2HeadersNeverIndexed400/kiv",
+     "Http2HeadersNeverIndexed400/nghttpd", 1.2},
+    {"HTTP/2 server time, 1,000 small fresh fields", "Http2HeadersSmallFresh1000/kiv",
+     "Http2HeadersSmallFresh1000/nghttpd", 1.2},
 });
 
 }  // namespace

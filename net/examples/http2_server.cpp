@@ -4,6 +4,10 @@
 //   curl --http2-prior-knowledge http://127.0.0.1:PORT/
 
 #include <fmt/core.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -38,6 +42,16 @@ void AllowDescriptors() {
   }
 }
 
+// Bodies and responses are large buffers, freed on many threads. Left to itself, glibc soon serves buffers of
+// that size from its arenas and keeps them after they are freed, so that the process grows to about twice
+// what MaxServerBufferedBytes counts; with a fixed threshold, it maps each one apart and gives it back when
+// freed.
+void ReturnLargeBuffers() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
+}
+
 // Closing a socket with input unread makes the system send a reset, which can overtake the GOAWAY that the
 // client has not read yet. So the client is told that no more comes, and what it still sends is read for a
 // while.
@@ -61,6 +75,9 @@ void Serve(kiv::TTcpStream socket) {
       response.Content = request.Method == "POST" ? request.Content : "Hello over HTTP/2\n";
     };
     kiv::TH2Connection connection(socket);
+    connection.WaitForInput = [&socket](int milliseconds) {
+      return kiv::WaitForSocket(socket.Handle(), POLLIN, milliseconds);
+    };
     kiv::TH2Dispatcher(server).Serve(connection);
   } catch (const std::exception& error) {
     fmt::print(stderr, "{}\n", error.what());
@@ -75,6 +92,7 @@ int main(int argc, char** argv) try {
   if (argc != 2 || !kiv::TryParseInt(argv[1], port)) throw std::runtime_error("Usage: http2_server PORT");
 
   AllowDescriptors();
+  ReturnLargeBuffers();
   kiv::TTcpServer listener("127.0.0.1", port);
   fmt::print("Listening on port {}\n", listener.Port());
   std::fflush(stdout);

@@ -19,6 +19,9 @@ class TBufferedTransport final : public TStream {
   // Waits for input. False at its end.
   bool HasInput();
 
+  // Whether input has come that has not been read, without waiting.
+  bool HasBufferedInput() const { return !FUnread.empty(); }
+
   // The tick after which the transport is not read again: a read that would wait raises EH2FrameError with
   // NO_ERROR. 0 for none.
   int64_t ReadDeadline = 0;

@@ -64,16 +64,28 @@ class TRequestValidator {
     if (!FPath) Fail("missing :path (§8.3.1)");
     if (*FScheme != "http" && *FScheme != "https") Fail("bad :scheme (§8.3.1): ", *FScheme);
     if (FPath->empty()) Fail("empty :path (§8.3.1)");
-    if (!FPath->starts_with('/') && *FPath != "*")
+    // The asterisk form is for OPTIONS alone (RFC 9110, section 7.1).
+    if (!FPath->starts_with('/') && (*FPath != "*" || *FMethod != "OPTIONS"))
       Fail("malformed :path, not origin-form (§8.3.1): ", *FPath);
+    CheckAuthority();
+  }
+
+  void FinishConnect() const {
+    if (!FAuthority) Fail("missing :authority in CONNECT (§8.5)");
+    if (FScheme) Fail("CONNECT with :scheme (§8.5)");
+    if (FPath) Fail("CONNECT with :path (§8.5)");
+    CheckAuthority();
+  }
+
+ private:
+  using TValue = std::optional<std::string_view>;
+
+  void CheckAuthority() const {
     if (FAuthority && Contains(*FAuthority, '@')) {
       // What stands before the "@" may be a password.
       Fail("malformed :authority, userinfo present (§8.3.1): ", FAuthority->substr(FAuthority->rfind('@')));
     }
   }
-
- private:
-  using TValue = std::optional<std::string_view>;
 
   [[noreturn]] void Fail(std::string_view message, std::string_view detail = {}) const {
     throw EH2StreamError(H2_PROTOCOL_ERROR, FStreamId, Concat(message, detail));
@@ -142,6 +154,15 @@ void CheckFieldCharacters(const THpackField& field, TH2ErrorCode code, uint32_t 
 void ValidateH2Trailers(const THpackFieldList& trailers, uint32_t streamId) {
   TRequestValidator validator(streamId);
   for (const THpackField& field : trailers) validator.TakeTrailer(field);
+}
+
+bool IsConnectRequest(const THpackFieldList& headers, uint32_t streamId) {
+  const auto method = std::ranges::find(headers, ":method", &THpackField::Name);
+  if (method == headers.end() || method->Value != "CONNECT") return false;
+  TRequestValidator validator(streamId);
+  for (const THpackField& field : headers) validator.Take(field);
+  validator.FinishConnect();
+  return true;
 }
 
 void ValidateH2RequestHeaders(const THpackFieldList& headers, uint32_t streamId) {

@@ -70,22 +70,45 @@ THpackDecoder::~THpackDecoder() = default;
 THpackDecoder::THpackDecoder(THpackDecoder&&) noexcept = default;
 
 std::optional<THpackFieldList> THpackDecoder::Decode(TByteSpan block, size_t maxListSize) {
-  THpackFieldList fields;
-  fields.reserve(FLastFieldCount);
-  size_t size = 0;
-  for (int state = 0; !(state & NGHTTP2_HD_INFLATE_FINAL);) {
+  Begin(maxListSize);
+  Feed(block, true);
+  return Finish();
+}
+
+void THpackDecoder::Begin(size_t maxListSize) {
+  FFields = {};
+  FFields.reserve(FLastFieldCount);
+  FListSize = 0;
+  FMaxListSize = maxListSize;
+}
+
+void THpackDecoder::Feed(TByteSpan piece, bool last) {
+  for (;;) {
     nghttp2_nv field;
-    block = block.subspan(
-        Checked(nghttp2_hd_inflate_hd2(FInflater.get(), &field, &state, block.data(), block.size(), 1)));
+    int state = 0;
+    const size_t used =
+        Checked(nghttp2_hd_inflate_hd2(FInflater.get(), &field, &state, piece.data(), piece.size(), last));
+    piece = piece.subspan(used);
     if (state & NGHTTP2_HD_INFLATE_EMIT) {
-      size += field.namelen + field.valuelen + FieldOverhead;
-      if (size <= maxListSize) fields.push_back(CopyOf(field));
+      FListSize += field.namelen + field.valuelen + FieldOverhead;
+      if (FListSize <= FMaxListSize) FFields.push_back(CopyOf(field));
+    } else if (state & NGHTTP2_HD_INFLATE_FINAL) {
+      nghttp2_hd_inflate_end_headers(FInflater.get());
+      return;
+    } else if (piece.empty() && (!last || used == 0)) {
+      if (last) Checked(NGHTTP2_ERR_HEADER_COMP);
+      return;  // The rest of the field comes with the next piece.
     }
   }
-  nghttp2_hd_inflate_end_headers(FInflater.get());
-  FLastFieldCount = std::clamp(fields.size(), UsualFieldCount, MostFieldsReserved);
-  if (size > maxListSize) return std::nullopt;
-  return fields;
+}
+
+std::optional<THpackFieldList> THpackDecoder::Finish() {
+  FLastFieldCount = std::clamp(FFields.size(), UsualFieldCount, MostFieldsReserved);
+  if (FListSize > FMaxListSize) {
+    FFields = {};
+    return std::nullopt;
+  }
+  return std::move(FFields);
 }
 
 }  // namespace kiv

@@ -193,6 +193,21 @@ void WritePingFrame(TStream& stream, TByteSpan data, uint8_t flags) {
   stream.WriteBuffer(payload);
 }
 
+TH2FrameHeader ReadContinuationHeader(TStream& stream, const TH2FrameHeader& headers, uint32_t maxFrameSize) {
+  const TH2FrameHeader frame = ReadFrameHeader(stream);
+  Require(frame.FrameType == H2_FRAME_CONTINUATION, H2_PROTOCOL_ERROR,
+          "expected CONTINUATION frame in header block");
+  Require(frame.StreamId == headers.StreamId, H2_PROTOCOL_ERROR,
+          "CONTINUATION stream id does not match HEADERS");
+  Require(maxFrameSize == 0 || frame.Length <= maxFrameSize, H2_FRAME_SIZE_ERROR,
+          "CONTINUATION frame length exceeds MaxFrameSize (§4.2)");
+  return frame;
+}
+
+void RequireContinuationRoom(size_t count) {
+  Require(count < H2MaxContinuationFrames, H2_ENHANCE_YOUR_CALM, "too many CONTINUATION frames");
+}
+
 TBytes AssembleHeaderBlock(TStream& stream, const TH2FrameHeader& headers, TBytes firstFragment,
                            size_t maxContinuationBytes, uint32_t maxFrameSize, size_t* emptyFrames) {
   TBytes block = std::move(firstFragment);
@@ -204,14 +219,8 @@ TBytes AssembleHeaderBlock(TStream& stream, const TH2FrameHeader& headers, TByte
 
   TH2FrameHeader frame = headers;
   for (size_t count = 0; !frame.Has(H2_FLAG_END_HEADERS); ++count) {
-    Require(count < H2MaxContinuationFrames, H2_ENHANCE_YOUR_CALM, "too many CONTINUATION frames");
-    frame = ReadFrameHeader(stream);
-    Require(frame.FrameType == H2_FRAME_CONTINUATION, H2_PROTOCOL_ERROR,
-            "expected CONTINUATION frame in header block");
-    Require(frame.StreamId == headers.StreamId, H2_PROTOCOL_ERROR,
-            "CONTINUATION stream id does not match HEADERS");
-    Require(maxFrameSize == 0 || frame.Length <= maxFrameSize, H2_FRAME_SIZE_ERROR,
-            "CONTINUATION frame length exceeds MaxFrameSize (§4.2)");
+    RequireContinuationRoom(count);
+    frame = ReadContinuationHeader(stream, headers, maxFrameSize);
     requireRoom(frame.Length);
     Append(block, ReadContinuationFrame(stream, frame));
     if (emptyFrames && frame.Length == 0 && !frame.Has(H2_FLAG_END_HEADERS)) ++*emptyFrames;

@@ -60,7 +60,10 @@ std::string PathInfoOf(std::string_view url) {
 
 }  // namespace
 
-TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body) {
+TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body)
+    : TH2Request(headers, std::string(AsText(body))) {}
+
+TH2Request::TH2Request(const THpackFieldList& headers, std::string body) {
   const bool hasHost = AddJoiningRepeats(headers, Headers);
   for (const THpackField& field : headers) {
     if (!field.Name.starts_with(':')) break;
@@ -72,7 +75,7 @@ TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body) {
   }
   ProtocolVersion = "2.0";
   PathInfo = PathInfoOf(URL);
-  Content = AsText(body);
+  Content = std::move(body);
   InitRequestVars();
 }
 
@@ -96,15 +99,34 @@ void TH2Response::DoSendContent(std::string_view content) {
 void TH2Dispatcher::HandleRequestReady(TH2Connection& connection, uint32_t streamId,
                                        const THpackFieldList& headers, TByteSpan body) const {
   ValidateH2RequestHeaders(headers, streamId);
-  TH2Request request(headers, body);
-  TH2Response response(request, connection, streamId);
-  Server.HandleRequest(request, response);
-  if (!response.ContentSent()) response.SendContent();
+  std::string copy(AsText(body));
+  Handle(connection, streamId, headers, copy);
 }
 
 void TH2Dispatcher::Serve(TH2Connection& connection) const {
-  connection.OnRequestReady = std::bind_front(&TH2Dispatcher::HandleRequestReady, this);
+  connection.OnRequestHeaders = std::bind_front(&TH2Dispatcher::CheckRequestHeaders, this);
+  connection.OnRequestReady = std::bind_front(&TH2Dispatcher::Handle, this);
   connection.Run();
+}
+
+// A tunnel is not what this server makes, but a well-formed request for one is answered all the same: with
+// 501, as for any method that is not implemented (RFC 9110, section 9.1). A 405 would have to list the
+// methods that are allowed, which only the handler knows.
+void TH2Dispatcher::CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
+                                        const THpackFieldList& headers) const {
+  if (!IsConnectRequest(headers, streamId)) return ValidateH2RequestHeaders(headers, streamId);
+  connection.SendHeaders(streamId, {{":status", "501"}}, H2_FLAG_END_STREAM);
+}
+
+void TH2Dispatcher::Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
+                           std::string& body) const {
+  TH2Request request(headers, std::move(body));
+  TH2Response response(request, connection, streamId);
+  Server.HandleRequest(request, response);
+  if (!response.ContentSent()) {
+    connection.ChargeHandling(response.Content.size());
+    response.SendContent();
+  }
 }
 
 THpackFieldList H2HeadersFromHTTPRequest(const TKivHTTPRequest& request, TBytes& body) {

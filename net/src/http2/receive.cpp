@@ -1,24 +1,27 @@
 // What the client's frames do to a connection.
 //
 // Bodies are collected whole, so it is the limits that bound them and not flow control: each window is filled
-// up again when half of it is used. Frames are much smaller than that half, so no client can overrun one.
+// up again when half of it is used. A client that sends beyond a window breaks the protocol all the same.
 
 #include <kiv/net/kivhttp2connection.h>
 
 #include <algorithm>
 
 #include <kiv/core/numbertext.h>
+#include <kiv/core/scopeexit.h>
 #include <kiv/core/ticks.h>
 
+#include "http2/budget.h"
 #include "http2/bufferedtransport.h"
 #include "http2/fields.h"
 
 namespace kiv {
 namespace {
 
-constexpr uint32_t ReceiveWindow = 1 << 20;
+constexpr uint32_t ReceiveWindow = 1 << 20;  // Of the connection, and of each stream.
 constexpr uint32_t PriorityFrameSize = 5;
 constexpr uint32_t StreamIdBits = 0x7FFFFFFF;
+constexpr int64_t ShedCheckPeriod = 1'000;  // Milliseconds.
 
 [[noreturn]] void FailProtocol(const char* message) { throw EH2FrameError(H2_PROTOCOL_ERROR, message); }
 
@@ -47,6 +50,18 @@ bool IsControlFrame(const TH2FrameHeader& header) {
   }
 }
 
+// What a header list takes in memory, as near as can be told: texts longer than a string holds in itself
+// take memory of their own.
+size_t HeldBytesOf(const THpackFieldList& fields) {
+  static const size_t inPlace = std::string().capacity();
+  const auto heapPart = [](const std::string& text) {
+    return text.capacity() > inPlace ? text.capacity() + 1 : 0;
+  };
+  size_t bytes = fields.capacity() * sizeof(THpackField);
+  for (const THpackField& field : fields) bytes += heapPart(field.Name) + heapPart(field.Value);
+  return bytes;
+}
+
 bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
   return std::ranges::all_of(fields, [&](const THpackField& field) {
     return field.Name != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
@@ -56,12 +71,14 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
 }  // namespace
 
 void TH2Connection::Run() {
+  const TSheddable sheddable(*this);
   try {
     if (!FTransport->HasInput()) return;
     FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
     FTransport->ReadDeadline = FDeadline;
     ExchangePrefaces();
-    while (!(FPeerIsLeaving && FStreams.empty()) && AwaitFrame()) {
+    // What a client sends after its GOAWAY is still answered, as far as it has come.
+    while (!(FPeerIsLeaving && FStreams.empty() && !FTransport->HasBufferedInput()) && AwaitFrame()) {
       try {
         HandleFrame(ReadFrameHeader(*FTransport));
       } catch (const EH2StreamError& error) {
@@ -80,7 +97,7 @@ void TH2Connection::ExchangePrefaces() {
   WriteSettingsFrame(*FTransport, {{H2_SETTINGS_MAX_CONCURRENT_STREAMS, FLimits.MaxConcurrentStreams},
                                    {H2_SETTINGS_INITIAL_WINDOW_SIZE, ReceiveWindow},
                                    {H2_SETTINGS_MAX_HEADER_LIST_SIZE, FLimits.MaxHeaderListSize}});
-  WriteWindowUpdateFrame(*FTransport, 0, ReceiveWindow - H2DefaultWindowSize);
+  OfferCredit();
 
   // Byte by byte, so that a short request in another protocol is not left waiting.
   for (const char expected : H2ClientPreface) {
@@ -93,11 +110,22 @@ void TH2Connection::ExchangePrefaces() {
   HandleFrame(header);
 }
 
-// The wait for a frame is the transport's to bound. Once a frame has begun, the rest of it must come by the
-// deadline, or within IdleTimeout if that is later, or a client could hold the connection by sending a byte
-// at a time.
+// With WaitForInput, no wait for a frame outlasts the deadline; without it, the wait is the transport's to
+// bound. Once a frame has begun,
+// the rest of it must come by the deadline, or within IdleTimeout if that is later, or a client could hold
+// the connection by sending a byte at a time.
 bool TH2Connection::AwaitFrame() {
   FTransport->ReadDeadline = 0;
+  if (WaitForInput && !FTransport->HasBufferedInput()) {
+    FTransport->Flush();
+    // In slices, so that a connection that others have shed goes soon.
+    for (bool hasInput = false; !hasInput;) {
+      CheckShed();
+      const int64_t left = FDeadline - TickMilliseconds();
+      if (left < 0) throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
+      hasInput = WaitForInput(static_cast<int>(std::min<int64_t>(left, ShedCheckPeriod)));
+    }
+  }
   if (!FTransport->HasInput()) return false;
   FTransport->ReadDeadline = std::max(FDeadline, TickMilliseconds() + FLimits.IdleTimeout);
   return true;
@@ -106,6 +134,7 @@ bool TH2Connection::AwaitFrame() {
 void TH2Connection::HandleFrame(const TH2FrameHeader& header) {
   // A whole request is what the deadline waits for, so it is served however late it comes.
   if (header.FrameType != H2_FRAME_HEADERS || !header.Has(H2_FLAG_END_STREAM)) CheckDeadline();
+  CheckShed();
   CheckSizeAndScope(header);
   if (IsControlFrame(header)) CountControlFrame();
   switch (header.FrameType) {
@@ -140,12 +169,12 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
 
   // Even a block that is refused is decoded, as it changes the compression table.
   uint32_t dependency = 0;
-  TBytes fragment = ReadHeadersFrame(*FTransport, header, &dependency);
-  size_t emptyFrames = 0;
-  const TBytes block = AssembleHeaderBlock(*FTransport, header, std::move(fragment),
-                                           FLimits.MaxContinuationBytes, H2DefaultFrameSize, &emptyFrames);
-  CountControlFrames(emptyFrames);
-  std::optional<THpackFieldList> fields = FDecoder.Decode(block, FLimits.MaxHeaderListSize);
+  const size_t blockSize = ReadHeaderBlock(header, ReadHeadersFrame(*FTransport, header, &dependency));
+  std::optional<THpackFieldList> fields = FDecoder.Finish();
+  // Decoding a block beyond the limit costs as much as that many blocks within it, each refused with a reset,
+  // and counts as those resets: else such blocks would let a client keep the server decoding without end.
+  const bool isOversized = FLimits.MaxContinuationBytes != 0 && blockSize > FLimits.MaxContinuationBytes;
+  if (isOversized) CountReset(blockSize / FLimits.MaxContinuationBytes);
 
   TOpenStream* stream = Find(id);
   if (!stream && !IsIdle(id)) {
@@ -157,18 +186,22 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   FLastStreamId = std::max(FLastStreamId, id);
   if (dependency == id && header.Has(H2_FLAG_PRIORITY))
     throw EH2StreamError(H2_PROTOCOL_ERROR, id, "stream depends on itself (§5.3.1)");
+  if (isOversized)
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header block exceeds MaxContinuationBytes");
   if (!fields) throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "header list exceeds MaxHeaderListSize");
 
   if (!stream) {
     if (FStreams.size() >= FLimits.MaxConcurrentStreams) {
       throw EH2StreamError(H2_REFUSED_STREAM, id, "streams exceed MaxConcurrentStreams");
     }
-    if (THeldBytes::HeldByAll() >= FLimits.MaxServerBufferedBytes) {
-      throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together reach MaxServerBufferedBytes");
+    stream = &Open(id, std::move(*fields));
+    if (OnRequestHeaders) {
+      OnRequestHeaders(*this, id, stream->Headers);
+      stream = Find(id);  // It may have been answered at once, and what else comes is not wanted.
+      if (!stream && !header.Has(H2_FLAG_END_STREAM))
+        Reset(EH2StreamError(H2_NO_ERROR, id, "answered before the request ended (§8.1)"));
+      if (!stream) return;
     }
-    stream = &FStreams[id];
-    stream->Headers = std::move(*fields);
-    stream->SendWindow = FInitialSendWindow;
   } else if (stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "HEADERS after the end of the request (§5.1)");
   } else if (!header.Has(H2_FLAG_END_STREAM)) {
@@ -179,51 +212,107 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   if (header.Has(H2_FLAG_END_STREAM)) EndRequest(id, *stream);
 }
 
+// Decodes the block a frame at a time, so that one beyond the limit costs no more memory than one within it,
+// and returns its size as it was sent.
+size_t TH2Connection::ReadHeaderBlock(const TH2FrameHeader& header, TBytes firstFragment) {
+  size_t blockSize = firstFragment.size();
+  FDecoder.Begin(FLimits.MaxHeaderListSize);
+  FDecoder.Feed(firstFragment, header.Has(H2_FLAG_END_HEADERS));
+  TH2FrameHeader frame = header;
+  for (size_t count = 0; !frame.Has(H2_FLAG_END_HEADERS); ++count) {
+    RequireContinuationRoom(count);
+    frame = ReadContinuationHeader(*FTransport, header, H2DefaultFrameSize);
+    if (frame.Length == 0 && !frame.Has(H2_FLAG_END_HEADERS)) CountControlFrame();
+    blockSize += frame.Length;
+    FDecoder.Feed(ReadContinuationFrame(*FTransport, frame), frame.Has(H2_FLAG_END_HEADERS));
+  }
+  return blockSize;
+}
+
+TH2Connection::TOpenStream& TH2Connection::Open(uint32_t streamId, THpackFieldList headers) {
+  const size_t cost = HeldBytesOf(headers);
+  if (FHeaders.Held() + cost > FLimits.MaxHeldHeaderBytes) {
+    throw EH2StreamError(H2_REFUSED_STREAM, streamId,
+                         "header lists of open streams exceed MaxHeldHeaderBytes");
+  }
+  // A request is not refused for what other connections hold: the one that holds most goes, if any must.
+  FHeaders.Add(cost);
+  ShedIfOverdrawn();
+  TOpenStream& stream = FStreams[streamId];
+  stream.Headers = std::move(headers);
+  stream.HeaderBytes = cost;
+  stream.SendWindow = FInitialSendWindow;
+  stream.ReceiveWindow = ReceiveWindow;
+  return stream;
+}
+
 void TH2Connection::HandleData(const TH2FrameHeader& header) {
   const uint32_t id = header.StreamId;
   const TBytes data = ReadDataFrame(*FTransport, header);
   if (IsIdle(id)) FailProtocol("DATA on an idle stream (§5.1)");
   if (data.empty() && !header.Has(H2_FLAG_END_STREAM)) CountControlFrame();
-  Credit(0, FUncredited, header.Length);
+  if (header.Length > FReceiveWindow)
+    throw EH2FrameError(H2_FLOW_CONTROL_ERROR, "DATA beyond the connection's window (§6.9.1)");
+  FReceiveWindow -= header.Length;
+  OfferCredit();
 
   TOpenStream* stream = Find(id);
   if (!stream && WasResetHere(id)) return;
   if (!stream || stream->RequestEnded) {
     throw EH2StreamError(H2_STREAM_CLOSED, id, "DATA after the end of the request (§5.1)");
   }
+  if (header.Length > stream->ReceiveWindow)
+    throw EH2StreamError(H2_FLOW_CONTROL_ERROR, id, "DATA beyond the stream's window (§6.9.1)");
+  stream->ReceiveWindow -= header.Length;
   if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
+  // Of the room that the body makes for more, only what is written to takes memory.
   if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
   if (!FBodies.TryAdd(data.size(), FLimits.MaxServerBufferedBytes)) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together exceed MaxServerBufferedBytes");
   }
-  Append(stream->Body, data);
+  stream->Body.append(AsText(data));
   Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
-  Credit(id, stream->Uncredited, header.Length);
+  CreditStream(id, *stream);
 }
 
-void TH2Connection::Credit(uint32_t streamId, uint32_t& uncredited, uint32_t received) {
-  uncredited += received;
-  if (uncredited >= ReceiveWindow / 2)
-    WriteWindowUpdateFrame(*FTransport, streamId, std::exchange(uncredited, 0));
+// Each window is filled up again once half of it is used.
+void TH2Connection::OfferCredit() {
+  if (FReceiveWindow > ReceiveWindow / 2) return;
+  WriteWindowUpdateFrame(*FTransport, 0, static_cast<uint32_t>(ReceiveWindow - FReceiveWindow));
+  FReceiveWindow = ReceiveWindow;
+}
+
+void TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
+  if (stream.ReceiveWindow > ReceiveWindow / 2) return;
+  WriteWindowUpdateFrame(*FTransport, streamId, static_cast<uint32_t>(ReceiveWindow - stream.ReceiveWindow));
+  stream.ReceiveWindow = ReceiveWindow;
 }
 
 void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
-  // The response may close the stream while the handler still reads these.
+  // The response may close the stream while the handler still reads these, and the handler may take the body,
+  // so they stay charged until it has returned.
   const THpackFieldList headers = std::move(stream.Headers);
-  const TBytes body = std::exchange(stream.Body, {});
-  FBodies.Release(body.size());
+  std::string body = std::exchange(stream.Body, {});
+  const size_t headerBytes = std::exchange(stream.HeaderBytes, 0);
+  const size_t bodyBytes = body.size();
+  const TScopeExit release([&] {
+    FHeaders.Release(headerBytes);
+    FBodies.Release(bodyBytes);
+    FHandling.Release(FHandling.Held());
+  });
   stream.RequestEnded = true;
-  if (!ContentLengthIs(headers, body.size())) {
+  if (!ContentLengthIs(headers, bodyBytes)) {
     throw EH2StreamError(H2_PROTOCOL_ERROR, streamId, "content-length differs from the body (§8.1.1)");
   }
   try {
     OnRequestReady(*this, streamId, headers, body);
-    Progress();
+    // A response that waits for a window is progress once it has gone out.
+    if (const TOpenStream* open = Find(streamId); !open || open->Backlog.empty()) Progress();
   } catch (const EH2StreamError&) {
     throw;
   } catch (const std::exception& error) {

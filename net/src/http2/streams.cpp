@@ -21,28 +21,6 @@ TByteSpan TakeFrameful(TByteSpan& bytes) {
 
 }  // namespace
 
-TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
-    : FLimits(limits), FTransport(std::make_unique<TBufferedTransport>(transport)) {}
-
-TH2Connection::~TH2Connection() = default;
-
-std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
-
-bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
-  if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
-  size_t all = FHeldByAll.load(std::memory_order_relaxed);
-  do {
-    if (bytes > mostByAll || all > mostByAll - bytes) return false;
-  } while (!FHeldByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
-  FHeld += bytes;
-  return true;
-}
-
-void TH2Connection::THeldBytes::Release(size_t bytes) {
-  FHeld -= bytes;
-  FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
-}
-
 TH2Connection::TOpenStream* TH2Connection::Find(uint32_t streamId) {
   const auto found = FStreams.find(streamId);
   return found != FStreams.end() ? &found->second : nullptr;
@@ -55,6 +33,7 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
     FBodies.Release(closed.mapped().Body.size());
+    FHeaders.Release(closed.mapped().HeaderBytes);
     DropBacklog(closed.mapped());
   }
 }
@@ -93,8 +72,8 @@ void TH2Connection::TIdRuns::Add(uint32_t id) {
   if (FRuns.size() > MaxRuns) FRuns.pop_front();
 }
 
-void TH2Connection::CountReset() {
-  FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets");
+void TH2Connection::CountReset(size_t count) {
+  FResets.Add(FLimits.MaxResets, FLimits.ResetPeriod, "resets exceed MaxResets", count);
 }
 
 void TH2Connection::CountControlFrames(size_t count) {
@@ -145,10 +124,6 @@ size_t TH2Connection::SendData(uint32_t streamId, TByteSpan data, bool endStream
   const bool isFirstInLine = stream->Backlog.empty();
   const size_t sent = isFirstInLine ? WriteWithinWindows(streamId, *stream, data, endStream) : 0;
   const TByteSpan waiting = data.subspan(sent);
-  if (waiting.size() > FLimits.MaxQueuedResponseBytes - FBacklogs.Held()) {
-    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
-                         "responses waiting for a window exceed MaxQueuedResponseBytes");
-  }
   if (!FBacklogs.TryAdd(waiting.size(), FLimits.MaxServerBufferedBytes)) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId,
                          "all connections together exceed MaxServerBufferedBytes");

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include <kiv/core/encoding.h>
 #include <kiv/core/format.h>
 #include <kiv/core/text.h>
@@ -69,11 +72,16 @@ struct TScript : TStream {
 
   static std::vector<std::string> Describe(TViewStream output) {
     std::vector<std::string> frames;
+    THpackDecoder decoder;
     while (output.Remaining() > 0) {
       const TH2FrameHeader header = ReadFrameHeader(output);
       const TBytes payload = output.ReadBytes(header.Length);
       if (header.FrameType == H2_FRAME_DATA) {
         frames.push_back(Format("%d:%s%s", header.StreamId, AsText(payload), header.Has(End) ? "." : ""));
+      }
+      if (header.FrameType == H2_FRAME_HEADERS) {
+        const std::optional<THpackFieldList> fields = decoder.Decode(payload, 1 << 16);
+        if (header.Has(End)) frames.push_back(Format("%d %s.", header.StreamId, fields->at(0).Value));
       }
       if (header.FrameType == H2_FRAME_RST_STREAM)
         frames.push_back(Format("%d reset %d", header.StreamId, +payload[3]));
@@ -131,15 +139,51 @@ TEST(H2Connection, LimitsResetStreamsAndKeepCompressionInStep) {
   script.Request(5, Open);
   script.Request(7, Open);
   script.Data(7, End, "on its way");
-  script.Data(3, Open, "1234");
-  script.Data(5, Open, "123");
+  const std::string body(40, 'b');
+  script.Data(3, Open, body);
+  script.Data(5, Open, body.substr(10));
   script.Data(3, Open, "5");
   script.Request(9, Open);
-  script.Data(9, End, "1234");
-  EXPECT_THAT(
-      script.Run(
-          {.MaxConcurrentStreams = 2, .MaxHeaderListSize = 200, .MaxBodySize = 4, .MaxBufferedBodyBytes = 6}),
-      ElementsAre("1 reset 11", "7 reset 7", "5 reset 7", "3 reset 11", "9:1234."));
+  script.Data(9, End, body);
+  EXPECT_THAT(script.Run({.MaxConcurrentStreams = 2,
+                          .MaxHeaderListSize = 200,
+                          .MaxBodySize = 40,
+                          .MaxBufferedBodyBytes = 60}),
+              ElementsAre("1 reset 11", "7 reset 7", "5 reset 7", "3 reset 11", "9:" + body + "."));
+}
+
+TEST(H2Connection, ARequestIsCheckedAtItsHeadersAndATunnelIsRefusedWithAnAnswer) {
+  const THpackFieldList connect{{":method", "CONNECT"}, {":authority", "h:1"}};
+  TScript script;
+  script.Request(1, Open, "/", {{"Capital", "x"}});
+  script.Data(1, End, "not waited for");
+  script.Headers(3, End, connect);
+  script.Headers(5, Open, connect);
+  script.Data(5, Open, "tunnelled");
+  script.Headers(7, End, {{":method", "GET"}, {":scheme", "http"}, {":path", "*"}});
+  script.Request(9, End);
+  EXPECT_THAT(script.Run(), ElementsAre("1 reset 1", "3 501.", "5 501.", "5 reset 0", "7 reset 1", "9:."));
+}
+
+TEST(H2Connection, AHeaderBlockBeyondTheLimitIsDecodedAndResetsOnlyItsStream) {
+  TScript script;
+  script.Request(1, End, "/", {{"big", std::string(300, 'x')}});
+  script.Request(3, End, "/", {{"big", std::string(300, 'x')}});  // Now in the table, and so short.
+  EXPECT_THAT(script.Run({.MaxContinuationBytes = 200}), ElementsAre("1 reset 11", "3:."));
+
+  // Each limit's worth of a block counts as a reset, as it costs as much to decode.
+  TScript huge;
+  huge.Request(1, End, "/", {{"big", std::string(3'000, 'x')}});
+  EXPECT_THAT(huge.Run({.MaxContinuationBytes = 200, .MaxResets = 5}), ElementsAre("goaway 11"));
+}
+
+TEST(H2Connection, HeaderListsOfOpenStreamsAreBoundedInMemory) {
+  TScript script;
+  for (uint32_t id = 1; id <= 5; id += 2) script.Request(id, Open, "/", {{"v", std::string(1'000, 'x')}});
+  script.Data(1, End, "a");
+  script.Request(7, Open, "/", {{"v", std::string(1'000, 'x')}});
+  script.Data(7, End, "b");
+  EXPECT_THAT(script.Run({.MaxHeldHeaderBytes = 5'000}), ElementsAre("5 reset 7", "1:a.", "7:b."));
 }
 
 TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
@@ -153,21 +197,24 @@ TEST(H2Connection, AResponseWaitsForItsWindowWhichMayGoBelowZero) {
   WriteWindowUpdateFrame(script, 1, 3);
   WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 9}});
   script.Request(5, End);
-  EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def."));
+  EXPECT_THAT(script.Run(), ElementsAre("1:ab", "3:.", "1:c", "1:def.", "5:."));
 }
 
-TEST(H2Connection, ResponsesWaitingForAWindowAreBoundedInBytes) {
+TEST(H2Connection, ResponsesWaitForAWindowWithinTheBudgetOfAllConnections) {
+  const std::string small(2'000, 's'), large(6'000, 'l');
   TScript script;
   WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 0}});
-  for (const auto& [id, body] : {std::pair{1, "abcd"}, {3, "efgh"}, {5, "ijk"}}) {
+  for (const auto& [id, body] : {std::pair{1, &small}, {3, &large}}) {
     script.Request(id, Open);
-    script.Data(id, End, body);
+    script.Data(id, End, *body);
   }
-  WriteWindowUpdateFrame(script, 1, 4);
-  script.Request(7, Open);
-  script.Data(7, End, "lmn");
-  WriteWindowUpdateFrame(script, 7, 9);
-  EXPECT_THAT(script.Run({.MaxQueuedResponseBytes = 10}), ElementsAre("5 reset 11", "1:abcd.", "7:lmn."));
+  WriteWindowUpdateFrame(script, 1, 2'000);
+  script.Request(5, Open);
+  script.Data(5, End, small);
+  WriteWindowUpdateFrame(script, 5, 2'000);
+  // Each handler holds the body and the response while it runs.
+  EXPECT_THAT(script.Run({.MaxServerBufferedBytes = 12'000}),
+              ElementsAre("3 reset 11", "1:" + small + ".", "5:" + small + "."));
 }
 
 TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
@@ -184,29 +231,48 @@ TEST(H2Connection, CreditReturnedForEachDataFrameIsNoFlood) {
   EXPECT_EQ(frames.back(), Format("%d:abc.", 2 * Streams - 1));
 }
 
-TEST(H2Connection, AllConnectionsTogetherHoldABoundedNumberOfBytes) {
-  const TH2Limits limits{.MaxServerBufferedBytes = 10};
+TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequestWithoutABody) {
+  // The header list of one open stream takes more than this whole budget.
+  const TH2Limits limits{.MaxServerBufferedBytes = 100};
   TScript holding;
   holding.Request(1, Open);
-  holding.Data(1, Open, "12345678");
   TScriptedTransport transport(holding.Sent.Bytes());
-  auto held = std::make_unique<TH2Connection>(transport, limits);
-  held->Run();
+  TH2Connection held(transport, limits);
+  held.Run();
 
-  const auto script = [] {
-    TScript script;
-    script.Request(1, Open);
-    script.Data(1, Open, "123");
-    script.Request(3, Open);
-    script.Data(3, End, "12");
-    script.Request(5, Open);
-    script.Data(5, Open, "12");
-    script.Request(7, End);
-    return script;
+  TScript script;
+  script.Request(1, Open);
+  script.Data(1, End, "123");
+  script.Request(3, End);
+  EXPECT_THAT(script.Run(limits), ElementsAre("1 reset 7", "3:."));
+}
+
+TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
+  using namespace std::chrono;
+  const TH2Limits limits{.MaxServerBufferedBytes = 10'000, .FirstRequestTimeout = 5'000};
+  const THpackFieldList large{{"v", std::string(2'000, 'x')}};
+  TScript holding;
+  for (uint32_t id = 1; id <= 5; id += 2) holding.Request(id, Open, "/", large);
+  TScriptedTransport transport(holding.Sent.Bytes());
+  TH2Connection held(transport, limits);
+  std::atomic<bool> waiting = false;
+  held.WaitForInput = [&](int) {
+    if (transport.Input.Remaining() > 0) return true;
+    waiting = true;
+    std::this_thread::sleep_for(5ms);
+    return false;
   };
-  EXPECT_THAT(script().Run(limits), ElementsAre("1 reset 7", "3:12.", "7 reset 7"));
-  held.reset();
-  EXPECT_THAT(script().Run(limits), ElementsAre("3:12.", "7:."));
+  std::thread heldThread([&] { EXPECT_THROW(held.Run(), EH2FrameError); });
+  while (!waiting) std::this_thread::sleep_for(1ms);
+
+  // Below the budget and a quarter, the three lists that it holds shed nothing; two more go beyond.
+  TScript script;
+  for (uint32_t id = 1; id <= 3; id += 2) script.Request(id, Open, "/", large);
+  const auto start = steady_clock::now();
+  EXPECT_THAT(script.Run(limits), ElementsAre());
+  heldThread.join();
+  EXPECT_LT(steady_clock::now() - start, 2s);
+  EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), "goaway 11");
 }
 
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {
@@ -254,6 +320,27 @@ TEST(H2Connection, PingsAndSlowReadersDoNotHoldAConnection) {
   }
 }
 
+TEST(H2Connection, AWaitForInputEndsAtTheDeadline) {
+  using namespace std::chrono;
+  TScript script;
+  script.Request(1, End);
+  TScriptedTransport transport(script.Sent.Bytes());
+  TH2Connection connection(transport, {.FirstRequestTimeout = 50, .IdleTimeout = 50});
+  int longestWait = 0;
+  connection.WaitForInput = [&](int milliseconds) {
+    longestWait = std::max(longestWait, milliseconds);
+    if (transport.Input.Remaining() > 0) return true;
+    std::this_thread::sleep_for(milliseconds * 1ms);
+    return false;
+  };
+  TKivCustomHTTPServer server;
+  const auto start = steady_clock::now();
+  EXPECT_THROW(TH2Dispatcher(server).Serve(connection), EH2FrameError);
+  EXPECT_LT(steady_clock::now() - start, 1s);
+  EXPECT_LE(longestWait, 50);
+  EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), "goaway 0");
+}
+
 TEST(H2Connection, FloodsEndTheConnectionEarly) {
   const std::pair<void (*)(TScript&, uint32_t), const char*> floods[] = {
       {[](TScript& s, uint32_t id) {
@@ -263,7 +350,7 @@ TEST(H2Connection, FloodsEndTheConnectionEarly) {
       {[](TScript& s, uint32_t id) {
          id == 1 ? WriteHeadersFrame(s, 1, {}, 0) : WriteContinuationFrame(s, 1, TBytes(99), 0);
        },
-       "goaway 9"},
+       "goaway 11"},
       {[](TScript& s, uint32_t id) { s.Request(id, End), WriteRstStreamFrame(s, id, H2_CANCEL); },
        "goaway 11"},
       {[](TScript& s, uint32_t id) { s.Request(id, Open), WriteWindowUpdateFrame(s, id, 0); }, "goaway 11"},

@@ -38,7 +38,8 @@ TEST(H2Request, AMalformedHeaderListIsRefusedWithItsReason) {
       {{{":method", "CONNECT"}, {":authority", "a"}}, "missing :scheme (§8.3.1)"},
       {{method, {":scheme", "ftp"}, path}, "bad :scheme (§8.3.1): ftp"},
       {{method, scheme, {":path", "a"}}, "malformed :path, not origin-form (§8.3.1): a"},
-      {{method, scheme, {":path", "*"}, {":authority", "u:secret@h"}},
+      {{method, scheme, {":path", "*"}}, "malformed :path, not origin-form (§8.3.1): *"},
+      {{{":method", "OPTIONS"}, scheme, {":path", "*"}, {":authority", "u:secret@h"}},
        "malformed :authority, userinfo present (§8.3.1): @h"},
   };
   for (const auto& refused : cases) {

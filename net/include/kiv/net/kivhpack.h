@@ -52,10 +52,19 @@ class THpackDecoder {
   // be decoded. A malformed block raises EH2FrameError.
   std::optional<THpackFieldList> Decode(TByteSpan block, size_t maxListSize);
 
+  // The same for a block that comes in pieces: Begin, Feed each piece, the last with `last`, then Finish.
+  // Fields beyond the limit are decoded, to keep the table in step, but not kept.
+  void Begin(size_t maxListSize);
+  void Feed(TByteSpan piece, bool last);
+  std::optional<THpackFieldList> Finish();
+
  private:
   std::unique_ptr<TBlockPool> FPool;  // Outlives the coder, which uses it.
   std::unique_ptr<nghttp2_hd_inflater, void (*)(nghttp2_hd_inflater*)> FInflater;
   size_t FLastFieldCount = 0;  // So many are made room for at once, as the next block is likely alike.
+  THpackFieldList FFields;     // Of the block being decoded.
+  size_t FListSize = 0;
+  size_t FMaxListSize = 0;
 };
 
 }  // namespace kiv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -20,13 +21,23 @@ class TH2Connection {
   explicit TH2Connection(TStream& transport, const TH2Limits& limits = {});
   ~TH2Connection();
 
-  // Called with each whole request. An exception resets that stream alone: with its own code if it is an
-  // EH2StreamError, else with INTERNAL_ERROR.
-  std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers, TByteSpan body)>
+  // Called with each whole request, whose body the handler may take. An exception resets that stream alone:
+  // with its own code if it is an EH2StreamError, else with INTERNAL_ERROR.
+  std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers, std::string& body)>
       OnRequestReady;
+
+  // Called, if set, with the header list of each new request before its body comes. An exception resets the
+  // stream as one of OnRequestReady does. It may answer the request at once, with SendHeaders and
+  // H2_FLAG_END_STREAM; OnRequestReady is then not called.
+  std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers)> OnRequestHeaders;
 
   // Told why this side has reset a stream.
   std::function<void(const EH2StreamError&)> OnStreamError;
+
+  // Waits up to `milliseconds` for input on the transport, and tells whether any has come. If set, no wait
+  // for a frame outlasts a deadline, and the connection may be shed when all connections together hold well
+  // beyond MaxServerBufferedBytes. Without it, the transport alone bounds each wait.
+  std::function<bool(int milliseconds)> WaitForInput;
 
   // Serves until the client closes, or has sent GOAWAY and has no stream left. If the client breaks the
   // protocol or a limit, or lets a deadline pass, this sends GOAWAY and raises EH2FrameError. The transport's
@@ -40,6 +51,10 @@ class TH2Connection {
   // Returns how many bytes flow control has let through at once. The others are copied, and follow when it
   // does.
   size_t SendData(uint32_t streamId, TByteSpan data, bool endStream);
+
+  // For OnRequestReady: counts bytes that the handler holds for the request, such as its response, against
+  // the budget of all connections, until OnRequestReady returns.
+  void ChargeHandling(size_t bytes);
 
  private:
   // Counts events in periods of a fixed length.
@@ -63,10 +78,10 @@ class TH2Connection {
     std::deque<std::pair<uint32_t, uint32_t>> FRuns;  // First and last.
   };
 
-  // Bytes of bodies or responses that the connection holds, which all connections count together too.
+  // Bytes that the connection holds, of one kind, which it and all connections count together too.
   class THeldBytes {
    public:
-    THeldBytes() = default;
+    explicit THeldBytes(std::atomic<size_t>& connectionTotal) : FConnectionTotal(connectionTotal) {}
     THeldBytes(const THeldBytes&) = delete;
     THeldBytes& operator=(const THeldBytes&) = delete;
     ~THeldBytes() { Release(FHeld); }
@@ -76,18 +91,21 @@ class TH2Connection {
 
     // False, and nothing added, if all connections together would then hold more than `mostByAll`.
     bool TryAdd(size_t bytes, size_t mostByAll);
+    void Add(size_t bytes);
     void Release(size_t bytes);
 
    private:
     static std::atomic<size_t> FHeldByAll;
+    std::atomic<size_t>& FConnectionTotal;
     size_t FHeld = 0;
   };
 
   // A stream that is open or half closed.
   struct TOpenStream {
     THpackFieldList Headers;
-    TBytes Body;
-    uint32_t Uncredited = 0;  // Received, and not yet made up for by a WINDOW_UPDATE.
+    size_t HeaderBytes = 0;  // What Headers are charged.
+    std::string Body;
+    int64_t ReceiveWindow = 0;  // What the client may still send.
     bool RequestEnded = false;
 
     int64_t SendWindow = 0;
@@ -101,6 +119,7 @@ class TH2Connection {
   bool AwaitFrame();
   void HandleFrame(const TH2FrameHeader& header);
   void HandleHeaders(const TH2FrameHeader& header);
+  size_t ReadHeaderBlock(const TH2FrameHeader& header, TBytes firstFragment);
   void HandleData(const TH2FrameHeader& header);
   void HandlePriority(const TH2FrameHeader& header);
   void HandleRstStream(const TH2FrameHeader& header);
@@ -109,20 +128,26 @@ class TH2Connection {
   void HandleGoaway(const TH2FrameHeader& header);
   void HandleWindowUpdate(const TH2FrameHeader& header);
   void ApplySetting(TH2SettingsPair setting);
-  void Credit(uint32_t streamId, uint32_t& uncredited, uint32_t received);
+  void OfferCredit();
+  void CreditStream(uint32_t streamId, TOpenStream& stream);
   void EndRequest(uint32_t streamId, TOpenStream& stream);
 
   // The states of streams.
   TOpenStream* Find(uint32_t streamId);
+  TOpenStream& Open(uint32_t streamId, THpackFieldList headers);
   bool IsIdle(uint32_t streamId) const { return streamId % 2 == 0 || streamId > FLastStreamId; }
   bool WasResetHere(uint32_t streamId) const;
   void Close(uint32_t streamId);
   void Reset(const EH2StreamError& error);
-  void CountReset();
+  void CountReset(size_t count = 1);
   void CountControlFrames(size_t count);
   void Progress();
   void Moved(size_t dataBytes);
   void CheckDeadline() const;
+  void CheckShed() const;
+  void ShedIfFull(size_t mark);
+  void ShedIfOverdrawn();
+  class TSheddable;  // Lets other connections shed this one while it runs.
   void CountControlFrame() { CountControlFrames(1); }
 
   // Sending.
@@ -136,12 +161,20 @@ class TH2Connection {
   THpackDecoder FDecoder;
   THpackEncoder FEncoder;
 
+  // What all the kinds of held bytes below come to, read by other connections when one of them must be shed.
+  // Declared before them, as they use it.
+  std::atomic<size_t> FHeldHere = 0;
+  const int64_t FCreatedAt;
+  std::atomic<bool> FShed = false;  // Set by another connection, when this one holds most.
+
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   TIdRuns FUsedIds;
-  THeldBytes FBodies;    // Of unfinished requests.
-  THeldBytes FBacklogs;  // Of all streams.
-  uint32_t FUncredited = 0;
+  THeldBytes FHeaders{FHeldHere};   // Of open streams, and of the request being handled.
+  THeldBytes FBodies{FHeldHere};    // Of unfinished requests, and of the request being handled.
+  THeldBytes FHandling{FHeldHere};  // What the handler of a request has copied.
+  THeldBytes FBacklogs{FHeldHere};  // Of all streams.
+  int64_t FReceiveWindow = H2DefaultWindowSize;
   bool FPeerIsLeaving = false;
 
   int64_t FSendWindow = H2DefaultWindowSize;

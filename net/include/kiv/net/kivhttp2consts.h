@@ -66,16 +66,18 @@ inline constexpr size_t H2MaxContinuationFrames = 1024;
 
 struct TH2Limits {
   uint32_t MaxConcurrentStreams = 100;
-  uint32_t MaxContinuationBytes = 64 << 10;  // A header block, as it is sent.
+  uint32_t MaxContinuationBytes = 64 << 10;  // A header block, as it is sent; beyond it, the stream is reset.
   uint32_t MaxHeaderListSize = 64 << 10;     // Decoded, with 32 bytes added for each field.
+  // The header lists of the open streams together, in the memory they take. Beyond it, new streams are
+  // refused.
+  size_t MaxHeldHeaderBytes = 512 << 10;
   size_t MaxBodySize = 16 << 20;
   size_t MaxBufferedBodyBytes = 64 << 20;  // The unfinished requests together.
   uint32_t MaxResets = 1000;               // By either side, within ResetPeriod.
   int64_t ResetPeriod = 10'000;            // Milliseconds.
-  // Responses that wait for a window, together: streams whose response goes beyond are reset.
-  size_t MaxQueuedResponseBytes = 16 << 20;
-  // Unfinished bodies and responses that wait for a window, of all connections in the process together. Once
-  // they reach it, new streams are refused.
+  // Header lists, bodies until their handler returns, what handlers have charged, and responses that wait for
+  // a window, of all connections in the process together. A body or waiting response that would go beyond it
+  // is refused; the rest is not, but a quarter beyond it, the connection that holds most is shed.
   size_t MaxServerBufferedBytes = 512 << 20;
   // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
   // WINDOW_UPDATE frames that let no data go, unless they give back credit for data that was sent, together

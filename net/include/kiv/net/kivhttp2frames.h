@@ -74,4 +74,10 @@ void WritePingFrame(TStream& stream, TByteSpan data, uint8_t flags = 0);
 TBytes AssembleHeaderBlock(TStream& stream, const TH2FrameHeader& headers, TBytes firstFragment,
                            size_t maxContinuationBytes, uint32_t maxFrameSize, size_t* emptyFrames = nullptr);
 
+// For a reader that takes a header block a frame at a time: the header of the next CONTINUATION frame of the
+// block that `headers` began, checked as AssembleHeaderBlock checks it, and the check that `count` frames
+// have come so far leaves room for one more.
+TH2FrameHeader ReadContinuationHeader(TStream& stream, const TH2FrameHeader& headers, uint32_t maxFrameSize);
+void RequireContinuationRoom(size_t count);
+
 }  // namespace kiv

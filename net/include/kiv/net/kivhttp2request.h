@@ -24,6 +24,7 @@ class TH2Request : public TKivHTTPRequest {
   // Takes a validated list. Repeated fields are joined: cookies with "; " and others with ", ". The path "/"
   // gives an empty PathInfo.
   TH2Request(const THpackFieldList& headers, TByteSpan body);
+  TH2Request(const THpackFieldList& headers, std::string body);
 };
 
 // Leaves out the fields that belong to HTTP/1.1 connections, and the content if it answers HEAD. A field with
@@ -55,8 +56,16 @@ class TH2Dispatcher {
   void HandleRequestReady(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
                           TByteSpan body) const;
 
-  // Runs the connection with HandleRequestReady as its OnRequestReady.
+  // Runs the connection with HandleRequestReady as its OnRequestReady, but checks each request as soon as its
+  // header list has come. CONNECT, which asks for a tunnel, is answered with
+  // 501 Not Implemented.
   void Serve(TH2Connection& connection) const;
+
+ private:
+  void CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
+                           const THpackFieldList& headers) const;
+  void Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
+              std::string& body) const;
 };
 
 }  // namespace kiv

@@ -1,0 +1,115 @@
+// What all connections of the process hold together, against MaxServerBufferedBytes.
+//
+// Every byte that a connection holds for a client is charged: header lists, bodies, the copies that handlers
+// make and responses that wait for a window. A body that would go beyond the budget is refused, but header
+// lists and what handlers hold are not, so that a request that brings no body is never refused for what
+// others hold; should they go well beyond the budget, the connection that holds most is shed: it ends with
+// ENHANCE_YOUR_CALM, and what it held is freed.
+
+#include <kiv/net/kivhttp2connection.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include <kiv/core/ticks.h>
+
+#include "http2/budget.h"
+#include "http2/bufferedtransport.h"
+
+namespace kiv {
+namespace {
+
+// What is held for requests that were let come is not refused, and may go a little beyond the budget while
+// their handlers run; beyond this much, the connection that holds most is shed.
+size_t OverdrawnMark(size_t budget) { return budget + budget / 4; }
+
+struct TRegistry {
+  std::mutex Lock;
+  std::set<TH2Connection*> Connections;
+  bool ShedPending = false;  // One is on its way out: its memory is not free yet.
+};
+
+TRegistry& Registry() {
+  static TRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
+
+bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
+  if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
+  size_t all = FHeldByAll.load(std::memory_order_relaxed);
+  do {
+    if (bytes > mostByAll || all > mostByAll - bytes) return false;
+  } while (!FHeldByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
+  FHeld += bytes;
+  FConnectionTotal.fetch_add(bytes, std::memory_order_relaxed);
+  return true;
+}
+
+void TH2Connection::THeldBytes::Add(size_t bytes) {
+  if (bytes == 0) return;
+  FHeld += bytes;
+  FConnectionTotal.fetch_add(bytes, std::memory_order_relaxed);
+  FHeldByAll.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+void TH2Connection::THeldBytes::Release(size_t bytes) {
+  if (bytes == 0) return;
+  FHeld -= bytes;
+  FConnectionTotal.fetch_sub(bytes, std::memory_order_relaxed);
+  FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+TH2Connection::TSheddable::TSheddable(TH2Connection& connection) : FConnection(connection) {
+  if (!connection.WaitForInput) return;
+  const std::scoped_lock lock(Registry().Lock);
+  Registry().Connections.insert(&connection);
+}
+
+TH2Connection::TSheddable::~TSheddable() {
+  const std::scoped_lock lock(Registry().Lock);
+  if (Registry().Connections.erase(&FConnection) && FConnection.FShed) Registry().ShedPending = false;
+}
+
+TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
+    : FLimits(limits),
+      FTransport(std::make_unique<TBufferedTransport>(transport)),
+      FCreatedAt(TickMilliseconds()) {}
+
+TH2Connection::~TH2Connection() = default;
+
+void TH2Connection::ChargeHandling(size_t bytes) {
+  FHandling.Add(bytes);
+  ShedIfOverdrawn();
+}
+
+void TH2Connection::ShedIfOverdrawn() { ShedIfFull(OverdrawnMark(FLimits.MaxServerBufferedBytes)); }
+
+void TH2Connection::ShedIfFull(size_t mark) {
+  if (THeldBytes::HeldByAll() < mark) return;
+  TRegistry& registry = Registry();
+  const std::scoped_lock lock(registry.Lock);
+  if (registry.ShedPending || registry.Connections.empty()) return;
+  const auto holdsMore = [](const TH2Connection* a, const TH2Connection* b) {
+    const size_t heldByA = a->FHeldHere.load(std::memory_order_relaxed);
+    const size_t heldByB = b->FHeldHere.load(std::memory_order_relaxed);
+    return heldByA != heldByB ? heldByA < heldByB : a->FCreatedAt > b->FCreatedAt;
+  };
+  TH2Connection* most = *std::ranges::max_element(registry.Connections, holdsMore);
+  most->FShed = true;
+
+  registry.ShedPending = true;
+}
+
+void TH2Connection::CheckShed() const {
+  if (FShed.load(std::memory_order_relaxed)) {
+    throw EH2FrameError(H2_ENHANCE_YOUR_CALM,
+                        "the server is short of memory, and this connection holds most");
+  }
+}
+
+}  // namespace kiv
