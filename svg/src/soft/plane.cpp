@@ -95,6 +95,7 @@ TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
     block.FData = {std::exchange(FSpare, nullptr), TBlock::TRelease{this, std::exchange(FSpareSize, 0)}};
     return block;
   }
+  if (size >= MinSpareBytes) DropSpare();  // Lest the two be held at once.
   Reserve(size);
   // Unlike a vector, calloc leaves the pages of a large block untouched until they are written.
   void* const data = std::calloc(size, 1);
@@ -107,6 +108,7 @@ TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
 void TMemoryAccount::Reallocate(TBlock& block, size_t size) {
   const size_t old = block.Size();
   if (size <= old) return;
+  if (size - old >= MinSpareBytes) DropSpare();
   Reserve(size - old);
   void* const data = std::realloc(block.FData.get(), size);
   if (data == nullptr) throw std::bad_alloc();
