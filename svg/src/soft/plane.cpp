@@ -89,7 +89,7 @@ void TMemoryAccount::Reserve(size_t size) {
 TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
   TBlock block;
   if (size == 0) return block;
-  if (FSpare && size <= FSpareSize && size >= FSpareSize / 2) {
+  if (FSpare && size <= FSpareSize && size >= FSpareSize / 4) {
     Charge(size / sizeof(TPixel) / 4);  // Pages that are mapped already clear four pixels in the time of one.
     std::memset(FSpare, 0, size);
     block.FData = {std::exchange(FSpare, nullptr), TBlock::TRelease{this, std::exchange(FSpareSize, 0)}};
@@ -153,17 +153,18 @@ void TPlane::Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccoun
   FBox = wanted;
 }
 
-// A small plane is copied into a new one, whose pages stay untouched until they are drawn on. A large one
-// grows where it is, lest it need its old and its new room at once: the rows of the box move from the last
-// to the first, and each lands at or after where it was, since the room only grows, and so beyond the rows
-// that are still to move.
+// A small plane is copied into a new one, whose pages stay untouched until they are drawn on. A large one,
+// or one whose block is large enough already, grows where it is, lest it need its old and its new room at
+// once: the rows of the box move from the last to the first, and each lands at or after where it was, since
+// the room only grows, and so beyond the rows that are still to move.
 void TPlane::Widen(const TPixelBox& room, TMemoryAccount& account) {
-  if (FRoom.Area() <= room.Area() / 2 || !FStorage.Data()) {
+  const size_t bytes = room.Area() * sizeof(TPixel);
+  if ((FRoom.Area() <= room.Area() / 2 && FStorage.Size() < bytes) || !FStorage.Data()) {
     *this = Copy(room, account);
     return;
   }
   const TPixelBox kept = FBox;
-  account.Reallocate(FStorage, room.Area() * sizeof(TPixel));
+  account.Reallocate(FStorage, bytes);
   FPixels = static_cast<TPixel*>(FStorage.Data());
   for (int y = kept.Bottom - 1; y >= kept.Top; --y) {
     std::memmove(FPixels + OffsetIn(room, kept.Left, y), FPixels + Offset(kept.Left, y),
