@@ -37,20 +37,21 @@ uint16_t TCanvas::LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, uint8_t l
 
 // Each pixel that is blended takes about as long as laying eight of a fill. Groups are mostly drawn with
 // few colours over few colours, so a pixel and the one beneath it are often those just blended, and then the
-// result is that pixel's too; such a pixel, like a transparent one, costs about one. Each row is charged
+// result is that pixel's too; such a pixel, like a transparent one, costs about two. Each row is charged
 // before it is laid for the pixels it scans, and what its blending took once it is laid.
 void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   const TPixelBox box =
       layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box).Intersect(FLayers.back().Limit);
   if (box.IsEmpty()) return;
-  constexpr size_t BlendWork = 7;
+  constexpr size_t ScanWork = 2;
+  constexpr size_t BlendWork = 8 - ScanWork;
   TPlane& plane = Surface(box);
   TPixel lastIn{};
   TPixel lastUnder{};
   TPixel lastOut{};
   uint8_t lastLevel = 0;  // No pixel has been blended yet.
   for (int y = box.Top; y < box.Bottom; ++y) {
-    FAccount.Charge(box.Width());
+    FAccount.Charge(box.Width(), ScanWork);
     const TPixel* const in = layer.Plane.At(box.Left, y);
     const uint8_t* const mask = clip.At(box.Left, y);
     TPixel* const out = plane.At(box.Left, y);
