@@ -138,6 +138,20 @@ std::string NestedClips() {
       <rect width='1000' height='1000' fill='#48c' clip-path='url(#c3)'/>)");
 }
 
+// Forty groups side by side, each translucent over almost all of the page, with a rectangle of a faint colour
+// and a growing circle.
+std::string TranslucentGroups() {
+  std::string content;
+  for (int i = 0; i < 40; ++i) {
+    content += Format(
+        "<g opacity='0.8'><rect x='%d' y='%d' width='%d' height='%d' fill='#%02x%02x%02x%02x'/>"
+        "<circle cx='500' cy='500' r='%d' fill='#fc0'/></g>",
+        i * 10, i * 10, 1000 - i * 10, 1000 - i * 10, i * 5 % 256, 0x88, 0x88, 0x11 * (i % 10) + 0x10,
+        50 + i * 10);
+  }
+  return Page(content);
+}
+
 // The time of an iteration is the geometric mean over the files.
 void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -192,6 +206,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("ManyStops" + who, 3, Drawing, ManyStops, "4000", ours);
     add("DenseStroke" + who, 3, Drawing, DenseStroke, "2000", ours);
     add("NestedClips" + who, 3, Drawing, NestedClips, "8000", ours);
+    add("TranslucentGroups" + who, 3, Drawing, TranslucentGroups, "4000", ours);
   }
   return true;
 }();
@@ -208,6 +223,8 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"A stroke of 20,000 segments with round joins at 2,000", "DenseStroke/kiv", "DenseStroke/rsvg-convert",
      1},
     {"Clip paths three deep at 8,000", "NestedClips/kiv", "NestedClips/rsvg-convert", 1},
+    {"40 translucent groups over the page at 4,000", "TranslucentGroups/kiv",
+     "TranslucentGroups/rsvg-convert", 1},
 });
 
 }  // namespace

@@ -318,9 +318,9 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
     return filtered(kiv::Concat("<feMerge>", Repeated("<feMergeNode/>", inputs), "</feMerge>"));
   };
   for (const std::string& content : {convolution(4), turbulence(1), merge(10)})
-    EXPECT_NO_THROW(drawn(content, 128)) << content;
+    EXPECT_NO_THROW(drawn(content, 114)) << content;
   for (const std::string& content : {convolution(5), turbulence(2), merge(14)})
-    EXPECT_THROW(drawn(content, 128), ESVGSoft) << content;
+    EXPECT_THROW(drawn(content, 114), ESVGSoft) << content;
   std::string green = Repeated("GGGGGGGGGG/", 10);
   green.pop_back();
   // Laying a layer on another takes about as long as laying eight pixels of a fill.

@@ -97,6 +97,7 @@ void TCanvas::Open(kiv::TKivCustomImage& target) {
 void TCanvas::Close() {
   FLayers.clear();
   FClips.clear();
+  FAccount.DropSpare();
 }
 
 // The plane that drawing goes to, with room for `box`.

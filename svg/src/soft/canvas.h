@@ -85,7 +85,7 @@ class TCanvas {
   TSVGSoftLayer TakeLayer();
   void Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip);
   bool TryPopInPlace(TSVGSoftLayer& layer);
-  static uint16_t LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, const uint8_t* mask);
+  static uint16_t LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, uint8_t level);
 
   TMemoryAccount FAccount;
   std::vector<TSVGSoftLayer> FLayers;  // The first is the target.

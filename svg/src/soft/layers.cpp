@@ -30,33 +30,47 @@ TSVGSoftLayer TCanvas::TakeLayer() {
 }
 
 // The alpha with which a pixel of a layer is laid down, under the coverage of a clip.
-uint16_t TCanvas::LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, const uint8_t* mask) {
+uint16_t TCanvas::LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, uint8_t level) {
   const double alpha = pixel.Alpha * layer.Opacity;
-  return ToChannel(mask && *mask != 255 ? *mask * alpha / 255 : alpha);
+  return ToChannel(level != 255 ? level * alpha / 255 : alpha);
 }
 
+// Each pixel that is blended takes about as long as laying eight of a fill. Groups are mostly drawn with
+// few colours over few colours, so a pixel and the one beneath it are often those just blended, and then the
+// result is that pixel's too; such a pixel, like a transparent one, costs about two. Each row is charged
+// before it is laid for the pixels it scans, and what its blending took once it is laid.
 void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   const TPixelBox box =
       layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box).Intersect(FLayers.back().Limit);
   if (box.IsEmpty()) return;
-  FAccount.Charge(box.Area(), 8);  // Each pixel takes about as long as laying eight of a fill.
+  constexpr size_t ScanWork = 2;
+  constexpr size_t BlendWork = 8 - ScanWork;
   TPlane& plane = Surface(box);
-  uint16_t lastAlpha = 0;  // Outside a clip's edges, the pixels of one alpha are laid with one alpha.
-  uint16_t laidAlpha = 0;
+  TPixel lastIn{};
+  TPixel lastUnder{};
+  TPixel lastOut{};
+  uint8_t lastLevel = 0;  // No pixel has been blended yet.
   for (int y = box.Top; y < box.Bottom; ++y) {
+    FAccount.Charge(box.Width(), ScanWork);
     const TPixel* const in = layer.Plane.At(box.Left, y);
     const uint8_t* const mask = clip.At(box.Left, y);
     TPixel* const out = plane.At(box.Left, y);
+    size_t blended = 0;
     for (int i = 0; i < box.Width(); ++i) {
       if (in[i].Alpha == 0) continue;
-      if (mask && mask[i] != 255) {
-        BlendPixel(out[i], in[i], LayerAlpha(layer, in[i], mask + i), Interpolation);
+      const uint8_t level = mask ? mask[i] : 255;
+      if (level == lastLevel && Same(in[i], lastIn) && Same(out[i], lastUnder)) {
+        out[i] = lastOut;
         continue;
       }
-      if (in[i].Alpha != lastAlpha) laidAlpha = LayerAlpha(layer, in[i], nullptr);
-      lastAlpha = in[i].Alpha;
-      BlendPixel(out[i], in[i], laidAlpha, Interpolation);
+      lastIn = in[i];
+      lastUnder = out[i];
+      lastLevel = level;
+      BlendPixel(out[i], in[i], LayerAlpha(layer, in[i], level), Interpolation);
+      lastOut = out[i];
+      ++blended;
     }
+    FAccount.Charge(blended, BlendWork);
   }
 }
 
@@ -75,7 +89,7 @@ bool TCanvas::TryPopInPlace(TSVGSoftLayer& layer) {
   uint16_t lastAlpha = 0;  // The pixels of one alpha are laid with one alpha.
   uint16_t laidAlpha = 0;
   layer.Plane.ForEach([&](TPixel& pixel, int /*x*/, int /*y*/) {
-    if (pixel.Alpha != lastAlpha) laidAlpha = LayerAlpha(layer, pixel, nullptr);
+    if (pixel.Alpha != lastAlpha) laidAlpha = LayerAlpha(layer, pixel, 255);
     lastAlpha = pixel.Alpha;
     // As BlendPixel lays a pixel on a transparent one.
     pixel = laidAlpha == 0 ? TPixel{} : TPixel{pixel.Red, pixel.Green, pixel.Blue, laidAlpha};

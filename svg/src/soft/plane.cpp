@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <kiv/core/arithmetic.h>
 #include <kiv/core/format.h>
@@ -37,9 +38,31 @@ TPixelBox TPixelBox::Near(const TPixelBox& other, int64_t dx, int64_t dy) const 
                     kiv::Saturate<int>(other.Right + dx), kiv::Saturate<int>(other.Bottom + dy)});
 }
 
-void TMemoryAccount::TBlock::TRelease::operator()(void* data) const {
-  Account->FUsed -= Size;
+namespace {
+
+// Below this, the allocator keeps freed blocks itself.
+constexpr size_t MinSpareBytes = size_t{1} << 20;
+
+}  // namespace
+
+void TMemoryAccount::TBlock::TRelease::operator()(void* data) const { Account->Release(data, Size); }
+
+void TMemoryAccount::Release(void* data, size_t size) {
+  if (size >= MinSpareBytes && size > FSpareSize) {
+    DropSpare();
+    FSpare = data;
+    FSpareSize = size;
+    return;
+  }
+  FUsed -= size;
   std::free(data);
+}
+
+void TMemoryAccount::DropSpare() {
+  if (!FSpare) return;
+  FUsed -= FSpareSize;
+  std::free(std::exchange(FSpare, nullptr));
+  FSpareSize = 0;
 }
 
 void TMemoryAccount::Charge(size_t pixels, size_t times) {
@@ -56,8 +79,9 @@ void TMemoryAccount::BeginFrame(size_t frameBytes) {
 }
 
 void TMemoryAccount::Reserve(size_t size) {
-  const size_t held = FFrameBytes + FUsed;
   const size_t limit = ByteLimit();
+  if (FFrameBytes + FUsed > limit || size > limit - (FFrameBytes + FUsed)) DropSpare();
+  const size_t held = FFrameBytes + FUsed;
   if (held > limit || size > limit - held) throw ESVGSoft(kiv::Format(SErrTooManySurfaces, limit));
   Charge(size / sizeof(TPixel), 2);  // The pages are mapped and zeroed as they are first drawn on.
 }
@@ -65,6 +89,13 @@ void TMemoryAccount::Reserve(size_t size) {
 TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
   TBlock block;
   if (size == 0) return block;
+  if (FSpare && size <= FSpareSize && size >= FSpareSize / 4) {
+    Charge(size / sizeof(TPixel) / 4);  // Pages that are mapped already clear four pixels in the time of one.
+    std::memset(FSpare, 0, size);
+    block.FData = {std::exchange(FSpare, nullptr), TBlock::TRelease{this, std::exchange(FSpareSize, 0)}};
+    return block;
+  }
+  if (size >= MinSpareBytes) DropSpare();  // Lest the two be held at once.
   Reserve(size);
   // Unlike a vector, calloc leaves the pages of a large block untouched until they are written.
   void* const data = std::calloc(size, 1);
@@ -77,6 +108,7 @@ TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
 void TMemoryAccount::Reallocate(TBlock& block, size_t size) {
   const size_t old = block.Size();
   if (size <= old) return;
+  if (size - old >= MinSpareBytes) DropSpare();
   Reserve(size - old);
   void* const data = std::realloc(block.FData.get(), size);
   if (data == nullptr) throw std::bad_alloc();
@@ -121,17 +153,18 @@ void TPlane::Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccoun
   FBox = wanted;
 }
 
-// A small plane is copied into a new one, whose pages stay untouched until they are drawn on. A large one
-// grows where it is, lest it need its old and its new room at once: the rows of the box move from the last
-// to the first, and each lands at or after where it was, since the room only grows, and so beyond the rows
-// that are still to move.
+// A small plane is copied into a new one, whose pages stay untouched until they are drawn on. A large one,
+// or one whose block is large enough already, grows where it is, lest it need its old and its new room at
+// once: the rows of the box move from the last to the first, and each lands at or after where it was, since
+// the room only grows, and so beyond the rows that are still to move.
 void TPlane::Widen(const TPixelBox& room, TMemoryAccount& account) {
-  if (FRoom.Area() <= room.Area() / 2 || !FStorage.Data()) {
+  const size_t bytes = room.Area() * sizeof(TPixel);
+  if ((FRoom.Area() <= room.Area() / 2 && FStorage.Size() < bytes) || !FStorage.Data()) {
     *this = Copy(room, account);
     return;
   }
   const TPixelBox kept = FBox;
-  account.Reallocate(FStorage, room.Area() * sizeof(TPixel));
+  account.Reallocate(FStorage, bytes);
   FPixels = static_cast<TPixel*>(FStorage.Data());
   for (int y = kept.Bottom - 1; y >= kept.Top; --y) {
     std::memmove(FPixels + OffsetIn(room, kept.Left, y), FPixels + Offset(kept.Left, y),

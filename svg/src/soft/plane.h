@@ -63,6 +63,11 @@ class TMemoryAccount {
     std::unique_ptr<void, TRelease> FData;
   };
 
+  TMemoryAccount() = default;
+  TMemoryAccount(const TMemoryAccount&) = delete;
+  TMemoryAccount& operator=(const TMemoryAccount&) = delete;
+  ~TMemoryAccount() { DropSpare(); }
+
   // For a new frame, whose own pixels take `frameBytes`: the work starts again from nothing.
   void BeginFrame(size_t frameBytes);
 
@@ -85,14 +90,21 @@ class TMemoryAccount {
   // Work that is not done on pixels is charged by its time, in the time it takes to lay a pixel.
   void Charge(size_t pixels, size_t times = 1);
 
+  // Frees the large block that was last given back, which is kept, and held, for the next that needs as
+  // much; layers come and go in turn, and a block used again costs no fresh pages.
+  void DropSpare();
+
   size_t WorkLimit = MaxPixelEffort;
 
  private:
   void Reserve(size_t size);
+  void Release(void* data, size_t size);
 
   size_t FFrameBytes = 0;
   size_t FUsed = 0;
   size_t FPixelsCovered = 0;
+  void* FSpare = nullptr;
+  size_t FSpareSize = 0;
 };
 
 class TPlane {
