@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -206,9 +207,11 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
   std::optional<TTcpStream> beyond;
   EXPECT_FALSE(isServed(beyond, 5'000));
 
+  // The server frees the socket's place once it sees it closed, which a loaded machine may be slow to do.
   held.pop_back();
   bool servedOnceASocketIsFree = false;
   for (int tries = 0; tries < 100 && !servedOnceASocketIsFree; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::optional<TTcpStream> next;
     servedOnceASocketIsFree = isServed(next, 5'000);
   }
