@@ -32,6 +32,12 @@ struct TSVGTextSpan {
   bool IsInError() const { return Path && !(Path->Metrics.TotalLength() > 0); }
 };
 
+// A glyph that shaping gave a character, placed from the character's origin.
+struct TSVGShapedPiece {
+  uint32_t Glyph = 0;
+  TSVGPoint Offset;
+};
+
 struct TSVGTextChar {
   char32_t CodePoint = 0;  // 0 for an alternate glyph.
   const TSVGTextSpan* Span = nullptr;
@@ -49,6 +55,12 @@ struct TSVGTextChar {
   double Stretch = 1;   // Of the glyph along the line, from textLength.
   bool Merged = false;  // Into the ligature of an earlier character.
   bool Hidden = false;  // Its path has no place for it.
+
+  // What shaping gave it: none if it was not shaped, or if it is merged into the cluster before it.
+  std::vector<TSVGShapedPiece> Shaped;
+  double ShapedAdvance = 0;
+
+  bool IsShaped() const { return !Shaped.empty(); }
 
   bool IsSideways() const { return Turn == 90 || Turn == 270; }
 };
@@ -77,6 +89,9 @@ struct TTextContent {
 void CollectText(TTextContent& content, const TSVGElement& text, TSVGStyleResolver& styles,
                  ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context,
                  std::string_view language);
+
+// Puts the characters of each chunk into the order of display, and shapes the runs of scripts that need it.
+void ShapeText(TTextContent& content);
 
 // Gives each character, of which there is at least one, its origin, advance and rotation.
 void PlaceText(TTextContent& content, const TSVGLengthContext& context);

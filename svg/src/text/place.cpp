@@ -1,4 +1,4 @@
-// Places collected characters: ligatures, the pen, textLength, anchors and paths, in that order.
+// Places collected characters: shaping, ligatures, the pen, textLength, anchors and paths, in that order.
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ void MergeRuns(std::span<TSVGTextChar> chars) {
   for (const TSVGTextChar& c : chars) codePoints.push_back(c.CodePoint);
   for (size_t i = 0; i < chars.size(); ++i) {
     TSVGTextChar& first = chars[i];
-    if (!first.Font || first.CodePoint == 0 || first.Merged) continue;
+    if (!first.Font || first.CodePoint == 0 || first.Merged || first.IsShaped()) continue;
     size_t length = 1;
     const uint32_t glyph = first.Font->GetGlyphForRun(codePoints, i, length);
     if (glyph == 0 || length < 2 || length > chars.size() - i) continue;
@@ -64,6 +64,7 @@ double BaselineOffset(const TSVGTextChar& c, const TSVGLengthContext& context) {
 // A kerning length of the style stands in for the font's pairs.
 double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool vertical) {
   if (c.Span->Style.Kerning) return -*c.Span->Style.Kerning;
+  if (c.IsShaped() || previous.IsShaped()) return 0;  // Shaping kerned them.
   if (!c.Font || c.Font != previous.Font || c.IsSideways() != previous.IsSideways()) return 0;
   return vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalKerning(previous.Glyph, c.Glyph)
                                      : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
@@ -71,7 +72,9 @@ double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool 
 
 double AdvanceOf(const TSVGTextChar& c, bool vertical) {
   double advance = 0;
-  if (c.Font) {
+  if (c.IsShaped()) {
+    advance = c.ShapedAdvance;
+  } else if (c.Font) {
     advance = vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalAdvance(c.Glyph)
                                           : c.Font->GetGlyphAdvance(c.Glyph);
   }
@@ -184,6 +187,7 @@ bool SVGStandsUpright(char32_t codePoint) {
 }
 
 void PlaceText(TTextContent& content, const TSVGLengthContext& context) {
+  ShapeText(content);
   MergeRuns(content.Chars);
   RunPen(content, context);
   FitTextLength(content, context);
