@@ -180,6 +180,8 @@ TEST(Text, ReordersRightToLeftCharactersInEachChunk) {
   };
   const std::pair<const char*, std::u32string_view> cases[] = {
       {"<text x='10' y='50'>a \u05D0\u05D1\u05D2 b</text>", U"a \u05D2\u05D1\u05D0 b"},
+      // Brackets at a right-to-left level are mirrored.
+      {"<text x='10' y='50'>a <tspan fill='red'>\u05D0</tspan> (1) b</text>", U"a (1) \u05D0 b"},
       // Each absolute position opens a chunk of its own, and the number stays left to right.
       {"<text x='10' y='50'>\u05D0\u05D1<tspan y='60'>\u05D2 12</tspan></text>", U"\u05D1\u05D012 \u05D2"},
   };

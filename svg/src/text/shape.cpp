@@ -3,7 +3,7 @@
 // A chunk, which each absolute position opens, is one paragraph of the Unicode bidirectional algorithm (UAX
 // #9) with a left-to-right base, as SVG 1.1 section 10.4 asks. FriBidi gives the embedding levels, loaded at
 // run time so that text without such characters does not pay for it. Each run of one font and one level that
-// holds a character of a script that is written right to left or whose letters join is then shaped as a
+// is written right to left, or holds a character of a script whose letters join, is then shaped as a
 // whole, across the elements in it: the first character of each cluster takes its glyphs, and the others of
 // the cluster are merged into it. Last, the characters are put into the order of display by reversing, from
 // the highest level down to the lowest odd one, each sequence at that level or above (rule L2). The chunk's
@@ -113,9 +113,11 @@ class TShaper {
       while (end < chunk.size() && joins(first, end)) ++end;
       const std::span run = chunk.subspan(first, end - first);
       const TSVGTextChar& head = run.front();
+      const bool rightToLeft = FLevels[first] % 2 != 0;  // Which also mirrors brackets.
       if (head.Font && head.CodePoint != 0 && !head.Span->IsInError() &&
-          std::ranges::any_of(run, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); })) {
-        ShapeRun(run, FLevels[first] % 2 != 0);
+          (rightToLeft ||
+           std::ranges::any_of(run, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); }))) {
+        ShapeRun(run, rightToLeft);
       }
       first = end;
     }
