@@ -182,6 +182,8 @@ TEST(Text, ReordersRightToLeftCharactersInEachChunk) {
       {"<text x='10' y='50'>a \u05D0\u05D1\u05D2 b</text>", U"a \u05D2\u05D1\u05D0 b"},
       // Brackets at a right-to-left level are mirrored.
       {"<text x='10' y='50'>a <tspan fill='red'>\u05D0</tspan> (1) b</text>", U"a (1) \u05D0 b"},
+      // A ligature that ends a right-to-left chunk takes its place.
+      {"<text x='10' y='50'>\u0644\u0627</text>", U"\uFEFB"},
       // Each absolute position opens a chunk of its own, and the number stays left to right.
       {"<text x='10' y='50'>\u05D0\u05D1<tspan y='60'>\u05D2 12</tspan></text>", U"\u05D1\u05D012 \u05D2"},
   };

@@ -172,8 +172,12 @@ class TShaper {
       chunk[visual] = std::move(logical[order[visual]]);
       FMoved[offset + order[visual]] = offset + visual;
     }
-    chunk.front().X = startX;
-    if (!chunk.front().Y) chunk.front().Y = startY;
+    // A character merged into a cluster takes no place of its own, so the position goes to the first that
+    // does.
+    const auto opener = std::ranges::find_if(chunk, [](const TSVGTextChar& c) { return !c.Merged; });
+    TSVGTextChar& first = opener == chunk.end() ? chunk.front() : *opener;
+    first.X = startX;
+    if (!first.Y) first.Y = startY;
   }
 
   // A decorated element spans from the first to the last place that its characters moved to.
