@@ -50,6 +50,20 @@ std::string Text() {
   return Page(content + "</g>");
 }
 
+// Arabic joins and Hebrew runs right to left among numbers and Latin words, so each line is reordered and
+// shaped.
+std::string ShapedText() {
+  constexpr char Arabic[] =
+      "مرحبا بالعالم، هذا نص عربي طويل للاختبار في <tspan fill='navy'>سطر</tspan> واحد. ";
+  constexpr char Hebrew[] = "שלום עולם, זה טקסט בעברית (עם 123 מספרים) and some English words. ";
+  std::string content = "<g font-family='DejaVu Sans' font-size='5'>";
+  for (int y = 8; y < 1000; y += 6) {
+    const char* line = y % 12 == 8 ? Arabic : Hebrew;
+    content += Format("<text x='10' y='%d'>%s%s%s</text>", y, line, line, line);
+  }
+  return Page(content + "</g>");
+}
+
 std::string Filters() {
   std::string content = R"(
       <filter id='glow'><feGaussianBlur stdDeviation='12'/></filter>
@@ -199,6 +213,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("Icons" + who, 1, Icons, ours);
     add("Paths" + who, 3, Drawing, Paths, "2000", ours);
     add("Text" + who, 3, Drawing, Text, "2000", ours);
+    add("ShapedText" + who, 3, Drawing, ShapedText, "2000", ours);
     add("Filters" + who, 3, Drawing, Filters, "2000", ours);
     add("Gradients" + who, 3, Drawing, Gradients, "2000", ours);
     add("Letters" + who, 10, Drawing, Letters, "200", ours);
@@ -215,6 +230,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"Adwaita icons at 512, geometric mean", "Icons/kiv", "Icons/rsvg-convert", 0.75},
     {"20,000 paths at 2,000", "Paths/kiv", "Paths/rsvg-convert", 1.5},
     {"A page of text at 2,000", "Text/kiv", "Text/rsvg-convert", 1.5},
+    {"Arabic and Hebrew text at 2,000", "ShapedText/kiv", "ShapedText/rsvg-convert", 1},
     {"Blur and lighting at 2,000", "Filters/kiv", "Filters/rsvg-convert", 1.5},
     {"Large gradient fills at 2,000", "Gradients/kiv", "Gradients/rsvg-convert", 1},
     {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},

@@ -1,5 +1,8 @@
 // Text in SVG fonts, whose metrics make every position exact.
 
+#include <set>
+
+#include <kiv/core/text.h>
 #include <kivsvg/freetype.h>
 #include <kivsvg/svgfont.h>
 
@@ -149,6 +152,66 @@ TEST(Text, KernsWithTheGposTableAsAnotherRenderer) {
   const kiv::TKivCustomImage peer = DrawnByPeer(Page);
   EXPECT_LT(MeanDifference(drawn(true), peer), 2);
   EXPECT_GT(MeanDifference(drawn(false), peer), 2);
+}
+
+// The glyph numbers of the trace's glyphs, from left to right, each with its x rounded.
+std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char* file) {
+  TSVGFreeTypeProvider fonts;
+  fonts.AddFontFile(FileOf(file));
+  TSVGRenderer renderer;
+  renderer.Fonts = &fonts;
+  std::vector<std::pair<uint32_t, long>> glyphs;
+  const std::string lines = LinesOf(Trace(svg, std::move(renderer)), "glyph ");
+  for (const std::string_view line : kiv::Split(lines, '|')) {
+    const std::vector<std::string_view> words = kiv::Split(line, ' ');
+    if (words.size() < 2) continue;
+    glyphs.emplace_back(std::stoul(std::string(words[0])), std::lround(std::stod(std::string(words[1]))));
+  }
+  std::ranges::stable_sort(glyphs, {}, &std::pair<uint32_t, long>::second);
+  return glyphs;
+}
+
+TEST(Text, ReordersRightToLeftCharactersInEachChunk) {
+  TSVGFreeTypeProvider fonts;
+  ASSERT_TRUE(fonts.AddFontFile(FileOf("DejaVuSans.ttf")));
+  const ISVGFont& font = *fonts.ResolveFont({"", 20});
+  const auto numbers = [&](std::u32string_view text) {
+    std::vector<uint32_t> glyphs;
+    for (const char32_t c : text) glyphs.push_back(font.GetGlyphIndex(c));
+    return glyphs;
+  };
+  const std::pair<const char*, std::u32string_view> cases[] = {
+      {"<text x='10' y='50'>a \u05D0\u05D1\u05D2 b</text>", U"a \u05D2\u05D1\u05D0 b"},
+      // Brackets at a right-to-left level are mirrored.
+      {"<text x='10' y='50'>a <tspan fill='red'>\u05D0</tspan> (1) b</text>", U"a (1) \u05D0 b"},
+      // A ligature that ends a right-to-left chunk takes its place.
+      {"<text x='10' y='50'>\u0644\u0627</text>", U"\uFEFB"},
+      // Each absolute position opens a chunk of its own, and the number stays left to right.
+      {"<text x='10' y='50'>\u05D0\u05D1<tspan y='60'>\u05D2 12</tspan></text>", U"\u05D1\u05D012 \u05D2"},
+  };
+  for (const auto& [text, expected] : cases) {
+    const auto glyphs = GlyphsOf(Svg(200, 100, text), "DejaVuSans.ttf");
+    std::vector<uint32_t> order;
+    for (const auto& glyph : glyphs) order.push_back(glyph.first);
+    EXPECT_EQ(order, numbers(expected)) << text;
+    EXPECT_EQ(glyphs.empty() ? 0 : glyphs.front().second, 10) << text;
+  }
+}
+
+TEST(Text, ShapesArabicAcrossSpansOfOneFont) {
+  TSVGFreeTypeProvider fonts;
+  ASSERT_TRUE(fonts.AddFontFile(FileOf("DejaVuSans.ttf")));
+  const uint32_t isolated = fonts.ResolveFont({"", 20})->GetGlyphIndex(U'\u0628');
+  // Three letters beh: final, medial and initial forms from left to right, whatever the span.
+  const auto glyphs =
+      GlyphsOf(Svg(200, 100, "<text x='10' y='50'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>"),
+               "DejaVuSans.ttf");
+  ASSERT_EQ(glyphs.size(), 3);
+  EXPECT_EQ(glyphs[0].second, 10);
+  std::set<uint32_t> forms;
+  for (const auto& glyph : glyphs) forms.insert(glyph.first);
+  EXPECT_EQ(forms.size(), 3);
+  EXPECT_FALSE(forms.contains(isolated));
 }
 
 TEST(SVGFonts, ChooseByFamilySlantAndWeight) {

@@ -40,6 +40,12 @@ class TFreeTypeFace {
   // Of a pair of glyphs, from the `kern` table or else from GPOS; positive values tighten.
   double Kerning(uint32_t left, uint32_t right) { return FKerning.Of(left, right); }
 
+  // In design units; false if the run cannot be shaped.
+  bool Shape(std::span<const char32_t> codePoints, bool rightToLeft, bool kerning,
+             std::vector<TSVGShapedGlyph>& glyphs) {
+    return FKerning.ShapeRun(codePoints, rightToLeft, kerning, glyphs);
+  }
+
  private:
   kiv::THandle<FT_FaceRec, FT_Done_Face> FFace;
   std::array<std::unordered_map<uint32_t, std::optional<TGlyph>>, 2> FGlyphs;  // As designed, and bold.

@@ -62,6 +62,18 @@ class TSVGFreeTypeFont final : public ISVGFont {
 
   double GetGlyphVerticalKerning(uint32_t, uint32_t) const override { return 0; }
 
+  bool ShapeGlyphRun(std::span<const char32_t> codePoints, bool rightToLeft,
+                     std::vector<TSVGShapedGlyph>& glyphs) const override {
+    if (!FFace.Shape(codePoints, rightToLeft, FKerning, glyphs)) return false;
+    const double bold = FBold ? FFace.BoldStrength() : 0;
+    for (TSVGShapedGlyph& glyph : glyphs) {
+      glyph.Advance = (glyph.Advance + (glyph.Advance > 0 ? bold : 0)) * FScale;
+      glyph.OffsetX *= FScale;
+      glyph.OffsetY *= FScale;
+    }
+    return true;
+  }
+
   bool GetGlyphOutline(uint32_t glyph, TSVGPath& path) const override {
     const auto* loaded = FFace.Glyph(glyph, FBold);
     if (!loaded || loaded->Outline.IsEmpty()) return false;

@@ -9,7 +9,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include <kiv/core/sharedlibrary.h>
 
@@ -19,8 +21,9 @@ namespace {
 // Enough for the pairs of any real text; a document that asks for more only loses earlier answers.
 constexpr size_t MaxKnownPairs = size_t{1} << 16;
 
-// HarfBuzz is loaded when a font without a `kern` table is first kerned, so that drawings without text do
-// not pay for starting it and what it links to. Without it, such fonts are not kerned.
+// HarfBuzz is loaded when a font without a `kern` table is first kerned, or a run is first shaped, so that
+// drawings without text do not pay for starting it and what it links to. Without it, such fonts are not
+// kerned.
 struct THarfBuzz : kiv::TSharedLibraryTable {
   using TSharedLibraryTable::TSharedLibraryTable;
 
@@ -36,11 +39,15 @@ struct THarfBuzz : kiv::TSharedLibraryTable {
   KIV_LIBRARY_FUNCTION(hb_font_funcs_set_nominal_glyph_func);
   KIV_LIBRARY_FUNCTION(hb_font_funcs_make_immutable);
   KIV_LIBRARY_FUNCTION(hb_unicode_funcs_get_empty);
+  KIV_LIBRARY_FUNCTION(hb_unicode_funcs_get_default);
   KIV_LIBRARY_FUNCTION(hb_buffer_create);
   KIV_LIBRARY_FUNCTION(hb_buffer_reset);
   KIV_LIBRARY_FUNCTION(hb_buffer_set_unicode_funcs);
   KIV_LIBRARY_FUNCTION(hb_buffer_set_flags);
   KIV_LIBRARY_FUNCTION(hb_buffer_add_codepoints);
+  KIV_LIBRARY_FUNCTION(hb_buffer_add_utf32);
+  KIV_LIBRARY_FUNCTION(hb_buffer_guess_segment_properties);
+  KIV_LIBRARY_FUNCTION(hb_buffer_set_cluster_level);
   KIV_LIBRARY_FUNCTION(hb_buffer_set_direction);
   KIV_LIBRARY_FUNCTION(hb_buffer_set_script);
   KIV_LIBRARY_FUNCTION(hb_buffer_get_glyph_infos);
@@ -125,13 +132,49 @@ double TPairKerning::Of(uint32_t left, uint32_t right) {
   return FKnown[key] = Shaped(left, right);
 }
 
-double TPairKerning::Shaped(uint32_t left, uint32_t right) {
+bool TPairKerning::HasShaper() {
   if (!FShaper && !FNoShaper) {
     hb_font_funcs_t* identity = nullptr;
     if (const THarfBuzz* api = HarfBuzz(identity)) FShaper = std::make_unique<TShaper>(*api, identity, FFace);
     FNoShaper = !FShaper;
   }
-  if (!FShaper || !FShaper->HasGpos) return 0;
+  return FShaper != nullptr;
+}
+
+// The font at the scale of the design units reads the face's own character map, so the text goes in as
+// it stands, with the Unicode properties that choose the script's shaping. Marks keep clusters of their own.
+bool TPairKerning::ShapeRun(std::span<const char32_t> codePoints, bool rightToLeft, bool kerning,
+                            std::vector<TSVGShapedGlyph>& glyphs) {
+  glyphs.clear();
+  if (codePoints.size() > static_cast<size_t>(std::numeric_limits<int>::max()) || !HasShaper()) return false;
+  const THarfBuzz& api = FShaper->Api;
+  hb_buffer_t* const buffer = FShaper->Buffer;
+  api.hb_buffer_reset(buffer);
+  api.hb_buffer_set_unicode_funcs(buffer, api.hb_unicode_funcs_get_default());
+  api.hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  const int length = static_cast<int>(codePoints.size());
+  api.hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(codePoints.data()), length, 0, length);
+  api.hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  api.hb_buffer_guess_segment_properties(buffer);
+  static constexpr hb_feature_t NoKerning = Feature(HB_TAG('k', 'e', 'r', 'n'), false);
+  api.hb_shape(FShaper->Design, buffer, &NoKerning, kerning ? 0 : 1);
+
+  unsigned int count = 0;
+  const hb_glyph_info_t* const infos = api.hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* const positions = api.hb_buffer_get_glyph_positions(buffer, nullptr);
+  glyphs.reserve(count);
+  for (unsigned int i = 0; i < count; ++i) {
+    glyphs.push_back({.Index = infos[i].codepoint,
+                      .Cluster = std::min<size_t>(infos[i].cluster, codePoints.size() - 1),
+                      .Advance = static_cast<double>(positions[i].x_advance),
+                      .OffsetX = static_cast<double>(positions[i].x_offset),
+                      .OffsetY = -static_cast<double>(positions[i].y_offset)});
+  }
+  return !glyphs.empty();
+}
+
+double TPairKerning::Shaped(uint32_t left, uint32_t right) {
+  if (!HasShaper() || !FShaper->HasGpos) return 0;
   const THarfBuzz& api = FShaper->Api;
   hb_buffer_t* const buffer = FShaper->Buffer;
   api.hb_buffer_reset(buffer);

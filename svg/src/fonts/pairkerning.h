@@ -1,4 +1,4 @@
-// Kerning of glyph pairs from a face's own tables.
+// Kerning of glyph pairs, and shaping of runs, from a face's own tables.
 
 #pragma once
 
@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
+#include <vector>
+
+#include <kivsvg/types/font.h>
 
 namespace kivsvg {
 
@@ -23,9 +27,15 @@ class TPairKerning {
   // In design units; positive values bring the right glyph closer. 0 for a pair that is not kerned.
   double Of(uint32_t left, uint32_t right);
 
+  // Shapes a run through HarfBuzz, in design units, with or without the font's kerning. False if HarfBuzz
+  // cannot be loaded.
+  bool ShapeRun(std::span<const char32_t> codePoints, bool rightToLeft, bool kerning,
+                std::vector<TSVGShapedGlyph>& glyphs);
+
  private:
   struct TShaper;
 
+  bool HasShaper();
   double Shaped(uint32_t left, uint32_t right);
 
   FT_Face FFace;

@@ -32,6 +32,12 @@ struct TSVGTextSpan {
   bool IsInError() const { return Path && !(Path->Metrics.TotalLength() > 0); }
 };
 
+// A glyph that shaping gave a character, placed from the character's origin.
+struct TSVGShapedPiece {
+  uint32_t Glyph = 0;
+  TSVGPoint Offset;
+};
+
 struct TSVGTextChar {
   char32_t CodePoint = 0;  // 0 for an alternate glyph.
   const TSVGTextSpan* Span = nullptr;
@@ -50,8 +56,21 @@ struct TSVGTextChar {
   bool Merged = false;  // Into the ligature of an earlier character.
   bool Hidden = false;  // Its path has no place for it.
 
+  // What shaping gave it: none if it was not shaped, or if it is merged into the cluster before it.
+  std::vector<TSVGShapedPiece> Shaped;
+  double ShapedAdvance = 0;
+
+  bool IsShaped() const { return !Shaped.empty(); }
+
   bool IsSideways() const { return Turn == 90 || Turn == 270; }
 };
+
+// Spans that ask for the same font are each given a font of their own, which is still the same face and size.
+inline bool IsSameFont(const TSVGTextChar& a, const TSVGTextChar& b) {
+  if (a.Font == b.Font) return true;
+  return a.Font && b.Font && a.Font == a.Span->Font && b.Font == b.Span->Font &&
+         a.Span->Request == b.Span->Request;
+}
 
 // A band with the characters from First up to but without End.
 struct TDecoratedRange {
@@ -77,6 +96,9 @@ struct TTextContent {
 void CollectText(TTextContent& content, const TSVGElement& text, TSVGStyleResolver& styles,
                  ISVGFontProvider& fonts, const TSVGComputedStyle& style, const TSVGLengthContext& context,
                  std::string_view language);
+
+// Puts the characters of each chunk into the order of display, and shapes the runs of scripts that need it.
+void ShapeText(TTextContent& content);
 
 // Gives each character, of which there is at least one, its origin, advance and rotation.
 void PlaceText(TTextContent& content, const TSVGLengthContext& context);

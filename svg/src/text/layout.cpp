@@ -2,6 +2,8 @@
 
 #include <kivsvg/text.h>
 
+#include <cmath>
+
 #include <kiv/core/format.h>
 #include <kivsvg/strings.h>
 
@@ -29,6 +31,19 @@ TGlyphPlace PlaceOf(const TSVGTextChar& c, bool vertical) {
   return {origin, {origin.X, y, origin.X + c.Font->GetGlyphAdvance(c.Glyph), y + c.Advance}};
 }
 
+// Each glyph's offset turns and stretches with the character.
+void AppendShaped(const TSVGTextChar& c, TSVGPoint origin, TSVGGlyphArray& glyphs) {
+  const double angle = c.Rotate * RadiansPerDegree;
+  const double cos = std::cos(angle);
+  const double sin = std::sin(angle);
+  for (const TSVGShapedPiece& piece : c.Shaped) {
+    const double dx = piece.Offset.X * c.Stretch;
+    const double dy = piece.Offset.Y;
+    glyphs.push_back(
+        {piece.Glyph, origin.X + dx * cos - dy * sin, origin.Y + dx * sin + dy * cos, c.Rotate, c.Stretch});
+  }
+}
+
 // The characters share their span and their font.
 TSVGTextRun RunOf(std::span<const TSVGTextChar> chars, const TTextContent& content, TSVGRect& bounds) {
   const TSVGTextChar& first = chars.front();
@@ -42,7 +57,11 @@ TSVGTextRun RunOf(std::span<const TSVGTextChar> chars, const TTextContent& conte
   for (const TSVGTextChar& c : chars) {
     if (c.Hidden || c.Merged) continue;
     const auto [origin, box] = PlaceOf(c, content.Vertical);
-    run.Glyphs.push_back({c.Glyph, origin.X, origin.Y, c.Rotate, c.Stretch});
+    if (c.IsShaped()) {
+      AppendShaped(c, origin, run.Glyphs);
+    } else {
+      run.Glyphs.push_back({c.Glyph, origin.X, origin.Y, c.Rotate, c.Stretch});
+    }
     run.Left = std::min(run.Left, box.Left);
     run.Right = std::max(run.Right, box.Right);
     bounds = bounds.Union(box);

@@ -1,4 +1,4 @@
-// Places collected characters: ligatures, the pen, textLength, anchors and paths, in that order.
+// Places collected characters: shaping, ligatures, the pen, textLength, anchors and paths, in that order.
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ void MergeRuns(std::span<TSVGTextChar> chars) {
   for (const TSVGTextChar& c : chars) codePoints.push_back(c.CodePoint);
   for (size_t i = 0; i < chars.size(); ++i) {
     TSVGTextChar& first = chars[i];
-    if (!first.Font || first.CodePoint == 0 || first.Merged) continue;
+    if (!first.Font || first.CodePoint == 0 || first.Merged || first.IsShaped()) continue;
     size_t length = 1;
     const uint32_t glyph = first.Font->GetGlyphForRun(codePoints, i, length);
     if (glyph == 0 || length < 2 || length > chars.size() - i) continue;
@@ -61,16 +61,10 @@ double BaselineOffset(const TSVGTextChar& c, const TSVGLengthContext& context) {
   }
 }
 
-// Spans that ask for the same font are each given a font of their own, which is still the same font.
-bool IsSameFont(const TSVGTextChar& previous, const TSVGTextChar& c) {
-  if (c.Font == previous.Font) return true;
-  return previous.Font && c.Font == c.Span->Font && previous.Font == previous.Span->Font &&
-         c.Span->Request == previous.Span->Request;
-}
-
 // A kerning length of the style stands in for the font's pairs.
 double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool vertical) {
   if (c.Span->Style.Kerning) return -*c.Span->Style.Kerning;
+  if (c.IsShaped() || previous.IsShaped()) return 0;  // Shaping kerned them.
   if (!c.Font || !IsSameFont(previous, c) || c.IsSideways() != previous.IsSideways()) return 0;
   return vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalKerning(previous.Glyph, c.Glyph)
                                      : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
@@ -78,7 +72,9 @@ double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool 
 
 double AdvanceOf(const TSVGTextChar& c, bool vertical) {
   double advance = 0;
-  if (c.Font) {
+  if (c.IsShaped()) {
+    advance = c.ShapedAdvance;
+  } else if (c.Font) {
     advance = vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalAdvance(c.Glyph)
                                           : c.Font->GetGlyphAdvance(c.Glyph);
   }
@@ -191,6 +187,7 @@ bool SVGStandsUpright(char32_t codePoint) {
 }
 
 void PlaceText(TTextContent& content, const TSVGLengthContext& context) {
+  ShapeText(content);
   MergeRuns(content.Chars);
   RunPen(content, context);
   FitTextLength(content, context);

@@ -78,6 +78,16 @@ struct TSVGGlyph {
 
 using TSVGGlyphArray = std::vector<TSVGGlyph>;
 
+// A glyph that shaping gave a run of code points, in the order of drawing from left to right. It stands for
+// the code points from Cluster (an index into the run) up to the next glyph's cluster of another value.
+struct TSVGShapedGlyph {
+  uint32_t Index = 0;
+  size_t Cluster = 0;
+  double Advance = 0;
+  double OffsetX = 0;  // From the pen; y grows downwards.
+  double OffsetY = 0;
+};
+
 // One face at one size. Lengths are in user units, and y grows downwards. Glyph 0 stands for "none".
 class ISVGFont {
  public:
@@ -116,6 +126,14 @@ class ISVGFont {
 
   // Appends the outline, relative to the glyph's origin. False if it has none.
   virtual bool GetGlyphOutline(uint32_t glyph, TSVGPath& path) const = 0;
+
+  // Shapes code points of one script and one direction as a whole, with the font's joining forms,
+  // ligatures, marks and kerning, replacing `glyphs`. False if the font cannot shape, and then each
+  // character takes its own glyph.
+  virtual bool ShapeGlyphRun(std::span<const char32_t> /*codePoints*/, bool /*rightToLeft*/,
+                             std::vector<TSVGShapedGlyph>& /*glyphs*/) const {
+    return false;
+  }
 };
 
 using TSVGFontArray = std::vector<ISVGFont*>;
