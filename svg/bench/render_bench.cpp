@@ -103,6 +103,13 @@ std::string Letters() {
   return Page(content);
 }
 
+// A button's worth of text, for which finding the font is most of the work.
+std::string Label() {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='60'><rect width='200' height='60' "
+         "rx='8' fill='#eee'/><text x='100' y='38' font-family='sans-serif' font-size='20' "
+         "text-anchor='middle'>Save changes</text></svg>";
+}
+
 // The time of an iteration is the geometric mean over the files.
 void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -154,6 +161,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("Gradients" + who, 3, Drawing, Gradients, "2000", ours);
     add("Letters" + who, 10, Drawing, Letters, "200", ours);
     add("CompressedIcon" + who, 3, CompressedIcon, ours);
+    add("Label" + who, 30, Drawing, Label, "200", ours);
   }
   return true;
 }();
@@ -166,6 +174,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"Large gradient fills at 2,000", "Gradients/kiv", "Gradients/rsvg-convert", 1},
     {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},
     {"4,000 stroked W with round joins at 200", "Letters/kiv", "Letters/rsvg-convert", 1},
+    {"A label of two words at 200", "Label/kiv", "Label/rsvg-convert", 1},
 });
 
 }  // namespace
