@@ -103,6 +103,14 @@ std::string Letters() {
   return Page(content);
 }
 
+// A page of 62,500 dots as a pattern, as charting programs fill their backgrounds.
+std::string Dots() {
+  return Page(
+      "<pattern id='d' width='4' height='4' patternUnits='userSpaceOnUse'><circle cx='2' cy='2' r='1.2' "
+      "fill='#1f77b4'/></pattern><rect width='1000' height='1000' fill='#fff'/><rect width='1000' "
+      "height='1000' fill='url(#d)'/>");
+}
+
 // A button's worth of text, for which finding the font is most of the work.
 std::string Label() {
   return "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='60'><rect width='200' height='60' "
@@ -162,6 +170,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("Letters" + who, 10, Drawing, Letters, "200", ours);
     add("CompressedIcon" + who, 3, CompressedIcon, ours);
     add("Label" + who, 30, Drawing, Label, "200", ours);
+    add("Dots" + who, 5, Drawing, Dots, "2000", ours);
   }
   return true;
 }();
@@ -175,6 +184,7 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"display-im6.q16.svgz at 2,000", "CompressedIcon/kiv", "CompressedIcon/rsvg-convert", 1},
     {"4,000 stroked W with round joins at 200", "Letters/kiv", "Letters/rsvg-convert", 1},
     {"A label of two words at 200", "Label/kiv", "Label/rsvg-convert", 1},
+    {"A pattern of 62,500 dots at 2,000", "Dots/kiv", "Dots/rsvg-convert", 1},
 });
 
 }  // namespace
