@@ -484,6 +484,7 @@ TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
   EXPECT_THROW(backend.PopLayerAsFilter({}), ESVGSoft);
   EXPECT_THROW(backend.PopTileAndFill({}, {}, frNonZero, nullptr, {}, 1), ESVGSoft);
   EXPECT_FALSE(backend.PushTile(0, 1));
+  EXPECT_FALSE(backend.PushTile(8192, 8193));  // Larger than the frame.
   ASSERT_TRUE(backend.PushTile(2, 2));
   backend.PushClip(PathOf("M0 0H1V1H0z"), {}, frNonZero);
   EXPECT_THROW(backend.PopTileAndFill({}, {}, frNonZero, nullptr, {}, 1), ESVGSoft);

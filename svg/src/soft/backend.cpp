@@ -139,10 +139,10 @@ void TSVGSoftBackend::PopLayer() { FState->InLayer(SErrPopLayerUnmatched).PopLay
 
 bool TSVGSoftBackend::PushTile(int width, int height) {
   TCanvas& canvas = FState->InFrame("PushTile");
-  if (width < 1 || height < 1 || int64_t{width} * height > MaxSurfacePixels ||
-      std::max(width, height) > MaxFrameSide) {
+  // No larger than the frame, as a layer is.
+  if (width < 1 || height < 1 ||
+      static_cast<size_t>(width) * static_cast<size_t>(height) > canvas.FramePixels())
     return false;
-  }
   canvas.PushTile(width, height);
   return true;
 }

@@ -82,6 +82,7 @@ class TCanvas {
   void PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const TSVGMatrix& tileToFrame,
                       double opacity);
   size_t TileDepth() const { return FTiles.size(); }
+  size_t FramePixels() const { return Frame().Area(); }
 
  private:
   struct TOpenFrame {
