@@ -67,7 +67,8 @@ class TSVGFreeTypeProvider : public ISVGFontProvider {
   int AddFontPath(std::string_view directory);
   int AddSystemFonts();
 
-  // These open every file still waiting first. GetEntry raises ESVGFreeType for an index out of range.
+  // These open every file still waiting first and drop those that FreeType refuses, which moves the entries
+  // after them. GetEntry raises ESVGFreeType for an index out of range.
   int Count() const;
   const TSVGFontEntry& GetEntry(int index) const;
 
