@@ -166,6 +166,21 @@ std::string TranslucentGroups() {
   return Page(content);
 }
 
+// A page of 62,500 dots as a pattern, as charting programs fill their backgrounds.
+std::string Dots() {
+  return Page(
+      "<pattern id='d' width='4' height='4' patternUnits='userSpaceOnUse'><circle cx='2' cy='2' r='1.2' "
+      "fill='#1f77b4'/></pattern><rect width='1000' height='1000' fill='#fff'/><rect width='1000' "
+      "height='1000' fill='url(#d)'/>");
+}
+
+// A button's worth of text, for which finding the font is most of the work.
+std::string Label() {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='60'><rect width='200' height='60' "
+         "rx='8' fill='#eee'/><text x='100' y='38' font-family='sans-serif' font-size='20' "
+         "text-anchor='middle'>Save changes</text></svg>";
+}
+
 // The time of an iteration is the geometric mean over the files.
 void Convert(benchmark::State& state, const std::vector<std::string>& files, const char* width, bool ours) {
   const kiv::test::TTempFolder folder;
@@ -222,6 +237,8 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     add("DenseStroke" + who, 3, Drawing, DenseStroke, "2000", ours);
     add("NestedClips" + who, 3, Drawing, NestedClips, "8000", ours);
     add("TranslucentGroups" + who, 3, Drawing, TranslucentGroups, "4000", ours);
+    add("Label" + who, 30, Drawing, Label, "200", ours);
+    add("Dots" + who, 5, Drawing, Dots, "2000", ours);
   }
   return true;
 }();
@@ -241,6 +258,8 @@ void Drawing(benchmark::State& state, std::string (*make)(), const char* width, 
     {"Clip paths three deep at 8,000", "NestedClips/kiv", "NestedClips/rsvg-convert", 1},
     {"40 translucent groups over the page at 4,000", "TranslucentGroups/kiv",
      "TranslucentGroups/rsvg-convert", 1},
+    {"A label of two words at 200", "Label/kiv", "Label/rsvg-convert", 1},
+    {"A pattern of 62,500 dots at 2,000", "Dots/kiv", "Dots/rsvg-convert", 1},
 });
 
 }  // namespace

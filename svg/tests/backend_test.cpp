@@ -486,6 +486,14 @@ TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
   EXPECT_THROW(backend.BeginFrame(1, 1), ESVGSoft);
   EXPECT_THROW(backend.PopClip(), ESVGSoft);
   EXPECT_THROW(backend.PopLayerAsFilter({}), ESVGSoft);
+  EXPECT_THROW(backend.PopTileAndFill({}, {}, frNonZero, nullptr, {}, 1), ESVGSoft);
+  EXPECT_FALSE(backend.PushTile(0, 1));
+  EXPECT_FALSE(backend.PushTile(8192, 8193));  // Larger than the frame.
+  ASSERT_TRUE(backend.PushTile(2, 2));
+  backend.PushClip(PathOf("M0 0H1V1H0z"), {}, frNonZero);
+  EXPECT_THROW(backend.PopTileAndFill({}, {}, frNonZero, nullptr, {}, 1), ESVGSoft);
+  backend.PopClip();
+  backend.PopTileAndFill({}, {}, frNonZero, nullptr, {}, 1);
 
   // A layer takes only the box that is drawn on, and two dots in opposite corners make that the frame. Beside
   // a frame this large two such layers fit, as a group of the page's size with a mask needs; a third does

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include <kiv/core/files.h>
 #include <kiv/core/format.h>
 #include <kiv/test/tempfolder.h>
+#include <kivsvg/fonts/provider.h>
 #include <kivsvg/fonts/unix.h>
 #include <kivsvg/freetype.h>
 
@@ -48,6 +51,35 @@ TEST(FreeType, ScansInOrderThroughCyclesAndMatches) {
                                                        {"", "DejaVu Sans"}};
   for (const auto& [families, expected] : cases)
     EXPECT_EQ(fonts.ResolveFont({families, 10})->GetFontName(), expected);
+}
+
+// Files added by folder are opened when a family that they may have is asked for: each choice must be the
+// one made among all of them opened.
+TEST(FreeType, ChoosesAmongWaitingFilesAsAmongOpenedOnes) {
+  const TSVGFreeTypeProvider& system = *SVGPlatformFontProvider();
+  TSVGFreeTypeProvider opened;
+  std::set<std::string> families = {"None", "serif", "sans-serif", "monospace", "cursive", "fantasy"};
+  for (int i = 0; i < system.Count(); ++i) {
+    ASSERT_TRUE(opened.AddFontFile(system.GetEntry(i).FileName));
+    families.insert(system.GetEntry(i).Family);
+  }
+  const auto chosen = [](TSVGFreeTypeProvider& fonts, const std::string& family, int weight,
+                         TSVGFontStyle style) {
+    const TSVGGenericFamily generic = SVGGenericFamilyOf(family);
+    return generic != gfNone ? fonts.IndexOfGeneric(generic, weight, style, fsNormal)
+                             : fonts.IndexOfFamily(family, weight, style, fsNormal);
+  };
+  for (const std::string& family : families) {
+    TSVGFreeTypeProvider waiting;
+    waiting.AddSystemFonts();
+    for (const int weight : {100, 400, 700, 900}) {
+      for (const TSVGFontStyle style : {fnNormal, fnItalic}) {
+        EXPECT_EQ(chosen(waiting, family, weight, style), chosen(opened, family, weight, style))
+            << family << " " << weight << " " << style;
+      }
+    }
+    ASSERT_EQ(waiting.Count(), opened.Count());  // So that the indices are of the same files.
+  }
 }
 
 TEST(FreeType, MakesFacesBoldAndObliqueAndKernsOnRequest) {

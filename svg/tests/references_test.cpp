@@ -349,21 +349,22 @@ TEST(PixelEffort, EachLayerClipFilterResultAndTileCostsItsArea) {
   };
   for (const std::string& content : refused) EXPECT_THROW(drawn(content), ESVGSoft) << content.substr(0, 80);
 
-  // The renderer pays for the tiles of a pattern by their area. These are 16 of 64 by 64 pixels, and 16 of 4
-  // by 4, with the same elements.
-  const auto tiles = [](int side) {
+  // The renderer pays for the tile of a pattern by its area, once: these are 16 of 64 by 64 pixels, 16 of 4
+  // by 4 and one of 256 by 256, with the same elements.
+  const auto tiles = [](int side, int count) {
     return kiv::Format(
         "<pattern id='p' width='%d' height='%d' patternUnits='userSpaceOnUse'><rect width='%d' height='%d' "
         "fill='lime'/></pattern><rect width='%d' height='%d' fill='url(#p)'/>",
-        side, side, side, side, side * 4, side * 4);
+        side, side, side, side, side * count, side * count);
   };
   const auto lastPixel = [](const std::string& content, int side) {
     TSVGRenderer renderer;
     renderer.EffortLimit = 150;
     return Letters(Draw(Svg(side, side, content), std::move(renderer))).back();
   };
-  EXPECT_EQ(lastPixel(tiles(4), 16), 'G');
-  EXPECT_EQ(lastPixel(tiles(64), 256), '.');
+  EXPECT_EQ(lastPixel(tiles(4, 4), 16), 'G');
+  EXPECT_EQ(lastPixel(tiles(64, 4), 256), 'G');
+  EXPECT_EQ(lastPixel(tiles(256, 1), 256), '.');
 }
 
 // Each dot's mask covers the frame, but is drawn only where the dot is: twenty of them cost less than the

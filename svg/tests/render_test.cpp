@@ -274,7 +274,7 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' patternTransform='translate(1)'>"
        "<DOT fill='url(#p) red'/></pattern><path d='M0 .5H4' stroke='url(#p)'/>",
        ".R.R"},
-      {"<pattern id='p' width='.001' height='.1'><ALL/></pattern><ALL fill='url(#p) blue'/>", "BBBB"},
+      {"<pattern id='p' width='.001' height='.1'><ALL/></pattern><ALL fill='url(#p) blue'/>", "KKKK"},
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse'><rect x='-1' width='2' height='1' "
        "fill='red'/>"
        "</pattern><ALL fill='url(#p)'/>",
@@ -340,8 +340,7 @@ TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
   }
 }
 
-// Fill opacity fades the tiles as a whole; and a pattern is drawn however many tiles it takes, as long as
-// the frame's effort lasts.
+// Fill opacity fades the tiles as a whole; and a pattern is drawn however many tiles it takes, its tile once.
 TEST(Renderer, FadesPatternsAsAWholeAndTakesAnyNumberOfTiles) {
   const auto drawn = [](int size, const char* fillOpacity, TSVGRenderer&& renderer = {}) {
     return Draw(Svg(size, size,
@@ -352,10 +351,16 @@ TEST(Renderer, FadesPatternsAsAWholeAndTakesAnyNumberOfTiles) {
                 std::move(renderer));
   };
   EXPECT_EQ(Hex(drawn(2, ".5")), "00000080 00000080/00000080 00000080");
+  // Tiles that end inside pixels join there without a seam.
+  EXPECT_EQ(Hex(Draw(Svg(3, 1,
+                         "<pattern id='p' width='1.5' height='1' patternUnits='userSpaceOnUse'><rect "
+                         "width='1.5' height='1' fill='blue'/></pattern><rect width='3' height='1' "
+                         "fill='url(#p)'/>"))),
+            "0000ffff 0000ffff 0000ffff");
   EXPECT_EQ(drawn(100, "1").GetColor(99, 99), kiv::colBlack);
   TSVGRenderer frugal;
-  frugal.EffortLimit = 9000;
-  EXPECT_EQ(drawn(100, "1", std::move(frugal)).GetColor(0, 0).Alpha, 0);
+  frugal.EffortLimit = 100;
+  EXPECT_EQ(drawn(100, "1", std::move(frugal)).GetColor(0, 0), kiv::colBlack);
   // Without a limit on effort, more tiles than a count can hold still take the fallback.
   TSVGRenderer unlimited;
   unlimited.EffortLimit = SIZE_MAX;

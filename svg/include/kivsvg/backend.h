@@ -104,6 +104,17 @@ class TSVGRenderBackend {
   // negative index discards it. Unless overridden, the layer is composited.
   virtual void PopLayerAsFilterImage(int /*index*/) { PopLayer(); }
 
+  // A pattern's tile, drawn once and laid as an image. Until PopTileAndFill, drawing goes into a transparent
+  // image of `width` by `height` pixels, whose matrices map to those pixels, under no clip or layer of the
+  // frame. False, and nothing changes, if the backend has no such images or none of that size.
+  virtual bool PushTile(int /*width*/, int /*height*/) { return false; }
+
+  // Ends the tile and paints the inside of the path, or its stroke if there is a pen, with the tile repeated
+  // along both axes of `tileToFrame`, which maps the tile's pixels to those of the frame.
+  virtual void PopTileAndFill(const TSVGPath& /*path*/, const TSVGMatrix& /*matrix*/, TSVGFillRule /*rule*/,
+                              const TSVGPen* /*pen*/, const TSVGMatrix& /*tileToFrame*/, double /*opacity*/) {
+  }
+
   // Fills the outlines of placed glyphs.
   virtual void DrawGlyphRun(const ISVGFont* font, std::span<const TSVGGlyph> glyphs, const TSVGMatrix& matrix,
                             const TSVGPaint& paint, double opacity) = 0;

@@ -62,11 +62,14 @@ class TSVGFreeTypeProvider : public ISVGFontProvider {
   bool AddFontFile(std::string_view fileName);
 
   // These add the font files in and below directories, in the order of their names, and return how many.
+  // A file is opened only when a family that it may have is first asked for, so that one whose face
+  // FreeType then refuses is counted here but not among the entries.
   int AddFontPath(std::string_view directory);
   int AddSystemFonts();
 
-  // GetEntry raises ESVGFreeType for an index out of range.
-  int Count() const { return static_cast<int>(FEntries.size()); }
+  // These open every file still waiting first and drop those that FreeType refuses, which moves the entries
+  // after them. GetEntry raises ESVGFreeType for an index out of range.
+  int Count() const;
   const TSVGFontEntry& GetEntry(int index) const;
 
   // Family names compare in any case. FamilyLike gives the first that has `word` but not `exclude`, or
@@ -95,12 +98,23 @@ class TSVGFreeTypeProvider : public ISVGFontProvider {
   int IndexOfCover(char32_t codePoint, const TSVGFontRequest& request);
   ISVGFont* CreateFont(int index, const TSVGFontRequest& request);
 
+  // Entries wait with their file name alone until they are described.
+  enum TEntryState { esDescribed, esWaiting, esRefused };
+  bool AddWaitingFontFile(const std::string& fileName);
+  void Describe(size_t index) const;
+  void DescribeFamily(std::string_view family) const;
+  void DescribeAll() const;
+  void DropRefused() const;
+
   std::unique_ptr<TFreeTypeLibrary> FLibrary;
-  std::vector<TSVGFontEntry> FEntries;
+  mutable std::vector<TSVGFontEntry> FEntries;
+  mutable std::vector<TEntryState> FStates;
+  mutable std::vector<bool> FUseOS2Tables;  // As it was set when each file was added.
+  mutable std::unordered_map<std::string, std::vector<size_t>> FWaitingByFamily;  // Names in lower case.
   std::vector<std::unique_ptr<ISVGFont>> FFonts;
   std::array<std::optional<std::string>, gfMonospace + 1> FSetGenerics;
   std::array<std::optional<std::string>, gfMonospace + 1> FChosenGenerics;
-  std::unordered_map<char32_t, int> FCoverCache;
+  mutable std::unordered_map<char32_t, int> FCoverCache;
 };
 
 }  // namespace kivsvg

@@ -43,8 +43,9 @@ inline constexpr size_t MaxRenderDepth = 256;         // Elements within each ot
 inline constexpr int MaxClipMaskDepth = 8;
 inline constexpr int MaxMarkerDepth = 2;
 inline constexpr int MaxExternalDepth = 3;
-inline constexpr int MaxSmallPatternTiles = 4096;  // Smaller than a pixel; with more, the paint's fallback.
-inline constexpr int MaxOctaves = 32;              // Of feTurbulence.
+// Smaller than a pixel, where they are drawn one by one; with more, the paint's fallback.
+inline constexpr int MaxSmallPatternTiles = 4096;
+inline constexpr int MaxOctaves = 32;  // Of feTurbulence.
 
 // Pixels, which take 8 bytes each. A frame beyond one of these raises ESVGSoft; an image is not read.
 inline constexpr int MaxFrameSide = 1 << 20;

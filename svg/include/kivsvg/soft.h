@@ -75,6 +75,9 @@ class TSVGSoftBackend : public TSVGRenderBackend {
   void PushLayer(const TSVGRect& bounds, double opacity, bool isolate) override;
   void PushMaskLayer() override;
   void PopLayer() override;
+  bool PushTile(int width, int height) override;
+  void PopTileAndFill(const TSVGPath& path, const TSVGMatrix& matrix, TSVGFillRule rule, const TSVGPen* pen,
+                      const TSVGMatrix& tileToFrame, double opacity) override;
   void PopLayerAsMask(TSVGMaskMode mode) override;
   void PopLayerAsFilter(const TSVGFilterChain& chain) override;
   void PopLayerAsFilterImage(int index) override;

@@ -62,6 +62,8 @@ inline constexpr char SErrPopWithoutPush[] = "%s was called without a push";
 inline constexpr char SErrMismatchedNesting[] = "%s does not match the latest push";
 inline constexpr char SErrPopClipUnmatched[] = "PopClip was called without PushClip";
 inline constexpr char SErrPopLayerUnmatched[] = "PopLayer was called without PushLayer";
+inline constexpr char SErrPopTileUnmatched[] =
+    "PopTileAndFill was called without PushTile, or with clips or layers of the tile still open";
 inline constexpr char SErrPopLayerAsMaskUnmatched[] = "PopLayerAsMask was called without PushLayer";
 inline constexpr char SErrPopLayerAsFilterUnmatched[] = "PopLayerAsFilter was called without PushLayer";
 inline constexpr char SErrPopLayerAsFilterImageUnmatched[] =

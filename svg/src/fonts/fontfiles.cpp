@@ -7,6 +7,7 @@
 #include <kiv/core/format.h>
 #include <kivsvg/strings.h>
 
+#include "fonts/familynames.h"
 #include "fonts/freetypeface.h"
 
 namespace kivsvg {
@@ -94,8 +95,66 @@ bool TSVGFreeTypeProvider::AddFontFile(std::string_view fileName) {
   std::optional<TSVGFontEntry> entry = FLibrary->Describe(std::string(fileName), UseOS2Table);
   if (!entry) return false;
   FEntries.push_back(std::move(*entry));
+  FStates.push_back(esDescribed);
+  FUseOS2Tables.push_back(UseOS2Table);
   FChosenGenerics = {};
   return true;
+}
+
+// A file whose names cannot be read here is opened at once, as FreeType alone can tell what it holds.
+bool TSVGFreeTypeProvider::AddWaitingFontFile(const std::string& fileName) {
+  const std::optional<std::vector<std::string>> families = SVGPossibleFamilyNames(fileName);
+  if (!families) return AddFontFile(fileName);
+  for (const std::string& family : *families) {
+    std::vector<size_t>& waiting = FWaitingByFamily[kiv::LowerCase(family)];
+    if (waiting.empty() || waiting.back() != FEntries.size()) waiting.push_back(FEntries.size());
+  }
+  FEntries.push_back({.FileName = fileName});
+  FStates.push_back(esWaiting);
+  FUseOS2Tables.push_back(UseOS2Table);
+  FChosenGenerics = {};
+  return true;
+}
+
+void TSVGFreeTypeProvider::Describe(size_t index) const {
+  if (FStates[index] != esWaiting) return;
+  std::optional<TSVGFontEntry> entry = FLibrary->Describe(FEntries[index].FileName, FUseOS2Tables[index]);
+  FStates[index] = entry ? esDescribed : esRefused;
+  if (entry) FEntries[index] = std::move(*entry);
+}
+
+void TSVGFreeTypeProvider::DescribeFamily(std::string_view family) const {
+  const auto found = FWaitingByFamily.find(kiv::LowerCase(family));
+  if (found == FWaitingByFamily.end()) return;
+  for (const size_t index : found->second) Describe(index);
+  FWaitingByFamily.erase(found);
+}
+
+void TSVGFreeTypeProvider::DescribeAll() const {
+  for (size_t index = 0; index < FEntries.size(); ++index) Describe(index);
+  FWaitingByFamily.clear();
+}
+
+// This moves the entries after a refused one, so that the indices found before no longer hold.
+void TSVGFreeTypeProvider::DropRefused() const {
+  DescribeAll();
+  if (std::ranges::find(FStates, esRefused) == FStates.end()) return;
+  size_t kept = 0;
+  for (size_t index = 0; index < FEntries.size(); ++index) {
+    if (FStates[index] == esRefused) continue;
+    FEntries[kept] = std::move(FEntries[index]);
+    FStates[kept] = FStates[index];
+    FUseOS2Tables[kept++] = FUseOS2Tables[index];
+  }
+  FEntries.resize(kept);
+  FStates.resize(kept);
+  FUseOS2Tables.resize(kept);
+  FCoverCache.clear();
+}
+
+int TSVGFreeTypeProvider::Count() const {
+  DropRefused();
+  return static_cast<int>(FEntries.size());
 }
 
 bool TSVGFreeTypeProvider::AddFontResource(std::string_view family, int weight, TSVGFontStyle style,
@@ -112,7 +171,7 @@ int TSVGFreeTypeProvider::AddFontPath(std::string_view directory) {
   std::vector<std::string> files;
   FindFontFiles(directory, visited, files);
   int added = 0;
-  for (const std::string& file : files) added += AddFontFile(file);
+  for (const std::string& file : files) added += AddWaitingFontFile(file);
   return added;
 }
 

@@ -26,7 +26,7 @@ int NearestEntry(const std::vector<TSVGFontEntry>& entries, int weight, TSVGFont
   int nearest = -1;
   int64_t leastGap = INT64_MAX;
   for (int index = 0; index < std::ssize(entries); ++index) {
-    if (!accept(entries[index])) continue;
+    if (!accept(index)) continue;
     if (const int64_t gap = FaceGap(entries[index], weight, style, stretch); gap < leastGap) {
       leastGap = gap;
       nearest = index;
@@ -48,11 +48,15 @@ bool TSVGFreeTypeProvider::HasFamily(std::string_view family) const {
 }
 
 std::string TSVGFreeTypeProvider::FamilyLike(std::string_view word, std::string_view exclude) const {
-  const auto found = std::ranges::find_if(FEntries, [&](const TSVGFontEntry& entry) {
-    return kiv::ContainsText(entry.Family, word) &&
-           (exclude.empty() || !kiv::ContainsText(entry.Family, exclude));
-  });
-  return found == FEntries.end() ? "" : found->Family;
+  DescribeAll();
+  for (size_t index = 0; index < FEntries.size(); ++index) {
+    const std::string& family = FEntries[index].Family;
+    if (FStates[index] == esDescribed && kiv::ContainsText(family, word) &&
+        (exclude.empty() || !kiv::ContainsText(family, exclude))) {
+      return family;
+    }
+  }
+  return {};
 }
 
 std::string TSVGFreeTypeProvider::ChooseGenericFamily(TSVGGenericFamily generic) {
@@ -89,8 +93,10 @@ void TSVGFreeTypeProvider::SetGenericFamily(TSVGGenericFamily generic, std::stri
 int TSVGFreeTypeProvider::IndexOfFamily(std::string_view family, int weight, TSVGFontStyle style,
                                         TSVGFontStretch stretch) const {
   if (family.empty()) return -1;
-  return NearestEntry(FEntries, weight, style, stretch,
-                      [&](const TSVGFontEntry& entry) { return kiv::SameText(entry.Family, family); });
+  DescribeFamily(family);
+  return NearestEntry(FEntries, weight, style, stretch, [&](int index) {
+    return FStates[index] == esDescribed && kiv::SameText(FEntries[index].Family, family);
+  });
 }
 
 int TSVGFreeTypeProvider::IndexOfGeneric(TSVGGenericFamily generic, int weight, TSVGFontStyle style,
@@ -99,7 +105,9 @@ int TSVGFreeTypeProvider::IndexOfGeneric(TSVGGenericFamily generic, int weight, 
 }
 
 int TSVGFreeTypeProvider::IndexOfStyle(int weight, TSVGFontStyle style, TSVGFontStretch stretch) const {
-  return NearestEntry(FEntries, weight, style, stretch, [](const TSVGFontEntry&) { return true; });
+  DescribeAll();
+  return NearestEntry(FEntries, weight, style, stretch,
+                      [&](int index) { return FStates[index] == esDescribed; });
 }
 
 // For a family or a generic keyword.
@@ -134,7 +142,9 @@ int TSVGFreeTypeProvider::IndexOfCover(char32_t codePoint, const TSVGFontRequest
 
   const std::string fileName = Coverage ? Coverage->CoverFor(codePoint, request) : "";
   const auto index = std::ranges::find(FEntries, fileName, &TSVGFontEntry::FileName) - FEntries.begin();
-  return FCoverCache[codePoint] = index < Count() || AddFontFile(fileName) ? static_cast<int>(index) : -1;
+  if (index < std::ssize(FEntries)) Describe(index);
+  const bool known = index < std::ssize(FEntries) && FStates[index] == esDescribed;
+  return FCoverCache[codePoint] = known || AddFontFile(fileName) ? static_cast<int>(index) : -1;
 }
 
 ISVGFont* TSVGFreeTypeProvider::CreateFont(int index, const TSVGFontRequest& request) {

@@ -109,6 +109,15 @@ class TFrame {
   TSVGPaint PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
                            const TSVGPen* pen, const TSVGRenderState& state, double opacity);
   bool HoldsMarkers(const TSVGElement& pattern);
+  struct TTilingPlace {
+    TSVGRect First;        // The top left tile, in the space of the tiles.
+    TSVGMatrix Content;    // From the content to a tile at the origin.
+    TSVGMatrix ToFrame;    // From the space of the tiles to the frame.
+    double PaintedPixels;  // Of the box that the pattern paints.
+  };
+  bool LayTileImage(const TSVGElement& pattern, const TTilingPlace& place, TSVGRenderState& tile,
+                    const TSVGPath& path, TSVGFillRule rule, const TSVGPen* pen, const TSVGMatrix& matrix,
+                    double opacity);
 
   // clipping.cpp
   void RenderShielded(const TSVGElement& element, const TSVGRenderState& state);

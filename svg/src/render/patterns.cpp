@@ -78,6 +78,36 @@ bool TFrame::HoldsMarkers(const TSVGElement& pattern) {
   return FPatternsWithMarkers[&pattern] = found;
 }
 
+// The tile is drawn once, at about the size that it has in the frame, and laid as an image, so that
+// tiles join without seams and their number costs nothing. False, with nothing drawn, where the backend
+// has no such images.
+bool TFrame::LayTileImage(const TSVGElement& pattern, const TTilingPlace& place, TSVGRenderState& tile,
+                          const TSVGPath& path, TSVGFillRule rule, const TSVGPen* pen,
+                          const TSVGMatrix& matrix, double opacity) {
+  const TSVGRect& first = place.First;
+  const TSVGMatrix& toFrame = place.ToFrame;
+  // A tile larger than what it paints would hold more pixels than drawing it tile by tile does.
+  const double across = std::max(1.0, std::ceil(first.Width() * std::hypot(toFrame.A, toFrame.B)));
+  const double down = std::max(1.0, std::ceil(first.Height() * std::hypot(toFrame.C, toFrame.D)));
+  if (!(across * down <= place.PaintedPixels && across <= MaxFrameSide && down <= MaxFrameSide)) return false;
+  // Its content is charged once; the pixels that it paints are charged as those of any fill.
+  if (!Spend(TileEffort(first, toFrame))) return false;
+  const int width = static_cast<int>(across);
+  const int height = static_cast<int>(down);
+  if (!FBackend.PushTile(width, height)) return false;
+
+  const TSVGMatrix toTile = TSVGMatrix::Scaling(width / first.Width(), height / first.Height());
+  const TSVGMatrix tileToFrame = TSVGMatrix::Scaling(first.Width() / width, first.Height() / height)
+                                     .Compose(TSVGMatrix::Translation(first.Left, first.Top))
+                                     .Compose(toFrame);
+  tile.Matrix = place.Content.Compose(toTile);
+  tile.OpacityFactor = 1;
+  const TOverride inPattern(FInPattern, true);
+  RunAll([&] { RenderChildren(pattern, tile); },
+         [&] { FBackend.PopTileAndFill(path, matrix, rule, pen, tileToFrame, opacity); });
+  return true;
+}
+
 // Returns what is left to paint with: nothing after tiling, the fallback of a pattern that cannot be tiled,
 // or else the paint itself.
 TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, TSVGFillRule rule,
@@ -86,17 +116,11 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
   const TSVGElement* const pattern = FStyles.ServerElementOf(paint.Server);
   if (!pattern || FInPattern || !Can(bcClipPath)) return paint.Resolved();
   const TSVGRect box = PathBounds(path);
-  // Each tile is charged as it is drawn; tiles beyond the effort that is left are refused before any is.
   const TSVGRect cover = Enlarged(box, pen ? pen->Width : 0);
-  const std::optional<TTiling> tiling =
-      TilingOf(*pattern, box, cover, ContextOf(state), static_cast<double>(FEffortLeft));
+  const std::optional<TTiling> tiling = TilingOf(*pattern, box, cover, ContextOf(state), double{INT_MAX});
   if (!tiling) return paint.Resolved();
   const TSVGRect& first = tiling->First;
   const TSVGMatrix toFrame = tiling->Transform.Compose(state.Matrix);
-  // Tiles smaller than a pixel, drawn one by one, would leave little but their seams.
-  const double tilePixels = std::abs(toFrame.Determinant()) * first.Width() * first.Height();
-  if (tilePixels < 1 && int64_t{tiling->Columns} * tiling->Rows > MaxSmallPatternTiles)
-    return paint.Resolved();
 
   // The paint's opacity is that of the tiles as a whole, not of each element in them.
   const bool faded = opacity < 1;
@@ -110,9 +134,23 @@ TSVGPaint TFrame::PaintIfPattern(const TSVGPath& path, const TSVGPaint& paint, T
            (bounds.Left >= -slack && bounds.Top >= -slack && bounds.Right <= tileRect.Right + slack &&
             bounds.Bottom <= tileRect.Bottom + slack);
   };
-  const bool clipped =
-      tile.Style.Overflow == ovHidden &&
-      (HoldsMarkers(*pattern) || !inside(ContentBounds(*pattern, tile, true).Transform(tiling->Content)));
+  const bool spills =
+      HoldsMarkers(*pattern) || !inside(ContentBounds(*pattern, tile, true).Transform(tiling->Content));
+  const bool clipped = tile.Style.Overflow == ovHidden && spills;
+  const int64_t tiles = int64_t{tiling->Columns} * tiling->Rows;
+  const TSVGRect painted = cover.Transform(state.Matrix);
+  if ((clipped || !spills) && tiles > 1 &&
+      LayTileImage(*pattern, {first, tiling->Content, toFrame, painted.Width() * painted.Height()}, tile,
+                   path, rule, pen, state.Matrix, opacity)) {
+    return TSVGPaint::None();
+  }
+
+  // Otherwise each tile is drawn, and charged as it is; tiles beyond the effort that is left are refused
+  // before any is.
+  if (static_cast<double>(tiles) > static_cast<double>(FEffortLeft)) return paint.Resolved();
+  // Tiles smaller than a pixel, drawn one by one, would leave little but their seams.
+  const double tilePixels = std::abs(toFrame.Determinant()) * first.Width() * first.Height();
+  if (tilePixels < 1 && tiles > MaxSmallPatternTiles) return paint.Resolved();
   const auto drawTiles = [&] {
     for (int row = 0; row < tiling->Rows; ++row) {
       for (int column = 0; column < tiling->Columns && Spend(); ++column) {

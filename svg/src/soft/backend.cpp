@@ -137,6 +137,27 @@ void TSVGSoftBackend::PushMaskLayer() { FState->InFrame("PushMaskLayer").PushLay
 
 void TSVGSoftBackend::PopLayer() { FState->InLayer(SErrPopLayerUnmatched).PopLayer(); }
 
+bool TSVGSoftBackend::PushTile(int width, int height) {
+  TCanvas& canvas = FState->InFrame("PushTile");
+  // No larger than the frame, as a layer is.
+  if (width < 1 || height < 1 ||
+      static_cast<size_t>(width) * static_cast<size_t>(height) > canvas.FramePixels())
+    return false;
+  canvas.PushTile(width, height);
+  return true;
+}
+
+void TSVGSoftBackend::PopTileAndFill(const TSVGPath& path, const TSVGMatrix& matrix, TSVGFillRule rule,
+                                     const TSVGPen* pen, const TSVGMatrix& tileToFrame, double opacity) {
+  TCanvas& canvas = FState->InFrame("PopTileAndFill");
+  if (canvas.TileDepth() == 0 || canvas.LayerCount() != 0 || canvas.ClipDepth() != 0) {
+    throw ESVGSoft(SErrPopTileUnmatched);
+  }
+  const TSVGPolyPath& poly =
+      pen ? FState->Outliner.Stroke(path, matrix, *pen) : FState->Outliner.Interior(path, matrix);
+  canvas.PopTileAndFill(poly, pen ? frNonZero : rule, tileToFrame, opacity);
+}
+
 void TSVGSoftBackend::PopLayerAsMask(TSVGMaskMode mode) {
   FState->InLayer(SErrPopLayerAsMaskUnmatched).PopLayerAsMask(mode);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,82 @@ TBrush::TBrush(const TSVGPaint& paint, const TSVGMatrix& matrix, const TSVGRect&
   if (FSquaredLength > 0) FStepAlongRow = Dot({FToGradient.A, FToGradient.B}, FAxis) / FSquaredLength;
   FCenterFromFocus = ready.StartPoint - ready.FocalPoint;
   FRadialC = Dot(FCenterFromFocus, FCenterFromFocus) - ready.Radius * ready.Radius;
+}
+
+TBrush::TBrush(const TPlane& tile, const TSVGMatrix& toTile, TSVGPaintSample sample)
+    : FKind(tile.Box().IsEmpty() ? spNone : spServer),
+      FOffset(sample == psMiddle ? 0.5 : 0),
+      FTile(&tile),
+      FToGradient(toTile) {}
+
+namespace {
+
+// Of a place in a row or column of `count` pixels that repeats.
+int Wrapped(double place, int count) {
+  const double rest = std::fmod(place, count);
+  const int index = static_cast<int>(rest < 0 ? rest + count : rest);
+  return index < count ? index : 0;
+}
+
+// Bilinear, with the neighbours across the tile's edges taken from its other side, so that tiles join
+// without seams.
+TSVGColor Blend(const TPixel* const (&rows)[2], const double (&down)[2], int left, int right, double across) {
+  TPixelMean mean;
+  for (int j = 0; j < 2; ++j) {
+    if (down[j] == 0) continue;
+    mean.Add(rows[j][left], (1 - across) * down[j]);
+    mean.Add(rows[j][right], across * down[j]);
+  }
+  return ToColor(mean.Mean());
+}
+
+TSVGColor SampleTile(const TPlane& tile, TSVGPoint point) {
+  const int width = tile.Box().Width();
+  const int height = tile.Box().Height();
+  const double left = std::floor(point.X);
+  const double top = std::floor(point.Y);
+  const TPixel* const rows[] = {tile.At(0, Wrapped(top, height)), tile.At(0, Wrapped(top + 1, height))};
+  const double down[] = {1 - (point.Y - top), point.Y - top};
+  return Blend(rows, down, Wrapped(left, width), Wrapped(left + 1, width), point.X - left);
+}
+
+}  // namespace
+
+// Pixel centres are at half steps of the tile's pixels. Along a row that runs along the tile's rows, the
+// rows sampled stay the same, and the place in them moves by one step.
+void TBrush::ShadeTile(int x, int y, std::span<TSVGColor> colors) const {
+  const TSVGPoint start = FToGradient.Transform({x + FOffset, y + FOffset}) - TSVGPoint{0.5, 0.5};
+  const TSVGPoint step{FToGradient.A, FToGradient.B};
+  if (!std::isfinite(start.X) || !std::isfinite(start.Y) || !std::isfinite(step.X)) {
+    std::ranges::fill(colors, TSVGColor{});
+    return;
+  }
+  if (step.Y != 0) {
+    for (size_t i = 0; i < colors.size(); ++i) {
+      const double along = static_cast<double>(i);
+      colors[i] = SampleTile(*FTile, {start.X + along * step.X, start.Y + along * step.Y});
+    }
+    return;
+  }
+  const int width = FTile->Box().Width();
+  const int height = FTile->Box().Height();
+  const double top = std::floor(start.Y);
+  const TPixel* const rows[] = {FTile->At(0, Wrapped(top, height)), FTile->At(0, Wrapped(top + 1, height))};
+  const double down[] = {1 - (start.Y - top), start.Y - top};
+  const double advance = std::fmod(step.X, width) + (step.X < 0 ? width : 0);
+  double place = std::fmod(start.X, width);
+  if (place < 0) place += width;
+  const bool exact = advance == 1 && place == std::floor(place) && down[1] == 0;
+  for (TSVGColor& color : colors) {
+    const int left = std::min(static_cast<int>(place), width - 1);
+    if (exact) {
+      color = std::bit_cast<TSVGColor>(rows[0][left]);
+    } else {
+      color = Blend(rows, down, left, left + 1 < width ? left + 1 : 0, place - left);
+    }
+    place += advance;
+    if (place >= width) place -= width;
+  }
 }
 
 // As RadialOffset of TSVGGradient, whose other cases are rare.
@@ -86,6 +163,7 @@ void TBrush::LinearOffsets(int x, int y, std::span<double> offsets) const {
 
 void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
   if (IsSolid()) return std::fill(colors.begin(), colors.end(), FColor);
+  if (FTile) return ShadeTile(x, y, colors);
   // The offsets of a run first, in a loop that the processor can overlap, then their colours.
   constexpr size_t Run = 64;
   // Pixels of a brush, a few times what making a table takes: two colours for each step.

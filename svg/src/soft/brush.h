@@ -4,6 +4,7 @@
 
 #include "soft/gradientcolors.h"
 #include "soft/pixel.h"
+#include "soft/plane.h"
 
 namespace kivsvg {
 
@@ -12,6 +13,9 @@ class TBrush {
  public:
   // `bounds` are those of what is painted, in the user space that `matrix` maps to pixels.
   TBrush(const TSVGPaint& paint, const TSVGMatrix& matrix, const TSVGRect& bounds, TSVGPaintSample sample);
+
+  // A tile, which must outlive the brush, repeated along its axes; `toTile` maps pixels to the tile's.
+  TBrush(const TPlane& tile, const TSVGMatrix& toTile, TSVGPaintSample sample);
 
   // False for no paint, a pattern, and a gradient without stops or without a way back from the pixels.
   bool Paints() const { return FKind != spNone; }
@@ -37,12 +41,15 @@ class TBrush {
   // Those of a radial one, with the parts of the formula that do not change worked out once.
   void RadialOffsets(int x, int y, std::span<double> offsets) const;
 
+  void ShadeTile(int x, int y, std::span<TSVGColor> colors) const;
+
   TSVGPaintKind FKind;
   TSVGColor FColor;
   double FOffset;
   mutable TGradientColors FColors;
   mutable size_t FShaded = 0;  // Pixels, until there are enough to make a table of colours worth while.
-  TSVGMatrix FToGradient;
+  const TPlane* FTile = nullptr;
+  TSVGMatrix FToGradient;  // Or to the tile.
   TSVGPoint FAxis;
   double FSquaredLength = 0;
   double FStepAlongRow = 0;    // Of a linear gradient's offset.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <kiv/core/arithmetic.h>
 
@@ -95,9 +96,28 @@ void TCanvas::Open(kiv::TKivCustomImage& target) {
 }
 
 void TCanvas::Close() {
+  FTiles.clear();
   FLayers.clear();
   FClips.clear();
   FAccount.DropSpare();
+}
+
+void TCanvas::PushTile(int width, int height) {
+  const TPixelBox tile{0, 0, width, height};
+  TPlane plane(tile, FAccount);
+  FTiles.push_back({std::exchange(FLayers, {}), std::exchange(FClips, {})});
+  FClips.push_back({tile});
+  FLayers.push_back({.Plane = std::move(plane), .Limit = tile});
+}
+
+void TCanvas::PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const TSVGMatrix& tileToFrame,
+                             double opacity) {
+  const TPlane tile = std::move(FLayers.front().Plane);
+  FLayers = std::move(FTiles.back().Layers);
+  FClips = std::move(FTiles.back().Clips);
+  FTiles.pop_back();
+  TSVGMatrix toTile;
+  if (tileToFrame.Invert(toTile)) Fill(poly, rule, TBrush(tile, toTile, PaintSample), opacity);
 }
 
 // The plane that drawing goes to, with room for `box`.

@@ -76,7 +76,20 @@ class TCanvas {
   void PopLayerAsFilter(const TSVGFilterChain& chain);
   void PopLayerAsFilterImage(int index);
 
+  // Drawing goes into a transparent tile of `width` by `height` pixels, as if into a frame of its own, until
+  // PopTileAndFill, which fills `poly` with the tile repeated along the axes of `tileToFrame`.
+  void PushTile(int width, int height);
+  void PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const TSVGMatrix& tileToFrame,
+                      double opacity);
+  size_t TileDepth() const { return FTiles.size(); }
+  size_t FramePixels() const { return Frame().Area(); }
+
  private:
+  struct TOpenFrame {
+    std::vector<TSVGSoftLayer> Layers;
+    std::vector<TSVGClipMask> Clips;
+  };
+
   const TPixelBox& Frame() const { return FClips.front().Box; }
   TPlane& Surface(const TPixelBox& box);
   void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box, TSVGSpanEvent onSpan);
@@ -90,6 +103,7 @@ class TCanvas {
   TMemoryAccount FAccount;
   std::vector<TSVGSoftLayer> FLayers;  // The first is the target.
   std::vector<TSVGClipMask> FClips;    // The first is the frame.
+  std::vector<TOpenFrame> FTiles;      // What the tiles being drawn stand in for.
   std::vector<uint8_t> FClipped;
   TSVGColorArray FShaded;
 };

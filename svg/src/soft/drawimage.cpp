@@ -9,26 +9,20 @@
 namespace kivsvg {
 namespace {
 
-// The point must lie inside the image. Weighting by alpha keeps transparent neighbours from darkening an
-// edge.
+// The point must lie inside the image.
 TPixel Sample(const TPlane& image, TSVGPoint point) {
   const int left = kiv::Floor(point.X - 0.5);
   const int top = kiv::Floor(point.Y - 0.5);
   const TSVGPoint rest{point.X - 0.5 - left, point.Y - 0.5 - top};
-  double red = 0, green = 0, blue = 0, alpha = 0;
+  TPixelMean mean;
   for (int j = 0; j < 2; ++j) {
     for (int i = 0; i < 2; ++i) {
       const TPixel pixel = *image.At(std::clamp(left + i, 0, image.Box().Right - 1),
                                      std::clamp(top + j, 0, image.Box().Bottom - 1));
-      const double weight = (i == 0 ? 1 - rest.X : rest.X) * (j == 0 ? 1 - rest.Y : rest.Y) * pixel.Alpha;
-      red += weight * pixel.Red;
-      green += weight * pixel.Green;
-      blue += weight * pixel.Blue;
-      alpha += weight;
+      mean.Add(pixel, (i == 0 ? 1 - rest.X : rest.X) * (j == 0 ? 1 - rest.Y : rest.Y));
     }
   }
-  if (alpha <= 0) return {};
-  return {ToChannel(red / alpha), ToChannel(green / alpha), ToChannel(blue / alpha), ToChannel(alpha)};
+  return mean.Mean();
 }
 
 }  // namespace

@@ -36,6 +36,28 @@ inline uint16_t FromUnit(double unit) { return ToChannel(unit * Full); }
 // 0 for NaN.
 inline double ClampToUnit(double value) { return value > 0 ? (value < 1 ? value : 1) : 0; }
 
+// A weighted mean of pixels, for sampling images between their pixels. Weighting by alpha as well keeps
+// transparent neighbours from darkening an edge.
+class TPixelMean {
+ public:
+  void Add(TPixel pixel, double share) {
+    const double weight = share * pixel.Alpha;
+    FRed += weight * pixel.Red;
+    FGreen += weight * pixel.Green;
+    FBlue += weight * pixel.Blue;
+    FAlpha += weight;
+  }
+
+  TPixel Mean() const {
+    if (FAlpha <= 0) return {};
+    return {ToChannel(FRed / FAlpha), ToChannel(FGreen / FAlpha), ToChannel(FBlue / FAlpha),
+            ToChannel(FAlpha)};
+  }
+
+ private:
+  double FRed = 0, FGreen = 0, FBlue = 0, FAlpha = 0;
+};
+
 template <class T>
 using TChannelTable = std::array<T, Full + 1>;
 
