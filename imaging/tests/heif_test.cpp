@@ -293,6 +293,12 @@ TEST(HEIF, RefusesAGridThatItsTilesDoNotCover) {
            {GridOfWideSize(1, 1, 0xFFFFFFFFu, 1), "grid of 4294967295x1 pixels is not covered"}}) {
     EXPECT_THAT(Refusal(file, TKivReaderHEIF()), HasSubstr(message));
   }
+  // A grid that names itself as its tile is nested without end.
+  std::string named = GridOfSize(64, 64);
+  const size_t dimg = named.find("dimg");
+  named[dimg - 4 + GetBE(named, dimg - 4) - 1] = 2;
+  EXPECT_THAT(Refusal(named, TKivReaderHEIF()), HasSubstr("HEIF grids are nested more than 4 deep"));
+
   // A grid whose size lies within its tiles is cut to that size; libheif's own limit lets any side through
   // that the image model allows.
   EXPECT_EQ(ReadImage(GridOfTiles(2, 2, 65, 127), TKivReaderHEIF()).Size(), (TKivImageSize{65, 127}));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include <kiv/core/format.h>
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
+#include <kiv/imaging/limits.h>
 
 #include "heif/boxes.h"
 #include "heif/library.h"
@@ -86,10 +88,20 @@ int64_t PixelsHeldDecoding(const TDecoding& decoding, const TSampleLayout& layou
   return (samples + std::max({samples, image, tiles}) + PixelBytes - 1) / PixelBytes;
 }
 
+// Counts of pixels past this are past every budget; they stay well within 64 bits when summed.
+constexpr int64_t MaxCountedPixels = int64_t{1} << 40;
+
+struct TTileCheck {
+  TByteSpan File;
+  std::map<uint32_t, int64_t> Checked;  // The pixels of each grid among the tiles, with its own tiles.
+};
+
+int64_t PixelsOfTile(TTileCheck& check, const heif::TGrid::TTile& tile, int depth);
+
 // libheif places the tiles of a grid as this does: row by row, each beside the one before, each row below
 // the one before and as high as its last tile. ISO/IEC 23008-12 requires them to cover the grid's picture,
 // of which libheif would leave the rest as it was allocated. Answers the pixels of the largest tile.
-int64_t CheckTiles(const heif::TGrid& grid) {
+int64_t CheckTiles(TTileCheck& check, const heif::TGrid& grid, int depth) {
   // libheif refuses a grid with another number of tiles itself.
   if (std::ssize(grid.Tiles) != int64_t{grid.Rows} * grid.Columns) return 0;
   int64_t width = std::numeric_limits<int64_t>::max(), height = 0, largest = 0;
@@ -99,7 +111,7 @@ int64_t CheckTiles(const heif::TGrid& grid) {
       const heif::TGrid::TTile& tile = grid.Tiles[size_t(row) * grid.Columns + column];
       rowWidth += tile.Width;
       rowHeight = tile.Height;
-      largest = std::max(largest, heif::TGrid{.Width = tile.Width, .Height = tile.Height}.Pixels());
+      largest = std::max(largest, PixelsOfTile(check, tile, depth));
     }
     width = std::min(width, rowWidth);
     height += rowHeight;
@@ -110,6 +122,25 @@ int64_t CheckTiles(const heif::TGrid& grid) {
                int64_t{grid.Width}, int64_t{grid.Height}, width, height));
   }
   return largest;
+}
+
+// A tile may be a grid itself, which libheif decodes in full, its own tiles a few at a time, for each cell
+// that names it.
+int64_t PixelsOfTile(TTileCheck& check, const heif::TGrid::TTile& tile, int depth) {
+  const int64_t pixels =
+      std::min(heif::TGrid{.Width = tile.Width, .Height = tile.Height}.Pixels(), MaxCountedPixels);
+  const std::optional<heif::TGrid> grid = heif::GridOf(check.File, tile.Item);
+  if (!grid) return pixels;
+  if (const auto known = check.Checked.find(tile.Item); known != check.Checked.end()) return known->second;
+  if (depth == MaxHeifGridDepth) {
+    throw KivImageException(Format("HEIF grids are nested more than %d deep", MaxHeifGridDepth));
+  }
+  const int64_t tiles =
+      std::min<int64_t>(std::ssize(grid->Tiles), heif::DecodingThreads) * CheckTiles(check, *grid, depth + 1);
+  const int64_t held =
+      std::min(std::max(pixels, std::min(grid->Pixels(), MaxCountedPixels)) + tiles, MaxCountedPixels);
+  check.Checked.emplace(tile.Item, held);
+  return held;
 }
 
 // An item that is open for decoding, with the pixels that decoding it will hold, as the file states its size.
@@ -129,8 +160,9 @@ TItem OpenItem(const heif::TInputFile& file, heif_item_id id, bool narrow) {
                        std::max(Api().image_handle_get_ispe_height(handle.get()), 0);
   TDecoding decoding{.Pixels = std::max(ispe, int64_t{0})};
   if (const std::optional<heif::TGrid> grid = heif::GridOf(file.Bytes(), id)) {
+    TTileCheck check{.File = file.Bytes()};
     decoding = {.Pixels = std::max(decoding.Pixels, grid->Pixels()),
-                .TilePixels = CheckTiles(*grid),
+                .TilePixels = CheckTiles(check, *grid, 1),
                 .Cells = std::ssize(grid->Tiles)};
   }
   const TKivPixelFormat format = layout.Format(narrow);
