@@ -193,8 +193,8 @@ TEST(HEIF, ReportsTheLibrarysErrorsAndTheStreams) {
             "EHEIFError: Cannot write the HEIF data to the stream");
 }
 
-// A picture this small is stored as a grid of one tile, whose data in "idat" gives the grid's size; libheif
-// fills what the tile leaves of it. Its "ispe" still says 16 by 12.
+// A picture this small is stored as a grid of one tile of 64 by 64 pixels, whose data in "idat" gives the
+// grid's size. Its "ispe" still says 16 by 12.
 std::string GridOfSize(uint16_t width, uint16_t height) {
   std::string file = WriteImage(SamplePicture(16, 12), TKivWriterHEIF());
   const size_t size =
@@ -204,63 +204,105 @@ std::string GridOfSize(uint16_t width, uint16_t height) {
   return file;
 }
 
+uint32_t GetBE(const std::string& file, size_t at) {
+  return LoadBE<uint32_t>(reinterpret_cast<const uint8_t*>(&file[at]));
+}
+
+// Adds `delta` to the 32-bit number at `at`.
+void Grow(std::string& file, size_t at, uint32_t delta) {
+  file.replace(at, 4, BE(4, {GetBE(file, at) + delta}));
+}
+
+// The same grid with rows by columns cells that all name the one tile. The references to it end the "iref"
+// box, the last of "meta", so they grow that box, "meta" and the offset of the tile in "mdat".
+std::string GridOfTiles(int rows, int columns, uint16_t width, uint16_t height) {
+  std::string file = GridOfSize(width, height);
+  const size_t grid = file.find("idat") + 6;
+  file[grid] = char(rows - 1);
+  file[grid + 1] = char(columns - 1);
+  const size_t dimg = file.find("dimg");
+  const int cells = rows * columns;
+  const auto extra = static_cast<uint32_t>(2 * (cells - 1));
+  std::string references;
+  for (int cell = 1; cell < cells; ++cell) references += BE(2, {1});
+  file.insert(dimg - 4 + GetBE(file, dimg - 4), references);
+  file.replace(dimg + 6, 2, BE(2, {cells}));
+  for (const char* box : {"dimg", "iref", "meta"}) Grow(file, file.find(box) - 4, extra);
+  Grow(file, file.find("iloc") + 18, extra);  // Version 1 with 4-byte fields: the tile's base.
+  return file;
+}
+
 // The same grid with sides of 32 bits: its data grows by 4 bytes, and with it the boxes around it and the
 // offset of the tile in "mdat".
-std::string GridOfWideSize(uint32_t width, uint32_t height) {
-  std::string file = GridOfSize(16, 12);
-  const auto put = [&](size_t at, uint32_t value) { file.replace(at, 4, BE(4, {value})); };
-  const auto get = [&](size_t at) { return LoadBE<uint32_t>(reinterpret_cast<const uint8_t*>(&file[at])); };
+std::string GridOfWideSize(int rows, int columns, uint32_t width, uint32_t height) {
+  std::string file = GridOfTiles(rows, columns, 16, 12);
   const size_t idat = file.find("idat");
-  file.replace(idat + 4, 8, Bytes({0, 1, 0, 0}) + BE(4, {width, height}));
-  put(idat - 4, get(idat - 4) + 4);
-  const size_t meta = file.find("meta");
-  put(meta - 4, get(meta - 4) + 4);
-  // Version 1 with 4-byte fields: the tile's base comes after the item's ID, method and data reference.
+  file.replace(idat + 4, 8, Bytes({0, 1, rows - 1, columns - 1}) + BE(4, {width, height}));
+  for (const char* box : {"idat", "meta"}) Grow(file, file.find(box) - 4, 4);
   const size_t iloc = file.find("iloc");
-  put(iloc + 18, get(iloc + 18) + 4);
-  const size_t ilocEnd = iloc - 4 + get(iloc - 4);
-  put(ilocEnd - 4, 12);  // The grid's data, its only extent last.
+  Grow(file, iloc + 18, 4);
+  file.replace(iloc - 4 + GetBE(file, iloc - 4) - 4, 4,
+               BE(4, {12}));  // The grid's data, its only extent last.
   return file;
 }
 
 TEST(HEIF, CountsTheGridAndLibheifsOwnPicturesBeforeDecoding) {
-  // 64 by 32 pixels, and libheif's RGB samples beside them: 2048 + 2048 * 3 / 8. The planes, which go before
-  // the image is made, are smaller.
-  const auto limited = [](int64_t maxPixels) {
+  const auto limited = [](int64_t maxPixels, bool narrow = false) {
     auto reader = std::make_unique<TKivReaderHEIF>();
     reader->MaxPixels = maxPixels;
+    reader->NarrowImages = narrow;
     return reader;
   };
-  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*limited(2815))),
-              HasSubstr("Reading 2816 pixels, more than the 2815"));
-  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(2816))).Size(), (TKivImageSize{64, 32}));
-  EXPECT_THAT(Refusal(GridOfSize(28019, 26161), TKivReaderHEIF()), HasSubstr("Reading 1007881957 pixels"));
-
-  // In RGB bytes, the image is as large as the samples, and counts with them at three eighths each: 768 +
-  // 768.
-  const auto narrowing = [&](int64_t maxPixels) {
-    auto reader = limited(maxPixels);
-    reader->NarrowImages = true;
-    return reader;
+  // Each row: the grid, the pixels that reading it holds, in eighths of RGB samples beside the largest of
+  // the image, those samples again, and the tiles that are decoded at once, each in the decoder's planes and
+  // RGB ones: 4096 pixels a tile.
+  struct TCase {
+    std::string File;
+    bool Narrow;
+    int64_t Held;
   };
-  EXPECT_THAT(Refusal(GridOfSize(64, 32), std::move(*narrowing(1535))),
-              HasSubstr("Reading 1536 pixels, more than the 1535"));
-  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*narrowing(1536))).PixelFormat(), pfRGB8);
-
-  // Sides of 32 bits, however large, are counted without overflow.
-  const std::string wide = GridOfWideSize(64, 32);
-  EXPECT_EQ(ReadImage(wide, std::move(*limited(2816))).Size(), (TKivImageSize{64, 32}));
-  // An index of a size that the format does not have is read as libheif reads it: as none.
-  std::string oddIndex = wide;
-  oddIndex[oddIndex.find("iloc") + 9] |= 1;
-  EXPECT_THAT(Refusal(oddIndex, std::move(*limited(2815))), HasSubstr("Reading 2816 pixels"));
-  for (const uint32_t side : {1u << 30, 0xFFFFFFFFu}) {
-    EXPECT_THAT(Refusal(GridOfWideSize(side, side), TKivReaderHEIF()), HasSubstr("more than the 268435456"));
+  for (const auto& [file, narrow, held] :
+       std::vector<TCase>{{GridOfSize(64, 64), false, 4096 * 3 / 8 + 4096},           // The image.
+                          {GridOfSize(64, 64), true, (4096 * 3 + 2 * 4096 * 3) / 8},  // The tile.
+                          {GridOfTiles(2, 2, 128, 128), true, (16384 * 3 + 4 * 2 * 4096 * 3) / 8},
+                          // Four cells at a time, each decoded on its own although all name one tile.
+                          {GridOfTiles(1, 8, 512, 1), false, (512 * 3 + 4 * 2 * 4096 * 3) / 8},
+                          // Sides of 32 bits are the grid's size too.
+                          {GridOfWideSize(1, 1, 64, 64), false, 4096 * 3 / 8 + 4096}}) {
+    EXPECT_THAT(Refusal(file, std::move(*limited(held - 1, narrow))),
+                HasSubstr(Format("Reading %d pixels, more than the %d", held, held - 1)));
+    EXPECT_FALSE(ReadImage(file, std::move(*limited(held, narrow))).IsEmpty());
   }
+  EXPECT_EQ(ReadImage(GridOfSize(64, 32), std::move(*limited(4096, true))).PixelFormat(), pfRGB8);
 
-  // libheif's own limit lets any side through that the image model allows.
-  EXPECT_EQ(ReadImage(GridOfSize(16384, 1), TKivReaderHEIF()).Size(), (TKivImageSize{16384, 1}));
-  EXPECT_THAT(Refusal(GridOfSize(16385, 1), TKivReaderHEIF()), HasSubstr("Security limit exceeded"));
+  // An index of a size that the format does not have is read as libheif reads it: as none.
+  std::string oddIndex = GridOfWideSize(1, 1, 64, 64);
+  oddIndex[oddIndex.find("iloc") + 9] |= 1;
+  EXPECT_THAT(Refusal(oddIndex, std::move(*limited(5631))), HasSubstr("Reading 5632 pixels"));
+}
+
+// libheif would leave what the tiles do not cover as it allocated it, however large the grid says it is.
+TEST(HEIF, RefusesAGridThatItsTilesDoNotCover) {
+  for (const auto& [file, message] : std::vector<std::pair<std::string, std::string>>{
+           {GridOfSize(65, 64), "grid of 65x64 pixels is not covered by its tiles, which reach 64x64"},
+           {GridOfTiles(2, 2, 128, 129),
+            "grid of 128x129 pixels is not covered by its tiles, which reach 128x128"},
+           {GridOfSize(28019, 26161), "grid of 28019x26161 pixels is not covered"},
+           {GridOfSize(16385, 1), "grid of 16385x1 pixels is not covered"},
+           {GridOfWideSize(1, 1, 1u << 30, 1u << 30), "grid of 1073741824x1073741824 pixels is not covered"},
+           {GridOfWideSize(1, 1, 0xFFFFFFFFu, 1), "grid of 4294967295x1 pixels is not covered"}}) {
+    EXPECT_THAT(Refusal(file, TKivReaderHEIF()), HasSubstr(message));
+  }
+  // A grid that names itself as its tile is nested without end.
+  std::string named = GridOfSize(64, 64);
+  const size_t dimg = named.find("dimg");
+  named[dimg - 4 + GetBE(named, dimg - 4) - 1] = 2;
+  EXPECT_THAT(Refusal(named, TKivReaderHEIF()), HasSubstr("HEIF grids are nested more than 4 deep"));
+
+  // A grid whose size lies within its tiles is cut to that size; libheif's own limit lets any side through
+  // that the image model allows.
+  EXPECT_EQ(ReadImage(GridOfTiles(2, 2, 65, 127), TKivReaderHEIF()).Size(), (TKivImageSize{65, 127}));
+  EXPECT_EQ(ReadImage(GridOfTiles(1, 256, 16384, 1), TKivReaderHEIF()).Size(), (TKivImageSize{16384, 1}));
 }
 
 TEST(HEIF, RegistersNothingWithoutTheLibrary) {

@@ -2,7 +2,8 @@
 // 23008-12). The top-level "meta" box holds "iprp", in which "ipco" lists the properties and the "ipma" boxes
 // give each item the 1-based indexes of its own. A box is a 32-bit big-endian size (1: a 64-bit size follows;
 // 0: up to the end), a four-character type and its content; a full box begins with a version byte and 24 bits
-// of flags. "iinf" names each item's type, "iloc" says where its data lies: in the file, or in "idat".
+// of flags. "iinf" names each item's type, "iloc" says where its data lies: in the file, or in "idat"; "iref"
+// holds boxes of one kind of reference each, from one item to a list of others ("dimg": a grid's tiles).
 
 #include "heif/boxes.h"
 
@@ -10,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kiv::heif {
@@ -134,7 +136,23 @@ std::optional<TByteSpan> ItemData(TByteSpan file, TByteSpan meta, uint32_t item)
   return std::nullopt;
 }
 
-bool AssignsTurn(TByteSpan ipma, uint32_t item, std::span<const TBox> properties) {
+// The items that `item` refers to by references of `type`, in their order.
+std::vector<uint32_t> References(TByteSpan meta, uint32_t item, std::string_view type) {
+  const std::optional<TByteSpan> iref = Child(meta, "iref");
+  if (!iref || iref->size() < FullBoxHeader) return {};
+  const size_t idSize = (*iref)[0] == 0 ? 2 : 4;
+  for (const TBox& reference : Children(iref->subspan(FullBoxHeader))) {
+    TCursor cursor(reference.Content);
+    if (reference.Type != type || cursor.Read(idSize) != item) continue;
+    std::vector<uint32_t> items(cursor.Read(2));
+    for (uint32_t& to : items) to = static_cast<uint32_t>(cursor.Read(idSize));
+    if (!cursor.Failed()) return items;
+  }
+  return {};
+}
+
+// Adds the properties that the "ipma" box gives the item to `found`.
+void AddAssigned(TByteSpan ipma, uint32_t item, std::span<const TBox> properties, std::vector<TBox>& found) {
   TCursor cursor(ipma);
   const uint64_t version = cursor.Read(1);
   const bool wideIndexes = (cursor.Read(3) & 1) != 0;
@@ -144,43 +162,69 @@ bool AssignsTurn(TByteSpan ipma, uint32_t item, std::span<const TBox> properties
     const uint64_t associations = cursor.Read(1);
     for (uint32_t i = 0; i < associations && !cursor.Failed(); ++i) {
       const uint64_t index = cursor.Read(wideIndexes ? 2 : 1) & (wideIndexes ? 0x7FFF : 0x7F);
-      if (id == item && index >= 1 && index <= properties.size() && Turns(properties[index - 1])) return true;
+      if (id == item && index >= 1 && index <= properties.size()) found.push_back(properties[index - 1]);
     }
   }
-  return false;
+}
+
+// The item's properties, in the order of the "ipma" boxes.
+std::vector<TBox> PropertiesOf(TByteSpan meta, uint32_t item) {
+  const std::optional<TByteSpan> iprp = Child(meta, "iprp");
+  if (!iprp) return {};
+  const std::vector<TBox> boxes = Children(*iprp);
+  const auto ipco = std::ranges::find(boxes, "ipco", &TBox::Type);
+  if (ipco == boxes.end()) return {};
+  const std::vector<TBox> properties = Children(ipco->Content);
+  std::vector<TBox> found;
+  for (const TBox& box : boxes) {
+    if (box.Type == "ipma") AddAssigned(box.Content, item, properties, found);
+  }
+  return found;
+}
+
+// The size that the item's "ispe" states; 0 by 0 without one.
+std::pair<uint32_t, uint32_t> ExtentOf(TByteSpan meta, uint32_t item) {
+  for (const TBox& property : PropertiesOf(meta, item)) {
+    TCursor cursor(property.Content);
+    cursor.Read(FullBoxHeader);
+    const auto width = static_cast<uint32_t>(cursor.Read(4));
+    const auto height = static_cast<uint32_t>(cursor.Read(4));
+    if (property.Type == "ispe" && !cursor.Failed()) return {width, height};
+  }
+  return {0, 0};
 }
 
 }  // namespace
 
 bool TurnsItem(TByteSpan file, uint32_t item) {
   const std::optional<TByteSpan> meta = Meta(file);
-  if (!meta) return false;
-  const std::optional<TByteSpan> iprp = Child(*meta, "iprp");
-  if (!iprp) return false;
-  const std::vector<TBox> boxes = Children(*iprp);
-  const auto ipco = std::ranges::find(boxes, "ipco", &TBox::Type);
-  if (ipco == boxes.end()) return false;
-  const std::vector<TBox> properties = Children(ipco->Content);
-  return std::ranges::any_of(boxes, [&](const TBox& box) {
-    return box.Type == "ipma" && AssignsTurn(box.Content, item, properties);
-  });
+  return meta && std::ranges::any_of(PropertiesOf(*meta, item), Turns);
 }
 
-int64_t GridPixels(TByteSpan file, uint32_t item) {
+int64_t TGrid::Pixels() const {
+  return static_cast<int64_t>(
+      std::min<uint64_t>(uint64_t{Width} * Height, std::numeric_limits<int64_t>::max()));
+}
+
+std::optional<TGrid> GridOf(TByteSpan file, uint32_t item) {
   const std::optional<TByteSpan> meta = Meta(file);
-  if (!meta || !IsGrid(*meta, item)) return 0;
+  if (!meta || !IsGrid(*meta, item)) return std::nullopt;
   const std::optional<TByteSpan> data = ItemData(file, *meta, item);
-  if (!data) return 0;
+  if (!data) return std::nullopt;
   TCursor cursor(*data);
   cursor.Read(1);
   const size_t sideSize = (cursor.Read(1) & 1) != 0 ? 4 : 2;
-  cursor.Read(2);  // The rows and columns of tiles.
-  const uint64_t width = cursor.Read(sideSize);
-  const uint64_t height = cursor.Read(sideSize);
-  if (cursor.Failed()) return 0;
-  // Two sides of 32 bits multiply within 64 bits, but not always within a signed count; such a grid is past
-  // every budget.
-  return static_cast<int64_t>(std::min<uint64_t>(width * height, std::numeric_limits<int64_t>::max()));
+  TGrid grid;
+  grid.Rows = static_cast<int>(cursor.Read(1)) + 1;
+  grid.Columns = static_cast<int>(cursor.Read(1)) + 1;
+  grid.Width = static_cast<uint32_t>(cursor.Read(sideSize));
+  grid.Height = static_cast<uint32_t>(cursor.Read(sideSize));
+  if (cursor.Failed()) return std::nullopt;
+  for (const uint32_t tile : References(*meta, item, "dimg")) {
+    const auto [tileWidth, tileHeight] = ExtentOf(*meta, tile);
+    grid.Tiles.push_back({tile, tileWidth, tileHeight});
+  }
+  return grid;
 }
 
 }  // namespace kiv::heif

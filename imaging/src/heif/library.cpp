@@ -49,6 +49,7 @@ TInputFile::TInputFile(TBytes bytes) : FBytes(std::move(bytes)), FContext(NewCon
   if (FBytes.empty()) throw KivImageException("Empty HEIF data");
   // libheif refuses a side that reaches its limit; what a picture may hold is the reader's to decide.
   Api().context_set_maximum_image_size_limit(FContext.get(), MaxHeifSide + 1);
+  Api().context_set_max_decoding_threads(FContext.get(), DecodingThreads);
   CheckHEIF(
       Api().context_read_from_memory_without_copy(FContext.get(), FBytes.data(), FBytes.size(), nullptr));
 }

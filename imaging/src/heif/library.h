@@ -26,6 +26,7 @@
   X(context_get_list_of_top_level_image_IDs)     \
   X(context_get_image_handle)                    \
   X(context_set_maximum_image_size_limit)        \
+  X(context_set_max_decoding_threads)            \
   X(context_get_encoder_for_format)              \
   X(context_encode_image)                        \
   X(context_add_exif_metadata)                   \
@@ -88,6 +89,9 @@ struct TApi {
 };
 
 bool IsAvailable();
+
+// The tiles of a grid that libheif decodes at once, each on a thread of its own (its own default).
+inline constexpr int DecodingThreads = 4;
 
 // Raises KivImageException if the library is absent.
 const TApi& Api();

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 
+#include <kiv/core/format.h>
 #include <kiv/image/handlers.h>
 #include <kiv/imaging/kivimgexif.h>
+#include <kiv/imaging/limits.h>
 
 #include "heif/boxes.h"
 #include "heif/library.h"
@@ -14,7 +18,8 @@ namespace {
 
 using heif::Api;
 
-// Rows of RGB or RGBA, with samples of one byte or of two little-endian ones.
+// Rows of RGB or RGBA, with samples of one byte or of two big-endian ones. libheif's planes become big-endian
+// samples in one step, little-endian ones in two, each a copy of the picture.
 struct TSampleLayout {
   bool HasAlpha;
   bool IsDeep;
@@ -26,13 +31,13 @@ struct TSampleLayout {
   }
 
   heif_chroma Chroma() const {
-    if (IsDeep) return HasAlpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE;
+    if (IsDeep) return HasAlpha ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RRGGBB_BE;
     return HasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
   }
 
   void Unpack(const uint8_t* bytes, uint32_t deepMax, std::span<TKivColor> row) const {
     const auto next = [&] {
-      return IsDeep ? ScaleChannel(LoadLE<uint16_t>(std::exchange(bytes, bytes + 2)), deepMax)
+      return IsDeep ? ScaleChannel(LoadBE<uint16_t>(std::exchange(bytes, bytes + 2)), deepMax)
                     : WidenChannel(*bytes++);
     };
     for (TKivColor& color : row) color = {next(), next(), next(), HasAlpha ? next() : AlphaOpaque};
@@ -58,17 +63,84 @@ void UnpremultiplyBytes(TKivCustomImage& image) {
   }
 }
 
-// libheif decodes into planes of its own, turns them into interleaved samples and lets the planes go; only
-// then is the image made, and the samples copied into it. So the samples are held beside the larger of the
-// planes and the image. The planes are counted at the size of the samples, as chroma at full resolution comes
-// to.
-int64_t PixelsHeldDecoding(int64_t pixels, const TSampleLayout& layout, TKivPixelFormat format) {
+// libheif decodes a picture into planes of its own, turns them into interleaved samples and lets the planes
+// go; only then is the image made, and the samples copied into it. A grid's planes are made first, and its
+// tiles decoded into them a few at a time, each into planes of its own, of the decoder's colours and then of
+// RGB. So the samples, or the grid's planes, which are as large, are held beside the largest of: the planes,
+// the image, or the tiles being decoded. All planes are counted at the size of the samples, as chroma at full
+// resolution comes to.
+struct TDecoding {
+  int64_t Pixels = 0;
+  int64_t TilePixels = 0;  // The largest tile of a grid.
+  int64_t Cells = 0;       // The tiles of a grid, each decoded on its own, even where several name one.
+};
+
+int64_t PixelsHeldDecoding(const TDecoding& decoding, const TSampleLayout& layout, TKivPixelFormat format) {
   // More than this is refused by any budget, and the sums below stay within 64 bits.
-  pixels = std::min(pixels, std::numeric_limits<int64_t>::max() / 64);
-  const int64_t samples = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1) * pixels;
+  constexpr int64_t Bound = std::numeric_limits<int64_t>::max() / 256;
+  const int64_t pixels = std::min(decoding.Pixels, Bound);
+  const int64_t sampleBytes = (layout.HasAlpha ? 4 : 3) * (layout.IsDeep ? 2 : 1);
+  const int64_t samples = sampleBytes * pixels;
   const int64_t image = BytesPerPixel(format) * pixels;
+  const int64_t tiles = std::min<int64_t>(decoding.Cells, heif::DecodingThreads) * 2 * sampleBytes *
+                        std::min(decoding.TilePixels, Bound);
   constexpr int64_t PixelBytes = BytesPerPixel(pfColor16);
-  return (samples + std::max(samples, image) + PixelBytes - 1) / PixelBytes;
+  return (samples + std::max({samples, image, tiles}) + PixelBytes - 1) / PixelBytes;
+}
+
+// Counts of pixels past this are past every budget; they stay well within 64 bits when summed.
+constexpr int64_t MaxCountedPixels = int64_t{1} << 40;
+
+struct TTileCheck {
+  TByteSpan File;
+  std::map<uint32_t, int64_t> Checked;  // The pixels of each grid among the tiles, with its own tiles.
+};
+
+int64_t PixelsOfTile(TTileCheck& check, const heif::TGrid::TTile& tile, int depth);
+
+// libheif places the tiles of a grid as this does: row by row, each beside the one before, each row below
+// the one before and as high as its last tile. ISO/IEC 23008-12 requires them to cover the grid's picture,
+// of which libheif would leave the rest as it was allocated. Answers the pixels of the largest tile.
+int64_t CheckTiles(TTileCheck& check, const heif::TGrid& grid, int depth) {
+  // libheif refuses a grid with another number of tiles itself.
+  if (std::ssize(grid.Tiles) != int64_t{grid.Rows} * grid.Columns) return 0;
+  int64_t width = std::numeric_limits<int64_t>::max(), height = 0, largest = 0;
+  for (int row = 0; row < grid.Rows; ++row) {
+    int64_t rowWidth = 0, rowHeight = 0;
+    for (int column = 0; column < grid.Columns; ++column) {
+      const heif::TGrid::TTile& tile = grid.Tiles[size_t(row) * grid.Columns + column];
+      rowWidth += tile.Width;
+      rowHeight = tile.Height;
+      largest = std::max(largest, PixelsOfTile(check, tile, depth));
+    }
+    width = std::min(width, rowWidth);
+    height += rowHeight;
+  }
+  if (width < grid.Width || height < grid.Height) {
+    throw KivImageException(
+        Format("The HEIF grid of %dx%d pixels is not covered by its tiles, which reach %dx%d",
+               int64_t{grid.Width}, int64_t{grid.Height}, width, height));
+  }
+  return largest;
+}
+
+// A tile may be a grid itself, which libheif decodes in full, its own tiles a few at a time, for each cell
+// that names it.
+int64_t PixelsOfTile(TTileCheck& check, const heif::TGrid::TTile& tile, int depth) {
+  const int64_t pixels =
+      std::min(heif::TGrid{.Width = tile.Width, .Height = tile.Height}.Pixels(), MaxCountedPixels);
+  const std::optional<heif::TGrid> grid = heif::GridOf(check.File, tile.Item);
+  if (!grid) return pixels;
+  if (const auto known = check.Checked.find(tile.Item); known != check.Checked.end()) return known->second;
+  if (depth == MaxHeifGridDepth) {
+    throw KivImageException(Format("HEIF grids are nested more than %d deep", MaxHeifGridDepth));
+  }
+  const int64_t tiles =
+      std::min<int64_t>(std::ssize(grid->Tiles), heif::DecodingThreads) * CheckTiles(check, *grid, depth + 1);
+  const int64_t held =
+      std::min(std::max(pixels, std::min(grid->Pixels(), MaxCountedPixels)) + tiles, MaxCountedPixels);
+  check.Checked.emplace(tile.Item, held);
+  return held;
 }
 
 // An item that is open for decoding, with the pixels that decoding it will hold, as the file states its size.
@@ -86,9 +158,15 @@ TItem OpenItem(const heif::TInputFile& file, heif_item_id id, bool narrow) {
                              Api().image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
   const int64_t ispe = int64_t{Api().image_handle_get_ispe_width(handle.get())} *
                        std::max(Api().image_handle_get_ispe_height(handle.get()), 0);
-  const int64_t declared = std::max({heif::GridPixels(file.Bytes(), id), ispe, int64_t{0}});
+  TDecoding decoding{.Pixels = std::max(ispe, int64_t{0})};
+  if (const std::optional<heif::TGrid> grid = heif::GridOf(file.Bytes(), id)) {
+    TTileCheck check{.File = file.Bytes()};
+    decoding = {.Pixels = std::max(decoding.Pixels, grid->Pixels()),
+                .TilePixels = CheckTiles(check, *grid, 1),
+                .Cells = std::ssize(grid->Tiles)};
+  }
   const TKivPixelFormat format = layout.Format(narrow);
-  return {id, std::move(handle), layout, format, PixelsHeldDecoding(declared, layout, format)};
+  return {id, std::move(handle), layout, format, PixelsHeldDecoding(decoding, layout, format)};
 }
 
 void ReadPixels(const heif_image_handle& handle, const TSampleLayout& layout, TKivPixelFormat format,

@@ -11,6 +11,9 @@ namespace kiv {
 // be far larger than that of its tiles, and libheif allocates it before it reads them.
 inline constexpr int MaxHeifSide = 16384;
 
+// How deep the grids of a HEIF file may lie one in another: a grid, and the grids among its tiles.
+inline constexpr int MaxHeifGridDepth = 4;
+
 // A DDS surface: its longest side, the elements of a texture array and the slices of a volume texture.
 inline constexpr uint32_t MaxDdsSide = 16384;
 inline constexpr uint32_t MaxDdsArrayElements = 2048;
