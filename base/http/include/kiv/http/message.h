@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <kiv/core/stream.h>
@@ -38,6 +39,10 @@ class THttpHeaders {
   // Set replaces the fields of that name, where Add puts another beside them.
   void Set(std::string_view name, std::string_view value);
   void Add(std::string_view name, std::string_view value);
+  void Add(THttpField field) { FFields.push_back(std::move(field)); }
+
+  // Makes room for so many fields in all, so that adding them moves none.
+  void Reserve(size_t count) { FFields.reserve(count); }
 
   auto begin() const { return FFields.begin(); }
   auto end() const { return FFields.end(); }
