@@ -33,26 +33,28 @@ constexpr uint64_t AnyCapital(uint64_t word) {  // For bytes below 0x80.
   return (Ones * (127 + 'Z' + 1) - low) & ~word & (low + Ones * (127 - ('A' - 1))) & Highs;
 }
 
-// Whether `isBad` holds for no word of the text. A last part word overlaps the one before, or is filled up
-// with `filler`.
+// Whether `isBad` holds for no word of the text. Words overlap where the text is no multiple of eight; one
+// of fewer bytes is made of overlapping halves, or of its first, middle and last byte filled up with
+// `filler`.
 template <class TTest>
 bool NoWordIs(std::string_view text, char filler, TTest isBad) {
-  const auto load = [&text](size_t at) {
-    uint64_t word;
+  const auto load = [&text]<class TWord>(TWord, size_t at) {
+    TWord word;
     std::memcpy(&word, text.data() + at, sizeof word);
-    return word;
+    return uint64_t{word};
   };
-  if (text.size() < sizeof(uint64_t)) {
-    uint64_t word = Ones * static_cast<uint8_t>(filler);
-    for (size_t at = 0; at < text.size(); ++at) {
-      word = (word & ~(uint64_t{0xFF} << (8 * at))) | (uint64_t{static_cast<uint8_t>(text[at])} << (8 * at));
+  const size_t size = text.size();
+  if (size >= sizeof(uint64_t)) {
+    for (size_t at = 0; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t)) {
+      if (isBad(load(uint64_t{}, at))) return false;
     }
-    return !isBad(word);
+    return !isBad(load(uint64_t{}, size - sizeof(uint64_t)));
   }
-  for (size_t at = 0; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
-    if (isBad(load(at))) return false;
-  }
-  return !isBad(load(text.size() - sizeof(uint64_t)));
+  if (size >= sizeof(uint32_t)) return !isBad(load(uint32_t{}, 0) | (load(uint32_t{}, size - 4) << 32));
+  if (size == 0) return true;
+  const auto byteAt = [&text](size_t at) { return uint64_t{static_cast<uint8_t>(text[at])}; };
+  const uint64_t fill = (Ones * static_cast<uint8_t>(filler)) & ~uint64_t{0xFFFFFF};
+  return !isBad(fill | byteAt(0) | (byteAt(size / 2) << 8) | (byteAt(size - 1) << 16));
 }
 
 // Visible characters of US-ASCII but the colon (RFC 9113, section 8.2.1, with the tokens of RFC 9110).

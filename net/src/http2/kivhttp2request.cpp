@@ -49,22 +49,22 @@ std::map<uint32_t, std::string> JoinRepeats(const THpackFieldList& fields, std::
   return joined;
 }
 
-// Moves the regular fields into the target, each name once, in the order of first appearance. Returns whether
-// there is a Host.
-bool AddJoiningRepeats(THpackFieldList& fields, THttpHeaders& target) {
+// The regular fields, each name once, in the order of first appearance, with the texts taken from the list.
+THttpFieldList JoinedFields(THpackFieldList& fields, bool& hasHost) {
   bool repeats = false;
   const std::vector<uint32_t> first = FirstOfEachName(fields, repeats);
   std::map<uint32_t, std::string> joined = repeats ? JoinRepeats(fields, first) : decltype(joined)();
-  target.Reserve(fields.size() + 1);  // With room for a Host from the authority.
-  bool hasHost = false;
+  THttpFieldList target;
+  target.reserve(fields.size() + 1);  // With room for a Host from the authority.
   for (uint32_t index = 0; index < fields.size(); ++index) {
     THpackField& field = fields[index];
     if (first[index] != index || field.Name.starts_with(':')) continue;
     hasHost |= std::string_view(field.Name) == "host";
     const auto value = joined.find(index);
-    target.Add({std::move(field.Name), std::move(value != joined.end() ? value->second : field.Value)});
+    target.emplace_back(std::move(field.Name),
+                        std::move(value != joined.end() ? value->second : field.Value));
   }
-  return hasHost;
+  return target;
 }
 
 std::string PathInfoOf(std::string_view url) {
@@ -83,14 +83,15 @@ TH2Request::TH2Request(const THpackFieldList& headers, std::string body)
 
 TH2Request::TH2Request(THpackFieldList&& headers, std::string body) {
   // The pseudo-headers come first, and keep their texts.
-  const bool hasHost = AddJoiningRepeats(headers, Headers);
+  bool hasHost = false;
+  Headers = THttpHeaders(JoinedFields(headers, hasHost));
   for (THpackField& field : headers) {
     const std::string_view name = field.Name;
     if (!name.starts_with(':')) break;
     if (name == ":method") Method = std::move(field.Value);
     if (name == ":path") URL = std::move(field.Value);
     if (name == ":authority") {  // It overrules a Host field.
-      hasHost ? Headers.Set("host", field.Value) : Headers.Add({"host", std::move(field.Value)});
+      hasHost ? Headers.Set("host", field.Value) : Headers.Add("host", field.Value);
     }
   }
   ProtocolVersion = "2.0";

@@ -32,6 +32,9 @@ std::string_view FieldValue(const THttpFieldList& fields, std::string_view name)
 // Header fields, whose names ignore case.
 class THttpHeaders {
  public:
+  THttpHeaders() = default;
+  explicit THttpHeaders(THttpFieldList fields) : FFields(std::move(fields)) {}
+
   // The first value with that name; empty if there is none.
   std::string_view Get(std::string_view name) const;
   bool Has(std::string_view name) const;
@@ -39,10 +42,6 @@ class THttpHeaders {
   // Set replaces the fields of that name, where Add puts another beside them.
   void Set(std::string_view name, std::string_view value);
   void Add(std::string_view name, std::string_view value);
-  void Add(THttpField field) { FFields.push_back(std::move(field)); }
-
-  // Makes room for so many fields in all, so that adding them moves none.
-  void Reserve(size_t count) { FFields.reserve(count); }
 
   auto begin() const { return FFields.begin(); }
   auto end() const { return FFields.end(); }
