@@ -1,8 +1,10 @@
 #include <kiv/net/kivhttp2request.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <map>
+#include <ranges>
 #include <span>
 #include <utility>
 
@@ -18,8 +20,8 @@ namespace {
 std::vector<uint32_t> FirstOfEachName(const THpackFieldList& fields, bool& repeats) {
   constexpr uint32_t Empty = UINT32_MAX;
   const size_t mask = std::bit_ceil(2 * fields.size() + 1) - 1;
-  std::vector<uint32_t> first(fields.size() + mask + 1,
-                              Empty);  // With the table's slots after, in one block.
+  // The table's slots follow the results, in one block.
+  std::vector<uint32_t> first(fields.size() + mask + 1, Empty);
   const std::span<uint32_t> slots = std::span(first).subspan(fields.size());
   for (uint32_t index = 0; index < fields.size(); ++index) {
     const std::string_view name = fields[index].Name;
@@ -82,12 +84,14 @@ TH2Request::TH2Request(const THpackFieldList& headers, std::string body)
     : TH2Request(THpackFieldList(headers), std::move(body)) {}
 
 TH2Request::TH2Request(THpackFieldList&& headers, std::string body) {
-  // The pseudo-headers come first, and keep their texts.
+  // The pseudo-headers come first, and are found before the regular fields give up their texts.
+  const auto regular = std::ranges::find_if_not(headers, [](const THpackField& field) {
+    return field.Name.starts_with(':');
+  });
   bool hasHost = false;
   Headers = THttpHeaders(JoinedFields(headers, hasHost));
-  for (THpackField& field : headers) {
+  for (THpackField& field : std::ranges::subrange(headers.begin(), regular)) {
     const std::string_view name = field.Name;
-    if (!name.starts_with(':')) break;
     if (name == ":method") Method = std::move(field.Value);
     if (name == ":path") URL = std::move(field.Value);
     if (name == ":authority") {  // It overrules a Host field.

@@ -25,7 +25,7 @@ class TH2Request : public TKivHTTPRequest {
   // gives an empty PathInfo.
   TH2Request(const THpackFieldList& headers, TByteSpan body);
   TH2Request(const THpackFieldList& headers, std::string body);
-  // The same, but takes the texts of the regular fields out of the list in place of copying them.
+  // The same, but takes the texts out of the list in place of copying them.
   TH2Request(THpackFieldList&& headers, std::string body);
 };
 

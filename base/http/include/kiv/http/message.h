@@ -33,6 +33,7 @@ std::string_view FieldValue(const THttpFieldList& fields, std::string_view name)
 class THttpHeaders {
  public:
   THttpHeaders() = default;
+  // Takes the fields as they stand, in their order.
   explicit THttpHeaders(THttpFieldList fields) : FFields(std::move(fields)) {}
 
   // The first value with that name; empty if there is none.
