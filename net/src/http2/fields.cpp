@@ -16,19 +16,22 @@ namespace {
 constexpr std::string_view ConnectionFields[] = {"connection", "keep-alive", "proxy-connection",
                                                  "transfer-encoding", "upgrade"};
 
-// Fields are checked eight bytes at a time, as lists of hundreds of them are nothing unusual. Each test tells
-// whether any byte of a word is so (the bit tricks are exact for bytes below 0x80, or as noted).
+// Fields are checked eight bytes at a time, as lists of hundreds of them are nothing unusual. Each test is
+// nonzero exactly when some byte of the word is so, whatever the other bytes are. Only that counts: borrows
+// and carries may set bits beside the byte that is so.
 constexpr uint64_t Ones = 0x0101010101010101;
 constexpr uint64_t Highs = Ones * 0x80;
 
 constexpr uint64_t AnyZero(uint64_t word) { return (word - Ones) & ~word & Highs; }
 constexpr uint64_t AnyEqual(uint64_t word, uint8_t byte) { return AnyZero(word ^ (Ones * byte)); }
-constexpr uint64_t AnyBelow(uint64_t word, uint8_t bound) { return (word - Ones * bound) & ~word & Highs; }
+constexpr uint64_t AnyBelow(uint64_t word, uint8_t bound) {  // A bound of 128 at most.
+  return (word - Ones * bound) & ~word & Highs;
+}
 constexpr uint64_t AnyHigh(uint64_t word) { return word & Highs; }
-constexpr uint64_t AnyAbove(uint64_t word, uint8_t bound) {  // For any byte.
+constexpr uint64_t AnyAbove(uint64_t word, uint8_t bound) {  // A bound of 127 at most.
   return ((word + Ones * (127 - bound)) | word) & Highs;
 }
-constexpr uint64_t AnyCapital(uint64_t word) {  // For bytes below 0x80.
+constexpr uint64_t AnyCapital(uint64_t word) {
   const uint64_t low = word & (Ones * 127);
   return (Ones * (127 + 'Z' + 1) - low) & ~word & (low + Ones * (127 - ('A' - 1))) & Highs;
 }
