@@ -28,9 +28,12 @@ nghttp2_nv ViewOf(const THpackField& field) {
           static_cast<uint8_t>(field.Sensitive ? NGHTTP2_NV_FLAG_NO_INDEX : NGHTTP2_NV_FLAG_NONE)};
 }
 
-THpackField CopyOf(const nghttp2_nv& field) {
-  return {std::string(AsText({field.name, field.namelen})),
-          std::string(AsText({field.value, field.valuelen})), (field.flags & NGHTTP2_NV_FLAG_NO_INDEX) != 0};
+// Written in place, as a field moved in would be copied once more when its texts are short.
+void Keep(THpackFieldList& fields, const nghttp2_nv& field) {
+  THpackField& kept = fields.emplace_back();
+  kept.Name.assign(AsText({field.name, field.namelen}));
+  kept.Value.assign(AsText({field.value, field.valuelen}));
+  kept.Sensitive = (field.flags & NGHTTP2_NV_FLAG_NO_INDEX) != 0;
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ void THpackDecoder::Feed(TByteSpan piece, bool last) {
     piece = piece.subspan(used);
     if (state & NGHTTP2_HD_INFLATE_EMIT) {
       FListSize += field.namelen + field.valuelen + FieldOverhead;
-      if (FListSize <= FMaxListSize) FFields.push_back(CopyOf(field));
+      if (FListSize <= FMaxListSize) Keep(FFields, field);
     } else if (state & NGHTTP2_HD_INFLATE_FINAL) {
       nghttp2_hd_inflate_end_headers(FInflater.get());
       return;

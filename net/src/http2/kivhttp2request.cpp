@@ -1,7 +1,12 @@
 #include <kiv/net/kivhttp2request.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
+#include <map>
+#include <ranges>
+#include <span>
+#include <utility>
 
 #include <kiv/core/text.h>
 
@@ -10,46 +15,58 @@
 namespace kiv {
 namespace {
 
-// For each field, the first with its name. A table of open addressing finds them in one pass, as a list of
-// hundreds of fields is nothing unusual.
-std::vector<uint32_t> FirstOfEachName(std::span<const THpackField* const> fields) {
+// For each regular field, the index of the first with its name; whether any name repeats. A table of open
+// addressing finds them in one pass, as a list of hundreds of fields is nothing unusual.
+std::vector<uint32_t> FirstOfEachName(const THpackFieldList& fields, bool& repeats) {
   constexpr uint32_t Empty = UINT32_MAX;
   const size_t mask = std::bit_ceil(2 * fields.size() + 1) - 1;
-  std::vector<uint32_t> slots(mask + 1, Empty);
-  std::vector<uint32_t> first(fields.size());
+  // The table's slots follow the results, in one block.
+  std::vector<uint32_t> first(fields.size() + mask + 1, Empty);
+  const std::span<uint32_t> slots = std::span(first).subspan(fields.size());
   for (uint32_t index = 0; index < fields.size(); ++index) {
-    const std::string_view name = fields[index]->Name;
+    const std::string_view name = fields[index].Name;
+    if (name.starts_with(':')) continue;
     size_t slot = std::hash<std::string_view>{}(name)&mask;
-    while (slots[slot] != Empty && fields[slots[slot]]->Name != name) slot = (slot + 1) & mask;
-    if (slots[slot] == Empty) slots[slot] = index;
+    while (slots[slot] != Empty && fields[slots[slot]].Name != name) slot = (slot + 1) & mask;
+    if (slots[slot] == Empty) {
+      slots[slot] = index;
+    } else {
+      repeats = true;
+    }
     first[index] = slots[slot];
   }
+  first.resize(fields.size());
   return first;
 }
 
-// Adds the regular fields, each name once, in the order of first appearance. Returns whether there is a Host.
-bool AddJoiningRepeats(const THpackFieldList& headers, THttpHeaders& target) {
-  std::vector<const THpackField*> fields;
-  fields.reserve(headers.size());
-  for (const THpackField& field : headers) {
-    if (!field.Name.starts_with(':')) fields.push_back(&field);
-  }
-  const std::vector<uint32_t> first = FirstOfEachName(fields);
-  std::map<uint32_t, std::string> joined;  // Only of the names that repeat.
+// The values of the names that repeat, each joined with its repeats, by the index of its first field.
+std::map<uint32_t, std::string> JoinRepeats(const THpackFieldList& fields, std::span<const uint32_t> first) {
+  std::map<uint32_t, std::string> joined;
   for (uint32_t index = 0; index < fields.size(); ++index) {
-    if (first[index] == index) continue;
-    const THpackField& repeat = *fields[index];
-    std::string& value = joined.try_emplace(first[index], fields[first[index]]->Value).first->second;
-    value.append(repeat.Name == "cookie" ? "; " : ", ").append(repeat.Value);
+    if (first[index] == index || fields[index].Name.starts_with(':')) continue;
+    const THpackField& repeat = fields[index];
+    std::string& value = joined.try_emplace(first[index], fields[first[index]].Value).first->second;
+    value.append(std::string_view(repeat.Name) == "cookie" ? "; " : ", ").append(repeat.Value);
   }
-  bool hasHost = false;
+  return joined;
+}
+
+// The regular fields, each name once, in the order of first appearance, with the texts taken from the list.
+THttpFieldList JoinedFields(THpackFieldList& fields, bool& hasHost) {
+  bool repeats = false;
+  const std::vector<uint32_t> first = FirstOfEachName(fields, repeats);
+  std::map<uint32_t, std::string> joined = repeats ? JoinRepeats(fields, first) : decltype(joined)();
+  THttpFieldList target;
+  target.reserve(fields.size() + 1);  // With room for a Host from the authority.
   for (uint32_t index = 0; index < fields.size(); ++index) {
-    if (first[index] != index) continue;
+    THpackField& field = fields[index];
+    if (first[index] != index || field.Name.starts_with(':')) continue;
+    hasHost |= std::string_view(field.Name) == "host";
     const auto value = joined.find(index);
-    target.Add(fields[index]->Name, value != joined.end() ? value->second : fields[index]->Value);
-    hasHost |= fields[index]->Name == "host";
+    target.emplace_back(std::move(field.Name),
+                        std::move(value != joined.end() ? value->second : field.Value));
   }
-  return hasHost;
+  return target;
 }
 
 std::string PathInfoOf(std::string_view url) {
@@ -63,13 +80,21 @@ std::string PathInfoOf(std::string_view url) {
 TH2Request::TH2Request(const THpackFieldList& headers, TByteSpan body)
     : TH2Request(headers, std::string(AsText(body))) {}
 
-TH2Request::TH2Request(const THpackFieldList& headers, std::string body) {
-  const bool hasHost = AddJoiningRepeats(headers, Headers);
-  for (const THpackField& field : headers) {
-    if (!field.Name.starts_with(':')) break;
-    if (field.Name == ":method") Method = field.Value;
-    if (field.Name == ":path") URL = field.Value;
-    if (field.Name == ":authority") {  // It overrules a Host field.
+TH2Request::TH2Request(const THpackFieldList& headers, std::string body)
+    : TH2Request(THpackFieldList(headers), std::move(body)) {}
+
+TH2Request::TH2Request(THpackFieldList&& headers, std::string body) {
+  // The pseudo-headers come first, and are found before the regular fields give up their texts.
+  const auto regular = std::ranges::find_if_not(headers, [](const THpackField& field) {
+    return field.Name.starts_with(':');
+  });
+  bool hasHost = false;
+  Headers = THttpHeaders(JoinedFields(headers, hasHost));
+  for (THpackField& field : std::ranges::subrange(headers.begin(), regular)) {
+    const std::string_view name = field.Name;
+    if (name == ":method") Method = std::move(field.Value);
+    if (name == ":path") URL = std::move(field.Value);
+    if (name == ":authority") {  // It overrules a Host field.
       hasHost ? Headers.Set("host", field.Value) : Headers.Add("host", field.Value);
     }
   }
@@ -99,8 +124,9 @@ void TH2Response::DoSendContent(std::string_view content) {
 void TH2Dispatcher::HandleRequestReady(TH2Connection& connection, uint32_t streamId,
                                        const THpackFieldList& headers, TByteSpan body) const {
   ValidateH2RequestHeaders(headers, streamId);
+  THpackFieldList fields = headers;
   std::string copy(AsText(body));
-  Handle(connection, streamId, headers, copy);
+  Handle(connection, streamId, fields, copy);
 }
 
 void TH2Dispatcher::Serve(TH2Connection& connection) const {
@@ -118,9 +144,9 @@ void TH2Dispatcher::CheckRequestHeaders(TH2Connection& connection, uint32_t stre
   connection.SendHeaders(streamId, {{":status", "501"}}, H2_FLAG_END_STREAM);
 }
 
-void TH2Dispatcher::Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
+void TH2Dispatcher::Handle(TH2Connection& connection, uint32_t streamId, THpackFieldList& headers,
                            std::string& body) const {
-  TH2Request request(headers, std::move(body));
+  TH2Request request(std::move(headers), std::move(body));
   TH2Response response(request, connection, streamId);
   Server.HandleRequest(request, response);
   if (!response.ContentSent()) {

@@ -64,7 +64,7 @@ size_t HeldBytesOf(const THpackFieldList& fields) {
 
 bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
   return std::ranges::all_of(fields, [&](const THpackField& field) {
-    return field.Name != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
+    return std::string_view(field.Name) != "content-length" || ParseIntOr(field.Value, NoSizeLimit) == size;
   });
 }
 
@@ -296,7 +296,7 @@ void TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
 void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   // The response may close the stream while the handler still reads these, and the handler may take the body,
   // so they stay charged until it has returned.
-  const THpackFieldList headers = std::move(stream.Headers);
+  THpackFieldList headers = std::move(stream.Headers);
   std::string body = std::exchange(stream.Body, {});
   const size_t headerBytes = std::exchange(stream.HeaderBytes, 0);
   const size_t bodyBytes = body.size();

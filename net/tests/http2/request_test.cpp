@@ -49,6 +49,67 @@ TEST(H2Request, AMalformedHeaderListIsRefusedWithItsReason) {
   }
 }
 
+// Fields are checked a word at a time: a forbidden byte must be found at each place of a word, in the part
+// word at the end, and in values long enough to be searched otherwise.
+TEST(H2Request, AForbiddenByteIsFoundWhereverItStands) {
+  const auto refusal = [](const THpackField& field) -> std::string {
+    try {
+      ValidateH2RequestHeaders({{":method", "GET"}, {":scheme", "http"}, {":path", "/"}, field}, 1);
+      return "";
+    } catch (const EH2StreamError& error) {
+      return std::string(error.what()).substr(0, std::string(error.what()).find(' '));
+    }
+  };
+  for (const size_t size : {1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 100}) {
+    for (const size_t at : {size_t{0}, size / 2, size - 1}) {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        std::string name(size, 'x');
+        name[at] = c;
+        const bool inName = byte > ' ' && byte < 0x7F && c != ':';
+        const char* nameRefusal = !inName ? "invalid" : (c >= 'A' && c <= 'Z') ? "uppercase" : "";
+        if (c != ':' || at != 0) {  // Else a pseudo-header.
+          EXPECT_EQ(refusal({name, "v"}), nameRefusal) << "byte " << byte << " at " << at << " of " << size;
+        }
+        std::string value = Concat("a", std::string(size, 'v'), "a");
+        value[at + 1] = c;
+        const bool inValue = c != '\0' && c != '\r' && c != '\n';
+        EXPECT_EQ(refusal({"n", value}), inValue ? "" : "invalid")
+            << "byte " << byte << " at " << at << " of " << size;
+      }
+    }
+  }
+}
+
+// Repeats are joined where the name first stands, and the authority stands for a Host field, whether the
+// request takes the list's texts or copies them.
+TEST(H2Request, ARequestJoinsRepeatsAndTakesTheAuthorityAsHost) {
+  const THpackFieldList headers{{":method", "GET"},
+                                {":scheme", "https"},
+                                {":authority", "example.org"},
+                                {":path", "/a/b?c=1"},
+                                {"cookie", "a=1"},
+                                {"accept", "text/html"},
+                                {"host", "elsewhere"},
+                                {"cookie", "b=2"},
+                                {"accept", "text/plain"},
+                                {"x-long", std::string(40, 'l')}};
+  const THttpFieldList expected{{"cookie", "a=1; b=2"},
+                                {"accept", "text/html, text/plain"},
+                                {"x-long", std::string(40, 'l')},
+                                {"host", "example.org"}};
+  for (const bool takes : {false, true}) {
+    THpackFieldList list = headers;
+    const TH2Request request = takes ? TH2Request(std::move(list), "body") : TH2Request(list, "body"s);
+    EXPECT_EQ(THttpFieldList(request.Headers.begin(), request.Headers.end()), expected);
+    EXPECT_EQ(request.Method, "GET");
+    EXPECT_EQ(request.URL, "/a/b?c=1");
+    EXPECT_EQ(request.PathInfo, "/a/b");
+    EXPECT_EQ(FieldValue(request.CookieFields, "b"), "2");
+    EXPECT_EQ(request.Content, "body");
+  }
+}
+
 TEST(H2Request, AnUpgradedRequestKeepsWhatHttp2Allows) {
   TKivHTTPRequest original;
   original.Method = "PUT";

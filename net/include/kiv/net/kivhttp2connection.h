@@ -21,9 +21,9 @@ class TH2Connection {
   explicit TH2Connection(TStream& transport, const TH2Limits& limits = {});
   ~TH2Connection();
 
-  // Called with each whole request, whose body the handler may take. An exception resets that stream alone:
-  // with its own code if it is an EH2StreamError, else with INTERNAL_ERROR.
-  std::function<void(TH2Connection&, uint32_t streamId, const THpackFieldList& headers, std::string& body)>
+  // Called with each whole request, whose fields and body the handler may take. An exception resets that
+  // stream alone: with its own code if it is an EH2StreamError, else with INTERNAL_ERROR.
+  std::function<void(TH2Connection&, uint32_t streamId, THpackFieldList& headers, std::string& body)>
       OnRequestReady;
 
   // Called, if set, with the header list of each new request before its body comes. An exception resets the

@@ -25,6 +25,8 @@ class TH2Request : public TKivHTTPRequest {
   // gives an empty PathInfo.
   TH2Request(const THpackFieldList& headers, TByteSpan body);
   TH2Request(const THpackFieldList& headers, std::string body);
+  // The same, but takes the texts out of the list in place of copying them.
+  TH2Request(THpackFieldList&& headers, std::string body);
 };
 
 // Leaves out the fields that belong to HTTP/1.1 connections, and the content if it answers HEAD. A field with
@@ -64,7 +66,7 @@ class TH2Dispatcher {
  private:
   void CheckRequestHeaders(TH2Connection& connection, uint32_t streamId,
                            const THpackFieldList& headers) const;
-  void Handle(TH2Connection& connection, uint32_t streamId, const THpackFieldList& headers,
+  void Handle(TH2Connection& connection, uint32_t streamId, THpackFieldList& headers,
               std::string& body) const;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <kiv/core/stream.h>
@@ -31,6 +32,10 @@ std::string_view FieldValue(const THttpFieldList& fields, std::string_view name)
 // Header fields, whose names ignore case.
 class THttpHeaders {
  public:
+  THttpHeaders() = default;
+  // Takes the fields as they stand, in their order.
+  explicit THttpHeaders(THttpFieldList fields) : FFields(std::move(fields)) {}
+
   // The first value with that name; empty if there is none.
   std::string_view Get(std::string_view name) const;
   bool Has(std::string_view name) const;
