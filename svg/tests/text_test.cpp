@@ -86,6 +86,29 @@ TEST(Text, DecoratesWithoutThePrecedingBlank) {
   EXPECT_EQ(LinesOf(trace, "lineto 35 "), "20.405|20.855|17.275|17.725");
 }
 
+// A glyph moved across the line by a position list, or turned by rotate, has a bar of its own.
+TEST(Text, DecoratesEachGlyphWhereItStands) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x='0' y='20 30'", "0 20.405|10 30.405"},
+      {"x='0 20' y='20'", "0 20.405"},
+      {"x='0' y='20' rotate='90'", "-0.405 20|9.595 20"},
+  };
+  for (const auto& [position, starts] : cases) {
+    const std::string trace =
+        Trace(Svg(40, 40, WithFont(kiv::Format("<text %s text-decoration='underline'>ab</text>", position))));
+    EXPECT_EQ(LinesOf(trace, "moveto "), starts) << position;
+  }
+}
+
+TEST(Text, PaintsDecorationsWithAPattern) {
+  const std::string image = Letters(Draw(Svg(4, 6, WithFont(R"svg(
+      <pattern id='t' width='4' height='6' patternUnits='userSpaceOnUse'><rect width='4' height='6' fill='red'/>
+      </pattern><text y='2' font-size='40' fill='url(#t)' text-decoration='underline'>b</text>)svg"))));
+  const std::vector<std::string_view> rows = kiv::Split(image, '/');
+  ASSERT_EQ(rows.size(), 6) << image;
+  EXPECT_EQ(rows[4], "RRRR") << image;
+}
+
 TEST(Text, DecoratesForWholeKeywordsOnly) {
   const std::pair<const char*, int> cases[] = {
       {"underline", 1}, {"Underline  OVERLINE", 2}, {"underlineoverline", 0}, {"nounderline blink", 0}};
@@ -212,6 +235,18 @@ TEST(Text, ShapesArabicAcrossSpansOfOneFont) {
   for (const auto& glyph : glyphs) forms.insert(glyph.first);
   EXPECT_EQ(forms.size(), 3);
   EXPECT_FALSE(forms.contains(isolated));
+}
+
+TEST(Text, SetsCombiningMarksOnTheirBase) {
+  TSVGFreeTypeProvider fonts;
+  ASSERT_TRUE(fonts.AddFontFile(FileOf("DejaVuSans.ttf")));
+  const ISVGFont& font = *fonts.ResolveFont({"", 20});
+  // The mark takes no rotate value of its own and no room: e and its acute become the font's é.
+  const auto glyphs =
+      GlyphsOf(Svg(200, 100, "<text x='10' y='50' rotate='0 90'>e\u0301x</text>"), "DejaVuSans.ttf");
+  ASSERT_EQ(glyphs.size(), 2);
+  EXPECT_EQ(glyphs[0], std::make_pair(font.GetGlyphIndex(U'\u00E9'), 10L));
+  EXPECT_EQ(glyphs[1].first, font.GetGlyphIndex(U'x'));
 }
 
 TEST(SVGFonts, ChooseByFamilySlantAndWeight) {
