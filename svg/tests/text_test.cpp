@@ -57,6 +57,8 @@ TEST(Text, PlacesEachGlyphExactly) {
        "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},
       {"<text dy='-1'><textPath href='#p' startOffset='25%'>abab</textPath></text>",
        "1 10 -1|2 21 0 90|1 21 10 90"},
+      // The middle of the glyph goes onto the path, not that of the spacing after it.
+      {"<text letter-spacing='40'><textPath href='#p'>a</textPath></text>", "1 0 0"},
       {"<text><textPath href='#none'>a</textPath>b</text>", "2 0 0"},
       {"<text>a <textPath href='#none'> b </textPath> a</text>", "1 0 0|6 10 0|6 15 0|1 20 0"},
       {"<text>a<textPath href='#none'> b </textPath>a</text>", "1 0 0|1 10 0"},
