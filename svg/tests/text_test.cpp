@@ -227,16 +227,21 @@ TEST(Text, ShapesArabicAcrossSpansOfOneFont) {
   TSVGFreeTypeProvider fonts;
   ASSERT_TRUE(fonts.AddFontFile(FileOf("DejaVuSans.ttf")));
   const uint32_t isolated = fonts.ResolveFont({"", 20})->GetGlyphIndex(U'\u0628');
-  // Three letters beh: final, medial and initial forms from left to right, whatever the span.
-  const auto glyphs =
-      GlyphsOf(Svg(200, 100, "<text x='10' y='50'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>"),
-               "DejaVuSans.ttf");
-  ASSERT_EQ(glyphs.size(), 3);
-  EXPECT_EQ(glyphs[0].second, 10);
-  std::set<uint32_t> forms;
-  for (const auto& glyph : glyphs) forms.insert(glyph.first);
-  EXPECT_EQ(forms.size(), 3);
-  EXPECT_FALSE(forms.contains(isolated));
+  // Three letters beh take their final, medial and initial forms, whatever the span, and in vertical text
+  // too, where they lie sideways.
+  const char* const texts[] = {
+      "<text x='10' y='50'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>",
+      "<text x='10' y='10' writing-mode='tb'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>",
+  };
+  for (const char* const text : texts) {
+    const auto glyphs = GlyphsOf(Svg(200, 100, text), "DejaVuSans.ttf");
+    ASSERT_EQ(glyphs.size(), 3) << text;
+    std::set<uint32_t> forms;
+    for (const auto& glyph : glyphs) forms.insert(glyph.first);
+    EXPECT_EQ(forms.size(), 3) << text;
+    EXPECT_FALSE(forms.contains(isolated)) << text;
+  }
+  EXPECT_EQ(GlyphsOf(Svg(200, 100, texts[0]), "DejaVuSans.ttf")[0].second, 10);
 }
 
 TEST(Text, SetsCombiningMarksOnTheirBase) {

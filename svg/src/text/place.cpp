@@ -93,7 +93,6 @@ void RunPen(TTextContent& content, const TSVGLengthContext& context) {
   for (TSVGTextChar& c : content.Chars) {
     c.Origin = pen;
     if (c.Merged) continue;
-    if (vertical) c.Turn = TurnOf(c);
     if (previous) pen.*content.Along() -= KerningBetween(*previous, c, vertical);
     pen = {c.X.value_or(pen.X) + c.DX.value_or(0), c.Y.value_or(pen.Y) + c.DY.value_or(0)};
 
@@ -193,6 +192,9 @@ bool SVGStandsUpright(char32_t codePoint) {
 }
 
 void PlaceText(TTextContent& content, const TSVGLengthContext& context) {
+  if (content.Vertical) {
+    for (TSVGTextChar& c : content.Chars) c.Turn = TurnOf(c);
+  }
   ShapeText(content);
   MergeRuns(content.Chars);
   RunPen(content, context);

@@ -103,7 +103,8 @@ class TShaper {
     const auto joins = [&](size_t i, size_t j) {
       const TSVGTextChar& a = chunk[i];
       const TSVGTextChar& b = chunk[j];
-      return IsSameFont(a, b) && FLevels[i] == FLevels[j] && b.CodePoint != 0 && !b.Span->IsInError();
+      return IsSameFont(a, b) && FLevels[i] == FLevels[j] && b.CodePoint != 0 && !b.Span->IsInError() &&
+             a.Turn == b.Turn;
     };
     for (size_t first = 0; first < chunk.size();) {
       size_t end = first + 1;
@@ -111,7 +112,9 @@ class TShaper {
       const std::span run = chunk.subspan(first, end - first);
       const TSVGTextChar& head = run.front();
       const bool rightToLeft = FLevels[first] % 2 != 0;  // Which also mirrors brackets.
-      if (head.Font && head.CodePoint != 0 && !head.Span->IsInError() &&
+      // Upright glyphs of vertical text are set one by one.
+      const bool alongLine = !FContent.Vertical || head.IsSideways();
+      if (alongLine && head.Font && head.CodePoint != 0 && !head.Span->IsInError() &&
           (rightToLeft ||
            std::ranges::any_of(run, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); }))) {
         ShapeRun(run, rightToLeft);
@@ -199,8 +202,7 @@ class TShaper {
 }  // namespace
 
 void ShapeText(TTextContent& content) {
-  if (content.Vertical ||
-      std::ranges::none_of(content.Chars, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); })) {
+  if (std::ranges::none_of(content.Chars, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); })) {
     return;
   }
   TShaper(content).ShapeChunks();
