@@ -91,15 +91,15 @@ TEST(Text, DecoratesWithoutThePrecedingBlank) {
 // A glyph moved across the line by a position list, or turned by rotate, has a bar of its own.
 TEST(Text, DecoratesEachGlyphWhereItStands) {
   const std::pair<const char*, const char*> cases[] = {
-      {"x='0' y='20 30'", "0 20.405|10 30.405"},
-      {"x='0 20' y='20'", "0 20.405"},
-      {"x='0' y='20' rotate='90'", "-0.405 20|9.595 20"},
+      {"<text x='0' y='20 30' text-decoration='underline'>ab</text>", "0 20.405|10 30.405"},
+      {"<text x='0 20' y='20' text-decoration='underline'>ab</text>", "0 20.405"},
+      // A superscript keeps to the bar of the line.
+      {"<text y='20' text-decoration='underline'>a<tspan baseline-shift='super'>b</tspan></text>",
+       "0 20.405"},
+      {"<text y='20' rotate='90' text-decoration='underline'>ab</text>", "-0.405 20|9.595 20"},
   };
-  for (const auto& [position, starts] : cases) {
-    const std::string trace =
-        Trace(Svg(40, 40, WithFont(kiv::Format("<text %s text-decoration='underline'>ab</text>", position))));
-    EXPECT_EQ(LinesOf(trace, "moveto "), starts) << position;
-  }
+  for (const auto& [text, starts] : cases)
+    EXPECT_EQ(LinesOf(Trace(Svg(40, 40, WithFont(text))), "moveto "), starts) << text;
 }
 
 TEST(Text, PaintsDecorationsWithAPattern) {

@@ -70,12 +70,11 @@ TSVGTextRun RunOf(std::span<const TSVGTextChar> chars, const TTextContent& conte
 }
 
 // A character that starts a bar of its own: one moved across the line by a position list, and one turned by
-// rotate, whose bar turns with it.
+// rotate, whose bar turns with it. A shifted baseline, as of a superscript, keeps to the bar.
 double OwnTurn(const TSVGTextChar& c) { return c.Rotate - c.Turn; }
 
-bool StartsBar(const TSVGTextChar& c, const TSVGTextChar& previous, const TTextContent& content) {
-  return OwnTurn(c) != 0 || OwnTurn(previous) != 0 ||
-         c.Origin.*content.Across() != previous.Origin.*content.Across();
+bool StartsBar(const TSVGTextChar& c, const TSVGTextChar& previous) {
+  return OwnTurn(c) != 0 || OwnTurn(previous) != 0 || c.Line != previous.Line;
 }
 
 // The bars of one decorated range: one for each stretch of characters on one line across.
@@ -86,7 +85,7 @@ void AppendBands(const TDecoratedRange& range, const TTextContent& content,
     const TSVGTextChar& c = content.Chars[i];
     if (c.Hidden || c.Merged) continue;
     const double along = c.Origin.*content.Along();
-    if (!previous || StartsBar(c, *previous, content)) {
+    if (!previous || StartsBar(c, *previous)) {
       TSVGTextBand& band = bands.emplace_back(range.Band);
       band.Vertical = content.Vertical;
       band.Start = band.End = along;

@@ -97,6 +97,7 @@ void RunPen(TTextContent& content, const TSVGLengthContext& context) {
     pen = {c.X.value_or(pen.X) + c.DX.value_or(0), c.Y.value_or(pen.Y) + c.DY.value_or(0)};
 
     const double shift = c.Span->Shift + BaselineOffset(c, context);
+    c.Line = pen.*content.Across();
     c.Origin = pen + (vertical ? TSVGPoint{-shift, 0} : TSVGPoint{0, shift});
     c.Rotate += c.Turn;
     c.Advance = c.Span->IsInError() ? 0 : AdvanceOf(c, vertical);
