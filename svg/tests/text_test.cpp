@@ -179,8 +179,9 @@ TEST(Text, KernsWithTheGposTableAsAnotherRenderer) {
   EXPECT_GT(MeanDifference(drawn(false), peer), 2);
 }
 
-// The glyph numbers of the trace's glyphs, from left to right, each with its x rounded.
-std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char* file) {
+// The glyph number of each glyph in the trace, with its x or its y rounded, in the order of drawing.
+std::vector<std::pair<uint32_t, long>> TracedGlyphs(std::string_view svg, const char* file,
+                                                    size_t coordinate) {
   TSVGFreeTypeProvider fonts;
   fonts.AddFontFile(FileOf(file));
   TSVGRenderer renderer;
@@ -189,9 +190,16 @@ std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char
   const std::string lines = LinesOf(Trace(svg, std::move(renderer)), "glyph ");
   for (const std::string_view line : kiv::Split(lines, '|')) {
     const std::vector<std::string_view> words = kiv::Split(line, ' ');
-    if (words.size() < 2) continue;
-    glyphs.emplace_back(std::stoul(std::string(words[0])), std::lround(std::stod(std::string(words[1]))));
+    if (words.size() <= coordinate) continue;
+    glyphs.emplace_back(std::stoul(std::string(words[0])),
+                        std::lround(std::stod(std::string(words[coordinate]))));
   }
+  return glyphs;
+}
+
+// The glyphs from left to right, each with its x.
+std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char* file) {
+  std::vector<std::pair<uint32_t, long>> glyphs = TracedGlyphs(svg, file, 1);
   std::ranges::stable_sort(glyphs, {}, &std::pair<uint32_t, long>::second);
   return glyphs;
 }
@@ -221,6 +229,15 @@ TEST(Text, ReordersRightToLeftCharactersInEachChunk) {
     EXPECT_EQ(order, numbers(expected)) << text;
     EXPECT_EQ(glyphs.empty() ? 0 : glyphs.front().second, 10) << text;
   }
+  // Lying sideways in vertical text, they read from the bottom up, each in a place of its own.
+  std::vector<std::pair<uint32_t, long>> glyphs = TracedGlyphs(
+      Svg(100, 200, "<text x='50' y='20' writing-mode='tb'>\u05D0\u05D1\u05D2</text>"), "DejaVuSans.ttf", 2);
+  std::ranges::stable_sort(glyphs, {}, &std::pair<uint32_t, long>::second);
+  ASSERT_EQ(glyphs.size(), 3);
+  EXPECT_EQ(std::vector({glyphs[0].first, glyphs[1].first, glyphs[2].first}), numbers(U"\u05D2\u05D1\u05D0"));
+  EXPECT_EQ(glyphs[0].second, 20);
+  EXPECT_LT(glyphs[0].second, glyphs[1].second);
+  EXPECT_LT(glyphs[1].second, glyphs[2].second);
 }
 
 TEST(Text, ShapesArabicAcrossSpansOfOneFont) {

@@ -164,8 +164,14 @@ class TShaper {
       }
     }
 
-    const std::optional<double> startX = std::exchange(chunk.front().X, std::nullopt);
-    const std::optional<double> startY = chunk.front().Y;
+    // The chunk's position in the direction of writing moves to its new first character; the line across
+    // stays with each character that has one.
+    std::optional<double> TSVGTextChar::*const along =
+        FContent.Vertical ? &TSVGTextChar::Y : &TSVGTextChar::X;
+    std::optional<double> TSVGTextChar::*const across =
+        FContent.Vertical ? &TSVGTextChar::X : &TSVGTextChar::Y;
+    const std::optional<double> start = std::exchange(chunk.front().*along, std::nullopt);
+    const std::optional<double> line = chunk.front().*across;
     std::vector<TSVGTextChar> logical(std::make_move_iterator(chunk.begin()),
                                       std::make_move_iterator(chunk.end()));
     for (size_t visual = 0; visual < order.size(); ++visual) {
@@ -176,8 +182,8 @@ class TShaper {
     // does.
     const auto opener = std::ranges::find_if(chunk, [](const TSVGTextChar& c) { return !c.Merged; });
     TSVGTextChar& first = opener == chunk.end() ? chunk.front() : *opener;
-    first.X = startX;
-    if (!first.Y) first.Y = startY;
+    first.*along = start;
+    if (!(first.*across)) first.*across = line;
   }
 
   // A decorated element spans from the first to the last place that its characters moved to.
