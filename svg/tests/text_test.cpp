@@ -97,6 +97,8 @@ TEST(Text, DecoratesEachGlyphWhereItStands) {
       {"<text y='20' text-decoration='underline'>a<tspan baseline-shift='super'>b</tspan></text>",
        "0 20.405"},
       {"<text y='20' rotate='90' text-decoration='underline'>ab</text>", "-0.405 20|9.595 20"},
+      // Text that follows a path in part, there turning a corner, is not decorated.
+      {"<text y='20' text-decoration='underline'>a<textPath href='#p'>aba</textPath>b</text>", ""},
   };
   for (const auto& [text, starts] : cases)
     EXPECT_EQ(LinesOf(Trace(Svg(40, 40, WithFont(text))), "moveto "), starts) << text;

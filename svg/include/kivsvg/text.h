@@ -37,7 +37,7 @@ struct TSVGTextBand {
   double Start = 0;  // Along the direction of writing.
   double End = 0;
   double Across = 0;  // The baseline.
-  double Rotate = 0;  // Degrees about (Start, Across), with the glyph that it underlines.
+  double Rotate = 0;  // Degrees about (Start, Across), with the glyph that it decorates.
   bool OnPath = false;
   bool Vertical = false;
 };

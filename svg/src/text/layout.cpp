@@ -2,6 +2,7 @@
 
 #include <kivsvg/text.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <kiv/core/format.h>
@@ -77,9 +78,11 @@ bool StartsBar(const TSVGTextChar& c, const TSVGTextChar& previous) {
   return OwnTurn(c) != 0 || OwnTurn(previous) != 0 || c.Line != previous.Line;
 }
 
-// The bars of one decorated range: one for each stretch of characters on one line across.
+// The bars of one decorated range: one for each stretch of characters on one line across. A range that
+// follows a path in part is drawn without bars.
 void AppendBands(const TDecoratedRange& range, const TTextContent& content,
                  std::vector<TSVGTextBand>& bands) {
+  const size_t first = bands.size();
   const TSVGTextChar* previous = nullptr;
   for (size_t i = range.First; i < range.End; ++i) {
     const TSVGTextChar& c = content.Chars[i];
@@ -97,6 +100,10 @@ void AppendBands(const TDecoratedRange& range, const TTextContent& content,
     band.End = std::max(band.End, along + c.Advance);
     band.OnPath |= c.Span->Path != nullptr;
     previous = &c;
+  }
+  const std::span added(bands.begin() + static_cast<std::ptrdiff_t>(first), bands.end());
+  if (std::ranges::any_of(added, &TSVGTextBand::OnPath)) {
+    for (TSVGTextBand& band : added) band.OnPath = true;
   }
 }
 
