@@ -159,9 +159,11 @@ TEST(Text, InTheFontOfAFontFaceRuleLooksAsInAnotherRenderer) {
   renderer.FontFiles = &files;
   const std::string rule =
       kiv::Format("@font-face {font-family: F; src: url(none.ttf), url(%s)}", FileOf("DejaVuSerif.ttf"));
-  EXPECT_LT(MeanDifference(Draw(kiv::Format(Page, rule, "F", "F"), std::move(renderer)),
-                           DrawnByPeer(kiv::Format(Page, "", "DejaVu Serif", "DejaVu Serif"))),
-            2);
+  TSVGSoftBackend backend;
+  renderer.Render(*ReadSVGString(kiv::Format(Page, rule, "F", "F")), backend);
+  EXPECT_LT(
+      MeanDifference(backend.Target(), DrawnByPeer(kiv::Format(Page, "", "DejaVu Serif", "DejaVu Serif"))),
+      2);
   EXPECT_EQ(renderer.LoadedFontFaces(), 1);
 }
 
