@@ -57,6 +57,8 @@ TEST(Text, PlacesEachGlyphExactly) {
        "1 10 0 stretch 2.5|2 35 0 stretch 2.5"},
       {"<text dy='-1'><textPath href='#p' startOffset='25%'>abab</textPath></text>",
        "1 10 -1|2 21 0 90|1 21 10 90"},
+      // The middle of the glyph goes onto the path, not that of the spacing after it.
+      {"<text letter-spacing='40'><textPath href='#p'>a</textPath></text>", "1 0 0"},
       {"<text><textPath href='#none'>a</textPath>b</text>", "2 0 0"},
       {"<text>a <textPath href='#none'> b </textPath> a</text>", "1 0 0|6 10 0|6 15 0|1 20 0"},
       {"<text>a<textPath href='#none'> b </textPath>a</text>", "1 0 0|1 10 0"},
@@ -84,6 +86,31 @@ TEST(Text, DecoratesWithoutThePrecedingBlank) {
       9, 9, WithFont("<text y='20'>a <tspan text-decoration='line-through underline'>ab</tspan></text>")));
   EXPECT_EQ(LinesOf(trace, "moveto "), "15 20.405|15 17.275");
   EXPECT_EQ(LinesOf(trace, "lineto 35 "), "20.405|20.855|17.275|17.725");
+}
+
+// A glyph moved across the line by a position list, or turned by rotate, has a bar of its own.
+TEST(Text, DecoratesEachGlyphWhereItStands) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<text x='0' y='20 30' text-decoration='underline'>ab</text>", "0 20.405|10 30.405"},
+      {"<text x='0 20' y='20' text-decoration='underline'>ab</text>", "0 20.405"},
+      // A superscript keeps to the bar of the line.
+      {"<text y='20' text-decoration='underline'>a<tspan baseline-shift='super'>b</tspan></text>",
+       "0 20.405"},
+      {"<text y='20' rotate='90' text-decoration='underline'>ab</text>", "-0.405 20|9.595 20"},
+      // Text that follows a path in part, there turning a corner, is not decorated.
+      {"<text y='20' text-decoration='underline'>a<textPath href='#p'>aba</textPath>b</text>", ""},
+  };
+  for (const auto& [text, starts] : cases)
+    EXPECT_EQ(LinesOf(Trace(Svg(40, 40, WithFont(text))), "moveto "), starts) << text;
+}
+
+TEST(Text, PaintsDecorationsWithAPattern) {
+  const std::string image = Letters(Draw(Svg(4, 6, WithFont(R"svg(
+      <pattern id='t' width='4' height='6' patternUnits='userSpaceOnUse'><rect width='4' height='6' fill='red'/>
+      </pattern><text y='2' font-size='40' fill='url(#t)' text-decoration='underline'>b</text>)svg"))));
+  const std::vector<std::string_view> rows = kiv::Split(image, '/');
+  ASSERT_EQ(rows.size(), 6) << image;
+  EXPECT_EQ(rows[4], "RRRR") << image;
 }
 
 TEST(Text, DecoratesForWholeKeywordsOnly) {
@@ -132,9 +159,11 @@ TEST(Text, InTheFontOfAFontFaceRuleLooksAsInAnotherRenderer) {
   renderer.FontFiles = &files;
   const std::string rule =
       kiv::Format("@font-face {font-family: F; src: url(none.ttf), url(%s)}", FileOf("DejaVuSerif.ttf"));
-  EXPECT_LT(MeanDifference(Draw(kiv::Format(Page, rule, "F", "F"), std::move(renderer)),
-                           DrawnByPeer(kiv::Format(Page, "", "DejaVu Serif", "DejaVu Serif"))),
-            2);
+  TSVGSoftBackend backend;
+  renderer.Render(*ReadSVGString(kiv::Format(Page, rule, "F", "F")), backend);
+  EXPECT_LT(
+      MeanDifference(backend.Target(), DrawnByPeer(kiv::Format(Page, "", "DejaVu Serif", "DejaVu Serif"))),
+      2);
   EXPECT_EQ(renderer.LoadedFontFaces(), 1);
 }
 
@@ -154,8 +183,9 @@ TEST(Text, KernsWithTheGposTableAsAnotherRenderer) {
   EXPECT_GT(MeanDifference(drawn(false), peer), 2);
 }
 
-// The glyph numbers of the trace's glyphs, from left to right, each with its x rounded.
-std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char* file) {
+// The glyph number of each glyph in the trace, with its x or its y rounded, in the order of drawing.
+std::vector<std::pair<uint32_t, long>> TracedGlyphs(std::string_view svg, const char* file,
+                                                    size_t coordinate) {
   TSVGFreeTypeProvider fonts;
   fonts.AddFontFile(FileOf(file));
   TSVGRenderer renderer;
@@ -164,9 +194,16 @@ std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char
   const std::string lines = LinesOf(Trace(svg, std::move(renderer)), "glyph ");
   for (const std::string_view line : kiv::Split(lines, '|')) {
     const std::vector<std::string_view> words = kiv::Split(line, ' ');
-    if (words.size() < 2) continue;
-    glyphs.emplace_back(std::stoul(std::string(words[0])), std::lround(std::stod(std::string(words[1]))));
+    if (words.size() <= coordinate) continue;
+    glyphs.emplace_back(std::stoul(std::string(words[0])),
+                        std::lround(std::stod(std::string(words[coordinate]))));
   }
+  return glyphs;
+}
+
+// The glyphs from left to right, each with its x.
+std::vector<std::pair<uint32_t, long>> GlyphsOf(std::string_view svg, const char* file) {
+  std::vector<std::pair<uint32_t, long>> glyphs = TracedGlyphs(svg, file, 1);
   std::ranges::stable_sort(glyphs, {}, &std::pair<uint32_t, long>::second);
   return glyphs;
 }
@@ -196,22 +233,48 @@ TEST(Text, ReordersRightToLeftCharactersInEachChunk) {
     EXPECT_EQ(order, numbers(expected)) << text;
     EXPECT_EQ(glyphs.empty() ? 0 : glyphs.front().second, 10) << text;
   }
+  // Lying sideways in vertical text, they read from the bottom up, each in a place of its own.
+  std::vector<std::pair<uint32_t, long>> glyphs = TracedGlyphs(
+      Svg(100, 200, "<text x='50' y='20' writing-mode='tb'>\u05D0\u05D1\u05D2</text>"), "DejaVuSans.ttf", 2);
+  std::ranges::stable_sort(glyphs, {}, &std::pair<uint32_t, long>::second);
+  ASSERT_EQ(glyphs.size(), 3);
+  EXPECT_EQ(std::vector({glyphs[0].first, glyphs[1].first, glyphs[2].first}), numbers(U"\u05D2\u05D1\u05D0"));
+  EXPECT_EQ(glyphs[0].second, 20);
+  EXPECT_LT(glyphs[0].second, glyphs[1].second);
+  EXPECT_LT(glyphs[1].second, glyphs[2].second);
 }
 
 TEST(Text, ShapesArabicAcrossSpansOfOneFont) {
   TSVGFreeTypeProvider fonts;
   ASSERT_TRUE(fonts.AddFontFile(FileOf("DejaVuSans.ttf")));
   const uint32_t isolated = fonts.ResolveFont({"", 20})->GetGlyphIndex(U'\u0628');
-  // Three letters beh: final, medial and initial forms from left to right, whatever the span.
+  // Three letters beh take their final, medial and initial forms, whatever the span, and in vertical text
+  // too, where they lie sideways.
+  const char* const texts[] = {
+      "<text x='10' y='50'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>",
+      "<text x='10' y='10' writing-mode='tb'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>",
+  };
+  for (const char* const text : texts) {
+    const auto glyphs = GlyphsOf(Svg(200, 100, text), "DejaVuSans.ttf");
+    ASSERT_EQ(glyphs.size(), 3) << text;
+    std::set<uint32_t> forms;
+    for (const auto& glyph : glyphs) forms.insert(glyph.first);
+    EXPECT_EQ(forms.size(), 3) << text;
+    EXPECT_FALSE(forms.contains(isolated)) << text;
+  }
+  EXPECT_EQ(GlyphsOf(Svg(200, 100, texts[0]), "DejaVuSans.ttf")[0].second, 10);
+}
+
+TEST(Text, SetsCombiningMarksOnTheirBase) {
+  TSVGFreeTypeProvider fonts;
+  ASSERT_TRUE(fonts.AddFontFile(FileOf("DejaVuSans.ttf")));
+  const ISVGFont& font = *fonts.ResolveFont({"", 20});
+  // The mark takes no rotate value of its own and no room: e and its acute become the font's é.
   const auto glyphs =
-      GlyphsOf(Svg(200, 100, "<text x='10' y='50'>\u0628\u0628<tspan fill='red'>\u0628</tspan></text>"),
-               "DejaVuSans.ttf");
-  ASSERT_EQ(glyphs.size(), 3);
-  EXPECT_EQ(glyphs[0].second, 10);
-  std::set<uint32_t> forms;
-  for (const auto& glyph : glyphs) forms.insert(glyph.first);
-  EXPECT_EQ(forms.size(), 3);
-  EXPECT_FALSE(forms.contains(isolated));
+      GlyphsOf(Svg(200, 100, "<text x='10' y='50' rotate='0 90'>e\u0301x</text>"), "DejaVuSans.ttf");
+  ASSERT_EQ(glyphs.size(), 2);
+  EXPECT_EQ(glyphs[0], std::make_pair(font.GetGlyphIndex(U'\u00E9'), 10L));
+  EXPECT_EQ(glyphs[1].first, font.GetGlyphIndex(U'x'));
 }
 
 TEST(SVGFonts, ChooseByFamilySlantAndWeight) {

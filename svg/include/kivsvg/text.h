@@ -28,7 +28,8 @@ struct TSVGTextRun {
   bool OnPath = false;
 };
 
-// The stretch of text that one element decorates.
+// A stretch of text that one element decorates, on one line. Glyphs that position lists move across the
+// line, or turn, have bars of their own.
 struct TSVGTextBand {
   TSVGComputedStyle Style;
   const ISVGFont* Font = nullptr;
@@ -36,6 +37,7 @@ struct TSVGTextBand {
   double Start = 0;  // Along the direction of writing.
   double End = 0;
   double Across = 0;  // The baseline.
+  double Rotate = 0;  // Degrees about (Start, Across), with the glyph that it decorates.
   bool OnPath = false;
   bool Vertical = false;
 };

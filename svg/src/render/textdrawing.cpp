@@ -106,15 +106,23 @@ void TFrame::RenderDecoration(const TSVGTextBand& band, const TSVGRenderState& s
   const TSVGComputedStyle& style = band.Style;
   const double designed = band.Font->GetUnderlineThickness();
   const double thickness = designed > 0 ? designed : BarThickness * band.Font->GetSize();
+  const TSVGPoint pivot =
+      band.Vertical ? TSVGPoint{band.Across, band.Start} : TSVGPoint{band.Start, band.Across};
+  const TSVGMatrix turn = TSVGMatrix::RotationAbout(band.Rotate, pivot.X, pivot.Y);
   for (const TSVGTextDecoration decoration : band.Decorations) {
     const double near = band.Across + BarOffset(decoration, band, thickness) - thickness / 2;
+    const TSVGRect rect = band.Vertical ? TSVGRect{near, band.Start, near + thickness, band.End}
+                                        : TSVGRect{band.Start, near, band.End, near + thickness};
     const TScratchPath bar(FPaths);
-    AddRectangle(*bar, band.Vertical ? TSVGRect{near, band.Start, near + thickness, band.End}
-                                     : TSVGRect{band.Start, near, band.End, near + thickness});
-    if (HasFill(style))
-      FBackend.FillPath(*bar, state.Matrix, style.Fill, frNonZero, style.FillOpacity * factor);
-    if (HasStroke(style))
-      FBackend.StrokePath(*bar, state.Matrix, style.Stroke, style.Pen, style.StrokeOpacity * factor);
+    bar->MoveTo(turn.Transform({rect.Left, rect.Top}));
+    bar->LineTo(turn.Transform({rect.Right, rect.Top}));
+    bar->LineTo(turn.Transform({rect.Right, rect.Bottom}));
+    bar->LineTo(turn.Transform({rect.Left, rect.Bottom}));
+    bar->Close();
+    const double opacity = style.FillOpacity * factor;
+    const TSVGPaint fill = PaintIfPattern(*bar, style.Fill, frNonZero, nullptr, state, opacity);
+    if (fill.Kind != spNone) FBackend.FillPath(*bar, state.Matrix, fill, frNonZero, opacity);
+    StrokeOutline(*bar, style, state, factor);
   }
 }
 

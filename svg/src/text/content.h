@@ -50,6 +50,7 @@ struct TSVGTextChar {
 
   // What placing finds.
   TSVGPoint Origin;
+  double Line = 0;  // Where the pen was across the line, before the baseline moved the glyph.
   double Advance = 0;
   double Turn = 0;      // The glyph's orientation in vertical text.
   double Stretch = 1;   // Of the glyph along the line, from textLength.

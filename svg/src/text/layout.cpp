@@ -2,6 +2,7 @@
 
 #include <kivsvg/text.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <kiv/core/format.h>
@@ -69,23 +70,41 @@ TSVGTextRun RunOf(std::span<const TSVGTextChar> chars, const TTextContent& conte
   return run;
 }
 
-TSVGTextBand BandOf(const TDecoratedRange& range, const TTextContent& content) {
-  TSVGTextBand band = range.Band;
-  band.Vertical = content.Vertical;
-  bool started = false;
+// A character that starts a bar of its own: one moved across the line by a position list, and one turned by
+// rotate, whose bar turns with it. A shifted baseline, as of a superscript, keeps to the bar.
+double OwnTurn(const TSVGTextChar& c) { return c.Rotate - c.Turn; }
+
+bool StartsBar(const TSVGTextChar& c, const TSVGTextChar& previous) {
+  return OwnTurn(c) != 0 || OwnTurn(previous) != 0 || c.Line != previous.Line;
+}
+
+// The bars of one decorated range: one for each stretch of characters on one line across. A range that
+// follows a path in part is drawn without bars.
+void AppendBands(const TDecoratedRange& range, const TTextContent& content,
+                 std::vector<TSVGTextBand>& bands) {
+  const size_t first = bands.size();
+  const TSVGTextChar* previous = nullptr;
   for (size_t i = range.First; i < range.End; ++i) {
     const TSVGTextChar& c = content.Chars[i];
-    if (c.Hidden) continue;
+    if (c.Hidden || c.Merged) continue;
     const double along = c.Origin.*content.Along();
-    if (!std::exchange(started, true)) {
+    if (!previous || StartsBar(c, *previous)) {
+      TSVGTextBand& band = bands.emplace_back(range.Band);
+      band.Vertical = content.Vertical;
       band.Start = band.End = along;
       band.Across = c.Origin.*content.Across();
+      band.Rotate = c.Span->Path ? 0 : OwnTurn(c);
     }
+    TSVGTextBand& band = bands.back();
     band.Start = std::min(band.Start, along);
     band.End = std::max(band.End, along + c.Advance);
     band.OnPath |= c.Span->Path != nullptr;
+    previous = &c;
   }
-  return band;
+  const std::span added(bands.begin() + static_cast<std::ptrdiff_t>(first), bands.end());
+  if (std::ranges::any_of(added, &TSVGTextBand::OnPath)) {
+    for (TSVGTextBand& band : added) band.OnPath = true;
+  }
 }
 
 }  // namespace
@@ -100,7 +119,7 @@ bool TSVGTextLayout::Layout(const TSVGElement& text, TSVGStyleResolver& styles, 
   if (content.Chars.empty()) return false;
   PlaceText(content, context);
 
-  for (const TDecoratedRange& range : content.Decorated) FBands.push_back(BandOf(range, content));
+  for (const TDecoratedRange& range : content.Decorated) AppendBands(range, content, FBands);
   for (auto first = content.Chars.begin(); first != content.Chars.end();) {
     const auto end = std::find_if(first, content.Chars.end(), [&](const TSVGTextChar& c) {
       return c.Span != first->Span || c.Font != first->Font;

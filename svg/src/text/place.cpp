@@ -70,6 +70,11 @@ double KerningBetween(const TSVGTextChar& previous, const TSVGTextChar& c, bool 
                                      : c.Font->GetGlyphKerning(previous.Glyph, c.Glyph);
 }
 
+// The spacing that follows the glyph, which is no part of it.
+double SpacingAfter(const TSVGTextChar& c) {
+  return (c.Span->Style.LetterSpacing + (c.CodePoint == ' ' ? c.Span->Style.WordSpacing : 0)) * c.Stretch;
+}
+
 double AdvanceOf(const TSVGTextChar& c, bool vertical) {
   double advance = 0;
   if (c.IsShaped()) {
@@ -78,7 +83,7 @@ double AdvanceOf(const TSVGTextChar& c, bool vertical) {
     advance = vertical && !c.IsSideways() ? c.Font->GetGlyphVerticalAdvance(c.Glyph)
                                           : c.Font->GetGlyphAdvance(c.Glyph);
   }
-  return advance + c.Span->Style.LetterSpacing + (c.CodePoint == ' ' ? c.Span->Style.WordSpacing : 0);
+  return advance + SpacingAfter(c);
 }
 
 void RunPen(TTextContent& content, const TSVGLengthContext& context) {
@@ -88,11 +93,11 @@ void RunPen(TTextContent& content, const TSVGLengthContext& context) {
   for (TSVGTextChar& c : content.Chars) {
     c.Origin = pen;
     if (c.Merged) continue;
-    if (vertical) c.Turn = TurnOf(c);
     if (previous) pen.*content.Along() -= KerningBetween(*previous, c, vertical);
     pen = {c.X.value_or(pen.X) + c.DX.value_or(0), c.Y.value_or(pen.Y) + c.DY.value_or(0)};
 
     const double shift = c.Span->Shift + BaselineOffset(c, context);
+    c.Line = pen.*content.Across();
     c.Origin = pen + (vertical ? TSVGPoint{-shift, 0} : TSVGPoint{0, shift});
     c.Rotate += c.Turn;
     c.Advance = c.Span->IsInError() ? 0 : AdvanceOf(c, vertical);
@@ -170,12 +175,13 @@ void AnchorChunks(TTextContent& content) {
 
 // The middle of the glyph goes onto the path; its y becomes a distance from the path.
 void MapOntoPath(TSVGTextChar& c, const TSVGTextPathRun& path) {
+  const double half = c.Merged ? 0 : (c.Advance - SpacingAfter(c)) * 0.5;
   TSVGPoint point;
   TSVGPoint direction;
-  c.Hidden = !path.Metrics.PlaceAt(path.StartOffset + c.Origin.X + c.Advance * 0.5, point, direction);
+  c.Hidden = !path.Metrics.PlaceAt(path.StartOffset + c.Origin.X + half, point, direction);
   if (c.Hidden) return;
   c.Rotate += std::atan2(direction.Y, direction.X) / RadiansPerDegree;
-  c.Origin = point - direction * (c.Advance * 0.5) + LeftNormal(direction) * c.Origin.Y;
+  c.Origin = point - direction * half + LeftNormal(direction) * c.Origin.Y;
 }
 
 }  // namespace
@@ -187,6 +193,9 @@ bool SVGStandsUpright(char32_t codePoint) {
 }
 
 void PlaceText(TTextContent& content, const TSVGLengthContext& context) {
+  if (content.Vertical) {
+    for (TSVGTextChar& c : content.Chars) c.Turn = TurnOf(c);
+  }
   ShapeText(content);
   MergeRuns(content.Chars);
   RunPen(content, context);

@@ -3,12 +3,12 @@
 // A chunk, which each absolute position opens, is one paragraph of the Unicode bidirectional algorithm (UAX
 // #9) with a left-to-right base, as SVG 1.1 section 10.4 asks. FriBidi gives the embedding levels, loaded at
 // run time so that text without such characters does not pay for it. Each run of one font and one level that
-// is written right to left, or holds a character of a script whose letters join, is then shaped as a
-// whole, across the elements in it: the first character of each cluster takes its glyphs, and the others of
-// the cluster are merged into it. Last, the characters are put into the order of display by reversing, from
-// the highest level down to the lowest odd one, each sequence at that level or above (rule L2). The chunk's
-// position moves to the character that is now its first, which also takes its line if it has none of its own.
-// Text without such characters is left as it is.
+// is written right to left, or holds a combining mark or a character of a script whose letters join, is then
+// shaped as a whole, across the elements in it: the first character of each cluster takes its glyphs, and
+// the others of the cluster are merged into it. Last, the characters are put into the order of display by
+// reversing, from the highest level down to the lowest odd one, each sequence at that level or above (rule
+// L2). The chunk's position moves to the character that is now its first, which also takes its line if it
+// has none of its own. Text without such characters is left as it is.
 
 #include <fribidi.h>
 
@@ -22,10 +22,13 @@
 namespace kivsvg {
 namespace {
 
+// Right-to-left and joining scripts, bidi controls, and the blocks of combining marks, which shaping sets on
+// their base.
 constexpr std::pair<char32_t, char32_t> ComplexRanges[] = {
-    {0x0590, 0x08FF}, {0x0900, 0x0DFF},   {0x0F00, 0x109F},  {0x1780, 0x17FF},
-    {0x200C, 0x200F}, {0x202A, 0x202E},   {0x2066, 0x2069},  {0xFB1D, 0xFDFF},
-    {0xFE70, 0xFEFE}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF}};
+    {0x0300, 0x036F}, {0x0590, 0x08FF}, {0x0900, 0x0DFF},   {0x0F00, 0x109F},
+    {0x1780, 0x17FF}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200C, 0x200F},
+    {0x202A, 0x202E}, {0x2066, 0x2069}, {0x20D0, 0x20FF},   {0xFB1D, 0xFDFF},
+    {0xFE20, 0xFE2F}, {0xFE70, 0xFEFE}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF}};
 
 bool IsComplex(char32_t codePoint) {
   return codePoint >= ComplexRanges[0].first && std::ranges::any_of(ComplexRanges, [=](const auto& range) {
@@ -100,7 +103,8 @@ class TShaper {
     const auto joins = [&](size_t i, size_t j) {
       const TSVGTextChar& a = chunk[i];
       const TSVGTextChar& b = chunk[j];
-      return IsSameFont(a, b) && FLevels[i] == FLevels[j] && b.CodePoint != 0 && !b.Span->IsInError();
+      return IsSameFont(a, b) && FLevels[i] == FLevels[j] && b.CodePoint != 0 && !b.Span->IsInError() &&
+             a.Turn == b.Turn;
     };
     for (size_t first = 0; first < chunk.size();) {
       size_t end = first + 1;
@@ -108,7 +112,9 @@ class TShaper {
       const std::span run = chunk.subspan(first, end - first);
       const TSVGTextChar& head = run.front();
       const bool rightToLeft = FLevels[first] % 2 != 0;  // Which also mirrors brackets.
-      if (head.Font && head.CodePoint != 0 && !head.Span->IsInError() &&
+      // Upright glyphs of vertical text are set one by one.
+      const bool alongLine = !FContent.Vertical || head.IsSideways();
+      if (alongLine && head.Font && head.CodePoint != 0 && !head.Span->IsInError() &&
           (rightToLeft ||
            std::ranges::any_of(run, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); }))) {
         ShapeRun(run, rightToLeft);
@@ -158,8 +164,14 @@ class TShaper {
       }
     }
 
-    const std::optional<double> startX = std::exchange(chunk.front().X, std::nullopt);
-    const std::optional<double> startY = chunk.front().Y;
+    // The chunk's position in the direction of writing moves to its new first character; the line across
+    // stays with each character that has one.
+    std::optional<double> TSVGTextChar::*const along =
+        FContent.Vertical ? &TSVGTextChar::Y : &TSVGTextChar::X;
+    std::optional<double> TSVGTextChar::*const across =
+        FContent.Vertical ? &TSVGTextChar::X : &TSVGTextChar::Y;
+    const std::optional<double> start = std::exchange(chunk.front().*along, std::nullopt);
+    const std::optional<double> line = chunk.front().*across;
     std::vector<TSVGTextChar> logical(std::make_move_iterator(chunk.begin()),
                                       std::make_move_iterator(chunk.end()));
     for (size_t visual = 0; visual < order.size(); ++visual) {
@@ -170,8 +182,8 @@ class TShaper {
     // does.
     const auto opener = std::ranges::find_if(chunk, [](const TSVGTextChar& c) { return !c.Merged; });
     TSVGTextChar& first = opener == chunk.end() ? chunk.front() : *opener;
-    first.X = startX;
-    if (!first.Y) first.Y = startY;
+    first.*along = start;
+    if (!(first.*across)) first.*across = line;
   }
 
   // A decorated element spans from the first to the last place that its characters moved to.
@@ -196,8 +208,7 @@ class TShaper {
 }  // namespace
 
 void ShapeText(TTextContent& content) {
-  if (content.Vertical ||
-      std::ranges::none_of(content.Chars, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); })) {
+  if (std::ranges::none_of(content.Chars, [](const TSVGTextChar& c) { return IsComplex(c.CodePoint); })) {
     return;
   }
   TShaper(content).ShapeChunks();
