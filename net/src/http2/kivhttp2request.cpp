@@ -85,9 +85,8 @@ TH2Request::TH2Request(const THpackFieldList& headers, std::string body)
 
 TH2Request::TH2Request(THpackFieldList&& headers, std::string body) {
   // The pseudo-headers come first, and are found before the regular fields give up their texts.
-  const auto regular = std::ranges::find_if_not(headers, [](const THpackField& field) {
-    return field.Name.starts_with(':');
-  });
+  const auto regular =
+      std::ranges::find_if_not(headers, [](const THpackField& field) { return field.Name.starts_with(':'); });
   bool hasHost = false;
   Headers = THttpHeaders(JoinedFields(headers, hasHost));
   for (THpackField& field : std::ranges::subrange(headers.begin(), regular)) {
