@@ -274,6 +274,7 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "preserveAspectRatio='none'><DOT/>"
        "</symbol><defs><g id='g'><use href='#s' width='2' height='1'/></g></defs><use href='#g' x='1px'/>",
        ".RR."},
+      {"<symbol id='s' transform='translate(2)'><DOT/></symbol><use href='#s'/>", "K..."},
 
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' patternTransform='translate(1)'>"
        "<DOT fill='url(#p) red'/></pattern><path d='M0 .5H4' stroke='url(#p)'/>",
