@@ -138,8 +138,9 @@ TEST(Gradient, SurvivesLoopsAndOrdersItsStops) {
   const auto millimetres = ReadSVGString(
       "<svg fill='url(#a)'><linearGradient id='a'><stop offset='5mm'/><stop "
       "offset='1'/></linearGradient></svg>");
-  styles.LoadDocument(*millimetres);
-  styles.ComputeStyleOf(*millimetres->Root()).Fill.Server->GetGradient(gradient);
+  TSVGStyleResolver millimetreStyles;
+  millimetreStyles.LoadDocument(*millimetres);
+  millimetreStyles.ComputeStyleOf(*millimetres->Root()).Fill.Server->GetGradient(gradient);
   EXPECT_EQ(gradient.ToString(),
             "linear 0 0 1 0 units=objectBoundingBox spread=pad stops=[0:#000000ff 1:#000000ff]");
 }
