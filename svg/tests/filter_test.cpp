@@ -59,6 +59,8 @@ TEST(Filters, PrimitivesGiveTheValuesWorkedOutByHand) {
       {overLime + "<feOffset in='g' dx='1'/>", "00000000 00000000 00ff00ff 00000000"},
       {overLime + "<feOffset in='g' dx='1' width='3'/>", "00000000 00000000 00ff00ff 00ff00ff"},
       {"<feImage href='#dot'/>", "00000000 00000000 00000000 ffffffff"},
+      // An element is drawn as a use element at the subregion's corner would draw it.
+      {"<feImage x='-2' href='#dot'/>", "00000000 ffffffff 00000000 00000000"},
       {"<feImage preserveAspectRatio='none' href='" + png + "'/>", "000000ff 000000ff ffffffff ffffffff"},
       {"<feMorphology operator='dilate' radius='1 0'/>", "ff00ffff ff00ffff 0000ff80 00000000"},
       {"<feMorphology in='FillPaint' radius='1 0'/>", "00000000 00ff00ff 00ff00ff 00000000"},
@@ -127,8 +129,8 @@ TEST(Filters, StayInsideTheClipAndKeepTheirImagesApart) {
 
   EXPECT_EQ(Letters(Draw(Svg(3, 1, R"svg(
       <defs><rect id='r' width='1' height='1' fill='red'/><rect id='b' x='2' width='1' height='1' fill='blue'/></defs>
-      <filter id='outer'><feImage href='#r'/><feBlend in2='SourceGraphic'/></filter>
-      <filter id='inner'><feImage href='#b'/></filter>
+      <filter id='outer' x='0' y='0' width='1' height='1'><feImage href='#r'/><feBlend in2='SourceGraphic'/></filter>
+      <filter id='inner' x='0' y='0' width='1' height='1'><feImage href='#b'/></filter>
       <g filter='url(#outer)'><rect width='3' height='1' filter='url(#inner)'/></g>)svg"))),
             "R.B");
 }

@@ -248,6 +248,10 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
       {"<style>.s {clip-path: url(#d)}</style><clipPath id='d'><rect x='1' width='2' height='1'/></clipPath>"
        "<clipPath id='c'><rect class='s' x='2' width='2' height='1'/></clipPath><ALL clip-path='url(#c)'/>",
        "..K."},
+      // A shape that names its own clip path is clipped by it only once.
+      {"<clipPath id='c'><rect x='.5' width='2' height='1' clip-path='url(#c)'/></clipPath>"
+       "<ALL clip-path='url(#c)'/>",
+       "kKk."},
       {"<clipPath id='c'/><ALL clip-path='url(#c)'/><DOT clip-path='url(#none)' mask='url(#c)'/>", "K..."},
       {"<mask id='m'><DOT fill='white'/><DOT x='1' fill='black'/><DOT x='2' fill='white' "
        "opacity='.5'/></mask>"
@@ -270,6 +274,7 @@ TEST(Renderer, DrawsWhatEachCaseShouldLookLike) {
        "preserveAspectRatio='none'><DOT/>"
        "</symbol><defs><g id='g'><use href='#s' width='2' height='1'/></g></defs><use href='#g' x='1px'/>",
        ".RR."},
+      {"<symbol id='s' transform='translate(2)'><DOT/></symbol><use href='#s'/>", "K..."},
 
       {"<pattern id='p' width='2' height='1' patternUnits='userSpaceOnUse' patternTransform='translate(1)'>"
        "<DOT fill='url(#p) red'/></pattern><path d='M0 .5H4' stroke='url(#p)'/>",

@@ -133,6 +133,16 @@ TEST(Gradient, SurvivesLoopsAndOrdersItsStops) {
   EXPECT_EQ(
       gradient.ToString(),
       "linear 0 0 1 0 units=objectBoundingBox spread=pad stops=[0.5:#000000ff 0.5:#000000ff 1:#ff0000ff]");
+
+  // An offset in any unit but a percentage is in error, and counts as 0.
+  const auto millimetres = ReadSVGString(
+      "<svg fill='url(#a)'><linearGradient id='a'><stop offset='5mm'/><stop "
+      "offset='1'/></linearGradient></svg>");
+  TSVGStyleResolver millimetreStyles;
+  millimetreStyles.LoadDocument(*millimetres);
+  millimetreStyles.ComputeStyleOf(*millimetres->Root()).Fill.Server->GetGradient(gradient);
+  EXPECT_EQ(gradient.ToString(),
+            "linear 0 0 1 0 units=objectBoundingBox spread=pad stops=[0:#000000ff 1:#000000ff]");
 }
 
 TEST(Use, LimitsDepthAndBreadth) {

@@ -87,6 +87,7 @@ TSVGRenderState TFrame::ContentState(const TSVGElement& owner, std::string_view 
 void TFrame::RenderClipAsMask(const TSVGElement& clipPath, const TSVGRenderState& user, const TLazyBox& box) {
   if (FClipMaskDepth >= MaxClipMaskDepth) return;
   const TOverride deeper(FClipMaskDepth, FClipMaskDepth + 1);
+  const TPushed active(FActiveEffects, &clipPath);
   const TSVGRenderState state = ContentState(clipPath, "clipPathUnits", user, box);
   const TSVGElement* const further = ReferencedElement(clipPath, state.Style.ClipPath, ekClipPath);
   const auto draw = [&] {
@@ -121,7 +122,9 @@ void TFrame::FillSilhouette(const TSVGElement& element, const TSVGRenderState& p
   const TScratchPath path(FPaths);
   if (!isGroup && !(isText ? BuildTextPath(layout, *path) : BuildShape(element, state, *path))) return;
 
-  const TSVGElement* const clip = ReferencedElement(element, state.Style.ClipPath, ekClipPath);
+  // A reference back to a clip path being drawn is in error and ignored (SVG 1.1, section 14.3.5).
+  const TSVGElement* clip = ReferencedElement(element, state.Style.ClipPath, ekClipPath);
+  if (std::ranges::count(FActiveEffects, clip) > 0) clip = nullptr;
   InLayer(clip != nullptr, {}, 1, [&] {
     if (isGroup) {
       FillClipShapes(element, state);

@@ -59,6 +59,17 @@ std::unique_ptr<TSVGElement> MergedFilter(const TSVGElement& filter) {
   return merged;
 }
 
+// An element that feImage shows is drawn as a use element would draw it, with the primitive's subregion
+// (which defaults to the filter region) taking the place of the use element's x and y (SVG 1.1, section
+// 15.20).
+TSVGRenderState PlacedImageState(const TSVGFilterChain& chain, int index, const TSVGRenderState& state) {
+  const TSVGFilterPrimitive& primitive = chain.Primitives[static_cast<std::size_t>(index)];
+  const TSVGRect& subregion = primitive.HasSubregion ? primitive.Subregion : chain.Region;
+  TSVGRenderState placed = state;
+  placed.Matrix = TSVGMatrix::Translation(subregion.Left, subregion.Top).Compose(state.Matrix);
+  return placed;
+}
+
 }  // namespace
 
 // A filter that cannot be used hides its element.
@@ -93,12 +104,12 @@ void TFrame::RenderFiltered(const TSVGElement& element, const TSVGRenderState& s
   if (chain.Primitives.empty()) return;
 
   const TSVGRect bounds = chain.Region.Transform(state.Matrix);
-  for (const auto& image : reader.ImageElements) {
+  for (const auto& [index, image] : reader.ImageElements) {
     const TPushed active(FActiveEffects, referenced);
     FBackend.PushLayer(bounds, 1, true);
     const TOverride layered(FLayerDepth, FLayerDepth + 1);
-    RunAll([&] { RenderElement(*image.second, state); },
-           [&] { FBackend.PopLayerAsFilterImage(image.first); });
+    const TSVGRenderState placed = PlacedImageState(chain, index, state);
+    RunAll([&] { RenderElement(*image, placed); }, [&] { FBackend.PopLayerAsFilterImage(index); });
   }
 
   // Opacity comes after the filter, if the backend can do that.

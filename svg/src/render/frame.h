@@ -230,7 +230,7 @@ class TFrame {
   int FMarkerDepth = 0;
   int FExternalDepth = 0;
   bool FInPattern = false;
-  std::vector<const TSVGElement*> FActiveEffects;  // Masks, filters and markers whose content is being drawn.
+  std::vector<const TSVGElement*> FActiveEffects;  // Clip paths, masks, filters and markers being drawn.
   std::vector<const TSVGDocument*> FActiveDocuments;
 
   // How the style resolver reaches other documents: through the frame, which gives each one its place.

@@ -36,10 +36,13 @@ std::string WithPrefixAt(std::string_view text, std::span<const size_t> places, 
   return result.append(text.substr(done));
 }
 
-// Selectors go on seeing the symbol and its content where they came from.
+// Selectors go on seeing the symbol and its content where they came from. A symbol has no transform (SVG
+// 1.1, section 5.5), so one written on it stays behind.
 TSVGElement& SymbolAsViewport(TSVGElement& parent, const TSVGElement& symbol) {
   std::unique_ptr<TSVGElement> svg = CreateSVGElement("svg");
-  for (const auto& [name, value] : symbol.Attributes()) svg->SetAttribute(name, value);
+  for (const auto& [name, value] : symbol.Attributes()) {
+    if (name != "transform") svg->SetAttribute(name, value);
+  }
   for (const TSVGElement& child : symbol.ChildElements()) svg->AppendChild(child.Clone());
   TSVGElementRange source = symbol.Subtree();
   for (TSVGElement& element : svg->Subtree()) {

@@ -157,6 +157,13 @@ void BlendColorRun(std::span<TPixel> pixels, std::span<const TSVGColor> colors,
       const __m128i alpha = opaque && (coverage[i] & coverage[i + 1]) == 255
                                 ? BroadcastAlpha(source)
                                 : _mm_unpacklo_epi64(alphaOf(i), alphaOf(i + 1));
+      // A pattern's tile is mostly clear or opaque: such pixels leave the frame as it is, or replace it.
+      const int clear = _mm_movemask_epi8(_mm_cmpeq_epi16(alpha, _mm_setzero_si128()));
+      if (clear == 0xFFFF) continue;
+      if (clear == 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(alpha, _mm_set1_epi16(-1))) == 0xFFFF) {
+        _mm_storeu_si128(place, source);
+        continue;
+      }
       _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha));
     }
   }

@@ -102,9 +102,11 @@ void TSVGStyleResolver::ReadGradientStops(const TSVGElement& element, TSVGGradie
   double offset = 0;
   for (const TSVGElement& stop : element.ChildElements()) {
     if (stop.Kind() != ekStop) continue;
+    // An offset is a number or a percentage (SVG 1.1, section 13.2.4); any other unit is in error.
     TSVGLength written;
     TSVGLengthReadHelper::ReadAttribute(written, stop, "offset");
-    offset = SVGClamp(AsFraction(written), offset, 1);
+    const bool valid = written.LengthUnit == luNumber || written.LengthUnit == luPercent;
+    offset = SVGClamp(valid ? AsFraction(written) : 0, offset, 1);
     const TSVGComputedStyle style = Compute(stop, parent, TPaints::Skip);
     gradient.AddStop({offset, style.StopColor, style.StopOpacity});
   }
