@@ -70,8 +70,11 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
 
 }  // namespace
 
+// The transport may wait, and on a fiber let others run, so it is never written to in a catch block: what
+// a thread knows of the exceptions it handles is not kept for each fiber.
 void TH2Connection::Run() {
   const TSheddable sheddable(*this);
+  std::optional<EH2FrameError> failure;
   try {
     if (!FTransport->HasInput()) return;
     FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
@@ -79,16 +82,21 @@ void TH2Connection::Run() {
     ExchangePrefaces();
     // What a client sends after its GOAWAY is still answered, as far as it has come.
     while (!(FPeerIsLeaving && FStreams.empty() && !FTransport->HasBufferedInput()) && AwaitFrame()) {
+      std::optional<EH2StreamError> streamFailure;
       try {
         HandleFrame(ReadFrameHeader(*FTransport));
       } catch (const EH2StreamError& error) {
-        Reset(error);
+        streamFailure = error;
       }
+      if (streamFailure) Reset(*streamFailure);
     }
   } catch (const EH2FrameError& error) {
-    WriteGoawayFrame(*FTransport, FLastStreamId, error.ErrorCode, AsBytes(error.what()));
+    failure = error;
+  }
+  if (failure) {
+    WriteGoawayFrame(*FTransport, FLastStreamId, failure->ErrorCode, AsBytes(failure->what()));
     FTransport->Flush();
-    throw;
+    throw *failure;
   }
   FTransport->Flush();
 }
@@ -117,7 +125,7 @@ void TH2Connection::ExchangePrefaces() {
 bool TH2Connection::AwaitFrame() {
   FTransport->ReadDeadline = 0;
   if (WaitForInput && !FTransport->HasBufferedInput()) {
-    FTransport->Flush();
+    FTransport->ReleaseMemory();
     // In slices, so that a connection that others have shed goes soon.
     for (bool hasInput = false; !hasInput;) {
       CheckShed();

@@ -1,4 +1,5 @@
 #include <kiv/net/kivhttp2request.h>
+#include <kiv/net/kivhttp2server.h>
 
 #include <gmock/gmock.h>
 
@@ -181,12 +182,14 @@ TEST(H2ExampleServer, AClientThatGoesOnSendingStillGetsTheGoaway) {
   EXPECT_EQ(code, H2_ENHANCE_YOUR_CALM);
 }
 
-TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
-  constexpr int MaxConnections = 1'024;  // As in the example.
+TEST(H2Server, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
+  constexpr size_t MaxConnections = 300;
   AllowDescriptors(2 * MaxConnections + 64);
-  test::TProcess server({test::ProgramPath("http2_server"), "0"});
-  const uint16_t port = PortOf(server);
-  ASSERT_NE(port, 0) << server.Errors();
+  TKivCustomHTTPServer handler;
+  // Two threads for all: held sockets take none of them.
+  TH2Server server("127.0.0.1", 0, handler, {.MaxConnections = MaxConnections, .Threads = 2});
+  std::jthread accepting([&server] { server.Run(); });
+  const uint16_t port = server.Port();
 
   const auto connect = [port] { return TTcpStream::Connect("127.0.0.1", port); };
   const auto greet = [port] { return Greet(port); };
@@ -201,7 +204,7 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
     }
   };
   std::vector<TTcpStream> held;  // Silent, and greeting alone.
-  for (int count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
+  for (size_t count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
   std::optional<TTcpStream> client;
   EXPECT_TRUE(isServed(client, 10'000));  // Generous, for the builds with sanitizers.
   std::optional<TTcpStream> beyond;
@@ -216,6 +219,24 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
     servedOnceASocketIsFree = isServed(next, 5'000);
   }
   EXPECT_TRUE(servedOnceASocketIsFree);
+  server.Stop();
+}
+
+TEST(H2Server, EndsWithAGoawayToThoseThatWait) {
+  TKivCustomHTTPServer handler;
+  std::optional<TH2Server> server(std::in_place, "127.0.0.1", 0, handler, TH2ServerOptions{.Threads = 1});
+  std::jthread accepting([&server] { server->Run(); });
+  TTcpStream client = Greet(server->Port());
+  client.IOTimeout = 5'000;
+  client.ReadBytes(ReadFrameHeader(client).Length);  // The server's SETTINGS: it waits for a frame now.
+  server->Stop();
+  accepting.join();
+  server.reset();
+  TH2FrameHeader header{};
+  while (header.FrameType != H2_FRAME_GOAWAY) {
+    header = ReadFrameHeader(client);
+    client.ReadBytes(header.Length);
+  }
 }
 
 }  // namespace
