@@ -33,6 +33,7 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
     FBodies.Release(closed.mapped().Body.size());
+    FReserved.Release(closed.mapped().Reserved);
     FHeaders.Release(closed.mapped().HeaderBytes);
     DropBacklog(closed.mapped());
   }

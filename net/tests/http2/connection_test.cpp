@@ -67,7 +67,25 @@ struct TScript : TStream {
     } catch (const EH2FrameError&) {
       Unread = transport.Input.Remaining();
     }
+    Output = ToBytes(AsText(transport.Output.Bytes()));
     return Describe(TViewStream(transport.Output.Bytes()));
+  }
+
+  // Of the last run: the ends of responses ("1 data"), the credit given to streams ("1 credit 10") and
+  // resets.
+  std::vector<std::string> Frames() const {
+    std::vector<std::string> frames;
+    TViewStream output(Output);
+    while (output.Remaining() > 0) {
+      const TH2FrameHeader header = ReadFrameHeader(output);
+      const TBytes payload = output.ReadBytes(header.Length);
+      const uint32_t id = header.StreamId;
+      if (header.FrameType == H2_FRAME_DATA && header.Has(End)) frames.push_back(Format("%d data", id));
+      if (header.FrameType == H2_FRAME_WINDOW_UPDATE && id != 0)
+        frames.push_back(Format("%d credit %d", id, LoadBE<uint32_t>(payload.data())));
+      if (header.FrameType == H2_FRAME_RST_STREAM) frames.push_back(Format("%d reset %d", id, +payload[3]));
+    }
+    return frames;
   }
 
   static std::vector<std::string> Describe(TViewStream output) {
@@ -93,6 +111,7 @@ struct TScript : TStream {
   TMemoryStream Sent;
   THpackEncoder Encoder;
   int64_t Unread = 0;
+  TBytes Output;
 };
 
 TEST(H2Connection, ABadRequestOrHandlerResetsOnlyItsStream) {
@@ -242,9 +261,35 @@ TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequestWithoutABody) {
 
   TScript script;
   script.Request(1, Open);
-  script.Data(1, End, "123");
+  script.Data(1, End, "123");  // What the stream's first window lets come is taken, whatever the budget.
   script.Request(3, End);
-  EXPECT_THAT(script.Run(limits), ElementsAre("1 reset 7", "3:."));
+  EXPECT_THAT(script.Run(limits), ElementsAre("1:123.", "3:."));
+}
+
+TEST(H2Connection, ABodyBeyondTheBudgetWaitsForCreditUntilAnotherHasEnded) {
+  constexpr size_t Window = H2DefaultWindowSize, Size = 150 << 10;  // A stream's first window; each body.
+  const std::string body(Size, 'b');
+  TScript script;
+  const auto send = [&](uint32_t id, size_t from, size_t to) {
+    for (size_t at = from; at < to; at += H2DefaultFrameSize) {
+      const size_t end = std::min(to, at + H2DefaultFrameSize);
+      script.Data(id, end == Size ? End : Open, std::string_view(body).substr(at, end - at));
+    }
+  };
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 1 << 20}});  // The responses go out at once.
+  WriteWindowUpdateFrame(script, 0, 1 << 20);
+  for (uint32_t id : {1, 3}) script.Request(id, Open, "/", {{"content-length", std::to_string(Size)}});
+  send(3, 0, Window);
+  send(1, 0, Size);
+  send(3, Window, Size);
+  script.Request(5, Open, "/", {{"content-length", std::to_string(600 << 10)}});
+  // What the first needs beyond its window fits the budget; the second waits, unrefused, and the third can
+  // never fit.
+  script.Run({.MaxServerBufferedBytes = 160 << 10});
+
+  EXPECT_THAT(script.Frames(),
+              ElementsAre("1 credit " + std::to_string(Size - Window), "1 data",
+                          "3 credit " + std::to_string(Size - Window), "3 data", "5 reset 11"));
 }
 
 TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
