@@ -19,6 +19,9 @@ namespace kiv {
 namespace {
 
 constexpr int MaxEventsAtOnce = 256;
+// Reads and writes that a fiber may make without waiting before it lets the others run: else a client that
+// always has more to send would keep the thread for itself.
+constexpr int MaxCallsInARow = 32;
 constexpr uint32_t Failed = EPOLLERR | EPOLLHUP;
 
 // Which events end a wait for `awaited`.
@@ -71,6 +74,8 @@ bool TEventLoop::Wait(uint32_t events, int64_t deadline) {
   task.Fiber.Suspend();
   return task.WokeReady;
 }
+
+void TEventLoop::Yield() { Wait(0, TickMilliseconds()); }
 
 void TEventLoop::Serve() {
   epoll_event events[MaxEventsAtOnce];
@@ -128,14 +133,20 @@ void TEventLoop::Resume(TTask& task, bool ready) {
   if (task.Fiber.Finished()) FFinished.push_back(&task);
 }
 
+// Those that are due now, and not those that become due as these run: one that yields comes after the
+// events that wait.
 void TEventLoop::WakeOnTime() {
   const int64_t now = TickMilliseconds();
-  while (!FTimers.empty() && FTimers.begin()->first <= now) Resume(*FTimers.begin()->second, false);
+  std::vector<TTask*> due;
+  for (auto timer = FTimers.begin(); timer != FTimers.end() && timer->first <= now; ++timer)
+    due.push_back(timer->second);
+  for (TTask* task : due) Resume(*task, false);
 }
 
 int TEventLoop::NextTimeout() const {
   if (FTimers.empty()) return -1;
-  return static_cast<int>(std::clamp<int64_t>(FTimers.begin()->first - TickMilliseconds() + 1, 0, 60'000));
+  const int64_t left = FTimers.begin()->first - TickMilliseconds();
+  return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left + 1, 60'000));  // Never early.
 }
 
 // Sockets.
@@ -144,26 +155,34 @@ int64_t TLoopSocket::Deadline(int milliseconds) const {
   return milliseconds > 0 ? TickMilliseconds() + milliseconds : 0;
 }
 
-size_t TLoopSocket::Read(std::span<uint8_t> buffer) {
-  if (buffer.empty()) return 0;
+// Repeats a call of recv or send until it has done something, and lets other fibers run now and then. That
+// is done before the call, never between it and the return: a caller may read into memory of the thread.
+template <class TCall>
+size_t TLoopSocket::Transfer(const char* action, uint32_t events, TCall call) {
+  if (FCallsInARow >= MaxCallsInARow) {
+    FCallsInARow = 0;
+    FLoop.Yield();
+  }
   const int64_t deadline = Deadline(IOTimeout);
   for (;;) {
-    if (const ssize_t count = recv(Handle(), buffer.data(), buffer.size(), 0); count >= 0) return count;
+    if (const ssize_t count = call(); count >= 0) {
+      ++FCallsInARow;
+      return count;
+    }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN) throw ESocketError("receive", errno);
-    if (!FLoop.Wait(EPOLLIN, deadline)) throw ESocketError("receive", ETIMEDOUT);
+    if (errno != EAGAIN) throw ESocketError(action, errno);
+    FCallsInARow = 0;
+    if (!FLoop.Wait(events, deadline)) throw ESocketError(action, ETIMEDOUT);
   }
 }
 
+size_t TLoopSocket::Read(std::span<uint8_t> buffer) {
+  if (buffer.empty()) return 0;
+  return Transfer("receive", EPOLLIN, [&] { return recv(Handle(), buffer.data(), buffer.size(), 0); });
+}
+
 size_t TLoopSocket::Write(TByteSpan bytes) {
-  const int64_t deadline = Deadline(IOTimeout);
-  for (;;) {
-    if (const ssize_t count = send(Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL); count >= 0)
-      return count;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) throw ESocketError("send", errno);
-    if (!FLoop.Wait(EPOLLOUT, deadline)) throw ESocketError("send", ETIMEDOUT);
-  }
+  return Transfer("send", EPOLLOUT, [&] { return send(Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL); });
 }
 
 bool TLoopSocket::WaitForInput(int milliseconds) {

@@ -43,6 +43,9 @@ class TEventLoop {
   // until the tick `deadline` has passed (0 for none). False if the time ran out, or the loop is ending.
   bool Wait(uint32_t events, int64_t deadline);
 
+  // For a fiber of this loop that has long found its socket ready: lets the others that are ready run first.
+  void Yield();
+
  private:
   struct TTask {
     TTask(int socket, std::function<void()> body, size_t stackSize);
@@ -77,7 +80,8 @@ class TEventLoop {
   std::thread FThread;  // Last, so that all else is ready when it starts.
 };
 
-// A connected socket for the fibers of an event loop; reads and writes wait in the loop.
+// A connected socket for the fibers of an event loop; reads and writes wait in the loop, and only before
+// they have transferred anything, so that a caller may read into memory that other fibers of the thread use.
 class TLoopSocket final : public TStream {
  public:
   TLoopSocket(TTcpStream socket, TEventLoop& loop) : FSocket(std::move(socket)), FLoop(loop) {}
@@ -96,6 +100,11 @@ class TLoopSocket final : public TStream {
 
  private:
   int64_t Deadline(int milliseconds) const;
+  template <class TCall>
+  size_t Transfer(const char* action, uint32_t events, TCall call);
+
+  // Calls that did not wait, since the last one that did.
+  int FCallsInARow = 0;
 
   TTcpStream FSocket;
   TEventLoop& FLoop;

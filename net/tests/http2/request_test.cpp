@@ -222,6 +222,22 @@ TEST(H2Server, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
   server.Stop();
 }
 
+TEST(H2Server, ConnectionsThatShareAThreadKeepTheirBytesApart) {
+  TKivCustomHTTPServer handler;
+  handler.OnRequest = [](TKivHTTPRequest& request, TKivHTTPResponse& response) {
+    response.Content = request.Content;
+  };
+  TH2Server server("127.0.0.1", 0, handler, {.Threads = 1});
+  std::jthread accepting([&server] { server.Run(); });
+  const test::TTempFolder folder;
+  // Uploads on many connections at once: a byte of one in another's stream breaks its framing.
+  const std::string log =
+      OutputOf({"h2load", "-n", "200", "-c", "20", "-m", "4", "-d", folder.Write("body", LargeBody()),
+                Format("http://127.0.0.1:%d/", server.Port())});
+  EXPECT_THAT(log, HasSubstr("200 succeeded, 0 failed"));
+  server.Stop();
+}
+
 TEST(H2Server, EndsWithAGoawayToThoseThatWait) {
   TKivCustomHTTPServer handler;
   std::optional<TH2Server> server(std::in_place, "127.0.0.1", 0, handler, TH2ServerOptions{.Threads = 1});
