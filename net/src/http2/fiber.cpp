@@ -1,13 +1,21 @@
 // Fibers on ucontext, with the hooks that let the sanitizers follow the switches between stacks.
+//
+// The exceptions that a thread handles are kept by the C++ runtime for the thread (the Itanium C++ ABI's
+// __cxa_get_globals): the stack of caught ones, which catch blocks, rethrow and current_exception use, and
+// the count of those in flight. Each switch swaps them with the fiber's own, so that a fiber that waits in a
+// catch block finds them as it left them, and the others do not see them.
 
 #include "http2/fiber.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KIV_FIBER_ASAN 1
@@ -33,6 +41,12 @@
 
 namespace kiv {
 namespace {
+
+// The start of the runtime's record, as the ABI lays it out.
+struct TExceptionGlobals {
+  void* CaughtExceptions;
+  unsigned UncaughtExceptions;
+};
 
 size_t PageSize() {
   static const auto size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -91,6 +105,7 @@ void TFiber::Resume() {
   FSanitizerCaller = __tsan_get_current_fiber();
   __tsan_switch_to_fiber(FSanitizerFiber, 0);
 #endif
+  SwapExceptions();
   swapcontext(&FCaller, &FContext);
 #if defined(KIV_FIBER_ASAN)
   __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
@@ -106,11 +121,18 @@ void TFiber::SwitchTo(ucontext_t& from, ucontext_t& to, bool leaving) {
 #if defined(KIV_FIBER_TSAN)
   __tsan_switch_to_fiber(FSanitizerCaller, 0);
 #endif
+  SwapExceptions();
   swapcontext(&from, &to);
 #if defined(KIV_FIBER_ASAN)
   __sanitizer_finish_switch_fiber(FSanitizerFakeStack, &FCallerStack, &FCallerStackSize);
 #endif
   static_cast<void>(leaving);
+}
+
+void TFiber::SwapExceptions() {
+  auto* globals = reinterpret_cast<TExceptionGlobals*>(abi::__cxa_get_globals());
+  std::swap(globals->CaughtExceptions, FCaughtExceptions);
+  std::swap(globals->UncaughtExceptions, FUncaughtExceptions);
 }
 
 }  // namespace kiv

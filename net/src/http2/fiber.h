@@ -11,9 +11,8 @@ namespace kiv {
 // left off. Its stack is mapped but not touched beforehand, so that it takes memory only as deep as it has
 // reached; a guard page below it ends the process rather than let an overflow write elsewhere.
 //
-// A fiber is resumed only by the thread that created it. It must not give its thread back in a catch block
-// or while an exception unwinds: what a thread knows of the exceptions that it is handling is kept for the
-// thread, not for each fiber.
+// A fiber is resumed only by the thread that created it. What the thread knows of the exceptions that it is
+// handling is kept for each fiber apart, so that a fiber may give its thread back in a catch block.
 class TFiber {
  public:
   TFiber(std::function<void()> body, size_t stackSize);
@@ -33,6 +32,7 @@ class TFiber {
  private:
   static void Enter(unsigned high, unsigned low);
   void SwitchTo(ucontext_t& from, ucontext_t& to, bool leaving);
+  void SwapExceptions();
 
   std::function<void()> FBody;
   void* FMapping = nullptr;
@@ -40,6 +40,9 @@ class TFiber {
   ucontext_t FContext{};
   ucontext_t FCaller{};
   bool FFinished = false;
+  // While the fiber runs, those of the one that resumed it; else its own.
+  void* FCaughtExceptions = nullptr;
+  unsigned FUncaughtExceptions = 0;
   void* FSanitizerFiber = nullptr;     // The thread sanitizer's record of it.
   void* FSanitizerCaller = nullptr;    // And of the thread that resumed it.
   const void* FCallerStack = nullptr;  // For the address sanitizer.

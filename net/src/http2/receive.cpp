@@ -78,11 +78,8 @@ bool ContentLengthIs(const THpackFieldList& fields, size_t size) {
 
 }  // namespace
 
-// The transport may wait, and on a fiber let others run, so it is never written to in a catch block: what
-// a thread knows of the exceptions it handles is not kept for each fiber.
 void TH2Connection::Run() {
   const TSheddable sheddable(*this);
-  std::optional<EH2FrameError> failure;
   try {
     if (!FTransport->HasInput()) return;
     FDeadline = TickMilliseconds() + FLimits.FirstRequestTimeout;
@@ -90,21 +87,16 @@ void TH2Connection::Run() {
     ExchangePrefaces();
     // What a client sends after its GOAWAY is still answered, as far as it has come.
     while (!(FPeerIsLeaving && FStreams.empty() && !FTransport->HasBufferedInput()) && AwaitFrame()) {
-      std::optional<EH2StreamError> streamFailure;
       try {
         HandleFrame(ReadFrameHeader(*FTransport));
       } catch (const EH2StreamError& error) {
-        streamFailure = error;
+        Reset(error);
       }
-      if (streamFailure) Reset(*streamFailure);
     }
   } catch (const EH2FrameError& error) {
-    failure = error;
-  }
-  if (failure) {
-    WriteGoawayFrame(*FTransport, FLastStreamId, failure->ErrorCode, AsBytes(failure->what()));
+    WriteGoawayFrame(*FTransport, FLastStreamId, error.ErrorCode, AsBytes(error.what()));
     FTransport->Flush();
-    throw *failure;
+    throw;
   }
   FTransport->Flush();
 }

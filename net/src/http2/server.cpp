@@ -112,7 +112,6 @@ void TH2Server::Adopt(TTcpStream socket) {
 void TH2Server::Serve(TTcpStream tcp, TEventLoop& loop) {
   TLoopSocket socket(std::move(tcp), loop);
   socket.IOTimeout = FOptions.IOTimeout;
-  std::exception_ptr failure;
   try {
     TH2Connection connection(socket, FOptions.Limits);
     connection.WaitForInput = [&socket, &loop](int milliseconds) {
@@ -120,16 +119,8 @@ void TH2Server::Serve(TTcpStream tcp, TEventLoop& loop) {
       return socket.WaitForInput(milliseconds);
     };
     TH2Dispatcher(FHandler).Serve(connection);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  // Outside the catch block, as the fiber may give its thread to others here.
-  if (failure && OnConnectionError) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-      OnConnectionError(error);
-    }
+  } catch (const std::exception& error) {
+    if (OnConnectionError) OnConnectionError(error);
   }
   CloseGently(socket, FOptions.Lingering);
 }

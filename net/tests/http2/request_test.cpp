@@ -5,8 +5,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <kiv/core/format.h>
@@ -235,6 +237,33 @@ TEST(H2Server, ConnectionsThatShareAThreadKeepTheirBytesApart) {
       OutputOf({"h2load", "-n", "200", "-c", "20", "-m", "4", "-d", folder.Write("body", LargeBody()),
                 Format("http://127.0.0.1:%d/", server.Port())});
   EXPECT_THAT(log, HasSubstr("200 succeeded, 0 failed"));
+  server.Stop();
+}
+
+TEST(H2Server, AHandlerMayAnswerFromACatchBlockWhileOthersOfItsThreadDoTheSame) {
+  std::atomic<int> next = 0, confused = 0;
+  TKivCustomHTTPServer handler;
+  handler.OnRequest = [&](TKivHTTPRequest&, TKivHTTPResponse& response) {
+    const std::string mine = std::to_string(next++);
+    try {
+      throw std::runtime_error(mine);
+    } catch (const std::exception&) {
+      // Many writes: the send lets the other connections of the thread run, and their handlers come here.
+      response.Content = std::string(8 << 20, 'x');
+      response.SendContent();
+      try {
+        throw;
+      } catch (const std::exception& again) {
+        if (again.what() != mine) ++confused;
+      }
+    }
+  };
+  TH2Server server("127.0.0.1", 0, handler, {.Threads = 1});
+  std::jthread accepting([&server] { server.Run(); });
+  const std::string log =
+      OutputOf({"h2load", "-n", "40", "-c", "4", Format("http://127.0.0.1:%d/", server.Port())});
+  EXPECT_THAT(log, HasSubstr("40 succeeded, 0 failed"));
+  EXPECT_EQ(confused, 0);
   server.Stop();
 }
 
