@@ -296,21 +296,27 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   if (stream->Body.size() + data.size() > std::min(FLimits.MaxBodySize, stream->ExpectedSize)) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
-  // Of the room that the body makes for more, only what is written to takes memory. What the windows let
-  // come is taken: the budget is kept by the credit that it gives.
+  // Of the room that the body makes for more, only what is written to takes memory.
   if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
-  TakeBody(*stream, data.size());
+  TakeBody(id, *stream, data.size());
   stream->Body.append(AsText(data));
   Moved(data.size());
   if (header.Has(H2_FLAG_END_STREAM)) return EndRequestAndCredit(id, *stream);
   if (!CreditStream(id, *stream)) FCreditWaits = true;
 }
 
-void TH2Connection::TakeBody(TOpenStream& stream, size_t bytes) {
-  FBodies.Add(bytes);
+// What the budget set aside for the stream becomes its body, and so does what came within its first window,
+// as far as the budget allows.
+void TH2Connection::TakeBody(uint32_t streamId, TOpenStream& stream, size_t bytes) {
   const size_t reserved = std::min(bytes, stream.Reserved);
+  if (!TakeUncredited(bytes - reserved, FLimits.MaxServerBufferedBytes)) {
+    throw EH2StreamError(H2_REFUSED_STREAM, streamId,
+                         "first windows of all connections together exceed MaxServerBufferedBytes");
+  }
+  stream.Uncredited += bytes - reserved;
+  FBodies.Add(bytes);
   stream.Reserved -= reserved;
   FReserved.Release(reserved);
 }
@@ -367,11 +373,13 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   std::string body = std::exchange(stream.Body, {});
   const size_t headerBytes = std::exchange(stream.HeaderBytes, 0);
   const size_t bodyBytes = body.size();
+  const size_t uncredited = std::exchange(stream.Uncredited, 0);
   FReserved.Release(std::exchange(stream.Reserved, 0));
   FLastFinished = TickMilliseconds();
   const TScopeExit release([&] {
     FHeaders.Release(headerBytes);
     FBodies.Release(bodyBytes);
+    ReleaseUncredited(uncredited);
     FHandling.Release(FHandling.Held());
   });
   stream.RequestEnded = true;

@@ -7,6 +7,7 @@
 
 #include <kiv/core/ticks.h>
 
+#include "http2/budget.h"
 #include "http2/bufferedtransport.h"
 
 namespace kiv {
@@ -34,6 +35,7 @@ void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
     FBodies.Release(closed.mapped().Body.size());
     FReserved.Release(closed.mapped().Reserved);
+    ReleaseUncredited(closed.mapped().Uncredited);
     FHeaders.Release(closed.mapped().HeaderBytes);
     DropBacklog(closed.mapped());
   }

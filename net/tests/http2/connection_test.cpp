@@ -292,6 +292,20 @@ TEST(H2Connection, ABodyBeyondTheBudgetWaitsForCreditUntilAnotherHasEnded) {
                           "3 credit " + std::to_string(Size - Window), "3 data", "5 reset 11"));
 }
 
+TEST(H2Connection, WhatFirstWindowsBringIsTakenOnlyAsFarAsTheBudget) {
+  const std::string frame(H2DefaultFrameSize, 'f');
+  TScript script;
+  for (uint32_t id : {1, 3, 5}) {
+    script.Request(id, Open);
+    for (int count = 0; count < 3; ++count) script.Data(id, Open, frame);
+  }
+  script.Data(1, End, "");
+  // Two bodies within their streams' first windows fill the budget; the third is refused, and the first,
+  // once ended, is answered.
+  script.Run({.MaxServerBufferedBytes = 100 << 10});
+  EXPECT_THAT(script.Frames(), ElementsAre("5 reset 7", "1 data"));
+}
+
 TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
   using namespace std::chrono;
   const TH2Limits limits{.MaxServerBufferedBytes = 10'000, .FirstRequestTimeout = 5'000};

@@ -107,6 +107,7 @@ class TH2Connection {
     std::string Body;
     int64_t ReceiveWindow = 0;       // What the client may still send.
     size_t Reserved = 0;             // What the budget has set aside for the DATA that the window lets come.
+    size_t Uncredited = 0;           // Of Body, what came within the first window, set aside by no one.
     size_t ExpectedSize = SIZE_MAX;  // As its content-length says, if it has one.
     bool RequestEnded = false;
 
@@ -134,7 +135,7 @@ class TH2Connection {
   bool CreditStream(uint32_t streamId, TOpenStream& stream);
   void CreditWaitingStreams();
   size_t WindowsOfStreams() const;
-  void TakeBody(TOpenStream& stream, size_t bytes);
+  void TakeBody(uint32_t streamId, TOpenStream& stream, size_t bytes);
   void EndRequest(uint32_t streamId, TOpenStream& stream);
   void EndRequestAndCredit(uint32_t streamId, TOpenStream& stream);
 
