@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include <kiv/core/ticks.h>
 #include <kiv/socket/tcp.h>
@@ -103,10 +104,14 @@ void TH2Server::Adopt(TTcpStream socket) {
   FConnections.fetch_add(1, std::memory_order_relaxed);
   TEventLoop& loop = **std::ranges::min_element(FLoops, {}, [](const auto& each) { return each->Load(); });
   const int handle = socket.Handle();
-  loop.Spawn(handle, [this, &loop, socket = std::make_shared<TTcpStream>(std::move(socket))]() mutable {
-    Serve(std::move(*socket), loop);
+  try {
+    loop.Spawn(handle, [this, &loop, socket = std::make_shared<TTcpStream>(std::move(socket))]() mutable {
+      Serve(std::move(*socket), loop);
+      FConnections.fetch_sub(1, std::memory_order_relaxed);
+    });
+  } catch (const std::bad_alloc&) {  // No stack for it: the socket is closed, and the others go on.
     FConnections.fetch_sub(1, std::memory_order_relaxed);
-  });
+  }
 }
 
 void TH2Server::Serve(TTcpStream tcp, TEventLoop& loop) {

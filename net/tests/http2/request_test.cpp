@@ -267,6 +267,22 @@ TEST(H2Server, AHandlerMayAnswerFromACatchBlockWhileOthersOfItsThreadDoTheSame) 
   server.Stop();
 }
 
+TEST(H2Server, AConnectionThatGetsNoStackIsClosedAndTheServerGoesOn) {
+  TKivCustomHTTPServer handler;
+  // More than any address space.
+  TH2Server server("127.0.0.1", 0, handler,
+                   {.MaxConnections = 2, .Threads = 1, .StackSize = size_t{1} << 62});
+  std::jthread accepting([&server] { server.Run(); });
+  for (int count = 0; count < 3; ++count) {
+    TTcpStream client = TTcpStream::Connect("127.0.0.1", server.Port());
+    client.IOTimeout = 5'000;
+    uint8_t byte = 0;
+    EXPECT_EQ(client.Read({&byte, 1}), 0U);
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0U);
+  server.Stop();
+}
+
 TEST(H2Server, EndsWithAGoawayToThoseThatWait) {
   TKivCustomHTTPServer handler;
   std::optional<TH2Server> server(std::in_place, "127.0.0.1", 0, handler, TH2ServerOptions{.Threads = 1});
