@@ -3,9 +3,9 @@
 // Every byte that a connection holds for a client is charged: header lists, bodies, the credit that bodies
 // have been given, the copies that handlers make and responses that wait for a window. Bodies are kept within
 // the budget by the credit they get (what first windows bring without credit, within the budget again), and
-// header lists and what handlers hold are never refused, so that a
-// request is not refused for what others hold. A connection that holds most and lets nothing go is shed: it
-// ends with ENHANCE_YOUR_CALM, and what it held is freed.
+// header lists and what handlers hold are never refused, so that a request is not refused for what others
+// hold. A connection that holds most and lets nothing go is shed: it ends with ENHANCE_YOUR_CALM, and what it
+// held is freed.
 
 #include <kiv/net/kivhttp2connection.h>
 
@@ -129,9 +129,9 @@ void TH2Connection::ShedIfFull(size_t mark) {
   registry.ShedPending = true;
 }
 
-// At the budget, a body that waits for credit may shed the connection that holds most of those that have
-// ended no request for a while: they hold much and give nothing back. One that ends requests frees what it
-// holds soon enough.
+// At the budget, a body that waits for credit may shed the connection that holds most, if that one has
+// ended no request for a while: it holds much and gives nothing back. One that holds most but ends requests
+// frees what it holds soon enough.
 void TH2Connection::ShedStalled() {
   static std::atomic<int64_t> nextCheck = 0;
   const int64_t now = TickMilliseconds();
@@ -139,17 +139,11 @@ void TH2Connection::ShedStalled() {
   if (now < due || !nextCheck.compare_exchange_strong(due, now + StallCheckPeriod)) return;
   TRegistry& registry = Registry();
   const std::scoped_lock lock(registry.Lock);
-  if (registry.ShedPending) return;
-  TH2Connection* most = nullptr;
-  size_t heldByMost = 0;
-  for (TH2Connection* each : registry.Connections) {
-    const size_t held = each->FHeldHere.load(std::memory_order_relaxed);
-    if (held > heldByMost && now - each->FLastFinished.load(std::memory_order_relaxed) >= StallPeriod) {
-      most = each;
-      heldByMost = held;
-    }
-  }
-  if (most == nullptr) return;
+  if (registry.ShedPending || registry.Connections.empty()) return;
+  TH2Connection* most = *std::ranges::max_element(registry.Connections, {}, [](const TH2Connection* each) {
+    return each->FHeldHere.load(std::memory_order_relaxed);
+  });
+  if (now - most->FLastFinished.load(std::memory_order_relaxed) < StallPeriod) return;
   most->FShed = true;
   registry.ShedPending = true;
 }

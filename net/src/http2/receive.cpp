@@ -312,6 +312,7 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
 void TH2Connection::TakeBody(uint32_t streamId, TOpenStream& stream, size_t bytes) {
   const size_t reserved = std::min(bytes, stream.Reserved);
   if (!TakeUncredited(bytes - reserved, FLimits.MaxServerBufferedBytes)) {
+    ShedStalled();
     throw EH2StreamError(H2_REFUSED_STREAM, streamId,
                          "first windows of all connections together exceed MaxServerBufferedBytes");
   }
