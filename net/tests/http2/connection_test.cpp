@@ -306,6 +306,54 @@ TEST(H2Connection, WhatFirstWindowsBringIsTakenOnlyAsFarAsTheBudget) {
   EXPECT_THAT(script.Frames(), ElementsAre("5 reset 7", "1 data"));
 }
 
+// Takes some seconds: a holder is only shed once it has ended nothing for a while.
+TEST(H2Connection, ABodyThatWaitsAtTheBudgetShedsAHolderThatEndsNothing) {
+  constexpr size_t Size = 150 << 10, Window = H2DefaultWindowSize;
+  const TH2Limits limits{
+      .MaxServerBufferedBytes = 160 << 10, .FirstRequestTimeout = 7'000, .IdleTimeout = 7'000};
+  const THpackFieldList length{{"content-length", std::to_string(Size)}};
+  struct TWaiting {
+    explicit TWaiting(const TScript& script, const TH2Limits& limits)
+        : Transport(script.Sent.Bytes()), Connection(Transport, limits) {
+      Connection.WaitForInput = [this](int) {
+        if (Transport.Input.Remaining() > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+      };
+    }
+    TScriptedTransport Transport;
+    TH2Connection Connection;
+  };
+
+  TScript holding;  // Is given credit for all its body, and sends none of it.
+  holding.Request(1, Open, "/", length);
+  std::atomic<bool> waits = false;
+  std::vector<std::string> heldFrames;
+  std::thread heldThread([&] {
+    TWaiting held(holding, limits);  // What it holds is freed as it goes.
+    const auto wait = std::move(held.Connection.WaitForInput);
+    held.Connection.WaitForInput = [&](int milliseconds) {
+      waits = true;
+      return wait(milliseconds);
+    };
+    EXPECT_THROW(held.Connection.Run(), EH2FrameError);
+    heldFrames = TScript::Describe(TViewStream(held.Transport.Output.Bytes()));
+  });
+  while (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  TScript script;  // Sends its first window, and waits for more.
+  script.Request(1, Open, "/", length);
+  for (size_t at = 0; at < Window; at += H2DefaultFrameSize)
+    script.Data(1, Open, std::string(std::min<size_t>(H2DefaultFrameSize, Window - at), 'w'));
+  TWaiting waiting(script, limits);
+  EXPECT_THROW(waiting.Connection.Run(), EH2FrameError);  // At its deadline, with the credit given.
+  heldThread.join();
+
+  EXPECT_THAT(heldFrames, testing::Contains("goaway 11"));
+  script.Output = ToBytes(AsText(waiting.Transport.Output.Bytes()));
+  EXPECT_THAT(script.Frames(), ElementsAre("1 credit " + std::to_string(Size - Window)));
+}
+
 TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
   using namespace std::chrono;
   const TH2Limits limits{.MaxServerBufferedBytes = 10'000, .FirstRequestTimeout = 5'000};
