@@ -104,7 +104,7 @@ TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
       FCreatedAt(TickMilliseconds()),
       FLastFinished(FCreatedAt) {}
 
-TH2Connection::~TH2Connection() = default;
+TH2Connection::~TH2Connection() { ReleaseUncredited(FUncredited); }
 
 void TH2Connection::ChargeHandling(size_t bytes) {
   FHandling.Add(bytes);

@@ -317,6 +317,7 @@ void TH2Connection::TakeBody(uint32_t streamId, TOpenStream& stream, size_t byte
                          "first windows of all connections together exceed MaxServerBufferedBytes");
   }
   stream.Uncredited += bytes - reserved;
+  FUncredited += bytes - reserved;
   FBodies.Add(bytes);
   stream.Reserved -= reserved;
   FReserved.Release(reserved);
@@ -380,6 +381,7 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   const TScopeExit release([&] {
     FHeaders.Release(headerBytes);
     FBodies.Release(bodyBytes);
+    FUncredited -= uncredited;
     ReleaseUncredited(uncredited);
     FHandling.Release(FHandling.Held());
   });

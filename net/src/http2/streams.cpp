@@ -35,6 +35,7 @@ void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
     FBodies.Release(closed.mapped().Body.size());
     FReserved.Release(closed.mapped().Reserved);
+    FUncredited -= closed.mapped().Uncredited;
     ReleaseUncredited(closed.mapped().Uncredited);
     FHeaders.Release(closed.mapped().HeaderBytes);
     DropBacklog(closed.mapped());

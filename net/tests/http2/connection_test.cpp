@@ -304,6 +304,15 @@ TEST(H2Connection, WhatFirstWindowsBringIsTakenOnlyAsFarAsTheBudget) {
   // once ended, is answered.
   script.Run({.MaxServerBufferedBytes = 100 << 10});
   EXPECT_THAT(script.Frames(), ElementsAre("5 reset 7", "1 data"));
+
+  // What the second held when its connection ended is free again.
+  TScript next;
+  next.Request(1, Open);
+  for (size_t at = 0; at < H2DefaultWindowSize; at += H2DefaultFrameSize)
+    next.Data(1, Open, std::string(std::min<size_t>(H2DefaultFrameSize, H2DefaultWindowSize - at), 'n'));
+  next.Data(1, End, "");
+  next.Run({.MaxServerBufferedBytes = 100 << 10});
+  EXPECT_THAT(next.Frames(), ElementsAre("1 data"));
 }
 
 // Takes some seconds: a holder is only shed once it has ended nothing for a while.

@@ -183,6 +183,7 @@ class TH2Connection {
   THeldBytes FHandling{FHeldHere};         // What the handler of a request has copied.
   THeldBytes FBacklogs{FHeldHere};         // Of all streams.
   THeldBytes FReserved{FHeldHere};         // For DATA that the windows of the streams let come.
+  size_t FUncredited = 0;                  // What the streams' Uncredited come to.
   bool FCreditWaits = false;               // Some stream waits for the budget to give it a window.
   std::atomic<int64_t> FLastFinished = 0;  // The tick at which a request last ended, or the connection began.
   int64_t FReceiveWindow = H2DefaultWindowSize;
