@@ -1,10 +1,11 @@
 // What all connections of the process hold together, against MaxServerBufferedBytes.
 //
-// Every byte that a connection holds for a client is charged: header lists, bodies, the copies that handlers
-// make and responses that wait for a window. A body that would go beyond the budget is refused, but header
-// lists and what handlers hold are not, so that a request that brings no body is never refused for what
-// others hold; should they go well beyond the budget, the connection that holds most is shed: it ends with
-// ENHANCE_YOUR_CALM, and what it held is freed.
+// Every byte that a connection holds for a client is charged: header lists, bodies, the credit that bodies
+// have been given, the copies that handlers make and responses that wait for a window. Bodies are kept within
+// the budget by the credit they get (what first windows bring without credit, within the budget again), and
+// header lists and what handlers hold are never refused, so that a request is not refused for what others
+// hold. A connection that holds most and lets nothing go is shed: it ends with ENHANCE_YOUR_CALM, and what it
+// held is freed.
 
 #include <kiv/net/kivhttp2connection.h>
 
@@ -24,6 +25,11 @@ namespace {
 // their handlers run; beyond this much, the connection that holds most is shed.
 size_t OverdrawnMark(size_t budget) { return budget + budget / 4; }
 
+// Milliseconds without a request ended that make the connection that holds most one to shed when bodies
+// wait for the budget; and how often that is looked at.
+constexpr int64_t StallPeriod = 5'000;
+constexpr int64_t StallCheckPeriod = 100;
+
 struct TRegistry {
   std::mutex Lock;
   std::set<TH2Connection*> Connections;
@@ -38,6 +44,23 @@ TRegistry& Registry() {
 }  // namespace
 
 std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
+
+namespace {
+std::atomic<size_t> UncreditedByAll = 0;
+}  // namespace
+
+bool TakeUncredited(size_t bytes, size_t budget) {
+  if (bytes == 0) return true;
+  size_t all = UncreditedByAll.load(std::memory_order_relaxed);
+  do {
+    if (bytes > budget || all > budget - bytes) return false;
+  } while (!UncreditedByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
+  return true;
+}
+
+void ReleaseUncredited(size_t bytes) {
+  if (bytes != 0) UncreditedByAll.fetch_sub(bytes, std::memory_order_relaxed);
+}
 
 bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
   if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
@@ -78,9 +101,10 @@ TH2Connection::TSheddable::~TSheddable() {
 TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
     : FLimits(limits),
       FTransport(std::make_unique<TBufferedTransport>(transport)),
-      FCreatedAt(TickMilliseconds()) {}
+      FCreatedAt(TickMilliseconds()),
+      FLastFinished(FCreatedAt) {}
 
-TH2Connection::~TH2Connection() = default;
+TH2Connection::~TH2Connection() { ReleaseUncredited(FUncredited); }
 
 void TH2Connection::ChargeHandling(size_t bytes) {
   FHandling.Add(bytes);
@@ -102,6 +126,25 @@ void TH2Connection::ShedIfFull(size_t mark) {
   TH2Connection* most = *std::ranges::max_element(registry.Connections, holdsMore);
   most->FShed = true;
 
+  registry.ShedPending = true;
+}
+
+// At the budget, a body that waits for credit may shed the connection that holds most, if that one has
+// ended no request for a while: it holds much and gives nothing back. One that holds most but ends requests
+// frees what it holds soon enough.
+void TH2Connection::ShedStalled() {
+  static std::atomic<int64_t> nextCheck = 0;
+  const int64_t now = TickMilliseconds();
+  int64_t due = nextCheck.load(std::memory_order_relaxed);
+  if (now < due || !nextCheck.compare_exchange_strong(due, now + StallCheckPeriod)) return;
+  TRegistry& registry = Registry();
+  const std::scoped_lock lock(registry.Lock);
+  if (registry.ShedPending || registry.Connections.empty()) return;
+  TH2Connection* most = *std::ranges::max_element(registry.Connections, {}, [](const TH2Connection* each) {
+    return each->FHeldHere.load(std::memory_order_relaxed);
+  });
+  if (now - most->FLastFinished.load(std::memory_order_relaxed) < StallPeriod) return;
+  most->FShed = true;
   registry.ShedPending = true;
 }
 

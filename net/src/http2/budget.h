@@ -17,4 +17,10 @@ class TH2Connection::TSheddable {
   TH2Connection& FConnection;
 };
 
+// What came within the first windows of streams, before the budget set anything aside for it, is counted by
+// the budget as all else, but could go far beyond it: many streams of many connections may bring it at once.
+// All connections together take no more of it than the budget again.
+bool TakeUncredited(size_t bytes, size_t budget);
+void ReleaseUncredited(size_t bytes);
+
 }  // namespace kiv

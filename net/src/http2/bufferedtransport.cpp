@@ -1,6 +1,7 @@
 #include "http2/bufferedtransport.h"
 
 #include <algorithm>
+#include <array>
 
 #include <kiv/core/ticks.h>
 #include <kiv/net/kivhttp2consts.h>
@@ -27,9 +28,22 @@ bool TBufferedTransport::HasInput() {
     if (ReadDeadline != 0 && TickMilliseconds() > ReadDeadline) {
       throw EH2FrameError(H2_NO_ERROR, "the client sends too slowly");
     }
-    FUnread = TByteSpan(FInput).first(FTransport.Read(FInput));
+    // Read into memory of the thread, so that a connection keeps no more than what it has been sent. A
+    // transport that lets other fibers of the thread run must do so before it reads, never after.
+    thread_local std::array<uint8_t, BufferSize> scratch;
+    const size_t count = FTransport.Read(scratch);
+    FInput.assign(scratch.begin(), scratch.begin() + static_cast<ptrdiff_t>(count));
+    FUnread = FInput;
   }
   return !FUnread.empty();
+}
+
+void TBufferedTransport::ReleaseMemory() {
+  if (!FUnread.empty()) return;
+  Flush();
+  FInput = {};
+  FUnread = {};
+  FOutput = {};
 }
 
 void TBufferedTransport::Flush() {

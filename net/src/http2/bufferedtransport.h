@@ -26,6 +26,9 @@ class TBufferedTransport final : public TStream {
   // NO_ERROR. 0 for none.
   int64_t ReadDeadline = 0;
 
+  // For a connection that is about to wait long: flushes, and frees the buffers if no input is left in them.
+  void ReleaseMemory();
+
   // A write that fails may leave half a frame behind, so every later one raises the same error.
   void Flush();
 
@@ -33,7 +36,7 @@ class TBufferedTransport final : public TStream {
   static constexpr size_t BufferSize = 64 << 10;
 
   TStream& FTransport;
-  TBytes FInput = TBytes(BufferSize);
+  TBytes FInput;
   TByteSpan FUnread;  // Within FInput.
   TBytes FOutput;
   std::exception_ptr FWriteFailure;

@@ -1,7 +1,8 @@
 // What the client's frames do to a connection.
 //
-// Bodies are collected whole, so it is the limits that bound them and not flow control: each window is filled
-// up again when half of it is used. A client that sends beyond a window breaks the protocol all the same.
+// Bodies are collected whole. The connection's window is filled up again when half of it is used; a stream's
+// window grows beyond its first only by what the budget of all connections sets aside for it, so that bodies
+// wait for memory instead of being refused. A client that sends beyond a window breaks the protocol.
 
 #include <kiv/net/kivhttp2connection.h>
 
@@ -18,7 +19,14 @@
 namespace kiv {
 namespace {
 
-constexpr uint32_t ReceiveWindow = 1 << 20;  // Of the connection, and of each stream.
+constexpr uint32_t ReceiveWindow = 1 << 20;  // Of the connection.
+// Of each stream, before the budget has set anything aside for it: what a request that must wait for the
+// budget may send meanwhile. It is the window that a client assumes until it has our settings, so that the
+// two sides agree from the start.
+constexpr uint32_t StreamWindow = H2DefaultWindowSize;
+// The most that the budget sets aside at once for a body of unknown size.
+constexpr size_t BodyChunk = 1 << 20;
+constexpr int64_t CreditRetryPeriod = 10;  // Milliseconds.
 constexpr uint32_t PriorityFrameSize = 5;
 constexpr uint32_t StreamIdBits = 0x7FFFFFFF;
 constexpr int64_t ShedCheckPeriod = 1'000;  // Milliseconds.
@@ -95,7 +103,7 @@ void TH2Connection::Run() {
 
 void TH2Connection::ExchangePrefaces() {
   WriteSettingsFrame(*FTransport, {{H2_SETTINGS_MAX_CONCURRENT_STREAMS, FLimits.MaxConcurrentStreams},
-                                   {H2_SETTINGS_INITIAL_WINDOW_SIZE, ReceiveWindow},
+                                   {H2_SETTINGS_INITIAL_WINDOW_SIZE, StreamWindow},
                                    {H2_SETTINGS_MAX_HEADER_LIST_SIZE, FLimits.MaxHeaderListSize}});
   OfferCredit();
 
@@ -117,13 +125,17 @@ void TH2Connection::ExchangePrefaces() {
 bool TH2Connection::AwaitFrame() {
   FTransport->ReadDeadline = 0;
   if (WaitForInput && !FTransport->HasBufferedInput()) {
-    FTransport->Flush();
-    // In slices, so that a connection that others have shed goes soon.
+    FTransport->ReleaseMemory();
+    // In slices, so that a connection that others have shed goes soon, and one whose streams wait for
+    // credit gets it soon after the budget has room.
     for (bool hasInput = false; !hasInput;) {
       CheckShed();
+      if (FCreditWaits) CreditWaitingStreams();
+      FTransport->Flush();
       const int64_t left = FDeadline - TickMilliseconds();
       if (left < 0) throw EH2FrameError(H2_NO_ERROR, FDeadlineMessage);
-      hasInput = WaitForInput(static_cast<int>(std::min<int64_t>(left, ShedCheckPeriod)));
+      const int64_t slice = FCreditWaits ? CreditRetryPeriod : ShedCheckPeriod;
+      hasInput = WaitForInput(static_cast<int>(std::min<int64_t>(left, slice)));
     }
   }
   if (!FTransport->HasInput()) return false;
@@ -209,7 +221,8 @@ void TH2Connection::HandleHeaders(const TH2FrameHeader& header) {
   } else {
     ValidateH2Trailers(*fields, id);
   }
-  if (header.Has(H2_FLAG_END_STREAM)) EndRequest(id, *stream);
+  if (header.Has(H2_FLAG_END_STREAM)) return EndRequestAndCredit(id, *stream);
+  if (!CreditStream(id, *stream)) FCreditWaits = true;
 }
 
 // Decodes the block a frame at a time, so that one beyond the limit costs no more memory than one within it,
@@ -238,11 +251,27 @@ TH2Connection::TOpenStream& TH2Connection::Open(uint32_t streamId, THpackFieldLi
   // A request is not refused for what other connections hold: the one that holds most goes, if any must.
   FHeaders.Add(cost);
   ShedIfOverdrawn();
+  size_t expectedSize = SIZE_MAX;
+  for (const THpackField& field : headers) {
+    if (field.Name == "content-length") expectedSize = ParseIntOr(field.Value, SIZE_MAX);
+  }
+  if (expectedSize != SIZE_MAX && expectedSize > FLimits.MaxBodySize) {
+    FHeaders.Release(cost);
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId, "body exceeds MaxBodySize");
+  }
+  // Such a body would wait for credit for ever.
+  if (expectedSize != SIZE_MAX && expectedSize > StreamWindow &&
+      (expectedSize - StreamWindow > FLimits.MaxServerBufferedBytes ||
+       expectedSize + WindowsOfStreams() > FLimits.MaxBufferedBodyBytes)) {
+    FHeaders.Release(cost);
+    throw EH2StreamError(H2_ENHANCE_YOUR_CALM, streamId, "body exceeds what the budget can hold");
+  }
   TOpenStream& stream = FStreams[streamId];
   stream.Headers = std::move(headers);
   stream.HeaderBytes = cost;
   stream.SendWindow = FInitialSendWindow;
-  stream.ReceiveWindow = ReceiveWindow;
+  stream.ReceiveWindow = StreamWindow;
+  stream.ExpectedSize = expectedSize;
   return stream;
 }
 
@@ -264,33 +293,79 @@ void TH2Connection::HandleData(const TH2FrameHeader& header) {
   if (header.Length > stream->ReceiveWindow)
     throw EH2StreamError(H2_FLOW_CONTROL_ERROR, id, "DATA beyond the stream's window (§6.9.1)");
   stream->ReceiveWindow -= header.Length;
-  if (stream->Body.size() + data.size() > FLimits.MaxBodySize) {
+  if (stream->Body.size() + data.size() > std::min(FLimits.MaxBodySize, stream->ExpectedSize)) {
     throw EH2StreamError(H2_ENHANCE_YOUR_CALM, id, "body exceeds MaxBodySize");
   }
   // Of the room that the body makes for more, only what is written to takes memory.
   if (FBodies.Held() + data.size() > FLimits.MaxBufferedBodyBytes) {
     throw EH2StreamError(H2_REFUSED_STREAM, id, "bodies exceed MaxBufferedBodyBytes");
   }
-  if (!FBodies.TryAdd(data.size(), FLimits.MaxServerBufferedBytes)) {
-    throw EH2StreamError(H2_REFUSED_STREAM, id, "all connections together exceed MaxServerBufferedBytes");
-  }
+  TakeBody(id, *stream, data.size());
   stream->Body.append(AsText(data));
   Moved(data.size());
-  if (header.Has(H2_FLAG_END_STREAM)) return EndRequest(id, *stream);
-  CreditStream(id, *stream);
+  if (header.Has(H2_FLAG_END_STREAM)) return EndRequestAndCredit(id, *stream);
+  if (!CreditStream(id, *stream)) FCreditWaits = true;
 }
 
-// Each window is filled up again once half of it is used.
+// What the budget set aside for the stream becomes its body, and so does what came within its first window,
+// as far as the budget allows.
+void TH2Connection::TakeBody(uint32_t streamId, TOpenStream& stream, size_t bytes) {
+  const size_t reserved = std::min(bytes, stream.Reserved);
+  if (!TakeUncredited(bytes - reserved, FLimits.MaxServerBufferedBytes)) {
+    ShedStalled();
+    throw EH2StreamError(H2_REFUSED_STREAM, streamId,
+                         "first windows of all connections together exceed MaxServerBufferedBytes");
+  }
+  stream.Uncredited += bytes - reserved;
+  FUncredited += bytes - reserved;
+  FBodies.Add(bytes);
+  stream.Reserved -= reserved;
+  FReserved.Release(reserved);
+}
+
+// The connection's window is filled up again once half of it is used: the streams' windows bound what comes.
 void TH2Connection::OfferCredit() {
   if (FReceiveWindow > ReceiveWindow / 2) return;
   WriteWindowUpdateFrame(*FTransport, 0, static_cast<uint32_t>(ReceiveWindow - FReceiveWindow));
   FReceiveWindow = ReceiveWindow;
 }
 
-void TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
-  if (stream.ReceiveWindow > ReceiveWindow / 2) return;
-  WriteWindowUpdateFrame(*FTransport, streamId, static_cast<uint32_t>(ReceiveWindow - stream.ReceiveWindow));
-  stream.ReceiveWindow = ReceiveWindow;
+// A stream gets credit only for what the budget sets aside: for the whole body if its size is known, so
+// that the requests that are let go on can end and free what they hold, and the others wait with what they
+// have sent. False if it waits.
+bool TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
+  if (stream.RequestEnded) return true;
+  const size_t left = std::min(FLimits.MaxBodySize, stream.ExpectedSize) - stream.Body.size();
+  const size_t wanted = stream.ExpectedSize != SIZE_MAX ? left : std::min(left, BodyChunk);
+  const auto window = static_cast<size_t>(stream.ReceiveWindow);
+  if (window >= wanted || (stream.ExpectedSize == SIZE_MAX && window > wanted / 2)) return true;
+  const size_t grant = wanted - window;
+  if (FBodies.Held() + FReserved.Held() + grant + WindowsOfStreams() > FLimits.MaxBufferedBodyBytes)
+    return false;
+  if (!FReserved.TryAdd(grant, FLimits.MaxServerBufferedBytes)) {
+    if (window == 0) ShedStalled();
+    return false;
+  }
+  stream.Reserved += grant;
+  stream.ReceiveWindow += static_cast<int64_t>(grant);
+  WriteWindowUpdateFrame(*FTransport, streamId, static_cast<uint32_t>(grant));
+  return true;
+}
+
+// What the streams of the connection may send before any credit, which a connection's bodies must leave room
+// for.
+size_t TH2Connection::WindowsOfStreams() const { return size_t{FLimits.MaxConcurrentStreams} * StreamWindow; }
+
+void TH2Connection::CreditWaitingStreams() {
+  bool waits = false;
+  for (auto& [id, stream] : FStreams) waits |= !CreditStream(id, stream);
+  FCreditWaits = waits;
+}
+
+// What the request held is free once it has been handled, and may let others go on.
+void TH2Connection::EndRequestAndCredit(uint32_t streamId, TOpenStream& stream) {
+  EndRequest(streamId, stream);
+  if (FCreditWaits) CreditWaitingStreams();
 }
 
 void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
@@ -300,9 +375,14 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   std::string body = std::exchange(stream.Body, {});
   const size_t headerBytes = std::exchange(stream.HeaderBytes, 0);
   const size_t bodyBytes = body.size();
+  const size_t uncredited = std::exchange(stream.Uncredited, 0);
+  FReserved.Release(std::exchange(stream.Reserved, 0));
+  FLastFinished = TickMilliseconds();
   const TScopeExit release([&] {
     FHeaders.Release(headerBytes);
     FBodies.Release(bodyBytes);
+    FUncredited -= uncredited;
+    ReleaseUncredited(uncredited);
     FHandling.Release(FHandling.Held());
   });
   stream.RequestEnded = true;

@@ -7,6 +7,7 @@
 
 #include <kiv/core/ticks.h>
 
+#include "http2/budget.h"
 #include "http2/bufferedtransport.h"
 
 namespace kiv {
@@ -33,6 +34,9 @@ bool TH2Connection::WasResetHere(uint32_t streamId) const {
 void TH2Connection::Close(uint32_t streamId) {
   if (auto closed = FStreams.extract(streamId)) {
     FBodies.Release(closed.mapped().Body.size());
+    FReserved.Release(closed.mapped().Reserved);
+    FUncredited -= closed.mapped().Uncredited;
+    ReleaseUncredited(closed.mapped().Uncredited);
     FHeaders.Release(closed.mapped().HeaderBytes);
     DropBacklog(closed.mapped());
   }

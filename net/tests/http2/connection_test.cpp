@@ -67,7 +67,25 @@ struct TScript : TStream {
     } catch (const EH2FrameError&) {
       Unread = transport.Input.Remaining();
     }
+    Output = ToBytes(AsText(transport.Output.Bytes()));
     return Describe(TViewStream(transport.Output.Bytes()));
+  }
+
+  // Of the last run: the ends of responses ("1 data"), the credit given to streams ("1 credit 10") and
+  // resets.
+  std::vector<std::string> Frames() const {
+    std::vector<std::string> frames;
+    TViewStream output(Output);
+    while (output.Remaining() > 0) {
+      const TH2FrameHeader header = ReadFrameHeader(output);
+      const TBytes payload = output.ReadBytes(header.Length);
+      const uint32_t id = header.StreamId;
+      if (header.FrameType == H2_FRAME_DATA && header.Has(End)) frames.push_back(Format("%d data", id));
+      if (header.FrameType == H2_FRAME_WINDOW_UPDATE && id != 0)
+        frames.push_back(Format("%d credit %d", id, LoadBE<uint32_t>(payload.data())));
+      if (header.FrameType == H2_FRAME_RST_STREAM) frames.push_back(Format("%d reset %d", id, +payload[3]));
+    }
+    return frames;
   }
 
   static std::vector<std::string> Describe(TViewStream output) {
@@ -93,6 +111,7 @@ struct TScript : TStream {
   TMemoryStream Sent;
   THpackEncoder Encoder;
   int64_t Unread = 0;
+  TBytes Output;
 };
 
 TEST(H2Connection, ABadRequestOrHandlerResetsOnlyItsStream) {
@@ -242,9 +261,106 @@ TEST(H2Connection, WhatOtherConnectionsHoldRefusesNoRequestWithoutABody) {
 
   TScript script;
   script.Request(1, Open);
-  script.Data(1, End, "123");
+  script.Data(1, End, "123");  // What the stream's first window lets come is taken, whatever the budget.
   script.Request(3, End);
-  EXPECT_THAT(script.Run(limits), ElementsAre("1 reset 7", "3:."));
+  EXPECT_THAT(script.Run(limits), ElementsAre("1:123.", "3:."));
+}
+
+TEST(H2Connection, ABodyBeyondTheBudgetWaitsForCreditUntilAnotherHasEnded) {
+  constexpr size_t Window = H2DefaultWindowSize, Size = 150 << 10;  // A stream's first window; each body.
+  const std::string body(Size, 'b');
+  TScript script;
+  const auto send = [&](uint32_t id, size_t from, size_t to) {
+    for (size_t at = from; at < to; at += H2DefaultFrameSize) {
+      const size_t end = std::min(to, at + H2DefaultFrameSize);
+      script.Data(id, end == Size ? End : Open, std::string_view(body).substr(at, end - at));
+    }
+  };
+  WriteSettingsFrame(script, {{H2_SETTINGS_INITIAL_WINDOW_SIZE, 1 << 20}});  // The responses go out at once.
+  WriteWindowUpdateFrame(script, 0, 1 << 20);
+  for (uint32_t id : {1, 3}) script.Request(id, Open, "/", {{"content-length", std::to_string(Size)}});
+  send(3, 0, Window);
+  send(1, 0, Size);
+  send(3, Window, Size);
+  script.Request(5, Open, "/", {{"content-length", std::to_string(600 << 10)}});
+  // What the first needs beyond its window fits the budget; the second waits, unrefused, and the third can
+  // never fit.
+  script.Run({.MaxServerBufferedBytes = 160 << 10});
+
+  EXPECT_THAT(script.Frames(),
+              ElementsAre("1 credit " + std::to_string(Size - Window), "1 data",
+                          "3 credit " + std::to_string(Size - Window), "3 data", "5 reset 11"));
+}
+
+TEST(H2Connection, WhatFirstWindowsBringIsTakenOnlyAsFarAsTheBudget) {
+  const std::string frame(H2DefaultFrameSize, 'f');
+  TScript script;
+  for (uint32_t id : {1, 3, 5}) {
+    script.Request(id, Open);
+    for (int count = 0; count < 3; ++count) script.Data(id, Open, frame);
+  }
+  script.Data(1, End, "");
+  // Two bodies within their streams' first windows fill the budget; the third is refused, and the first,
+  // once ended, is answered.
+  script.Run({.MaxServerBufferedBytes = 100 << 10});
+  EXPECT_THAT(script.Frames(), ElementsAre("5 reset 7", "1 data"));
+
+  // What the second held when its connection ended is free again.
+  TScript next;
+  next.Request(1, Open);
+  for (size_t at = 0; at < H2DefaultWindowSize; at += H2DefaultFrameSize)
+    next.Data(1, Open, std::string(std::min<size_t>(H2DefaultFrameSize, H2DefaultWindowSize - at), 'n'));
+  next.Data(1, End, "");
+  next.Run({.MaxServerBufferedBytes = 100 << 10});
+  EXPECT_THAT(next.Frames(), ElementsAre("1 data"));
+}
+
+// Takes some seconds: a holder is only shed once it has ended nothing for a while.
+TEST(H2Connection, ABodyThatWaitsAtTheBudgetShedsAHolderThatEndsNothing) {
+  constexpr size_t Size = 150 << 10, Window = H2DefaultWindowSize;
+  const TH2Limits limits{
+      .MaxServerBufferedBytes = 160 << 10, .FirstRequestTimeout = 7'000, .IdleTimeout = 7'000};
+  const THpackFieldList length{{"content-length", std::to_string(Size)}};
+  struct TWaiting {
+    explicit TWaiting(const TScript& script, const TH2Limits& limits)
+        : Transport(script.Sent.Bytes()), Connection(Transport, limits) {
+      Connection.WaitForInput = [this](int) {
+        if (Transport.Input.Remaining() > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+      };
+    }
+    TScriptedTransport Transport;
+    TH2Connection Connection;
+  };
+
+  TScript holding;  // Is given credit for all its body, and sends none of it.
+  holding.Request(1, Open, "/", length);
+  std::atomic<bool> waits = false;
+  std::vector<std::string> heldFrames;
+  std::thread heldThread([&] {
+    TWaiting held(holding, limits);  // What it holds is freed as it goes.
+    const auto wait = std::move(held.Connection.WaitForInput);
+    held.Connection.WaitForInput = [&](int milliseconds) {
+      waits = true;
+      return wait(milliseconds);
+    };
+    EXPECT_THROW(held.Connection.Run(), EH2FrameError);
+    heldFrames = TScript::Describe(TViewStream(held.Transport.Output.Bytes()));
+  });
+  while (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  TScript script;  // Sends its first window, and waits for more.
+  script.Request(1, Open, "/", length);
+  for (size_t at = 0; at < Window; at += H2DefaultFrameSize)
+    script.Data(1, Open, std::string(std::min<size_t>(H2DefaultFrameSize, Window - at), 'w'));
+  TWaiting waiting(script, limits);
+  EXPECT_THROW(waiting.Connection.Run(), EH2FrameError);  // At its deadline, with the credit given.
+  heldThread.join();
+
+  EXPECT_THAT(heldFrames, testing::Contains("goaway 11"));
+  script.Output = ToBytes(AsText(waiting.Transport.Output.Bytes()));
+  EXPECT_THAT(script.Frames(), ElementsAre("1 credit " + std::to_string(Size - Window)));
 }
 
 TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {

@@ -1,11 +1,14 @@
 #include <kiv/net/kivhttp2request.h>
+#include <kiv/net/kivhttp2server.h>
 
 #include <gmock/gmock.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <kiv/core/format.h>
@@ -242,12 +245,14 @@ TEST(H2ExampleServer, AClientThatGoesOnSendingStillGetsTheGoaway) {
   EXPECT_EQ(code, H2_ENHANCE_YOUR_CALM);
 }
 
-TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
-  constexpr int MaxConnections = 1'024;  // As in the example.
+TEST(H2Server, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) {
+  constexpr size_t MaxConnections = 300;
   AllowDescriptors(2 * MaxConnections + 64);
-  test::TProcess server({test::ProgramPath("http2_server"), "0"});
-  const uint16_t port = PortOf(server);
-  ASSERT_NE(port, 0) << server.Errors();
+  TKivCustomHTTPServer handler;
+  // Two threads for all: held sockets take none of them.
+  TH2Server server("127.0.0.1", 0, handler, {.MaxConnections = MaxConnections, .Threads = 2});
+  std::jthread accepting([&server] { server.Run(); });
+  const uint16_t port = server.Port();
 
   const auto connect = [port] { return TTcpStream::Connect("127.0.0.1", port); };
   const auto greet = [port] { return Greet(port); };
@@ -262,7 +267,7 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
     }
   };
   std::vector<TTcpStream> held;  // Silent, and greeting alone.
-  for (int count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
+  for (size_t count = 1; count < MaxConnections; ++count) held.push_back(count % 2 ? connect() : greet());
   std::optional<TTcpStream> client;
   EXPECT_TRUE(isServed(client, 10'000));  // Generous, for the builds with sanitizers.
   std::optional<TTcpStream> beyond;
@@ -277,6 +282,83 @@ TEST(H2ExampleServer, ServesAClientBesideHeldSocketsAndClosesThoseBeyondItsCap) 
     servedOnceASocketIsFree = isServed(next, 5'000);
   }
   EXPECT_TRUE(servedOnceASocketIsFree);
+  server.Stop();
+}
+
+TEST(H2Server, ConnectionsThatShareAThreadKeepTheirBytesApart) {
+  TKivCustomHTTPServer handler;
+  handler.OnRequest = [](TKivHTTPRequest& request, TKivHTTPResponse& response) {
+    response.Content = request.Content;
+  };
+  TH2Server server("127.0.0.1", 0, handler, {.Threads = 1});
+  std::jthread accepting([&server] { server.Run(); });
+  const test::TTempFolder folder;
+  // Uploads on many connections at once: a byte of one in another's stream breaks its framing.
+  const std::string log =
+      OutputOf({"h2load", "-n", "200", "-c", "20", "-m", "4", "-d", folder.Write("body", LargeBody()),
+                Format("http://127.0.0.1:%d/", server.Port())});
+  EXPECT_THAT(log, HasSubstr("200 succeeded, 0 failed"));
+  server.Stop();
+}
+
+TEST(H2Server, AHandlerMayAnswerFromACatchBlockWhileOthersOfItsThreadDoTheSame) {
+  std::atomic<int> next = 0, confused = 0;
+  TKivCustomHTTPServer handler;
+  handler.OnRequest = [&](TKivHTTPRequest&, TKivHTTPResponse& response) {
+    const std::string mine = std::to_string(next++);
+    try {
+      throw std::runtime_error(mine);
+    } catch (const std::exception&) {
+      // Many writes: the send lets the other connections of the thread run, and their handlers come here.
+      response.Content = std::string(8 << 20, 'x');
+      response.SendContent();
+      try {
+        throw;
+      } catch (const std::exception& again) {
+        if (again.what() != mine) ++confused;
+      }
+    }
+  };
+  TH2Server server("127.0.0.1", 0, handler, {.Threads = 1});
+  std::jthread accepting([&server] { server.Run(); });
+  const std::string log =
+      OutputOf({"h2load", "-n", "40", "-c", "4", Format("http://127.0.0.1:%d/", server.Port())});
+  EXPECT_THAT(log, HasSubstr("40 succeeded, 0 failed"));
+  EXPECT_EQ(confused, 0);
+  server.Stop();
+}
+
+TEST(H2Server, AConnectionThatGetsNoStackIsClosedAndTheServerGoesOn) {
+  TKivCustomHTTPServer handler;
+  // More than any address space.
+  TH2Server server("127.0.0.1", 0, handler,
+                   {.MaxConnections = 2, .Threads = 1, .StackSize = size_t{1} << 62});
+  std::jthread accepting([&server] { server.Run(); });
+  for (int count = 0; count < 3; ++count) {
+    TTcpStream client = TTcpStream::Connect("127.0.0.1", server.Port());
+    client.IOTimeout = 5'000;
+    uint8_t byte = 0;
+    EXPECT_EQ(client.Read({&byte, 1}), 0U);
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0U);
+  server.Stop();
+}
+
+TEST(H2Server, EndsWithAGoawayToThoseThatWait) {
+  TKivCustomHTTPServer handler;
+  std::optional<TH2Server> server(std::in_place, "127.0.0.1", 0, handler, TH2ServerOptions{.Threads = 1});
+  std::jthread accepting([&server] { server->Run(); });
+  TTcpStream client = Greet(server->Port());
+  client.IOTimeout = 5'000;
+  client.ReadBytes(ReadFrameHeader(client).Length);  // The server's SETTINGS: it waits for a frame now.
+  server->Stop();
+  accepting.join();
+  server.reset();
+  TH2FrameHeader header{};
+  while (header.FrameType != H2_FRAME_GOAWAY) {
+    header = ReadFrameHeader(client);
+    client.ReadBytes(header.Length);
+  }
 }
 
 }  // namespace

@@ -105,7 +105,10 @@ class TH2Connection {
     THpackFieldList Headers;
     size_t HeaderBytes = 0;  // What Headers are charged.
     std::string Body;
-    int64_t ReceiveWindow = 0;  // What the client may still send.
+    int64_t ReceiveWindow = 0;       // What the client may still send.
+    size_t Reserved = 0;             // What the budget has set aside for the DATA that the window lets come.
+    size_t Uncredited = 0;           // Of Body, what came within the first window, set aside by no one.
+    size_t ExpectedSize = SIZE_MAX;  // As its content-length says, if it has one.
     bool RequestEnded = false;
 
     int64_t SendWindow = 0;
@@ -129,8 +132,12 @@ class TH2Connection {
   void HandleWindowUpdate(const TH2FrameHeader& header);
   void ApplySetting(TH2SettingsPair setting);
   void OfferCredit();
-  void CreditStream(uint32_t streamId, TOpenStream& stream);
+  bool CreditStream(uint32_t streamId, TOpenStream& stream);
+  void CreditWaitingStreams();
+  size_t WindowsOfStreams() const;
+  void TakeBody(uint32_t streamId, TOpenStream& stream, size_t bytes);
   void EndRequest(uint32_t streamId, TOpenStream& stream);
+  void EndRequestAndCredit(uint32_t streamId, TOpenStream& stream);
 
   // The states of streams.
   TOpenStream* Find(uint32_t streamId);
@@ -147,6 +154,7 @@ class TH2Connection {
   void CheckShed() const;
   void ShedIfFull(size_t mark);
   void ShedIfOverdrawn();
+  void ShedStalled();
   class TSheddable;  // Lets other connections shed this one while it runs.
   void CountControlFrame() { CountControlFrames(1); }
 
@@ -170,10 +178,14 @@ class TH2Connection {
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   TIdRuns FUsedIds;
-  THeldBytes FHeaders{FHeldHere};   // Of open streams, and of the request being handled.
-  THeldBytes FBodies{FHeldHere};    // Of unfinished requests, and of the request being handled.
-  THeldBytes FHandling{FHeldHere};  // What the handler of a request has copied.
-  THeldBytes FBacklogs{FHeldHere};  // Of all streams.
+  THeldBytes FHeaders{FHeldHere};          // Of open streams, and of the request being handled.
+  THeldBytes FBodies{FHeldHere};           // Of unfinished requests, and of the request being handled.
+  THeldBytes FHandling{FHeldHere};         // What the handler of a request has copied.
+  THeldBytes FBacklogs{FHeldHere};         // Of all streams.
+  THeldBytes FReserved{FHeldHere};         // For DATA that the windows of the streams let come.
+  size_t FUncredited = 0;                  // What the streams' Uncredited come to.
+  bool FCreditWaits = false;               // Some stream waits for the budget to give it a window.
+  std::atomic<int64_t> FLastFinished = 0;  // The tick at which a request last ended, or the connection began.
   int64_t FReceiveWindow = H2DefaultWindowSize;
   bool FPeerIsLeaving = false;
 

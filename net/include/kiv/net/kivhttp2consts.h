@@ -72,12 +72,17 @@ struct TH2Limits {
   // refused.
   size_t MaxHeldHeaderBytes = 512 << 10;
   size_t MaxBodySize = 16 << 20;
-  size_t MaxBufferedBodyBytes = 64 << 20;  // The unfinished requests together.
-  uint32_t MaxResets = 1000;               // By either side, within ResetPeriod.
-  int64_t ResetPeriod = 10'000;            // Milliseconds.
-  // Header lists, bodies until their handler returns, what handlers have charged, and responses that wait for
-  // a window, of all connections in the process together. A body or waiting response that would go beyond it
-  // is refused; the rest is not, but a quarter beyond it, the connection that holds most is shed.
+  // The unfinished requests together, with what the first windows of MaxConcurrentStreams streams let come.
+  // Credit beyond those windows is given only as far as this allows.
+  size_t MaxBufferedBodyBytes = 64 << 20;
+  uint32_t MaxResets = 1000;     // By either side, within ResetPeriod.
+  int64_t ResetPeriod = 10'000;  // Milliseconds.
+  // Header lists, bodies until their handler returns, the credit given for bodies, what handlers have
+  // charged, and responses that wait for a window, of all connections in the process together. A body gets
+  // credit beyond its stream's first window only as far as this allows, and waits for it; what first windows
+  // bring is taken up to this much again; a waiting response that would go beyond it is refused. A body that
+  // waits sheds the connection that holds most, if that has ended no request for a while, and a quarter
+  // beyond it that connection is shed at once.
   size_t MaxServerBufferedBytes = 512 << 20;
   // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
   // WINDOW_UPDATE frames that let no data go, unless they give back credit for data that was sent, together
