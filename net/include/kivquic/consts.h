@@ -82,6 +82,10 @@ inline constexpr size_t QuicMaxLocalCids = 4;         // Connection IDs that are
 inline constexpr int QuicMaxFlightRepeats = 8;        // First flights that repeated Initials bring forward.
 inline constexpr size_t QuicMaxEndedStreams = 32;     // Final sizes remembered of streams that were removed.
 
+// Once a packet is found missing, acknowledgements are not saved up for the end of a burst until this many
+// have arrived in a row.
+inline constexpr uint64_t QuicLossMemory = 64;
+
 // What a piece of data held beyond a gap is charged for its bookkeeping, besides its bytes; pieces that touch
 // are joined when the later one has at most QuicJoinedPieceSize bytes, so that a run costs few pieces.
 inline constexpr size_t QuicPieceOverhead = 96;

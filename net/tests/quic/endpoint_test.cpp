@@ -363,6 +363,51 @@ TEST_F(QuicEndpoint, TheConnectionsThatHoldMostUnreadAreClosedFirst) {
   }
 }
 
+// A peer that hoards data beyond gaps holds the server over half its budget. An honest client uploads on two
+// streams, which the application reads one after the other: the first must go on moving while the second
+// waits unread.
+TEST_F(QuicEndpoint, CreditIsHeldBackFromHoardersOnly) {
+  TQuicTransportParams params = QuicDefaultEndpointParams();
+  params.InitialMaxStreamDataBidiRemote = 32 * 1024;
+  Server.emplace(ServerTls(), params);
+  Server->MaxHeldBytes = 256 * 1024;
+  Server->Listen("127.0.0.1", 0);
+
+  TRawClient hoarder(Server->Port());
+  const auto hoarded = Server->Accept(Patience);
+  ASSERT_TRUE(hoarded);
+  const TBytes piece(1000);
+  for (const uint64_t id : {0, 4, 8, 12, 16}) {
+    for (uint64_t offset = 1; offset < 30'000; offset += piece.size()) {
+      TQuicWriter frame;
+      QuicEncodeFrame(frame, {.FrameType = qftStream, .StreamId = id, .Offset = offset, .Data = piece});
+      hoarder.Send(frame.Buf);
+    }
+  }
+  ASSERT_TRUE(Eventually([&] {
+    size_t held = 0;
+    hoarded->Access([&](TQuicConnection& connection) { held = connection.HeldBytes(); });
+    return held > 128 * 1024;
+  }));
+
+  Connect();
+  const TBytes text(200'000, 0x62);
+  const std::jthread writer([&] {
+    const auto first = Outgoing->OpenStream();
+    const auto second = Outgoing->OpenStream();
+    second->Write(text);
+    first->Write(text);
+    first->Finish();
+    second->Finish();
+  });
+  for (int i = 0; i < 2; ++i) {
+    const auto stream = Incoming->AcceptStream(Patience);
+    ASSERT_TRUE(stream);
+    stream->Timeout = 5000;
+    EXPECT_EQ(stream->ReadToEnd().size(), text.size()) << i;
+  }
+}
+
 TEST_F(QuicEndpoint, ARetryTokenIsOfNoUseAtAnotherPort) {
   Server->RetryThreshold = 0;
   ASSERT_NO_FATAL_FAILURE(Connect());
