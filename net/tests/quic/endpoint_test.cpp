@@ -149,6 +149,19 @@ TEST_F(QuicEndpoint, HandlesAndStreamsOutliveTheirEndpoint) {
   EXPECT_EQ(MessageOf<EQuicStreamError>([&] { outgoing->ReadToEnd(); }), "Connection closed");
 }
 
+// Nothing arrives after the handshake: only the timers can end the connection, at both ends.
+TEST_F(QuicEndpoint, SilentConnectionsEndAtTheirIdleTimeout) {
+  TQuicTransportParams params = QuicDefaultEndpointParams();
+  params.MaxIdleTimeout = 300;
+  Client.emplace(ClientTls(), params);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const int64_t start = kiv::TickMilliseconds();
+  EXPECT_TRUE(Outgoing->WaitClosed(Patience));
+  EXPECT_TRUE(Incoming->WaitClosed(Patience));
+  EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
+  Outgoing->Access([](TQuicConnection& connection) { EXPECT_FALSE(connection.ClosedByPeer()); });
+}
+
 TEST_F(QuicEndpoint, AConnectionThatClosesUnacceptedDisappears) {
   Server->Listen("127.0.0.1", 0);
   Outgoing = Client->Connect("127.0.0.1", Server->Port(), Patience);
