@@ -87,10 +87,10 @@ inline constexpr size_t QuicMaxEndedStreams = 32;     // Final sizes remembered 
 inline constexpr uint64_t QuicLossMemory = 64;
 
 // What a piece of data held beyond a gap is charged for its bookkeeping, besides its bytes: its map node, its
-// buffer's allocation and its range of offsets come to 109 to 117 bytes with glibc on a 64-bit system. Pieces
-// that touch are joined when the later one has at most QuicJoinedPieceSize bytes, so that a run costs few
-// pieces.
-inline constexpr size_t QuicPieceOverhead = 112;
+// buffer's allocation and its range of offsets come to 104 to 128 bytes with glibc on a 64-bit system, the
+// most for pieces of a few bytes. Pieces that touch are joined when the later one has at most
+// QuicJoinedPieceSize bytes, so that a run costs few pieces.
+inline constexpr size_t QuicPieceOverhead = 128;
 inline constexpr size_t QuicJoinedPieceSize = 4096;
 
 // A server gives up a handshake once its client has been silent for three probe time-outs, but never sooner
