@@ -132,7 +132,8 @@ class TQuicConnection final : private IQuicTlsEvents {
   void Shed(uint64_t errorCode, std::string_view reason, uint64_t now);
 
   // While held, reading moves no receive window on (MAX_DATA, MAX_STREAM_DATA) as long as the connection
-  // holds data that was not read; the peer waits. CreditHeldBack tells that a window waits to move.
+  // holds data that was not read, but for a stream read to the end of what came; the peer waits.
+  // CreditHeldBack tells that a window waits to move.
   void HoldCredit(bool hold);
   bool CreditHeldBack() const { return FCredit.DataWanted || !FCredit.Waiting.empty(); }
 

@@ -4,11 +4,11 @@
 //
 // Each connection is charged with what it holds after every datagram and every flush. From half the budget
 // on, until the total is down to a quarter, reading moves no receive window of a connection that holds at
-// least its share of what all hold beyond what they delivered, while it still holds data: so its peer waits,
-// and those that take little or deliver much are not held up by a few that hoard. Beyond the budget, the
-// connections that hold the most for the least that they delivered are closed until it is within it again,
-// and what they held is freed at once. A stream behind a lost packet that has delivered much before is the
-// last to go.
+// least its share of what all hold beyond what they delivered, while it still holds data (but for a stream
+// read to the end of what came): so its peer waits, and those that take little or deliver much are not held
+// up by a few that hoard. Beyond the budget, the connections that hold the most for the least that they
+// delivered are closed until it is within it again, and what they held is freed at once. A stream behind a
+// lost packet that has delivered much before is the last to go.
 
 #include "quic/endpoint/core.h"
 
