@@ -102,8 +102,8 @@ TEST_F(QuicEndpoint, EchoesOnSeveralThreadsAtOnceOverIpv6) {
     threads.emplace_back([&, stream] { EXPECT_TRUE(stream->ReadToEnd() == text); });
     threads.emplace_back([&] {
       const auto echo = Incoming->AcceptStream(Patience);
-      for (TBytes buffer(50'000); const size_t count = echo->Read(buffer);)
-        echo->Write(TByteSpan(buffer).first(count));
+      TBytes buffer(50'000);
+      while (const size_t count = echo->Read(buffer)) echo->Write(TByteSpan(buffer).first(count));
       echo->Finish();
     });
   }
