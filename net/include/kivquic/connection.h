@@ -97,6 +97,13 @@ class TQuicConnection final : private IQuicTlsEvents {
   // Makes the acknowledgements that are delayed due now. For an owner that has taken all the datagrams that
   // had arrived: a sender that waits for them has nothing more on the way.
   void AcknowledgeArrived(uint64_t now);
+
+  // Whether an ACK is to leave now, before the owner takes the rest of what arrived. While packets go
+  // missing, one ACK for a whole burst is not enough: a sender in recovery has a small window, and when that
+  // ACK is lost it waits for its probe time-out. So then every second packet is acknowledged (RFC 9000,
+  // section 13.2.2), and every packet while stream data waits behind a gap.
+  bool AckUrgent() const;
+
   void HandleTimeout(uint64_t now);
 
   // Tells the peer, and drops what it has not acknowledged yet. A reason too long for the packet is cut. Here
@@ -125,7 +132,8 @@ class TQuicConnection final : private IQuicTlsEvents {
   void Shed(uint64_t errorCode, std::string_view reason, uint64_t now);
 
   // While held, reading moves no receive window on (MAX_DATA, MAX_STREAM_DATA) as long as the connection
-  // holds data that was not read; the peer waits. CreditHeldBack tells that a window waits to move.
+  // holds data that was not read, but for a stream read to the end of what came; the peer waits.
+  // CreditHeldBack tells that a window waits to move.
   void HoldCredit(bool hold);
   bool CreditHeldBack() const { return FCredit.DataWanted || !FCredit.Waiting.empty(); }
 

@@ -82,9 +82,15 @@ inline constexpr size_t QuicMaxLocalCids = 4;         // Connection IDs that are
 inline constexpr int QuicMaxFlightRepeats = 8;        // First flights that repeated Initials bring forward.
 inline constexpr size_t QuicMaxEndedStreams = 32;     // Final sizes remembered of streams that were removed.
 
-// What a piece of data held beyond a gap is charged for its bookkeeping, besides its bytes; pieces that touch
-// are joined when the later one has at most QuicJoinedPieceSize bytes, so that a run costs few pieces.
-inline constexpr size_t QuicPieceOverhead = 96;
+// Once a packet is found missing, acknowledgements are not saved up for the end of a burst until this many
+// have arrived in a row.
+inline constexpr uint64_t QuicLossMemory = 64;
+
+// What a piece of data held beyond a gap is charged for its bookkeeping, besides its bytes: its map node, its
+// buffer's allocation and its range of offsets come to 104 to 128 bytes with glibc on a 64-bit system, the
+// most for pieces of a few bytes. Pieces that touch are joined when the later one has at most
+// QuicJoinedPieceSize bytes, so that a run costs few pieces.
+inline constexpr size_t QuicPieceOverhead = 128;
 inline constexpr size_t QuicJoinedPieceSize = 4096;
 
 // A server gives up a handshake once its client has been silent for three probe time-outs, but never sooner

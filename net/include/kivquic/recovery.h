@@ -25,6 +25,10 @@ class TQuicAckTracker {
   uint64_t AckDeadline() const { return FAckDeadline; }
   bool AckDue(uint64_t now) const { return FAckDeadline != 0 && now >= FAckDeadline; }
 
+  // Whether one of the last `count` packet numbers up to the largest received is missing.
+  bool RecentlyMissed(uint64_t count) const {
+    return FReceived.GetCount() > 1 && FReceived.Ranges().back().Length() < count;
+  }
   // Makes a delayed acknowledgement due now.
   void Hasten(uint64_t now) { FAckDeadline = std::min(FAckDeadline, now); }
 

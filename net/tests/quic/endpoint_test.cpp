@@ -102,8 +102,8 @@ TEST_F(QuicEndpoint, EchoesOnSeveralThreadsAtOnceOverIpv6) {
     threads.emplace_back([&, stream] { EXPECT_TRUE(stream->ReadToEnd() == text); });
     threads.emplace_back([&] {
       const auto echo = Incoming->AcceptStream(Patience);
-      for (TBytes buffer(50'000); const size_t count = echo->Read(buffer);)
-        echo->Write(TByteSpan(buffer).first(count));
+      TBytes buffer(50'000);
+      while (const size_t count = echo->Read(buffer)) echo->Write(TByteSpan(buffer).first(count));
       echo->Finish();
     });
   }
@@ -147,6 +147,19 @@ TEST_F(QuicEndpoint, HandlesAndStreamsOutliveTheirEndpoint) {
   Outgoing->Access([](TQuicConnection& connection) { EXPECT_TRUE(connection.ClosedByPeer()); });
   Client.reset();
   EXPECT_EQ(MessageOf<EQuicStreamError>([&] { outgoing->ReadToEnd(); }), "Connection closed");
+}
+
+// Nothing arrives after the handshake: only the timers can end the connection, at both ends.
+TEST_F(QuicEndpoint, SilentConnectionsEndAtTheirIdleTimeout) {
+  TQuicTransportParams params = QuicDefaultEndpointParams();
+  params.MaxIdleTimeout = 300;
+  Client.emplace(ClientTls(), params);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const int64_t start = kiv::TickMilliseconds();
+  EXPECT_TRUE(Outgoing->WaitClosed(Patience));
+  EXPECT_TRUE(Incoming->WaitClosed(Patience));
+  EXPECT_LT(kiv::TickMilliseconds() - start, 5000);
+  Outgoing->Access([](TQuicConnection& connection) { EXPECT_FALSE(connection.ClosedByPeer()); });
 }
 
 TEST_F(QuicEndpoint, AConnectionThatClosesUnacceptedDisappears) {
@@ -360,6 +373,64 @@ TEST_F(QuicEndpoint, TheConnectionsThatHoldMostUnreadAreClosedFirst) {
     ASSERT_TRUE(Eventually([&] { return !closure(large).empty(); }));
     EXPECT_EQ(closure(large), expected);
     EXPECT_EQ(closure(small), "");
+  }
+}
+
+// Hoarders of data beyond gaps keep the server over half its budget. An honest client uploads on several
+// streams, which the application reads one after the other: the first must go on moving while the later ones
+// wait unread, whether one hoarder holds far more than the honest client or each of many a little less.
+TEST_F(QuicEndpoint, HoardersCannotStallAnApplicationThatReadsStreamsInTurn) {
+  const struct {
+    int Hoarders;
+    uint64_t StreamsEach;  // Of a hoarder's, each holding 28 KB beyond a gap.
+    size_t Uploads;        // The honest client's streams, of 200 KB each.
+  } cases[] = {{1, 5, 2}, {5, 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Hoarders);
+    TQuicTransportParams params = QuicDefaultEndpointParams();
+    params.InitialMaxStreamDataBidiRemote = 32 * 1024;
+    Server.emplace(ServerTls(), params);
+    Server->MaxHeldBytes = 256 * 1024;
+    Server->Listen("127.0.0.1", 0);
+    Client.emplace(ClientTls());
+
+    std::vector<std::unique_ptr<TRawClient>> hoarders;
+    std::vector<std::unique_ptr<TQuicEndpointConnection>> hoarded;
+    const TBytes piece(1000);
+    for (int i = 0; i < c.Hoarders; ++i) {
+      TRawClient& hoarder = *hoarders.emplace_back(std::make_unique<TRawClient>(Server->Port()));
+      hoarded.push_back(Server->Accept(Patience));
+      ASSERT_TRUE(hoarded.back());
+      for (uint64_t id = 0; id < 4 * c.StreamsEach; id += 4) {
+        for (uint64_t offset = 1; offset < 28'000; offset += piece.size()) {
+          TQuicWriter frame;
+          QuicEncodeFrame(frame, {.FrameType = qftStream, .StreamId = id, .Offset = offset, .Data = piece});
+          hoarder.Send(frame.Buf);
+        }
+      }
+    }
+    ASSERT_TRUE(Eventually([&] {
+      size_t total = 0;
+      for (const auto& connection : hoarded)
+        connection->Access([&](TQuicConnection& accessed) { total += accessed.HeldBytes(); });
+      return total > 128 * 1024;
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const TBytes text(200'000, 0x62);
+    const std::jthread writer([&] {
+      std::vector<std::unique_ptr<TQuicStreamAdapter>> uploads;
+      for (size_t i = 0; i < c.Uploads; ++i) uploads.push_back(Outgoing->OpenStream());
+      for (size_t i = 1; i <= c.Uploads; ++i) uploads[i % c.Uploads]->Write(text);  // The first one last.
+      for (const auto& upload : uploads) upload->Finish();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // The later streams fill their windows.
+    for (size_t i = 0; i < c.Uploads; ++i) {
+      const auto stream = Incoming->AcceptStream(Patience);
+      ASSERT_TRUE(stream);
+      stream->Timeout = 5000;
+      EXPECT_EQ(stream->ReadToEnd().size(), text.size()) << i;
+    }
   }
 }
 

@@ -30,6 +30,21 @@ TEST(QuicAckTracker, TakesWhatItHasForgottenForDuplicates) {
   EXPECT_FALSE(acks.IsDuplicate(5));
 }
 
+TEST(QuicAckTracker, RemembersAMissingPacketForSoManyArrivals) {
+  const struct {
+    uint64_t Gap;  // The missing packet number; 0 for none.
+    uint64_t Largest;
+    bool Missed;
+  } cases[] = {{0, 100, false}, {10, 11, true}, {10, 73, true}, {10, 74, false}, {90, 100, true}};
+  for (const auto& c : cases) {
+    TQuicAckTracker acks;
+    for (uint64_t number = 1; number <= c.Largest; ++number) {
+      if (number != c.Gap) acks.OnPacket(number, true, false, Ms, Ms);
+    }
+    EXPECT_EQ(acks.RecentlyMissed(64), c.Missed) << c.Gap << " " << c.Largest;
+  }
+}
+
 TEST(QuicRtt, DiscountsThePeersDelayButNeverBelowTheMinimum) {
   TQuicRttEstimator rtt;
   EXPECT_EQ(rtt.PtoBase(), 999 * Ms);

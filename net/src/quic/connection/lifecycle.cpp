@@ -108,6 +108,11 @@ void TQuicConnection::AcknowledgeArrived(uint64_t now) {
   for (TQuicSpace& space : FSpaces) space.Acks.Hasten(now);
 }
 
+bool TQuicConnection::AckUrgent() const {
+  const TQuicAckTracker& acks = FSpaces[qelApplication].Acks;
+  return (FStreamsOutOfOrder > 0 || acks.RecentlyMissed(QuicLossMemory)) && acks.AckDue(FNow);
+}
+
 void TQuicConnection::HandleTimeout(uint64_t now) {
   FNow = now;
   if (FState == qcsClosed) return;

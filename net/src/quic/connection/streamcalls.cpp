@@ -31,8 +31,12 @@ size_t TQuicConnection::StreamBuffered(uint64_t id) const {
   return stream ? stream->Send.Buffered() : 0;
 }
 
+// A stream that the application has read to the end of what came waits for more, and may be what the
+// application waits on before it reads the others: its windows move even while credit is held, or an
+// application that reads streams one after the other would wait for ever.
 size_t TQuicConnection::ReadStream(uint64_t id, std::span<uint8_t> buffer) {
   size_t count = 0;
+  bool drained = false;
   if (TQuicStream* stream = FStreams.Find(id); stream && stream->CanReceive) {
     const bool waited = stream->CreditWanted;
     const TStreamWeight before = WeightOf(*stream);
@@ -41,11 +45,18 @@ size_t TQuicConnection::ReadStream(uint64_t id, std::span<uint8_t> buffer) {
     if (!stream->PeerReset) FFlow.DataConsumed += count;  // A reset has counted them already.
     FBytesRead += count;
     stream->Claimed = true;
-    if (stream->CreditWanted && !waited) FCredit.Waiting.push_back(id);
+    drained = stream->Recv.Held() == 0 && !stream->Recv.FinalSize();
+    if (drained && stream->CreditWanted) {
+      stream->ExtendCredit();
+      if (waited) std::erase(FCredit.Waiting, id);
+    } else if (stream->CreditWanted && !waited) {
+      FCredit.Waiting.push_back(id);
+    }
     FStreams.Refresh(*stream);
   }
 
   if (2 * (FFlow.LocalMaxData - FFlow.DataConsumed) < FLocalParams.InitialMaxData) FCredit.DataWanted = true;
+  if (drained && std::exchange(FCredit.DataWanted, false)) ExtendDataCredit();
   ReleaseCredit();
   RemoveClosedStreams();
   return count;

@@ -3,10 +3,12 @@
 // control bounds that for each connection; the budget bounds it for all of them.
 //
 // Each connection is charged with what it holds after every datagram and every flush. From half the budget
-// on, reading moves no receive window of a connection that still holds data, so that honest peers wait; the
-// windows move again once the total is down to a quarter. Beyond the budget, the connections that hold the
-// most for the least that they delivered are closed until it is within it again, and what they held is
-// freed at once. A stream behind a lost packet that has delivered much before is the last to go.
+// on, until the total is down to a quarter, reading moves no receive window of a connection that holds at
+// least its share of what all hold beyond what they delivered, while it still holds data (but for a stream
+// read to the end of what came): so its peer waits, and those that take little or deliver much are not held
+// up by a few that hoard. Beyond the budget, the connections that hold the most for the least that they
+// delivered are closed until it is within it again, and what they held is freed at once. A stream behind a
+// lost packet that has delivered much before is the last to go.
 
 #include "quic/endpoint/core.h"
 
@@ -33,6 +35,8 @@ void TQuicEndpointCore::Reindex(TQuicLink& link) {
 
   Unindex(link);
   link.WeightKey = weight;
+  FWeightSum += std::get<0>(weight);
+  FWeighted += std::get<0>(weight) > 0;
   link.ActivityKey = activity;
   link.Stalled = stalled;
   FByWeight.insert(weight);
@@ -42,6 +46,8 @@ void TQuicEndpointCore::Reindex(TQuicLink& link) {
 
 void TQuicEndpointCore::Unindex(TQuicLink& link) {
   FByWeight.erase(link.WeightKey);
+  FWeightSum -= std::get<0>(link.WeightKey);
+  FWeighted -= std::get<0>(link.WeightKey) > 0;
   FByActivity.erase(link.ActivityKey);
   if (link.Stalled) FStalled.erase(link.ActivityKey);
   link.WeightKey = {};
@@ -60,12 +66,17 @@ void TQuicEndpointCore::PressCredit(TQuicLink& link) {
     }
   }
 
-  link.Conn().HoldCredit(FCreditHeld);
+  link.Conn().HoldCredit(FCreditHeld && IsHoarding(link));
   if (link.Listed && link.Conn().CreditHeldBack()) {
     FCreditWaiters.insert(&link);
   } else {
     FCreditWaiters.erase(&link);
   }
+}
+
+bool TQuicEndpointCore::IsHoarding(const TQuicLink& link) const {
+  const uint64_t weight = std::get<0>(link.WeightKey);
+  return weight > 0 && weight * FWeighted >= FWeightSum;
 }
 
 void TQuicEndpointCore::ShedHeldData() {

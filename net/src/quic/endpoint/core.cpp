@@ -78,7 +78,8 @@ void TQuicEndpointCore::Poll(int timeout) {
 
 int TQuicEndpointCore::WaitTime(int timeout) {
   const TQuicLock lock = Lock();
-  const uint64_t untilTimer = FNextTimer - std::min(FNextTimer, Now());
+  const uint64_t next = FByTimer.empty() ? QuicNever : FByTimer.begin()->first;
+  const uint64_t untilTimer = next - std::min(next, Now());
   return static_cast<int>(std::min<uint64_t>(untilTimer / 1000 + 1, timeout));
 }
 
@@ -108,6 +109,7 @@ void TQuicEndpointCore::RouteDatagram(TByteSpan datagram, const TQuicAddress& se
   }
   link->Conn().ReceiveDatagram(datagram, Now());
   Touch(*link);
+  if (link->Conn().AckUrgent()) Flush(*link);
   Charge(*link);
   ShedHeldData();
 }
@@ -124,18 +126,29 @@ void TQuicEndpointCore::Touch(TQuicLink& link) {
   if (!std::exchange(link.Touched, true)) FTouched.push_back(link.shared_from_this());
 }
 
+// Each link that is due leaves the index here, and its flush puts it back.
 void TQuicEndpointCore::RunTimers() {
   const uint64_t now = Now();
-  if (now < FNextTimer) return;
-  FNextTimer = QuicNever;
-  for (const TQuicLinkPtr& link : FLinks) {
-    if (const uint64_t timer = link->Conn().NextTimeout(); timer > now) {
-      FNextTimer = std::min(FNextTimer, timer);
-    } else {
-      link->Conn().HandleTimeout(now);
-      Touch(*link);
-    }
+  while (!FByTimer.empty() && FByTimer.begin()->first <= now) {
+    TQuicLink& link = *FByTimer.begin()->second;
+    Unschedule(link);
+    link.Conn().HandleTimeout(now);
+    Touch(link);
   }
+}
+
+void TQuicEndpointCore::Schedule(TQuicLink& link) {
+  const TQuicTimerKey key{link.Listed ? link.Conn().NextTimeout() : QuicNever, &link};
+  if (key == link.TimerKey) return;
+  Unschedule(link);
+  if (key.first == QuicNever) return;
+  link.TimerKey = key;
+  FByTimer.insert(key);
+}
+
+void TQuicEndpointCore::Unschedule(TQuicLink& link) {
+  FByTimer.erase(link.TimerKey);
+  link.TimerKey = {QuicNever, nullptr};
 }
 
 void TQuicEndpointCore::ServeTouched() {
@@ -152,14 +165,17 @@ void TQuicEndpointCore::ServeTouched() {
 void TQuicEndpointCore::Flush(TQuicLink& link) {
   Charge(link);
   TQuicConnection& connection = link.Conn();
-  if (connection.State() == qcsClosed) return;  // As are all that were released, or have outlived the socket.
+  if (connection.State() == qcsClosed) {  // As are all that were released, or have outlived the socket.
+    Unschedule(link);
+    return;
+  }
 
   TQuicBatch batch(*FSocket, link.PeerAddress, FBatch);
   for (const uint64_t now = Now(); connection.NextDatagram(now, FDatagram);) batch.Add(FDatagram);
   batch.Send();
   if (connection.IsServer() && link.Routes != connection.LocalCids()) SetRoutes(link, connection.LocalCids());
   Reindex(link);  // Sending after a silence counts as activity.
-  FNextTimer = std::min(FNextTimer, connection.NextTimeout());
+  Schedule(link);
 }
 
 void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
@@ -173,6 +189,7 @@ void TQuicEndpointCore::Release(const TQuicLinkPtr& link) {
     // The peer is left to its idle time-out.
   }
   link->Conn().Abort("Connection released");
+  Unschedule(*link);
   FHeldBytes -= std::exchange(link->Held, 0);
   FCreditWaiters.erase(link.get());
 

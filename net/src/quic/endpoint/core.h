@@ -30,6 +30,9 @@ struct TQuicAdmissionLimits {
 // Orders the links by how much they hold for how little they delivered, the largest first.
 using TQuicWeightKey = std::tuple<uint64_t, size_t, TQuicLink*>;
 
+// Orders the links by when their timers are due, the earliest first.
+using TQuicTimerKey = std::pair<uint64_t, TQuicLink*>;
+
 // Orders the links by when they were last active, the earliest first.
 using TQuicActivityKey = std::pair<uint64_t, TQuicLink*>;
 
@@ -75,6 +78,8 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   void RouteDatagram(TByteSpan datagram, const TQuicAddress& sender);
   void Touch(TQuicLink& link);
   void RunTimers();
+  void Schedule(TQuicLink& link);  // Brings its place among the timers up to date.
+  void Unschedule(TQuicLink& link);
   void ServeTouched();
   void AddRoute(TByteSpan cid, TQuicLink& link);
   void RemoveRoute(TByteSpan cid, const TQuicLink& link);
@@ -84,6 +89,8 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   void Reindex(TQuicLink& link);
   void Unindex(TQuicLink& link);
   void PressCredit(TQuicLink& link);
+  bool IsHoarding(
+      const TQuicLink& link) const;  // It holds at least the mean of what the links hold undelivered.
   void ShedHeldData();
 
   // endpoint/admission.cpp
@@ -97,7 +104,7 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   std::optional<TQuicSocket> FSocket;
   std::unordered_set<TQuicLinkPtr> FLinks;
   std::vector<TQuicLinkPtr> FTouched;  // Those that this poll has given a datagram or a time-out.
-  uint64_t FNextTimer = QuicNever;     // No connection's timer is earlier.
+  std::set<TQuicTimerKey> FByTimer;    // The links whose timers run, as of their last flush.
   TBytes FDatagram;
   TBytes FBatch;
 
@@ -108,6 +115,8 @@ class TQuicEndpointCore : public std::enable_shared_from_this<TQuicEndpointCore>
   int FHandshakeCount = 0;
   size_t FHeldBytes = 0;  // What the links are charged with.
   bool FCreditHeld = false;
+  uint64_t FWeightSum = 0;  // Of the links' weights: what each holds beyond what it delivered.
+  size_t FWeighted = 0;     // The links with a weight.
   std::set<TQuicWeightKey, std::greater<>> FByWeight;
   std::set<TQuicActivityKey> FByActivity;
   std::set<TQuicActivityKey> FStalled;            // Handshakes that the application does not have.
@@ -154,6 +163,7 @@ class TQuicLink final : public std::enable_shared_from_this<TQuicLink>, private 
   // Its keys in the core's indexes.
   TQuicWeightKey WeightKey{};
   TQuicActivityKey ActivityKey{};
+  TQuicTimerKey TimerKey{QuicNever, nullptr};
   bool Stalled = false;
 
  private:
