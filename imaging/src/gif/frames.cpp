@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ranges>
 
 namespace kiv {
@@ -44,6 +45,54 @@ void ForEachPixel(const TKivCustomImage& image, const TAction& action) {
   for (int y = 0; y < image.Height(); ++y) {
     for (const TKivColor color : image.ColorRow(y, buffer)) action(i++, color);
   }
+}
+
+// A run of equal pixels within a row, from `Start` to before `End`, counted over the whole image.
+struct TRun {
+  size_t Start = 0;
+  size_t End = 0;
+  TKivColor Color;
+};
+
+// The length of the run of pixels equal to the first, of `size` bytes each, in a row of `count`.
+template <size_t size>
+size_t RunLength(const uint8_t* pixels, size_t count) {
+  size_t length = 1;
+  while (length < count && std::memcmp(pixels, pixels + length * size, size) == 0) ++length;
+  return length;
+}
+
+// Calls `action` with each run of the image from pixel `from` on, row after row, while it returns true.
+// Returns whether it went to the end.
+template <class TAction>
+bool ForEachRun(const TKivCustomImage& image, size_t from, const TAction& action) {
+  const size_t width = image.Width();
+  const size_t pixelBytes = BytesPerPixel(image.PixelFormat());
+  for (size_t y = from / width; y < static_cast<size_t>(image.Height()); ++y) {
+    const uint8_t* row = image.ByteRow(static_cast<int>(y)).data();
+    for (size_t x = y == from / width ? from % width : 0; x < width;) {
+      const uint8_t* pixel = row + x * pixelBytes;
+      size_t length = 0;
+      TKivColor color;
+      switch (image.PixelFormat()) {
+        case pfColor16:
+          length = RunLength<sizeof(TKivColor)>(pixel, width - x);
+          std::memcpy(&color, pixel, sizeof color);
+          break;
+        case pfRGBA8:
+          length = RunLength<4>(pixel, width - x);
+          color = ColorFromBytes(pixel[0], pixel[1], pixel[2], pixel[3]);
+          break;
+        case pfRGB8:
+          length = RunLength<3>(pixel, width - x);
+          color = ColorFromBytes(pixel[0], pixel[1], pixel[2]);
+          break;
+      }
+      if (!action(TRun{y * width + x, y * width + x + length, color})) return false;
+      x += length;
+    }
+  }
+  return true;
 }
 
 // Deflates bytes that come a piece at a time into one zlib stream.
@@ -89,7 +138,7 @@ class TDeflater {
 
 std::vector<uint8_t> Inflated(std::span<const uint8_t> deflated, size_t count) {
   std::vector<uint8_t> bytes(count);
-  if (deflated.empty()) return bytes;
+  if (deflated.empty() || count == 0) return bytes;
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw KivImageException("Cannot inflate a GIF frame");
   stream.next_in = deflated.data();
@@ -110,18 +159,24 @@ std::vector<uint8_t> Inflated(std::span<const uint8_t> deflated, size_t count) {
 }
 
 using TPlanes = std::vector<std::vector<uint8_t>>;
+using TChange = TGIFFrameStore::TChange;
 
-// Each plane deflated, xor the same plane of `before` where that is given; a plane that `before` lacks is
-// zero.
-TPlanes Deflated(const TPlanes& planes, const TPlanes* before) {
+// The byte of a plane that `before` lacks.
+uint8_t ByteBefore(const TPlanes* before, size_t plane, size_t i) {
+  return before != nullptr && plane < before->size() ? (*before)[plane][i] : 0;
+}
+
+// The bytes from `start` to before `end` of each plane deflated, xor the same plane of `before` where that is
+// given; a plane that `before` lacks is zero.
+TPlanes Deflated(const TPlanes& planes, const TPlanes* before, TChange change) {
   TPlanes deflated;
   std::vector<uint8_t> piece;
   for (size_t plane = 0; plane < planes.size(); ++plane) {
     const std::vector<uint8_t>& bytes = planes[plane];
     const bool xored = before != nullptr && plane < before->size();
     TDeflater deflater;
-    for (size_t start = 0; start < bytes.size(); start += size_t{1} << 16) {
-      const size_t size = std::min(bytes.size() - start, size_t{1} << 16);
+    for (size_t start = change.Start; start < change.End; start += size_t{1} << 16) {
+      const size_t size = std::min(change.End - start, size_t{1} << 16);
       piece.assign(bytes.begin() + static_cast<ptrdiff_t>(start),
                    bytes.begin() + static_cast<ptrdiff_t>(start + size));
       if (xored) {
@@ -133,6 +188,26 @@ TPlanes Deflated(const TPlanes& planes, const TPlanes* before) {
     deflated.push_back(deflater.Finish());
   }
   return deflated;
+}
+
+// Where the planes differ from those of `before`: from the first byte that differs in any to after the last.
+TChange ChangeFrom(const TPlanes& planes, const TPlanes& before) {
+  const size_t count = planes.empty() ? 0 : planes[0].size();
+  TChange change{count, 0};
+  for (size_t plane = 0; plane < planes.size(); ++plane) {
+    const uint8_t* bytes = planes[plane].data();
+    size_t first = 0;
+    if (plane < before.size()) {
+      first = std::mismatch(bytes, bytes + count, before[plane].data()).first - bytes;
+    } else {
+      first = std::find_if(bytes, bytes + count, [](uint8_t byte) { return byte != 0; }) - bytes;
+    }
+    if (first == count) continue;
+    size_t last = count;
+    while (last > first && bytes[last - 1] == ByteBefore(&before, plane, last - 1)) --last;
+    change = {std::min(change.Start, first), std::max(change.End, last)};
+  }
+  return change.Start < change.End ? change : TChange{};
 }
 
 // The bits of the pixels of a frame that are transparent, deflated, or nothing where none is.
@@ -214,10 +289,14 @@ int TGIFColorDictionary::IndexOf(uint32_t color) {
 // Transparent pixels take no colour of their own; so the frames need the same entries with a transparent one
 // as without, and whether there is one is known only at the end.
 void TGIFFrameStore::Add(const TKivCustomImage& image) {
-  FQuantizer.Add(image);
   TFrame frame{.Size = image.Size()};
   TPlanes planes;
-  if (FHoldsColors || !TryIndex(image, frame, planes)) {
+  size_t counted = 0;
+  if (FHoldsColors || !TryIndex(image, frame, planes, counted)) {
+    ForEachRun(image, counted, [&](const TRun& run) {
+      FQuantizer.Add(run.Color, run.End - run.Start);
+      return true;
+    });
     HoldColors();
     planes = ColorsOf(image, frame);
   }
@@ -226,35 +305,33 @@ void TGIFFrameStore::Add(const TKivCustomImage& image) {
 
 void TGIFFrameStore::Keep(TFrame frame, TPlanes planes) {
   frame.Delta = !FFrames.empty() && FFrames.back().Size == frame.Size;
-  frame.Planes = Deflated(planes, frame.Delta ? &FLast : nullptr);
+  frame.Change = frame.Delta ? ChangeFrom(planes, FLast) : TChange{0, PixelCount(frame.Size)};
+  frame.Planes = Deflated(planes, frame.Delta ? &FLast : nullptr, frame.Change);
   FAnyTransparent |= !frame.Transparent.empty();
   FFrames.push_back(std::move(frame));
   FLast = std::move(planes);
 }
 
-// Keeps the frame as indexes, unless its colours take the dictionary beyond its capacity.
-bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes) {
-  const size_t width = image.Width();
+// Keeps the frame as indexes, unless its colours take the dictionary beyond its capacity. The runs it went
+// through are counted; `counted` tells how far.
+bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes, size_t& counted) {
   planes.assign(2, std::vector<uint8_t>(PixelCount(image.Size())));
+  uint8_t* low = planes[0].data();
+  uint8_t* high = planes[1].data();
   TTransparencyBits transparent;
-  std::vector<TKivColor> buffer;
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::span<const TKivColor> row = image.ColorRow(y, buffer);
-    uint8_t* low = planes[0].data() + static_cast<size_t>(y) * width;
-    uint8_t* high = planes[1].data() + static_cast<size_t>(y) * width;
-    for (size_t x = 0; x < row.size();) {
-      const TKivColor color = row[x];
-      const size_t end =
-          std::find_if(row.begin() + x, row.end(), [&](TKivColor c) { return c != color; }) - row.begin();
-      const bool isTransparent = IsTransparent(color);
-      const int index = isTransparent ? 0 : FColors.IndexOf(GIFColorOf(color));
-      if (index < 0) return false;
-      transparent.Add(isTransparent, end - x);
-      std::fill(low + x, low + end, static_cast<uint8_t>(index));
-      std::fill(high + x, high + end, static_cast<uint8_t>(index >> 8));
-      x = end;
-    }
-  }
+  counted = 0;
+  const bool fits = ForEachRun(image, 0, [&](const TRun& run) {
+    const bool isTransparent = IsTransparent(run.Color);
+    const int index = isTransparent ? 0 : FColors.IndexOf(GIFColorOf(run.Color));
+    if (index < 0) return false;
+    transparent.Add(isTransparent, run.End - run.Start);
+    std::fill(low + run.Start, low + run.End, static_cast<uint8_t>(index));
+    std::fill(high + run.Start, high + run.End, static_cast<uint8_t>(index >> 8));
+    FQuantizer.Add(run.Color, run.End - run.Start);
+    counted = run.End;
+    return true;
+  });
+  if (!fits) return false;
   if (FColors.Count() <= TGIFColorTable::Capacity) planes.pop_back();
   frame.Transparent = transparent.Finish();
   return true;
@@ -278,16 +355,16 @@ TGIFFrameStore::TPlanes TGIFFrameStore::ColorsOf(const TKivCustomImage& image, T
   return planes;
 }
 
-// The planes of a frame, inflated, given those of the frame before it.
-TGIFFrameStore::TPlanes TGIFFrameStore::PlanesOf(const TFrame& frame, const TPlanes& before) {
-  TPlanes planes;
+// Turns the planes of the frame before into those of this one.
+void TGIFFrameStore::ApplyFrame(const TFrame& frame, TPlanes& planes) {
+  const size_t count = PixelCount(frame.Size);
+  if (!frame.Delta) planes.clear();
+  planes.resize(frame.Planes.size(), std::vector<uint8_t>(count));
   for (size_t plane = 0; plane < frame.Planes.size(); ++plane) {
-    planes.push_back(Inflated(frame.Planes[plane], PixelCount(frame.Size)));
-    if (!frame.Delta || plane >= before.size()) continue;
-    std::vector<uint8_t>& bytes = planes.back();
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= before[plane][i];
+    const std::vector<uint8_t> bytes = Inflated(frame.Planes[plane], frame.Change.End - frame.Change.Start);
+    uint8_t* target = planes[plane].data() + frame.Change.Start;
+    for (size_t i = 0; i < bytes.size(); ++i) target[i] ^= bytes[i];
   }
-  return planes;
 }
 
 uint32_t TGIFFrameStore::ValueAt(const TPlanes& planes, size_t i) const {
@@ -305,14 +382,15 @@ void TGIFFrameStore::HoldColors() {
   TPlanes indexes;
   TPlanes colors;
   for (TFrame& frame : FFrames) {
-    indexes = PlanesOf(frame, indexes);
+    ApplyFrame(frame, indexes);
     TPlanes planes(3, std::vector<uint8_t>(PixelCount(frame.Size)));
     for (size_t i = 0; i < planes[0].size(); ++i) {
       const uint32_t color = FColors.GetColor(ValueAt(indexes, i));
       for (size_t plane = 0; plane < 3; ++plane)
         planes[plane][i] = static_cast<uint8_t>(color >> (16 - 8 * plane));
     }
-    frame.Planes = Deflated(planes, frame.Delta ? &colors : nullptr);
+    if (frame.Delta) frame.Change = ChangeFrom(planes, colors);
+    frame.Planes = Deflated(planes, frame.Delta ? &colors : nullptr, frame.Change);
     colors = std::move(planes);
   }
   FLast = std::move(colors);
@@ -336,25 +414,32 @@ void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWr
   // Frames are written in order; any other order starts again from the first.
   if (index != FWrittenNext) {
     FWritten.clear();
-    for (size_t before = 0; before < index; ++before) FWritten = PlanesOf(FFrames[before], FWritten);
+    for (size_t before = 0; before < index; ++before) ApplyFrame(FFrames[before], FWritten);
   }
   const TFrame& frame = FFrames[index];
   const size_t count = PixelCount(frame.Size);
-  TPlanes planes = PlanesOf(frame, FWritten);
+  ApplyFrame(frame, FWritten);
+  const TPlanes& planes = FWritten;
   const std::vector<uint8_t> transparent =
       frame.Transparent.empty() ? std::vector<uint8_t>{} : Inflated(frame.Transparent, (count + 7) / 8);
   const auto transparentIndex = static_cast<uint8_t>(table.TransparentIndex());
-  for (size_t i = 0; i < count; ++i) {
-    if (TestBit(transparent, i)) {
-      coder.Add(transparentIndex);
-    } else if (FTableHoldsColors) {
-      coder.Add(static_cast<uint8_t>(ValueAt(planes, i)));
-    } else {
-      coder.Add(static_cast<uint8_t>(
-          table.Nearest(FHoldsColors ? ValueAt(planes, i) : FColors.GetColor(ValueAt(planes, i)))));
-    }
+  // Neighbours often share a value, which is then looked up once.
+  uint32_t lastValue = 0;
+  uint8_t lastIndex = 0;
+  bool known = false;
+  const auto indexOf = [&](uint32_t value) {
+    if (known && value == lastValue) return lastIndex;
+    lastValue = value;
+    known = true;
+    return lastIndex = static_cast<uint8_t>(
+               FTableHoldsColors ? value : table.Nearest(FHoldsColors ? value : FColors.GetColor(value)));
+  };
+  if (planes.size() == 1 && transparent.empty()) {
+    for (const uint8_t value : planes[0]) coder.Add(indexOf(value));
+  } else {
+    for (size_t i = 0; i < count; ++i)
+      coder.Add(TestBit(transparent, i) ? transparentIndex : indexOf(ValueAt(planes, i)));
   }
-  FWritten = std::move(planes);
   FWrittenNext = index + 1;
 }
 

@@ -86,21 +86,28 @@ class TGIFFrameStore : public TGIFFrames {
   TGIFColorTable BuildTable() override;
   void WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const override;
 
+  // The pixels from `Start` to before `End`.
+  struct TChange {
+    size_t Start = 0;
+    size_t End = 0;
+  };
+
  private:
   using TPlanes = std::vector<std::vector<uint8_t>>;
 
   struct TFrame {
     TKivImageSize Size;
-    TPlanes Planes;                    // Deflated; a high plane of indexes that is absent is zero.
-    bool Delta = false;                // Whether the planes hold their bytes xor those of the frame before.
+    TPlanes Planes;      // Deflated; a high plane of indexes that is absent is zero.
+    bool Delta = false;  // Whether the planes hold their bytes xor those of the frame before.
+    TChange Change;      // The pixels that the planes hold; beyond them, those of the frame before.
     std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest, deflated; empty if none is.
   };
 
   bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
-  bool TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes);
+  bool TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes, size_t& counted);
   TPlanes ColorsOf(const TKivCustomImage& image, TFrame& frame) const;
   void Keep(TFrame frame, TPlanes planes);
-  static TPlanes PlanesOf(const TFrame& frame, const TPlanes& before);
+  static void ApplyFrame(const TFrame& frame, TPlanes& planes);
   uint32_t ValueAt(const TPlanes& planes, size_t i) const;
   void HoldColors();
 
