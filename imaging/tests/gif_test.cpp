@@ -1,3 +1,5 @@
+#include <random>
+
 #include "gif/colortable.h"
 #include "helpers.h"
 
@@ -99,6 +101,8 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     image.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
     return image;
   };
+  TKivMemoryImage oneChanged = PictureWithColors(30, 20, 200);
+  oneChanged.SetColor(7, 11, ColorFromBytes(1, 2, 3));
   TKivMemoryImage withTransparency = PictureWithColors(16, 16, 256);
   withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
   const struct {
@@ -106,6 +110,8 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     bool UseTransparency = true;
   } cases[] = {{{PictureWithColors(30, 20, 100), PictureWithColors(20, 30, 50), SamplePicture(8, 8, true)}},
                {{PictureWithColors(30, 20, 200), Inverted(PictureWithColors(30, 20, 200))}},
+               {{PictureWithColors(30, 20, 200), oneChanged, PictureWithColors(30, 20, 200), oneChanged,
+                 Narrowed(oneChanged, pfRGBA8), Narrowed(oneChanged, pfRGB8)}},
                {{PictureWithColors(10, 10, 20), SamplePicture(64, 64), PictureWithColors(10, 10, 5)}},
                {{SamplePicture(64, 64, true), EachPixelItsColour(), PictureWithColors(10, 10, 5)}},
                {{PictureWithColors(40, 30, 1000), EachPixelItsColour(), PictureWithColors(500, 400, 2)}},
@@ -126,6 +132,41 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     writer.ImagesWrite(atOnce, images);
     EXPECT_EQ(WriteFrames(list, std::move(writer)), atOnce.Text()) << images.size();
   }
+}
+
+// What the writer keeps of frames that come one by one counts against its MaxPixels before it is kept:
+// frames of noise, which do not deflate, are refused once they would pass it, and as many that change little
+// pass.
+TEST(GIFWriter, HoldsNoMoreOfTheFramesThanItMay) {
+  std::mt19937 random(51);
+  const auto noise = [&] {
+    TKivMemoryImage image(256, 256, pfRGB8);
+    for (uint8_t& byte : image.Bytes()) byte = static_cast<uint8_t>(random());
+    return image;
+  };
+  const auto write = [](const auto& frameOf) {
+    TKivWriterGIF writer;
+    writer.MaxPixels = 1 << 20;
+    TStringStream stream;
+    return ErrorOf([&] {
+      writer.BeginFrames(stream, {});
+      for (int i = 0; i < 200; ++i) {
+        writer.WriteNextFrame(frameOf(i));
+        EXPECT_LE(writer.PixelsHeld(), writer.MaxPixels);
+      }
+      writer.EndFrames();
+    });
+  };
+  EXPECT_THAT(write([&](int) { return noise(); }),
+              testing::MatchesRegex(
+                  "KivImageException: Keeping [0-9]+ bytes of GIF frames, more than the 8388608 that the "
+                  "writer may hold"));
+  EXPECT_EQ(write([](int i) {
+              TKivMemoryImage image = PictureWithColors(256, 256, 100);
+              image.SetColor(i, i, ColorFromBytes(1, 2, 3));
+              return image;
+            }),
+            "");
 }
 
 TEST(GIFWriter, CarriesDelaysAndLoopCounts) {

@@ -66,7 +66,10 @@ struct TBox {
 
 uint32_t& TKivMedianCutQuantizer::CountOf(uint8_t red, uint8_t green, uint8_t blue) {
   std::unique_ptr<TBlueCounts>& counts = FCounts[red << 8 | green];
-  if (counts == nullptr) counts = std::make_unique<TBlueCounts>();
+  if (counts == nullptr) {
+    counts = std::make_unique<TBlueCounts>();
+    ++FBlueCountsMade;
+  }
   return (*counts)[blue];
 }
 

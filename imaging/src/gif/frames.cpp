@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ranges>
 
+#include <kiv/core/format.h>
+
 namespace kiv {
 namespace {
 
@@ -26,6 +28,12 @@ bool TestBit(const std::vector<uint8_t>& bits, size_t i) {
 }
 
 size_t PixelCount(TKivImageSize size) { return static_cast<size_t>(size.Width) * size.Height; }
+
+int64_t ByteCount(const std::vector<std::vector<uint8_t>>& planes) {
+  int64_t bytes = 0;
+  for (const std::vector<uint8_t>& plane : planes) bytes += static_cast<int64_t>(plane.capacity());
+  return bytes;
+}
 
 // Whether `test` holds for a pixel of the image, in whatever format it keeps them.
 template <class TTest>
@@ -289,6 +297,8 @@ int TGIFColorDictionary::IndexOf(uint32_t color) {
 // Transparent pixels take no colour of their own; so the frames need the same entries with a transparent one
 // as without, and whether there is one is known only at the end.
 void TGIFFrameStore::Add(const TKivCustomImage& image) {
+  // The planes of this frame come beside those of the last before either is deflated.
+  Charge(0, 3 * static_cast<int64_t>(PixelCount(image.Size())));
   TFrame frame{.Size = image.Size()};
   TPlanes planes;
   size_t counted = 0;
@@ -307,6 +317,9 @@ void TGIFFrameStore::Keep(TFrame frame, TPlanes planes) {
   frame.Delta = !FFrames.empty() && FFrames.back().Size == frame.Size;
   frame.Change = frame.Delta ? ChangeFrom(planes, FLast) : TChange{0, PixelCount(frame.Size)};
   frame.Planes = Deflated(planes, frame.Delta ? &FLast : nullptr, frame.Change);
+  const int64_t kept = ByteCount(frame.Planes) + static_cast<int64_t>(frame.Transparent.capacity());
+  Charge(kept, ByteCount(planes) - ByteCount(FLast));
+  FKeptBytes += kept;
   FAnyTransparent |= !frame.Transparent.empty();
   FFrames.push_back(std::move(frame));
   FLast = std::move(planes);
@@ -355,6 +368,20 @@ TGIFFrameStore::TPlanes TGIFFrameStore::ColorsOf(const TKivCustomImage& image, T
   return planes;
 }
 
+int64_t TGIFFrameStore::BytesHeld() const {
+  return FKeptBytes + ByteCount(FLast) + ByteCount(FWritten) + static_cast<int64_t>(FQuantizer.CountBytes()) +
+         static_cast<int64_t>(FColors.Bytes());
+}
+
+// Raises unless `kept` more bytes of frames and `beside` more of others fit.
+void TGIFFrameStore::Charge(int64_t kept, int64_t beside) const {
+  const int64_t held = BytesHeld() + kept + beside;
+  if (held > FMaxBytes) {
+    throw KivImageException(
+        Format("Keeping %d bytes of GIF frames, more than the %d that the writer may hold", held, FMaxBytes));
+  }
+}
+
 // Turns the planes of the frame before into those of this one.
 void TGIFFrameStore::ApplyFrame(const TFrame& frame, TPlanes& planes) {
   const size_t count = PixelCount(frame.Size);
@@ -390,7 +417,11 @@ void TGIFFrameStore::HoldColors() {
         planes[plane][i] = static_cast<uint8_t>(color >> (16 - 8 * plane));
     }
     if (frame.Delta) frame.Change = ChangeFrom(planes, colors);
-    frame.Planes = Deflated(planes, frame.Delta ? &colors : nullptr, frame.Change);
+    TPlanes deflated = Deflated(planes, frame.Delta ? &colors : nullptr, frame.Change);
+    const int64_t growth = ByteCount(deflated) - ByteCount(frame.Planes);
+    Charge(growth, 0);
+    FKeptBytes += growth;
+    frame.Planes = std::move(deflated);
     colors = std::move(planes);
   }
   FLast = std::move(colors);

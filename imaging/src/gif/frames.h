@@ -57,6 +57,7 @@ class TGIFColorDictionary {
 
   size_t Count() const { return FColors.size(); }
   uint32_t GetColor(size_t index) const { return FColors[index]; }
+  size_t Bytes() const { return FColors.capacity() * sizeof(uint32_t) + FSlots.size() * sizeof(int32_t); }
 
   // The colour's index; a new colour is added while there is room, and gives -1 after that.
   int IndexOf(uint32_t color);
@@ -77,9 +78,14 @@ class TGIFColorDictionary {
 // written, is held whole. The table comes out as for the same frames at once.
 class TGIFFrameStore : public TGIFFrames {
  public:
-  explicit TGIFFrameStore(bool useTransparency) : FUseTransparency(useTransparency) {}
+  // What it holds raises KivImageException before it would pass `maxBytes`.
+  TGIFFrameStore(bool useTransparency, int64_t maxBytes)
+      : FUseTransparency(useTransparency), FMaxBytes(maxBytes) {}
 
   void Add(const TKivCustomImage& image);
+
+  // The frames kept, the planes of the last beside them, and the counts of their colours.
+  int64_t BytesHeld() const;
 
   size_t Count() const override { return FFrames.size(); }
   TKivImageSize SizeOf(size_t frame) const override { return FFrames[frame].Size; }
@@ -111,7 +117,11 @@ class TGIFFrameStore : public TGIFFrames {
   uint32_t ValueAt(const TPlanes& planes, size_t i) const;
   void HoldColors();
 
+  void Charge(int64_t kept, int64_t beside) const;
+
   bool FUseTransparency;
+  int64_t FMaxBytes;
+  int64_t FKeptBytes = 0;  // Of the frames.
   bool FAnyTransparent = false;
   bool FHoldsColors = false;       // Whether the frames keep colours rather than indexes.
   bool FTableHoldsColors = false;  // Whether the indexes are those of the table, once it is built.

@@ -129,7 +129,9 @@ TKivWriterGIF::TKivWriterGIF() = default;
 TKivWriterGIF::~TKivWriterGIF() = default;
 
 void TKivWriterGIF::InternalBeginFrames(TStream&, const TKivFramesInfo&) {
-  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency);
+  constexpr int64_t PixelBytes = sizeof(TKivColor);
+  const int64_t maxBytes = MaxPixels > INT64_MAX / PixelBytes ? INT64_MAX : MaxPixels * PixelBytes;
+  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency, maxBytes);
   FDelays.clear();
 }
 
@@ -137,6 +139,11 @@ void TKivWriterGIF::InternalWriteFrame(TStream&, const TKivCustomImage& image, c
   CheckFrameSize(FFrames->Count(), image.Size());
   FFrames->Add(image);
   FDelays.push_back(Saturate<uint16_t>((uint64_t{info.Duration} + 5) / 10));
+}
+
+int64_t TKivWriterGIF::PixelsHeld() const {
+  constexpr int64_t PixelBytes = sizeof(TKivColor);
+  return FFrames == nullptr ? 0 : (FFrames->BytesHeld() + PixelBytes - 1) / PixelBytes;
 }
 
 void TKivWriterGIF::InternalEndFrames(TStream& stream) {

@@ -22,12 +22,18 @@ class TKivMedianCutQuantizer {
   // At most `colorCount` opaque colours; the images' own if they have no more than that.
   std::vector<TKivColor> Palette(size_t colorCount) const;
 
+  // The memory that the counts take.
+  size_t CountBytes() const {
+    return FCounts.size() * sizeof(FCounts[0]) + FBlueCountsMade * sizeof(TBlueCounts);
+  }
+
  private:
   using TBlueCounts = std::array<uint32_t, 256>;
 
   uint32_t& CountOf(uint8_t red, uint8_t green, uint8_t blue);
 
   std::vector<std::unique_ptr<TBlueCounts>> FCounts{size_t{256 * 256}};  // By red and green.
+  size_t FBlueCountsMade = 0;
 };
 
 }  // namespace kiv
