@@ -1,6 +1,7 @@
 #include <random>
 
 #include "gif/colortable.h"
+#include "gif/frames.h"
 #include "helpers.h"
 
 namespace kiv::test {
@@ -132,6 +133,29 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     writer.ImagesWrite(atOnce, images);
     EXPECT_EQ(WriteFrames(list, std::move(writer)), atOnce.Text()) << images.size();
   }
+}
+
+// Frames kept in a file give the same indexes as those kept in memory, also across the change from indexes to
+// colours, which rewrites them.
+TEST(GIFWriter, WritesFramesKeptInAFileAsThoseInMemory) {
+  TKivMemoryImage withTransparency = PictureWithColors(300, 300, 1000);
+  withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
+  const TKivMemoryImage frames[] = {PictureWithColors(300, 300, 1000),
+                                    Inverted(PictureWithColors(300, 300, 1000)), withTransparency,
+                                    EachPixelItsColour(), PictureWithColors(300, 300, 5)};
+  const auto written = [&](int64_t spillBytes) {
+    TGIFFrameStore store(true, INT64_MAX, spillBytes);
+    for (const TKivMemoryImage& frame : frames) store.Add(frame);
+    TGIFColorTable table = store.BuildTable();
+    TStringStream stream;
+    for (size_t i = 0; i < store.Count(); ++i) {
+      TGIFLZWWriter coder(stream, table.BitsPerPixel());
+      store.WriteIndexes(i, table, coder);
+      coder.Finish();
+    }
+    return stream.Text();
+  };
+  EXPECT_EQ(written(0), written(INT64_MAX));
 }
 
 // What the writer keeps of frames that come one by one counts against its MaxPixels before it is kept:

@@ -317,10 +317,15 @@ void TGIFFrameStore::Keep(TFrame frame, TPlanes planes) {
   frame.Delta = !FFrames.empty() && FFrames.back().Size == frame.Size;
   frame.Change = frame.Delta ? ChangeFrom(planes, FLast) : TChange{0, PixelCount(frame.Size)};
   frame.Planes = Deflated(planes, frame.Delta ? &FLast : nullptr, frame.Change);
-  const int64_t kept = ByteCount(frame.Planes) + static_cast<int64_t>(frame.Transparent.capacity());
-  Charge(kept, ByteCount(planes) - ByteCount(FLast));
-  FKeptBytes += kept;
   FAnyTransparent |= !frame.Transparent.empty();
+  const int64_t kept = ByteCount(frame.Planes) + static_cast<int64_t>(frame.Transparent.capacity());
+  if (FKeptBytes + kept > FSpillBytes) {
+    Spill(frame);
+    Charge(0, ByteCount(planes) - ByteCount(FLast));
+  } else {
+    Charge(kept, ByteCount(planes) - ByteCount(FLast));
+    FKeptBytes += kept;
+  }
   FFrames.push_back(std::move(frame));
   FLast = std::move(planes);
 }
@@ -382,6 +387,42 @@ void TGIFFrameStore::Charge(int64_t kept, int64_t beside) const {
   }
 }
 
+// Moves the deflated bytes of the frame to the end of the temporary file.
+void TGIFFrameStore::Spill(TFrame& frame) {
+  if (FSpill == nullptr) {
+    FSpill.reset(std::tmpfile());
+    if (FSpill == nullptr) throw KivImageException("Cannot make a temporary file for GIF frames");
+  }
+  if (std::fseek(FSpill.get(), 0, SEEK_END) != 0) throw KivImageException("Cannot keep GIF frames in a file");
+  frame.SpilledAt = std::ftell(FSpill.get());
+  frame.SpilledSizes.clear();
+  frame.Planes.push_back(std::move(frame.Transparent));
+  for (std::vector<uint8_t>& bytes : frame.Planes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), FSpill.get()) != bytes.size())
+      throw KivImageException("Cannot keep GIF frames in a file");
+    frame.SpilledSizes.push_back(bytes.size());
+  }
+  frame.Planes.clear();
+  frame.Transparent.clear();
+}
+
+// The frame with its deflated bytes in memory.
+TGIFFrameStore::TFrame TGIFFrameStore::Loaded(const TFrame& frame) const {
+  if (frame.SpilledAt < 0) return frame;
+  TFrame loaded = frame;
+  if (std::fseek(FSpill.get(), frame.SpilledAt, SEEK_SET) != 0)
+    throw KivImageException("Cannot read GIF frames from their file");
+  for (const size_t size : frame.SpilledSizes) {
+    std::vector<uint8_t>& bytes = loaded.Planes.emplace_back(size);
+    if (std::fread(bytes.data(), 1, size, FSpill.get()) != size)
+      throw KivImageException("Cannot read GIF frames from their file");
+  }
+  loaded.Transparent = std::move(loaded.Planes.back());
+  loaded.Planes.pop_back();
+  loaded.SpilledAt = -1;
+  return loaded;
+}
+
 // Turns the planes of the frame before into those of this one.
 void TGIFFrameStore::ApplyFrame(const TFrame& frame, TPlanes& planes) {
   const size_t count = PixelCount(frame.Size);
@@ -409,7 +450,7 @@ void TGIFFrameStore::HoldColors() {
   TPlanes indexes;
   TPlanes colors;
   for (TFrame& frame : FFrames) {
-    ApplyFrame(frame, indexes);
+    ApplyKept(frame, indexes);
     TPlanes planes(3, std::vector<uint8_t>(PixelCount(frame.Size)));
     for (size_t i = 0; i < planes[0].size(); ++i) {
       const uint32_t color = FColors.GetColor(ValueAt(indexes, i));
@@ -418,10 +459,16 @@ void TGIFFrameStore::HoldColors() {
     }
     if (frame.Delta) frame.Change = ChangeFrom(planes, colors);
     TPlanes deflated = Deflated(planes, frame.Delta ? &colors : nullptr, frame.Change);
-    const int64_t growth = ByteCount(deflated) - ByteCount(frame.Planes);
-    Charge(growth, 0);
-    FKeptBytes += growth;
-    frame.Planes = std::move(deflated);
+    if (frame.SpilledAt >= 0) {
+      frame.Transparent = Loaded(frame).Transparent;
+      frame.Planes = std::move(deflated);
+      Spill(frame);
+    } else {
+      const int64_t growth = ByteCount(deflated) - ByteCount(frame.Planes);
+      Charge(growth, 0);
+      FKeptBytes += growth;
+      frame.Planes = std::move(deflated);
+    }
     colors = std::move(planes);
   }
   FLast = std::move(colors);
@@ -445,9 +492,9 @@ void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWr
   // Frames are written in order; any other order starts again from the first.
   if (index != FWrittenNext) {
     FWritten.clear();
-    for (size_t before = 0; before < index; ++before) ApplyFrame(FFrames[before], FWritten);
+    for (size_t before = 0; before < index; ++before) ApplyKept(FFrames[before], FWritten);
   }
-  const TFrame& frame = FFrames[index];
+  const TFrame frame = Loaded(FFrames[index]);
   const size_t count = PixelCount(frame.Size);
   ApplyFrame(frame, FWritten);
   const TPlanes& planes = FWritten;

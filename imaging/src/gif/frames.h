@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -78,9 +80,10 @@ class TGIFColorDictionary {
 // written, is held whole. The table comes out as for the same frames at once.
 class TGIFFrameStore : public TGIFFrames {
  public:
-  // What it holds raises KivImageException before it would pass `maxBytes`.
-  TGIFFrameStore(bool useTransparency, int64_t maxBytes)
-      : FUseTransparency(useTransparency), FMaxBytes(maxBytes) {}
+  // What it holds raises KivImageException before it would pass `maxBytes`. Frames kept beyond
+  // `spillBytes` go to a temporary file, so that memory holds no more than a few frames of any number.
+  TGIFFrameStore(bool useTransparency, int64_t maxBytes, int64_t spillBytes)
+      : FUseTransparency(useTransparency), FMaxBytes(maxBytes), FSpillBytes(spillBytes) {}
 
   void Add(const TKivCustomImage& image);
 
@@ -107,6 +110,13 @@ class TGIFFrameStore : public TGIFFrames {
     bool Delta = false;  // Whether the planes hold their bytes xor those of the frame before.
     TChange Change;      // The pixels that the planes hold; beyond them, those of the frame before.
     std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest, deflated; empty if none is.
+    // Where the planes and then the bits lie in the temporary file instead, if they do, and their sizes.
+    int64_t SpilledAt = -1;
+    std::vector<size_t> SpilledSizes;
+  };
+
+  struct TCloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
   bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
@@ -118,10 +128,15 @@ class TGIFFrameStore : public TGIFFrames {
   void HoldColors();
 
   void Charge(int64_t kept, int64_t beside) const;
+  void Spill(TFrame& frame);
+  TFrame Loaded(const TFrame& frame) const;
+  void ApplyKept(const TFrame& frame, TPlanes& planes) const { ApplyFrame(Loaded(frame), planes); }
 
   bool FUseTransparency;
   int64_t FMaxBytes;
-  int64_t FKeptBytes = 0;  // Of the frames.
+  int64_t FSpillBytes;
+  int64_t FKeptBytes = 0;  // Of the frames, in memory.
+  std::unique_ptr<std::FILE, TCloseFile> FSpill;
   bool FAnyTransparent = false;
   bool FHoldsColors = false;       // Whether the frames keep colours rather than indexes.
   bool FTableHoldsColors = false;  // Whether the indexes are those of the table, once it is built.

@@ -19,6 +19,9 @@ using TImages = std::span<const TKivCustomImage* const>;
 
 constexpr int MaxSide = 0xFFFF;
 
+// The frames that come one by one keep no more than this in memory; the rest goes to a temporary file.
+constexpr int64_t SpillBytes = int64_t{64} << 20;
+
 constexpr uint8_t Low(int word) { return static_cast<uint8_t>(word); }
 constexpr uint8_t High(int word) { return static_cast<uint8_t>(word >> 8); }
 
@@ -131,7 +134,7 @@ TKivWriterGIF::~TKivWriterGIF() = default;
 void TKivWriterGIF::InternalBeginFrames(TStream&, const TKivFramesInfo&) {
   constexpr int64_t PixelBytes = sizeof(TKivColor);
   const int64_t maxBytes = MaxPixels > INT64_MAX / PixelBytes ? INT64_MAX : MaxPixels * PixelBytes;
-  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency, maxBytes);
+  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency, maxBytes, std::min(SpillBytes, maxBytes / 4));
   FDelays.clear();
 }
 
