@@ -356,19 +356,18 @@ bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame, TPlan
 }
 
 TGIFFrameStore::TPlanes TGIFFrameStore::ColorsOf(const TKivCustomImage& image, TFrame& frame) const {
-  const size_t width = image.Width();
   TPlanes planes(3, std::vector<uint8_t>(PixelCount(image.Size())));
   TTransparencyBits transparent;
-  std::vector<TKivColor> buffer;
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::span<const TKivColor> row = image.ColorRow(y, buffer);
-    for (size_t x = 0; x < row.size(); ++x) {
-      const uint32_t color = GIFColorOf(row[x]);
-      for (size_t plane = 0; plane < 3; ++plane)
-        planes[plane][static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(color >> (16 - 8 * plane));
+  ForEachRun(image, 0, [&](const TRun& run) {
+    const uint32_t color = GIFColorOf(run.Color);
+    for (size_t plane = 0; plane < 3; ++plane) {
+      std::fill(planes[plane].begin() + static_cast<ptrdiff_t>(run.Start),
+                planes[plane].begin() + static_cast<ptrdiff_t>(run.End),
+                static_cast<uint8_t>(color >> (16 - 8 * plane)));
     }
-    for (const TKivColor color : row) transparent.Add(IsTransparent(color), 1);
-  }
+    transparent.Add(IsTransparent(run.Color), run.End - run.Start);
+    return true;
+  });
   frame.Transparent = transparent.Finish();
   return planes;
 }
@@ -514,6 +513,11 @@ void TGIFFrameStore::WriteIndexes(size_t index, TGIFColorTable& table, TGIFLZWWr
   };
   if (planes.size() == 1 && transparent.empty()) {
     for (const uint8_t value : planes[0]) coder.Add(indexOf(value));
+  } else if (planes.size() == 3 && FHoldsColors) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t color = uint32_t{planes[0][i]} << 16 | uint32_t{planes[1][i]} << 8 | planes[2][i];
+      coder.Add(TestBit(transparent, i) ? transparentIndex : indexOf(color));
+    }
   } else {
     for (size_t i = 0; i < count; ++i)
       coder.Add(TestBit(transparent, i) ? transparentIndex : indexOf(ValueAt(planes, i)));
