@@ -397,7 +397,7 @@ void TGIFFrameStore::Spill(TFrame& frame) {
   frame.SpilledSizes.clear();
   frame.Planes.push_back(std::move(frame.Transparent));
   for (std::vector<uint8_t>& bytes : frame.Planes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), FSpill.get()) != bytes.size())
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), FSpill.get()) != bytes.size())
       throw KivImageException("Cannot keep GIF frames in a file");
     frame.SpilledSizes.push_back(bytes.size());
   }
@@ -413,7 +413,7 @@ TGIFFrameStore::TFrame TGIFFrameStore::Loaded(const TFrame& frame) const {
     throw KivImageException("Cannot read GIF frames from their file");
   for (const size_t size : frame.SpilledSizes) {
     std::vector<uint8_t>& bytes = loaded.Planes.emplace_back(size);
-    if (std::fread(bytes.data(), 1, size, FSpill.get()) != size)
+    if (size != 0 && std::fread(bytes.data(), 1, size, FSpill.get()) != size)
       throw KivImageException("Cannot read GIF frames from their file");
   }
   loaded.Transparent = std::move(loaded.Planes.back());
