@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <random>
 
 #include "gif/colortable.h"
@@ -156,6 +157,18 @@ TEST(GIFWriter, WritesFramesKeptInAFileAsThoseInMemory) {
     return stream.Text();
   };
   EXPECT_EQ(written(0), written(INT64_MAX));
+
+  // The file goes where TMPDIR says; one that cannot be made there is an error, not a frame lost.
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", "/nonexistent/kiv", 1);
+  EXPECT_EQ(ErrorOf([&] { written(0); }),
+            "KivImageException: Cannot keep GIF frames in a temporary file: No such file or directory");
+  if (before != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 // What the writer keeps of frames that come one by one counts against its MaxPixels before it is kept:

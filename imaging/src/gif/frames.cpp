@@ -3,10 +3,17 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ranges>
+#include <string>
 
 #include <kiv/core/format.h>
 
@@ -28,6 +35,27 @@ bool TestBit(const std::vector<uint8_t>& bits, size_t i) {
 }
 
 size_t PixelCount(TKivImageSize size) { return static_cast<size_t>(size.Width) * size.Height; }
+
+// A file in TMPDIR, or /tmp, that only this process can open, read and write, and that is gone once closed:
+// one without a name where the file system allows it, else one of a random name, removed at once.
+std::FILE* NewTemporaryFile() {
+  const char* directory = secure_getenv("TMPDIR");
+  const std::string path = directory != nullptr && *directory != '\0' ? directory : "/tmp";
+  int file = open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (file < 0) {
+    std::string name = path + "/kiv-gif-XXXXXX";
+    file = mkostemp(name.data(), O_CLOEXEC);
+    if (file < 0) return nullptr;
+    unlink(name.c_str());
+  }
+  std::FILE* stream = fdopen(file, "w+b");
+  if (stream == nullptr) close(file);
+  return stream;
+}
+
+[[noreturn]] void RaiseFileError(const char* what) {
+  throw KivImageException(Format("%s GIF frames in a temporary file: %s", what, std::strerror(errno)));
+}
 
 int64_t ByteCount(const std::vector<std::vector<uint8_t>>& planes) {
   int64_t bytes = 0;
@@ -297,14 +325,17 @@ int TGIFColorDictionary::IndexOf(uint32_t color) {
 // Transparent pixels take no colour of their own; so the frames need the same entries with a transparent one
 // as without, and whether there is one is known only at the end.
 void TGIFFrameStore::Add(const TKivCustomImage& image) {
-  // The planes of this frame come beside those of the last before either is deflated.
-  Charge(0, 3 * static_cast<int64_t>(PixelCount(image.Size())));
+  // The planes of this frame come beside those of the last before either is deflated, and the counts of its
+  // colours grow as it is gone through.
+  FFrameBytes = 3 * static_cast<int64_t>(PixelCount(image.Size()));
+  Charge(0, FFrameBytes);
+  FCountBytesLimit = FMaxBytes - BytesHeld() - FFrameBytes + static_cast<int64_t>(FQuantizer.CountBytes());
   TFrame frame{.Size = image.Size()};
   TPlanes planes;
   size_t counted = 0;
   if (FHoldsColors || !TryIndex(image, frame, planes, counted)) {
     ForEachRun(image, counted, [&](const TRun& run) {
-      FQuantizer.Add(run.Color, run.End - run.Start);
+      CountRun(run.Color, run.End - run.Start);
       return true;
     });
     HoldColors();
@@ -345,7 +376,7 @@ bool TGIFFrameStore::TryIndex(const TKivCustomImage& image, TFrame& frame, TPlan
     transparent.Add(isTransparent, run.End - run.Start);
     std::fill(low + run.Start, low + run.End, static_cast<uint8_t>(index));
     std::fill(high + run.Start, high + run.End, static_cast<uint8_t>(index >> 8));
-    FQuantizer.Add(run.Color, run.End - run.Start);
+    CountRun(run.Color, run.End - run.Start);
     counted = run.End;
     return true;
   });
@@ -377,6 +408,15 @@ int64_t TGIFFrameStore::BytesHeld() const {
          static_cast<int64_t>(FColors.Bytes());
 }
 
+// Counts `count` pixels of a colour for the palette, after raising if the counts could grow past what the
+// frame may hold.
+void TGIFFrameStore::CountRun(TKivColor color, size_t count) {
+  if (static_cast<int64_t>(FQuantizer.CountBytes() + TKivMedianCutQuantizer::MostCountGrowth) >
+      FCountBytesLimit)
+    Charge(static_cast<int64_t>(TKivMedianCutQuantizer::MostCountGrowth), FFrameBytes);
+  FQuantizer.Add(color, count);
+}
+
 // Raises unless `kept` more bytes of frames and `beside` more of others fit.
 void TGIFFrameStore::Charge(int64_t kept, int64_t beside) const {
   const int64_t held = BytesHeld() + kept + beside;
@@ -386,21 +426,23 @@ void TGIFFrameStore::Charge(int64_t kept, int64_t beside) const {
   }
 }
 
-// Moves the deflated bytes of the frame to the end of the temporary file.
+// Moves the deflated bytes of the frame to the end of the temporary file. They are written through at once,
+// so that a full disk is told here.
 void TGIFFrameStore::Spill(TFrame& frame) {
   if (FSpill == nullptr) {
-    FSpill.reset(std::tmpfile());
-    if (FSpill == nullptr) throw KivImageException("Cannot make a temporary file for GIF frames");
+    FSpill.reset(NewTemporaryFile());
+    if (FSpill == nullptr) RaiseFileError("Cannot keep");
   }
-  if (std::fseek(FSpill.get(), 0, SEEK_END) != 0) throw KivImageException("Cannot keep GIF frames in a file");
+  if (std::fseek(FSpill.get(), 0, SEEK_END) != 0) RaiseFileError("Cannot keep");
   frame.SpilledAt = std::ftell(FSpill.get());
   frame.SpilledSizes.clear();
   frame.Planes.push_back(std::move(frame.Transparent));
   for (std::vector<uint8_t>& bytes : frame.Planes) {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), FSpill.get()) != bytes.size())
-      throw KivImageException("Cannot keep GIF frames in a file");
+      RaiseFileError("Cannot keep");
     frame.SpilledSizes.push_back(bytes.size());
   }
+  if (std::fflush(FSpill.get()) != 0) RaiseFileError("Cannot keep");
   frame.Planes.clear();
   frame.Transparent.clear();
 }
@@ -409,12 +451,14 @@ void TGIFFrameStore::Spill(TFrame& frame) {
 TGIFFrameStore::TFrame TGIFFrameStore::Loaded(const TFrame& frame) const {
   if (frame.SpilledAt < 0) return frame;
   TFrame loaded = frame;
-  if (std::fseek(FSpill.get(), frame.SpilledAt, SEEK_SET) != 0)
-    throw KivImageException("Cannot read GIF frames from their file");
+  if (std::fseek(FSpill.get(), frame.SpilledAt, SEEK_SET) != 0) RaiseFileError("Cannot read");
   for (const size_t size : frame.SpilledSizes) {
     std::vector<uint8_t>& bytes = loaded.Planes.emplace_back(size);
-    if (size != 0 && std::fread(bytes.data(), 1, size, FSpill.get()) != size)
-      throw KivImageException("Cannot read GIF frames from their file");
+    if (size != 0 && std::fread(bytes.data(), 1, size, FSpill.get()) != size) {
+      if (std::feof(FSpill.get()) != 0)
+        throw KivImageException("The temporary file of GIF frames is cut short");
+      RaiseFileError("Cannot read");
+    }
   }
   loaded.Transparent = std::move(loaded.Planes.back());
   loaded.Planes.pop_back();

@@ -128,6 +128,7 @@ class TGIFFrameStore : public TGIFFrames {
   void HoldColors();
 
   void Charge(int64_t kept, int64_t beside) const;
+  void CountRun(TKivColor color, size_t count);
   void Spill(TFrame& frame);
   TFrame Loaded(const TFrame& frame) const;
   void ApplyKept(const TFrame& frame, TPlanes& planes) const { ApplyFrame(Loaded(frame), planes); }
@@ -136,6 +137,10 @@ class TGIFFrameStore : public TGIFFrames {
   int64_t FMaxBytes;
   int64_t FSpillBytes;
   int64_t FKeptBytes = 0;  // Of the frames, in memory.
+  // While a frame is added: the planes it takes beside those kept, and how far the counts of colours may
+  // grow.
+  int64_t FFrameBytes = 0;
+  int64_t FCountBytesLimit = 0;
   std::unique_ptr<std::FILE, TCloseFile> FSpill;
   bool FAnyTransparent = false;
   bool FHoldsColors = false;       // Whether the frames keep colours rather than indexes.

@@ -22,6 +22,9 @@ class TKivMedianCutQuantizer {
   // At most `colorCount` opaque colours; the images' own if they have no more than that.
   std::vector<TKivColor> Palette(size_t colorCount) const;
 
+  // The most that one call of Add(color, count) adds to CountBytes.
+  static constexpr size_t MostCountGrowth = 256 * sizeof(uint32_t);
+
   // The memory that the counts take.
   size_t CountBytes() const {
     return FCounts.size() * sizeof(FCounts[0]) + FBlueCountsMade * sizeof(TBlueCounts);
@@ -29,6 +32,7 @@ class TKivMedianCutQuantizer {
 
  private:
   using TBlueCounts = std::array<uint32_t, 256>;
+  static_assert(sizeof(TBlueCounts) == MostCountGrowth);
 
   uint32_t& CountOf(uint8_t red, uint8_t green, uint8_t blue);
 
