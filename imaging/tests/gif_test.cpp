@@ -137,7 +137,8 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
 }
 
 // Frames kept in a file give the same indexes as those kept in memory, also across the change from indexes to
-// colours, which rewrites them.
+// colours, which rewrites them: all in the file, some in memory, and the first moving to the file as its
+// colours outgrow the memory.
 TEST(GIFWriter, WritesFramesKeptInAFileAsThoseInMemory) {
   TKivMemoryImage withTransparency = PictureWithColors(300, 300, 1000);
   withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
@@ -156,7 +157,8 @@ TEST(GIFWriter, WritesFramesKeptInAFileAsThoseInMemory) {
     }
     return stream.Text();
   };
-  EXPECT_EQ(written(0), written(INT64_MAX));
+  const std::string inMemory = written(INT64_MAX);
+  for (const int64_t spillBytes : {0, 50000, 200000}) EXPECT_EQ(written(spillBytes), inMemory) << spillBytes;
 
   // The file goes where TMPDIR says; one that cannot be made there is an error, not a frame lost.
   const char* before = std::getenv("TMPDIR");

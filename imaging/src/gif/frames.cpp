@@ -487,9 +487,14 @@ uint32_t TGIFFrameStore::ValueAt(const TPlanes& planes, size_t i) const {
   return value;
 }
 
-// Turns the indexes of the frames kept so far into colours, one frame at a time.
+// Turns the indexes of the frames kept so far into colours, one frame at a time; frames that no longer fit
+// among those in memory go to the temporary file.
 void TGIFFrameStore::HoldColors() {
   if (FHoldsColors) return;
+  // A frame's indexes, its colours and those of the frame before come beside what is held.
+  size_t largest = 0;
+  for (const TFrame& frame : FFrames) largest = std::max(largest, PixelCount(frame.Size));
+  Charge(0, FFrameBytes + 8 * static_cast<int64_t>(largest));
   TPlanes indexes;
   TPlanes colors;
   for (TFrame& frame : FFrames) {
@@ -502,12 +507,16 @@ void TGIFFrameStore::HoldColors() {
     }
     if (frame.Delta) frame.Change = ChangeFrom(planes, colors);
     TPlanes deflated = Deflated(planes, frame.Delta ? &colors : nullptr, frame.Change);
+    const int64_t growth = ByteCount(deflated) - ByteCount(frame.Planes);
     if (frame.SpilledAt >= 0) {
       frame.Transparent = Loaded(frame).Transparent;
       frame.Planes = std::move(deflated);
       Spill(frame);
+    } else if (FKeptBytes + growth > FSpillBytes) {
+      FKeptBytes -= ByteCount(frame.Planes) + static_cast<int64_t>(frame.Transparent.capacity());
+      frame.Planes = std::move(deflated);
+      Spill(frame);
     } else {
-      const int64_t growth = ByteCount(deflated) - ByteCount(frame.Planes);
       Charge(growth, 0);
       FKeptBytes += growth;
       frame.Planes = std::move(deflated);
