@@ -435,6 +435,7 @@ void TGIFFrameStore::Spill(TFrame& frame) {
   }
   if (std::fseek(FSpill.get(), 0, SEEK_END) != 0) RaiseFileError("Cannot keep");
   frame.SpilledAt = std::ftell(FSpill.get());
+  if (frame.SpilledAt < 0) RaiseFileError("Cannot keep");
   frame.SpilledSizes.clear();
   frame.Planes.push_back(std::move(frame.Transparent));
   for (std::vector<uint8_t>& bytes : frame.Planes) {
