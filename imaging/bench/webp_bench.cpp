@@ -5,8 +5,6 @@
 // photograph, are decoded into composed frames of RGBA bytes by both.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
@@ -16,9 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <filesystem>
 #include <random>
 
 #include <kiv/core/files.h>
@@ -246,48 +242,52 @@ void DecodeAnimation(benchmark::State& state, bool lossless, bool ours) {
   for (auto _ : state) (ours ? DecodeAnimationOnce : PeerDecodeAnimationOnce)(file);
 }
 
-// The resident memory that decoding adds at its peak, in a child of this process, whose peak is reset first
-// so that it does not start with this process's; 0 where the system cannot reset it.
-double PeakMemoryDecoding(void (*decode)(const TBytes&), const TBytes& file) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return 0;
-  const pid_t child = fork();
-  if (child == 0) {
-    const auto statusField = [](std::string_view name) {
-      const std::string status = ReadFile("/proc/self/status");
-      const size_t at = status.find(name);
-      return at == std::string::npos ? 0.0 : 1024 * std::strtod(status.c_str() + at + name.size(), nullptr);
-    };
-#ifdef __GLIBC__
-    // Memory that this process freed would otherwise be used again without showing.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    malloc_trim(0);
-#endif
-    std::FILE* peak = std::fopen("/proc/self/clear_refs", "w");
-    if (peak != nullptr) std::fputs("5", peak);
-    if (peak == nullptr || std::fclose(peak) != 0) _exit(1);
-    const double before = statusField("VmRSS:");
-    decode(file);
-    const double added = statusField("VmHWM:") - before;
-    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &added, sizeof added);
-    _exit(0);
+// A line of /proc/self/status in bytes, or 0.
+double StatusBytes(std::string_view name) {
+  const std::string status = ReadFile("/proc/self/status");
+  const size_t at = status.find(name);
+  return at == std::string::npos ? 0.0 : 1024 * std::strtod(status.c_str() + at + name.size(), nullptr);
+}
+
+// Started with KIV_DECODE_ANIMATION naming a file, this program decodes that animation and prints the
+// resident memory that decoding added at its peak, then ends; with KIV_DECODER=libwebp it decodes with
+// libwebp. Each measurement starts the program anew: a process that has freed memory before would use it
+// again unseen.
+const bool DecodesAnimationAlone = [] {
+  const char* path = std::getenv("KIV_DECODE_ANIMATION");
+  if (path == nullptr) return false;
+  const char* decoder = std::getenv("KIV_DECODER");
+  const TBytes file = ToBytes(ReadFile(path));
+  const double before = StatusBytes("VmRSS:");
+  (decoder != nullptr && std::string_view(decoder) == "libwebp" ? PeerDecodeAnimationOnce
+                                                                : DecodeAnimationOnce)(file);
+  std::printf("%.0f\n", StatusBytes("VmHWM:") - before);
+  std::fflush(stdout);
+  std::_Exit(0);
+}();
+
+// The least of three measurements in processes of their own.
+double PeakMemoryDecoding(const char* decoder, const std::string& path) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  double least = 0;
+  for (int run = 0; run < 3; ++run) {
+    const std::string added = test::OutputOf(
+        {"/usr/bin/env", "KIV_DECODE_ANIMATION=" + path, Format("KIV_DECODER=%s", decoder), self});
+    const double bytes = std::strtod(added.c_str(), nullptr);
+    least = run == 0 ? bytes : std::min(least, bytes);
   }
-  close(pipeEnds[1]);
-  double added = 0;
-  if (read(pipeEnds[0], &added, sizeof added) != sizeof added) added = 0;
-  close(pipeEnds[0]);
-  waitpid(child, nullptr, 0);
-  return added;
+  return least;
 }
 
 // The ratio is the memory that our decoding adds over libwebp's, on the lossy animation.
 void DecodeAnimationMemory(benchmark::State& state) {
   constexpr double Target = 1.2;
-  const TBytes& file = PeerAnimation(false);
+  const test::TTempFolder folder;
+  const std::string path = folder.Write("animation.webp", AsText(PeerAnimation(false)));
   double peaks[2] = {};
   for (auto _ : state) {
-    peaks[1] = PeakMemoryDecoding(DecodeAnimationOnce, file);
-    peaks[0] = PeakMemoryDecoding(PeerDecodeAnimationOnce, file);
+    peaks[1] = PeakMemoryDecoding("kiv", path);
+    peaks[0] = PeakMemoryDecoding("libwebp", path);
   }
   state.counters["kiv_MB"] = peaks[1] / 1e6;
   state.counters["libwebp_MB"] = peaks[0] / 1e6;

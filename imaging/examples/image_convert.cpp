@@ -39,7 +39,8 @@ bool BeginFramesToWrite(kiv::TStream& input, kiv::TKivCustomImageReader& reader,
 }
 
 // Writes `frame`, the first, and those that follow it. The reader lets go of its file before the writer,
-// which may have kept the frames, writes its own.
+// which may have kept the frames, writes its own; what the writer holds meanwhile counts against what the
+// reader may hold.
 void WriteFrames(kiv::TKivCustomImageReader& reader, kiv::TKivCustomImageWriter& writer, kiv::TStream& output,
                  TFrame& frame) {
   kiv::TKivFramesInfo info = reader.FramesInfo();
@@ -50,6 +51,7 @@ void WriteFrames(kiv::TKivCustomImageReader& reader, kiv::TKivCustomImageWriter&
   writer.BeginFrames(output, info);
   do {
     writer.WriteNextFrame(frame.Image, frame.Info);
+    reader.PixelsKept = writer.PixelsHeld();
   } while (reader.ReadNextFrame(frame.Image, frame.Info));
   frame = {};
   reader.EndFrames();

@@ -1,4 +1,8 @@
+#include <cstdlib>
+#include <random>
+
 #include "gif/colortable.h"
+#include "gif/frames.h"
 #include "helpers.h"
 
 namespace kiv::test {
@@ -99,6 +103,8 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     image.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
     return image;
   };
+  TKivMemoryImage oneChanged = PictureWithColors(30, 20, 200);
+  oneChanged.SetColor(7, 11, ColorFromBytes(1, 2, 3));
   TKivMemoryImage withTransparency = PictureWithColors(16, 16, 256);
   withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
   const struct {
@@ -106,6 +112,8 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     bool UseTransparency = true;
   } cases[] = {{{PictureWithColors(30, 20, 100), PictureWithColors(20, 30, 50), SamplePicture(8, 8, true)}},
                {{PictureWithColors(30, 20, 200), Inverted(PictureWithColors(30, 20, 200))}},
+               {{PictureWithColors(30, 20, 200), oneChanged, PictureWithColors(30, 20, 200), oneChanged,
+                 Narrowed(oneChanged, pfRGBA8), Narrowed(oneChanged, pfRGB8)}},
                {{PictureWithColors(10, 10, 20), SamplePicture(64, 64), PictureWithColors(10, 10, 5)}},
                {{SamplePicture(64, 64, true), EachPixelItsColour(), PictureWithColors(10, 10, 5)}},
                {{PictureWithColors(40, 30, 1000), EachPixelItsColour(), PictureWithColors(500, 400, 2)}},
@@ -126,6 +134,78 @@ TEST(GIFWriter, WritesFramesThatComeOneByOneAsThoseGivenAtOnce) {
     writer.ImagesWrite(atOnce, images);
     EXPECT_EQ(WriteFrames(list, std::move(writer)), atOnce.Text()) << images.size();
   }
+}
+
+// Frames kept in a file give the same indexes as those kept in memory, also across the change from indexes to
+// colours, which rewrites them: all in the file, some in memory, and the first moving to the file as its
+// colours outgrow the memory.
+TEST(GIFWriter, WritesFramesKeptInAFileAsThoseInMemory) {
+  TKivMemoryImage withTransparency = PictureWithColors(300, 300, 1000);
+  withTransparency.SetColor(3, 3, ColorFromBytes(9, 9, 9, 0));
+  const TKivMemoryImage frames[] = {PictureWithColors(300, 300, 1000),
+                                    Inverted(PictureWithColors(300, 300, 1000)), withTransparency,
+                                    EachPixelItsColour(), PictureWithColors(300, 300, 5)};
+  const auto written = [&](int64_t spillBytes) {
+    TGIFFrameStore store(true, INT64_MAX, spillBytes);
+    for (const TKivMemoryImage& frame : frames) store.Add(frame);
+    TGIFColorTable table = store.BuildTable();
+    TStringStream stream;
+    for (size_t i = 0; i < store.Count(); ++i) {
+      TGIFLZWWriter coder(stream, table.BitsPerPixel());
+      store.WriteIndexes(i, table, coder);
+      coder.Finish();
+    }
+    return stream.Text();
+  };
+  const std::string inMemory = written(INT64_MAX);
+  for (const int64_t spillBytes : {0, 50000, 200000}) EXPECT_EQ(written(spillBytes), inMemory) << spillBytes;
+
+  // The file goes where TMPDIR says; one that cannot be made there is an error, not a frame lost.
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", "/nonexistent/kiv", 1);
+  EXPECT_EQ(ErrorOf([&] { written(0); }),
+            "KivImageException: Cannot keep GIF frames in a temporary file: No such file or directory");
+  if (before != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+// What the writer keeps of frames that come one by one counts against its MaxPixels before it is kept:
+// frames of noise, which do not deflate, are refused once they would pass it, and as many that change little
+// pass.
+TEST(GIFWriter, HoldsNoMoreOfTheFramesThanItMay) {
+  std::mt19937 random(51);
+  const auto noise = [&] {
+    TKivMemoryImage image(256, 256, pfRGB8);
+    for (uint8_t& byte : image.Bytes()) byte = static_cast<uint8_t>(random());
+    return image;
+  };
+  const auto write = [](const auto& frameOf) {
+    TKivWriterGIF writer;
+    writer.MaxPixels = 1 << 20;
+    TStringStream stream;
+    return ErrorOf([&] {
+      writer.BeginFrames(stream, {});
+      for (int i = 0; i < 200; ++i) {
+        writer.WriteNextFrame(frameOf(i));
+        EXPECT_LE(writer.PixelsHeld(), writer.MaxPixels);
+      }
+      writer.EndFrames();
+    });
+  };
+  EXPECT_THAT(write([&](int) { return noise(); }),
+              testing::MatchesRegex(
+                  "KivImageException: Keeping [0-9]+ bytes of GIF frames, more than the 8388608 that the "
+                  "writer may hold"));
+  EXPECT_EQ(write([](int i) {
+              TKivMemoryImage image = PictureWithColors(256, 256, 100);
+              image.SetColor(i, i, ColorFromBytes(1, 2, 3));
+              return image;
+            }),
+            "");
 }
 
 TEST(GIFWriter, CarriesDelaysAndLoopCounts) {

@@ -3,6 +3,7 @@
 #include <kiv/imaging/kivwebpvp8.h>
 
 #include "helpers.h"
+#include "vp8/residuals.h"
 #include "vp8l/bitwriter.h"
 
 namespace kiv::test {
@@ -64,6 +65,22 @@ TEST(WebPReader, DecodesBitForBitAsLibwebpDoes) {
       }
     }
   }
+}
+
+// Damaged files give coefficients near the limits of 16 bits. Where a block has more than its first three,
+// libwebp's inverse transform works in lanes of 16 bits, whose sums wrap: 32767 and 32767 in one column add
+// to -2, so that the block adds nothing, where sums of 32 bits would add 8192 to its top and bottom rows.
+TEST(VP8Decoder, WrapsTheSumsOfAFullInverseTransformAsLibwebpDoes) {
+  vp8::TMacroblock macroblock;
+  macroblock.Blocks[0][0] = macroblock.Blocks[0][8] = 32767;
+  macroblock.CodedBlocks = macroblock.BlocksWithAC = macroblock.WrappingBlocks = 1;
+  std::array<uint8_t, 4 * 4> samples;
+  samples.fill(100);
+  vp8::AddResidual(macroblock, 0, samples.data(), 4);
+  EXPECT_THAT(samples, testing::Each(100));
+  macroblock.WrappingBlocks = 0;
+  vp8::AddResidual(macroblock, 0, samples.data(), 4);
+  EXPECT_THAT(std::span(samples).first(4), testing::Each(255));
 }
 
 // Four colours in stripes of uneven widths.

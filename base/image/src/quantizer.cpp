@@ -64,11 +64,19 @@ struct TBox {
 
 }  // namespace
 
+uint32_t& TKivMedianCutQuantizer::CountOf(uint8_t red, uint8_t green, uint8_t blue) {
+  std::unique_ptr<TBlueCounts>& counts = FCounts[red << 8 | green];
+  if (counts == nullptr) {
+    counts = std::make_unique<TBlueCounts>();
+    ++FBlueCountsMade;
+  }
+  return (*counts)[blue];
+}
+
+// Counts stop at their largest value.
 void TKivMedianCutQuantizer::Add(const TKivCustomImage& image) {
   const auto count = [&](uint8_t red, uint8_t green, uint8_t blue) {
-    std::unique_ptr<TBlueCounts>& counts = FCounts[red << 8 | green];
-    if (counts == nullptr) counts = std::make_unique<TBlueCounts>();
-    uint32_t& blueCount = (*counts)[blue];
+    uint32_t& blueCount = CountOf(red, green, blue);
     if (blueCount != std::numeric_limits<uint32_t>::max()) ++blueCount;
   };
   if (image.PixelFormat() == pfColor16) {
@@ -79,6 +87,13 @@ void TKivMedianCutQuantizer::Add(const TKivCustomImage& image) {
   const std::span<const uint8_t> bytes = image.Bytes();
   for (size_t i = 0; i < bytes.size(); i += BytesPerPixel(image.PixelFormat()))
     count(bytes[i], bytes[i + 1], bytes[i + 2]);
+}
+
+void TKivMedianCutQuantizer::Add(TKivColor color, uint64_t count) {
+  if (count == 0) return;
+  uint32_t& total = CountOf(NarrowChannel(color.Red), NarrowChannel(color.Green), NarrowChannel(color.Blue));
+  total = static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{total} + count, std::numeric_limits<uint32_t>::max()));
 }
 
 std::vector<TKivColor> TKivMedianCutQuantizer::Palette(size_t colorCount) const {

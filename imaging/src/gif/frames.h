@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -57,6 +59,7 @@ class TGIFColorDictionary {
 
   size_t Count() const { return FColors.size(); }
   uint32_t GetColor(size_t index) const { return FColors[index]; }
+  size_t Bytes() const { return FColors.capacity() * sizeof(uint32_t) + FSlots.size() * sizeof(int32_t); }
 
   // The colour's index; a new colour is added while there is room, and gives -1 after that.
   int IndexOf(uint32_t color);
@@ -77,34 +80,68 @@ class TGIFColorDictionary {
 // written, is held whole. The table comes out as for the same frames at once.
 class TGIFFrameStore : public TGIFFrames {
  public:
-  explicit TGIFFrameStore(bool useTransparency) : FUseTransparency(useTransparency) {}
+  // What it holds raises KivImageException before it would pass `maxBytes`. Frames kept beyond
+  // `spillBytes` go to a temporary file, so that memory holds no more than a few frames of any number.
+  TGIFFrameStore(bool useTransparency, int64_t maxBytes, int64_t spillBytes)
+      : FUseTransparency(useTransparency), FMaxBytes(maxBytes), FSpillBytes(spillBytes) {}
 
   void Add(const TKivCustomImage& image);
+
+  // The frames kept, the planes of the last beside them, and the counts of their colours.
+  int64_t BytesHeld() const;
 
   size_t Count() const override { return FFrames.size(); }
   TKivImageSize SizeOf(size_t frame) const override { return FFrames[frame].Size; }
   TGIFColorTable BuildTable() override;
   void WriteIndexes(size_t frame, TGIFColorTable& table, TGIFLZWWriter& coder) const override;
 
+  // The pixels from `Start` to before `End`.
+  struct TChange {
+    size_t Start = 0;
+    size_t End = 0;
+  };
+
  private:
   using TPlanes = std::vector<std::vector<uint8_t>>;
 
   struct TFrame {
     TKivImageSize Size;
-    TPlanes Planes;                    // Deflated; a high plane of indexes that is absent is zero.
-    bool Delta = false;                // Whether the planes hold their bytes xor those of the frame before.
+    TPlanes Planes;      // Deflated; a high plane of indexes that is absent is zero.
+    bool Delta = false;  // Whether the planes hold their bytes xor those of the frame before.
+    TChange Change;      // The pixels that the planes hold; beyond them, those of the frame before.
     std::vector<uint8_t> Transparent;  // A bit a pixel, the first in the lowest, deflated; empty if none is.
+    // Where the planes and then the bits lie in the temporary file instead, if they do, and their sizes.
+    int64_t SpilledAt = -1;
+    std::vector<size_t> SpilledSizes;
+  };
+
+  struct TCloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
   bool IsTransparent(TKivColor color) const { return FUseTransparency && IsGIFTransparent(color); }
-  bool TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes);
+  bool TryIndex(const TKivCustomImage& image, TFrame& frame, TPlanes& planes, size_t& counted);
   TPlanes ColorsOf(const TKivCustomImage& image, TFrame& frame) const;
   void Keep(TFrame frame, TPlanes planes);
-  static TPlanes PlanesOf(const TFrame& frame, const TPlanes& before);
+  static void ApplyFrame(const TFrame& frame, TPlanes& planes);
   uint32_t ValueAt(const TPlanes& planes, size_t i) const;
   void HoldColors();
 
+  void Charge(int64_t kept, int64_t beside) const;
+  void CountRun(TKivColor color, size_t count);
+  void Spill(TFrame& frame);
+  TFrame Loaded(const TFrame& frame) const;
+  void ApplyKept(const TFrame& frame, TPlanes& planes) const { ApplyFrame(Loaded(frame), planes); }
+
   bool FUseTransparency;
+  int64_t FMaxBytes;
+  int64_t FSpillBytes;
+  int64_t FKeptBytes = 0;  // Of the frames, in memory.
+  // While a frame is added: the planes it takes beside those kept, and how far the counts of colours may
+  // grow.
+  int64_t FFrameBytes = 0;
+  int64_t FCountBytesLimit = 0;
+  std::unique_ptr<std::FILE, TCloseFile> FSpill;
   bool FAnyTransparent = false;
   bool FHoldsColors = false;       // Whether the frames keep colours rather than indexes.
   bool FTableHoldsColors = false;  // Whether the indexes are those of the table, once it is built.

@@ -1,41 +1,51 @@
 #include "gif/lzwwriter.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
 namespace kiv {
 namespace {
 
 constexpr int MaxWidth = 12;
+constexpr uint32_t CodeBits = MaxWidth;
+constexpr size_t EntryCount = size_t{1} << (MaxWidth + 8);
+constexpr uint32_t LastGeneration = (uint32_t{1} << (32 - CodeBits)) - 1;
 
 }  // namespace
 
-TGIFLZWWriter::TGIFLZWWriter(TStream& stream, int minCodeSize) : FStream(stream), FMinCodeSize(minCodeSize) {
+void TGIFLZWWriter::TFree::operator()(uint32_t* codes) const { std::free(codes); }
+
+// Zeroed memory from the system costs only the pages that the strings of a frame reach.
+TGIFLZWWriter::TGIFLZWWriter(TStream& stream, int minCodeSize)
+    : FStream(stream),
+      FMinCodeSize(minCodeSize),
+      FCodes(static_cast<uint32_t*>(std::calloc(EntryCount, sizeof(uint32_t)))) {
+  if (FCodes == nullptr) throw std::bad_alloc();
   ResetTable();
   WriteCode(ClearCode());
 }
 
 void TGIFLZWWriter::ResetTable() {
-  FSlots.fill({});
+  if (FGeneration == LastGeneration) {
+    std::fill_n(FCodes.get(), EntryCount, 0);
+    FGeneration = 0;
+  }
+  ++FGeneration;
   FWidth = FMinCodeSize + 1;
   FNextCode = ClearCode() + 2;
 }
 
-TGIFLZWWriter::TSlot& TGIFLZWWriter::SlotOf(uint32_t key) {
-  size_t slot = (key * 0x9E3779B1 >> 16) % FSlots.size();
-  while (FSlots[slot].KeyPlusOne != 0 && FSlots[slot].KeyPlusOne != key + 1)
-    slot = (slot + 1) % FSlots.size();
-  return FSlots[slot];
-}
-
 void TGIFLZWWriter::Add(uint8_t index) {
   if (FPrefix >= 0) {
-    const uint32_t key = FPrefix << 8 | index;
-    TSlot& slot = SlotOf(key);
-    if (slot.KeyPlusOne != 0) {
-      FPrefix = slot.Code;
+    uint32_t& entry = EntryOf(static_cast<uint32_t>(FPrefix) << 8 | index);
+    if (entry >> CodeBits == FGeneration) {
+      FPrefix = static_cast<int>(entry & ((1u << CodeBits) - 1));
       return;
     }
     WritePrefix();
     if (FNextCode < 1 << MaxWidth) {
-      slot = {key + 1, FNextCode++};
+      entry = FGeneration << CodeBits | static_cast<uint32_t>(FNextCode++);
     } else {
       WriteCode(ClearCode());
       ResetTable();

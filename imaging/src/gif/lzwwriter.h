@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include <kiv/core/stream.h>
 
@@ -19,15 +20,13 @@ class TGIFLZWWriter {
   void Finish();
 
  private:
-  // A string of the table: its key is the code of all but its last index, above that index.
-  struct TSlot {
-    uint32_t KeyPlusOne = 0;
-    int Code = 0;
+  struct TFree {
+    void operator()(uint32_t* codes) const;
   };
 
   int ClearCode() const { return 1 << FMinCodeSize; }
   void ResetTable();
-  TSlot& SlotOf(uint32_t key);
+  uint32_t& EntryOf(uint32_t key) { return FCodes.get()[key]; }
   void WritePrefix();
   void WriteCode(int code);
   void AddByte(uint8_t byte);
@@ -41,7 +40,10 @@ class TGIFLZWWriter {
   uint32_t FBits = 0;
   int FBitCount = 0;
   std::array<uint8_t, 256> FBlock{};  // Its length, then its bytes.
-  std::array<TSlot, 8192> FSlots;
+  // By the code of all but a string's last index, above that index: the string's code, above the table's
+  // generation, which starts again at each reset, so that entries of older ones read as absent.
+  std::unique_ptr<uint32_t, TFree> FCodes;
+  uint32_t FGeneration = 0;
 };
 
 }  // namespace kiv

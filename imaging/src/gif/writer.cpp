@@ -19,6 +19,9 @@ using TImages = std::span<const TKivCustomImage* const>;
 
 constexpr int MaxSide = 0xFFFF;
 
+// The frames that come one by one keep no more than this in memory; the rest goes to a temporary file.
+constexpr int64_t SpillBytes = int64_t{64} << 20;
+
 constexpr uint8_t Low(int word) { return static_cast<uint8_t>(word); }
 constexpr uint8_t High(int word) { return static_cast<uint8_t>(word >> 8); }
 
@@ -129,7 +132,9 @@ TKivWriterGIF::TKivWriterGIF() = default;
 TKivWriterGIF::~TKivWriterGIF() = default;
 
 void TKivWriterGIF::InternalBeginFrames(TStream&, const TKivFramesInfo&) {
-  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency);
+  constexpr int64_t PixelBytes = sizeof(TKivColor);
+  const int64_t maxBytes = MaxPixels > INT64_MAX / PixelBytes ? INT64_MAX : MaxPixels * PixelBytes;
+  FFrames = std::make_unique<TGIFFrameStore>(UseTransparency, maxBytes, std::min(SpillBytes, maxBytes / 4));
   FDelays.clear();
 }
 
@@ -137,6 +142,11 @@ void TKivWriterGIF::InternalWriteFrame(TStream&, const TKivCustomImage& image, c
   CheckFrameSize(FFrames->Count(), image.Size());
   FFrames->Add(image);
   FDelays.push_back(Saturate<uint16_t>((uint64_t{info.Duration} + 5) / 10));
+}
+
+int64_t TKivWriterGIF::PixelsHeld() const {
+  constexpr int64_t PixelBytes = sizeof(TKivColor);
+  return FFrames == nullptr ? 0 : (FFrames->BytesHeld() + PixelBytes - 1) / PixelBytes;
 }
 
 void TKivWriterGIF::InternalEndFrames(TStream& stream) {

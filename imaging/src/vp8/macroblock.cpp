@@ -125,6 +125,15 @@ void TMacroblockReader::ReadResiduals(TVP8Bits& partition, const TSegment& segme
     top = left = end > first;
     FMacroblock.BlocksWithAC |= (end > 1) << i;
     FMacroblock.CodedBlocks |= ((end > 1) | (blocks[i][0] != 0)) << i;
+    FMacroblock.WrappingBlocks |= (isLuma && end > 3) << i;
+  }
+  // A chroma plane with any coefficient beyond the first transforms all its blocks in full.
+  for (const int plane : {TMacroblock::FirstU, TMacroblock::FirstV}) {
+    constexpr uint32_t PlaneBlocks = 0xF;
+    if ((FMacroblock.BlocksWithAC >> plane & PlaneBlocks) == 0) continue;
+    FMacroblock.BlocksWithAC |= PlaneBlocks << plane;
+    FMacroblock.CodedBlocks |= PlaneBlocks << plane;
+    FMacroblock.WrappingBlocks |= PlaneBlocks << plane;
   }
   partition = bits;
 }
@@ -139,7 +148,7 @@ const TMacroblock& TMacroblockReader::Read(int column, int row) {
   ReadModes(above);
   const bool hasSubblocks = FMacroblock.LumaMode == pmSubblocks;
 
-  FMacroblock.CodedBlocks = FMacroblock.BlocksWithAC = 0;
+  FMacroblock.CodedBlocks = FMacroblock.BlocksWithAC = FMacroblock.WrappingBlocks = 0;
   if (isSkipped) {
     above.HasTokens = FLeft.HasTokens = {};
     if (!hasSubblocks) above.HasY2Tokens = FLeft.HasY2Tokens = false;

@@ -36,9 +36,11 @@ struct TMacroblock {
   std::array<TPredictionMode, 16> SubblockModes{};
   TFilterStrength Filter;
 
-  // One bit to a block: whether it has a residual at all, and whether more than a constant.
+  // One bit to a block: whether it has a residual at all, whether more than a constant, and whether its
+  // inverse transform works in 16 bits, whose sums wrap (see AddResidual).
   uint32_t CodedBlocks = 0;
   uint32_t BlocksWithAC = 0;
+  uint32_t WrappingBlocks = 0;
   std::array<TCoefficients, 24> Blocks{};
 };
 

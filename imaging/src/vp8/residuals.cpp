@@ -40,16 +40,27 @@ std::array<TQuad, 4> Transposed(const std::array<TQuad, 4>& rows) {
           __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
 }
 
-// The columns, lane by lane, then the rows in the same way, and the result divided by 8 is added.
-void AddInverseDCT(const TCoefficients& in, uint8_t* samples, ptrdiff_t stride) {
+// The low 16 bits of each lane, as a signed value.
+TQuad Wrapped(TQuad value) { return (value << 16) >> 16; }
+
+// The columns, lane by lane, then the rows in the same way, and the result divided by 8 is added. Where
+// `wrapping`, the sums of each pass are cut to 16 bits before they go on, as libwebp's decoder does (RFC
+// 6386's own cuts those of the first pass); that tells only for coefficients near the limits of 16 bits,
+// which damaged files give.
+void AddInverseDCT(const TCoefficients& in, uint8_t* samples, ptrdiff_t stride, bool wrapping) {
   const auto row = [&](int y) {
     TShortQuad shorts;
     std::memcpy(&shorts, &in[4 * y], sizeof(shorts));
     return __builtin_convertvector(shorts, TQuad);
   };
-  const std::array<TQuad, 4> columns = Transposed(InverseDCT(row(0), row(1), row(2), row(3)));
-  const std::array<TQuad, 4> rows =
-      Transposed(InverseDCT(columns[0] + 4, columns[1], columns[2], columns[3]));
+  std::array<TQuad, 4> columns = Transposed(InverseDCT(row(0), row(1), row(2), row(3)));
+  if (wrapping) {
+    for (TQuad& column : columns) column = Wrapped(column);
+  }
+  std::array<TQuad, 4> rows = Transposed(InverseDCT(columns[0] + 4, columns[1], columns[2], columns[3]));
+  if (wrapping) {
+    for (TQuad& row : rows) row = Wrapped(row);
+  }
 #ifdef __SSE2__
   // Two rows at a time, saturated to 16 bits and then to bytes, which clips as the plain loop does.
   for (int y = 0; y < 4; y += 2) {
@@ -103,7 +114,7 @@ void InverseWalshHadamard(const TCoefficients& y2, TCoefficients* blocks) {
 void AddResidual(const TMacroblock& macroblock, int block, uint8_t* samples, ptrdiff_t stride) {
   const TCoefficients& coefficients = macroblock.Blocks[block];
   if (macroblock.BlocksWithAC >> block & 1) {
-    AddInverseDCT(coefficients, samples, stride);
+    AddInverseDCT(coefficients, samples, stride, macroblock.WrappingBlocks >> block & 1);
   } else if (macroblock.CodedBlocks >> block & 1) {
     const TLanes constant = Splat((coefficients[0] + 4) >> 3);
     AddToTwoRows(constant, samples, stride);

@@ -35,6 +35,7 @@ class TKivWriterGIF : public TKivCustomImageWriter {
 
   bool TakesNarrowImages() const override { return true; }
   TKivFrameKinds FrameKinds() const override { return {fkAnimation}; }
+  int64_t PixelsHeld() const override;
   void CheckImageSize(TKivImageSize size) const override;
 
  protected:

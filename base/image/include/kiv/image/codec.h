@@ -163,6 +163,13 @@ class TKivCustomImageWriter {
   // The kinds of sequence that the format holds; none if it holds one image.
   virtual TKivFrameKinds FrameKinds() const { return {}; }
 
+  // How much a writer that keeps what it was given of a sequence until EndFrames may hold of it, and what it
+  // holds now, both counted as a reader counts its pixels: 8 bytes each. It raises KivImageException before
+  // it would hold more. A caller that reads the next frame meanwhile counts PixelsHeld among the reader's
+  // PixelsKept.
+  int64_t MaxPixels = MaxReadPixels;
+  virtual int64_t PixelsHeld() const { return 0; }
+
   // Writes a sequence. The stream is borrowed until EndFrames, and the file is complete only then.
   void BeginFrames(TStream& stream, const TKivFramesInfo& info);
   void WriteNextFrame(const TKivCustomImage& image, const TKivFrameInfo& info = {});
