@@ -154,9 +154,12 @@ void BlendColorRun(std::span<TPixel> pixels, std::span<const TSVGColor> colors,
     for (; i + 2 <= pixels.size(); i += 2) {
       auto* const place = reinterpret_cast<__m128i*>(&pixels[i]);
       const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&colors[i]));
-      const __m128i alpha = opaque && (coverage[i] & coverage[i + 1]) == 255
-                                ? BroadcastAlpha(source)
-                                : _mm_unpacklo_epi64(alphaOf(i), alphaOf(i + 1));
+      const bool covered = opaque && (coverage[i] & coverage[i + 1]) == 255;
+      if (covered && (colors[i].Alpha & colors[i + 1].Alpha) == Full) {
+        _mm_storeu_si128(place, source);  // As blending gives, with nothing of what lies beneath.
+        continue;
+      }
+      const __m128i alpha = covered ? BroadcastAlpha(source) : _mm_unpacklo_epi64(alphaOf(i), alphaOf(i + 1));
       _mm_storeu_si128(place, BlendTwoInSRGB(source, _mm_loadu_si128(place), alpha));
     }
   }
