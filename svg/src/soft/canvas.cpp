@@ -2,10 +2,13 @@
 
 #include "soft/canvas.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <kiv/core/arithmetic.h>
 
@@ -34,6 +37,66 @@ void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color,
     next = end;
   }
 }
+
+// Takes the coverage of a shape's clip row by row, as the rasteriser gives it, and keeps what each row needs.
+class TClipWriter {
+ public:
+  TClipWriter(TSVGClipMask& mask, TMemoryAccount& account) : FMask(mask), FAccount(account) {
+    if (mask.Box.IsEmpty()) return;
+    mask.Rows = account.Allocate(static_cast<size_t>(mask.Box.Height()) * sizeof(TClipRow));
+    FRow.assign(mask.Box.Width(), 0);
+  }
+
+  // Spans come row after row, and from left to right in each.
+  void Put(int y, int x, std::span<const uint8_t> coverage) {
+    if (y != FY) Flush();
+    FY = y;
+    std::ranges::copy(coverage, FRow.begin() + (x - FMask.Box.Left));
+    FLeft = std::min(FLeft, x);
+    FRight = std::max(FRight, x + static_cast<int>(coverage.size()));
+  }
+
+  void Flush() {
+    if (FLeft >= FRight) return;
+    const int origin = FMask.Box.Left;
+    const auto level = [&](int x) { return FRow[x - origin]; };
+    int left = FLeft, right = FRight;
+    while (left < right && level(left) == 0) ++left;
+    while (right > left && level(right - 1) == 0) --right;
+    int fullLeft = right, fullRight = right;  // The longest run of full coverage.
+    for (int x = left; x < right;) {
+      const int start = x;
+      while (x < right && level(x) == 255) ++x;
+      if (x - start > fullRight - fullLeft) fullLeft = start, fullRight = x;
+      x += x == start;
+    }
+    const size_t kept = static_cast<size_t>(fullLeft - left) + (right - fullRight);
+    if (FStored + kept > FMask.Coverage.Size()) {
+      FAccount.Reallocate(FMask.Coverage,
+                          std::max({FStored + kept, 2 * FMask.Coverage.Size(), size_t{4096}}));
+    }
+    if (kept > 0) {
+      uint8_t* const out = static_cast<uint8_t*>(FMask.Coverage.Data()) + FStored;
+      const auto at = [&](int x) { return FRow.begin() + (x - origin); };
+      std::copy(at(fullRight), at(right), std::copy(at(left), at(fullLeft), out));
+    }
+    static_cast<TClipRow*>(FMask.Rows.Data())[FY - FMask.Box.Top] = {FStored, left, fullLeft, fullRight,
+                                                                     right};
+    FStored += kept;
+    std::fill(FRow.begin() + (FLeft - origin), FRow.begin() + (FRight - origin), uint8_t{0});
+    FLeft = INT_MAX;
+    FRight = INT_MIN;
+  }
+
+ private:
+  TSVGClipMask& FMask;
+  TMemoryAccount& FAccount;
+  std::vector<uint8_t> FRow;  // Of the row being written.
+  int FY = 0;
+  int FLeft = INT_MAX;
+  int FRight = INT_MIN;
+  size_t FStored = 0;
+};
 
 // The corners of a rectangle along the axes, in either order; empty for any other outline.
 TSVGRect RectangleOf(const TSVGPolyPath& poly) {
@@ -88,6 +151,35 @@ constexpr size_t FreePoints = 128;
 
 }  // namespace
 
+const uint8_t* TSVGClipMask::At(int x, int y, int count) const {
+  const auto* const bytes = static_cast<const uint8_t*>(Coverage.Data());
+  if (IsRectangle) {
+    if (!bytes) return nullptr;
+    const int row = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
+    if (row == 0 && InnerRowsFull) return nullptr;
+    return bytes + static_cast<size_t>(row) * Box.Width() + (x - Box.Left);
+  }
+  if (!Rows.Data()) return nullptr;
+  const TClipRow& row = static_cast<const TClipRow*>(Rows.Data())[y - Box.Top];
+  const int end = x + count;
+  if (x >= row.FullLeft && end <= row.FullRight) return nullptr;
+  Expanded.assign(count, 0);
+  const auto put = [&](int from, int to, size_t offset, bool full) {
+    const int first = std::max(from, x), last = std::min(to, end);
+    if (first >= last) return;
+    uint8_t* const out = Expanded.data() + (first - x);
+    if (full) {
+      std::fill_n(out, last - first, uint8_t{255});
+    } else {
+      std::copy_n(bytes + offset + (first - from), last - first, out);
+    }
+  };
+  put(row.Left, row.FullLeft, row.Offset, false);
+  put(row.FullLeft, row.FullRight, 0, true);
+  put(row.FullRight, row.Right, row.Offset + (row.FullLeft - row.Left), false);
+  return Expanded.data();
+}
+
 void TCanvas::Open(kiv::TKivCustomImage& target) {
   const TPixelBox frame{0, 0, target.Width(), target.Height()};
   FAccount.BeginFrame(frame.Area() * sizeof(TPixel));
@@ -141,7 +233,7 @@ void TCanvas::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixe
 
 // The coverage of a span inside the box of the current clip, multiplied by that clip's.
 std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t> coverage) {
-  const uint8_t* const mask = FClips.back().At(x, y);
+  const uint8_t* const mask = FClips.back().At(x, y, static_cast<int>(coverage.size()));
   if (!mask) return coverage;
   if (FClipped.size() < coverage.size()) FClipped.resize(coverage.size());
   std::transform(coverage.begin(), coverage.end(), mask, FClipped.begin(), ClipLevel);
@@ -203,7 +295,7 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
     // A row of each kind, in the box of the outer rectangle; the inner rows lie inside its inner rows.
     const int rowAt[3] = {mask.Box.Top + 1, mask.Box.Top, mask.Box.Bottom - 1};
     for (int row = mask.Box.Height() > 2 ? 0 : 1; row < 3; ++row) {
-      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row]);
+      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row], width);
       if (!under) continue;
       std::transform(rows + row * width, rows + (row + 1) * width, under, rows + row * width, ClipLevel);
     }
@@ -220,17 +312,18 @@ void TCanvas::PushClip(const TSVGPolyPath& poly, TSVGFillRule rule) {
   if (TryPushRectangle(poly)) return;
   TSVGClipMask mask{FClips.back().Box.Touched(poly.Bounds())};
   FAccount.Charge(mask.Box.Area());
-  mask.Coverage = FAccount.Allocate(mask.Box.Area());
+  TClipWriter writer(mask, FAccount);
   size_t inside = 0;
   const auto write = [&](int y, int x, std::span<const uint8_t> coverage) {
     coverage = Clipped(y, x, coverage);
-    std::ranges::copy(coverage, mask.At(x, y));
+    writer.Put(y, x, coverage);
     uint8_t common = 255;
     for (const uint8_t level : coverage) common &= level;
     if (common == 255) inside += coverage.size();
   };
   Rasterize(poly, rule, mask.Box, std::ref(write));
-  if (inside == mask.Box.Area()) mask.Coverage = {};  // As with nearly every viewport.
+  writer.Flush();
+  if (inside == mask.Box.Area()) mask.Rows = {}, mask.Coverage = {};  // As with nearly every viewport.
   FClips.push_back(std::move(mask));
 }
 

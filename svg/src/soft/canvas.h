@@ -25,25 +25,31 @@ struct TSVGSoftLayer {
   TFilterImages FilterImages;
 };
 
+// A row of the clip of a shape: nothing is inside it before Left or from Right on, all of it is inside from
+// FullLeft to FullRight, and the coverage of the pixels between those is kept, from Offset on, first of those
+// before FullLeft and then of those from FullRight on. So a shape costs the bytes of its edges.
+struct TClipRow {
+  size_t Offset = 0;
+  int Left = 0;
+  int FullLeft = 0;
+  int FullRight = 0;
+  int Right = 0;
+};
+
 struct TSVGClipMask {
   TPixelBox Box;
-  // A byte for each pixel of the box, or none if all are fully inside. A rectangle along the axes keeps only
-  // three rows: those inside it, its top row and its bottom row.
+  // A rectangle along the axes keeps only three rows: those inside it, its top row and its bottom row. Any
+  // other shape keeps a TClipRow for each row of the box, and the bytes that they name. Neither keeps any if
+  // all of the box is fully inside.
   TMemoryAccount::TBlock Coverage;
+  TMemoryAccount::TBlock Rows;
   bool IsRectangle = false;
-  bool InnerRowsFull = false;  // Of a rectangle: its inner rows are fully inside.
+  bool InnerRowsFull = false;             // Of a rectangle: its inner rows are fully inside.
+  mutable std::vector<uint8_t> Expanded;  // The row that At gave last, of a shape.
 
-  // The coverage from a place in the box to the end of its row; null if all of it is fully inside.
-  uint8_t* At(int x, int y) const {
-    auto* const bytes = static_cast<uint8_t*>(Coverage.Data());
-    if (!bytes) return nullptr;
-    size_t row = static_cast<size_t>(y - Box.Top);
-    if (IsRectangle) {
-      row = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
-      if (row == 0 && InnerRowsFull) return nullptr;
-    }
-    return bytes + row * Box.Width() + (x - Box.Left);
-  }
+  // The coverage of `count` pixels from a place in the box; null if all of them are fully inside. It stays
+  // valid until the next call.
+  const uint8_t* At(int x, int y, int count) const;
 };
 
 // Geometry is in pixels. The caller sees to it that a pop has something to pop.
