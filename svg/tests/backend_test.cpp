@@ -481,7 +481,8 @@ TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWor
 }
 
 // A clip keeps of each row what the shape covers in part; a page filled under it is the shape filled, also
-// inside another clip, over rows of several runs, of none fully covered, and of two parts.
+// inside another clip, over rows of several runs, of none fully covered, and of two parts, and inside a shape
+// that covers no pixel in part.
 TEST(SoftBackend, ClipsAsTheShapeWouldBeFilled) {
   const TSVGPaint teal = TSVGPaint::CreateColor(TSVGColor::FromBytes(20, 160, 150));
   const auto drawn = [&](std::string_view clip, TSVGFillRule rule, std::string_view fill,
@@ -503,9 +504,10 @@ TEST(SoftBackend, ClipsAsTheShapeWouldBeFilled) {
       {"M30 1L36 15L58 16L40 26L46 39L30 30L14 39L20 26L2 16L24 15z", frNonZero},
       {"M1 1L59 38.5L58.7 39z", frNonZero},
       {"M2.5 3.2H20.7V37.1H2.5zM40.2 3.7H57.5V36.6H40.2z", frNonZero},
+      {"M5.5 4.5H50.5V30.5H5.5z", frNonZero},
   };
   for (const auto& [shape, rule] : shapes) {
-    for (const char* outer : {"", "M31.3 0.6a19.4 19.4 0 1 0 .1 0z"}) {
+    for (const char* outer : {"", "M31.3 0.6a19.4 19.4 0 1 0 .1 0z", "M0 0H30V20H60V40H0z"}) {
       EXPECT_EQ(drawn(shape, rule, "M0 0H60V40H0z", outer), drawn("", rule, shape, outer))
           << shape << " in " << outer;
     }

@@ -266,7 +266,7 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
 bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
   const TSVGRect rect = RectangleOf(poly);
   const TSVGClipMask& outer = FClips.back();
-  if (rect.IsEmpty() || (outer.Coverage.Data() && !outer.IsRectangle)) return false;
+  if (rect.IsEmpty() || ((outer.Coverage.Data() || outer.Rows.Data()) && !outer.IsRectangle)) return false;
   TSVGClipMask mask{outer.Box.Touched(rect)};
   mask.IsRectangle = true;
   if (!mask.Box.IsEmpty()) {
