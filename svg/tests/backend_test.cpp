@@ -553,8 +553,11 @@ TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
 // must keep what was drawn, and be transparent where nothing was.
 TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
   const TSVGPath square = PathOf("M4 4H36V36H4z");
-  const TSVGPath dots = PathOf("M2 37h1v1h-1z M38 1h1v1h-1z");
+  const TSVGPath dot = PathOf("M2 37h1v1h-1z");
+  const TSVGPath otherDot = PathOf("M38 1h1v1h-1z");
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
+  // A layer whose first shape covers much of the frame takes room for all of it at once; one whose first
+  // shape is a dot grows.
   const auto drawn = [&](bool squareFirst) {
     kiv::TKivCustomImage image(40, 40);
     TSVGSoftBackend backend;
@@ -562,8 +565,9 @@ TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
     backend.BeginFrame(40, 40);
     backend.PushLayer({}, 0.5, true);
     if (squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
-    backend.FillPath(dots, {}, Red, frNonZero, 1);
+    backend.FillPath(dot, {}, Red, frNonZero, 1);
     if (!squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
+    backend.FillPath(otherDot, {}, Red, frNonZero, 1);
     backend.PopLayer();
     backend.EndFrame();
     return Letters(image);

@@ -12,19 +12,35 @@
 
 #include <kiv/core/arithmetic.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kivsvg {
 namespace {
 
 // A level of coverage inside a clip's.
 uint8_t ClipLevel(uint8_t level, uint8_t clip) { return static_cast<uint16_t>(level * clip) / 255; }
 
+// The first byte from `first` on that is not `level`, sixteen compared at once.
+const uint8_t* RunEnd(const uint8_t* first, const uint8_t* end, uint8_t level) {
+#ifdef __SSE2__
+  const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+  for (; end - first >= 16; first += 16) {
+    const int same =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), levels));
+    if (same != 0xFFFF) return first + std::countr_one(static_cast<unsigned>(same));
+  }
+#endif
+  return std::find_if(first, end, [level](uint8_t other) { return other != level; });
+}
+
 // Most of a span is fully covered, and so gets one alpha.
 void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color, double opacity,
                 TSVGColorInterpolation space) {
   for (auto next = coverage.begin(); next != coverage.end();) {
     const uint8_t level = *next;
-    const auto end =
-        std::find_if(next + 1, coverage.end(), [level](uint8_t other) { return other != level; });
+    const auto end = next + (RunEnd(&*next + 1, coverage.data() + coverage.size(), level) - &*next);
     const std::span run(pixels + (next - coverage.begin()), end - next);
     const uint16_t alpha = SourceAlpha(color.Alpha, level, opacity);
     if (alpha == Full) {
@@ -214,7 +230,14 @@ void TCanvas::PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const 
 
 // The plane that drawing goes to, with room for `box`.
 TPlane& TCanvas::Surface(const TPixelBox& box) {
-  TPlane& plane = FLayers.back().Plane;
+  TSVGSoftLayer& layer = FLayers.back();
+  TPlane& plane = layer.Plane;
+  if (plane.Room().IsEmpty()) {
+    // What is drawn into a layer lands within its bounds, and so room for all of them at once spares
+    // growing the plane later; unless the first drawing covers too little of them.
+    const TPixelBox all = layer.Bounds.Intersect(layer.Limit).Union(box);
+    if (all.Area() / 4 <= box.Area()) plane.Reserve(all, FAccount);
+  }
   plane.Include(box, Frame(), FAccount);
   return plane;
 }

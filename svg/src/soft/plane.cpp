@@ -143,6 +143,12 @@ TPlane TPlane::Copy(const TPixelBox& box, TMemoryAccount& account) const {
   return copy;
 }
 
+void TPlane::Reserve(const TPixelBox& room, TMemoryAccount& account) {
+  if (!FRoom.IsEmpty()) return;
+  *this = TPlane(room, account);
+  FBox = {};
+}
+
 void TPlane::Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account) {
   const TPixelBox wanted = FBox.Union(box);
   if (FRoom.Union(wanted) != FRoom) {

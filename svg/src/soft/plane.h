@@ -142,6 +142,9 @@ class TPlane {
   // where it is, so that it never holds its old and its new room at once.
   void Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account);
 
+  // Gives an unused plane room for `room`; its box stays empty.
+  void Reserve(const TPixelBox& room, TMemoryAccount& account);
+
   // Drops what lies outside `box`. The plane must not be widened afterwards.
   void Crop(const TPixelBox& box) { FBox = FBox.Intersect(box); }
 
