@@ -416,6 +416,7 @@ TEST(SoftBackend, LooksUpPairsOfOffsetsAsOneByOne) {
 TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
   const TSVGPath disc = PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z");
   const TSVGPath corner = PathOf("M39 0h1v1h-1z");
+  const TSVGPath dot = PathOf("M20 20h1v1h-1z");
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
   const auto drawn = [&](bool cornerFirst, TSVGColorInterpolation space) {
     kiv::TKivCustomImage image(40, 40);
@@ -427,6 +428,7 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
     if (cornerFirst) backend.FillPath(corner, {}, Red, frNonZero, 1);
     backend.PushLayer({}, 0.7, true);
     backend.PushLayer({}, 0.9, true);
+    backend.FillPath(dot, {}, gold, frNonZero, 0.6);  // So the layer grows, and has room beyond its box.
     backend.FillPath(disc, {}, gold, frNonZero, 0.6);
     backend.PopLayer();
     backend.PopLayer();
