@@ -88,8 +88,10 @@ class TClipWriter {
     }
     const size_t kept = static_cast<size_t>(fullLeft - left) + (right - fullRight);
     if (FStored + kept > FMask.Coverage.Size()) {
-      FAccount.Reallocate(FMask.Coverage,
-                          std::max({FStored + kept, 2 * FMask.Coverage.Size(), size_t{4096}}));
+      // The rows never keep more than a byte for each pixel of the box, and so never take more room than
+      // that.
+      const size_t room = std::max({FStored + kept, 2 * FMask.Coverage.Size(), size_t{4096}});
+      FAccount.Reallocate(FMask.Coverage, std::min(room, std::max(FStored + kept, FMask.Box.Area())));
     }
     if (kept > 0) {
       uint8_t* const out = static_cast<uint8_t*>(FMask.Coverage.Data()) + FStored;
