@@ -558,15 +558,19 @@ TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
   const TSVGPath dot = PathOf("M2 37h1v1h-1z");
   const TSVGPath otherDot = PathOf("M38 1h1v1h-1z");
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
-  // A layer whose first shape covers much of the frame takes room for all of it at once; one whose first
-  // shape is a dot grows.
-  const auto drawn = [&](bool squareFirst) {
+  // A layer whose first shape covers much of the frame takes room for all of it at once, and gives back what
+  // lies beyond its box when a layer is pushed on it; one whose first shape is a dot grows.
+  const auto drawn = [&](bool squareFirst, bool pushedOn) {
     kiv::TKivCustomImage image(40, 40);
     TSVGSoftBackend backend;
     backend.SetTarget(&image);
     backend.BeginFrame(40, 40);
     backend.PushLayer({}, 0.5, true);
     if (squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
+    if (pushedOn) {
+      backend.PushLayer({}, 1, true);
+      backend.PopLayer();
+    }
     backend.FillPath(dot, {}, Red, frNonZero, 1);
     if (!squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
     backend.FillPath(otherDot, {}, Red, frNonZero, 1);
@@ -574,8 +578,9 @@ TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
     backend.EndFrame();
     return Letters(image);
   };
-  const std::string moved = drawn(true);
-  EXPECT_EQ(moved, drawn(false));
+  const std::string moved = drawn(true, false);
+  EXPECT_EQ(moved, drawn(false, false));
+  EXPECT_EQ(moved, drawn(true, true));
   EXPECT_EQ(moved.substr(41, 41), std::string(38, '.') + "r./");
   EXPECT_EQ(moved.substr(20 * 41, 6), "....??");
   EXPECT_EQ(moved.substr(37 * 41, 5), "..r..");

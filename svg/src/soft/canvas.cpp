@@ -212,7 +212,17 @@ void TCanvas::Close() {
   FAccount.DropSpare();
 }
 
+// The room that a group on the frame took ahead is given back before a layer, a tile, a shape's clip or an
+// image needs memory of its own while it lives, so that no drawing needs more than it would if the group had
+// grown.
+void TCanvas::GiveBackRoomAhead() {
+  TSVGSoftLayer& layer = FLayers.back();
+  if (!std::exchange(layer.HasRoomAhead, false)) return;
+  layer.Plane.Fit(FAccount);
+}
+
 void TCanvas::PushTile(int width, int height) {
+  GiveBackRoomAhead();
   const TPixelBox tile{0, 0, width, height};
   TPlane plane(tile, FAccount);
   FTiles.push_back({std::exchange(FLayers, {}), std::exchange(FClips, {})});
@@ -240,7 +250,10 @@ TPlane& TCanvas::Surface(const TPixelBox& box) {
     // that nested layers never hold more at once than they did. A filter's bounds are larger than what its
     // source draws, and its layer grows as before.
     const TPixelBox all = layer.Limit.Union(box);
-    if (all.Area() / 4 <= box.Area()) plane.Reserve(all, FAccount);
+    if (all.Area() / 4 <= box.Area()) {
+      plane.Reserve(all, FAccount);
+      layer.HasRoomAhead = true;
+    }
   }
   plane.Include(box, Frame(), FAccount);
   return plane;
@@ -337,6 +350,7 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
 
 void TCanvas::PushClip(const TSVGPolyPath& poly, TSVGFillRule rule) {
   if (TryPushRectangle(poly)) return;
+  GiveBackRoomAhead();
   TSVGClipMask mask{FClips.back().Box.Touched(poly.Bounds())};
   FAccount.Charge(mask.Box.Area());
   TClipWriter writer(mask, FAccount);

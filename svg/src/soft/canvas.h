@@ -23,6 +23,7 @@ struct TSVGSoftLayer {
   // For the next chain whose result lands on this layer. A nested filter lands on another, so it cannot take
   // them.
   TFilterImages FilterImages;
+  bool HasRoomAhead = false;  // Its plane was given room for all it may reach before it needed it.
 };
 
 // A row of the clip of a shape: nothing is inside it before Left or from Right on, all of it is inside from
@@ -98,6 +99,7 @@ class TCanvas {
 
   const TPixelBox& Frame() const { return FClips.front().Box; }
   TPlane& Surface(const TPixelBox& box);
+  void GiveBackRoomAhead();
   void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box, TSVGSpanEvent onSpan);
   bool TryPushRectangle(const TSVGPolyPath& poly);
   std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);

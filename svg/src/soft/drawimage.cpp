@@ -56,6 +56,7 @@ void TCanvas::DrawImage(const ISVGImageSource& image, const TSVGRect& destinatio
   TSVGMatrix toImage;
   if (!toUser.Compose(matrix).Invert(toImage)) return;
 
+  GiveBackRoomAhead();
   const TPlane source = PlaneOf(image, FAccount);
   TPlane& plane = Surface(box);
   for (int y = box.Top; y < box.Bottom; ++y) {

@@ -42,6 +42,7 @@ uint32_t Luminance(TPixel pixel, TSVGColorInterpolation space) {
 }  // namespace
 
 void TCanvas::PushLayer(const TSVGRect& bounds, double opacity, bool isMask) {
+  GiveBackRoomAhead();
   // A group ends where it was drawn, and so needs nothing beyond the layer beneath either; a filter does.
   const TSVGSoftLayer& beneath = FLayers.back();
   const TPixelBox limit = isMask ? beneath.Plane.Box() : bounds.IsEmpty() ? beneath.Limit : Frame();
