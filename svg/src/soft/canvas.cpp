@@ -169,33 +169,33 @@ constexpr size_t FreePoints = 128;
 
 }  // namespace
 
-const uint8_t* TSVGClipMask::At(int x, int y, int count) const {
+const uint8_t* TSVGClipMask::At(int x, int y, int count, std::vector<uint8_t>& row) const {
   const auto* const bytes = static_cast<const uint8_t*>(Coverage.Data());
   if (IsRectangle) {
     if (!bytes) return nullptr;
-    const int row = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
-    if (row == 0 && InnerRowsFull) return nullptr;
-    return bytes + static_cast<size_t>(row) * Box.Width() + (x - Box.Left);
+    const int kind = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
+    if (kind == 0 && InnerRowsFull) return nullptr;
+    return bytes + static_cast<size_t>(kind) * Box.Width() + (x - Box.Left);
   }
   if (!Rows.Data()) return nullptr;
-  const TClipRow& row = static_cast<const TClipRow*>(Rows.Data())[y - Box.Top];
+  const TClipRow& kept = static_cast<const TClipRow*>(Rows.Data())[y - Box.Top];
   const int end = x + count;
-  if (x >= row.FullLeft && end <= row.FullRight) return nullptr;
-  Expanded.assign(count, 0);
+  if (x >= kept.FullLeft && end <= kept.FullRight) return nullptr;
+  row.assign(count, 0);
   const auto put = [&](int from, int to, size_t offset, bool full) {
     const int first = std::max(from, x), last = std::min(to, end);
     if (first >= last) return;
-    uint8_t* const out = Expanded.data() + (first - x);
+    uint8_t* const out = row.data() + (first - x);
     if (full) {
       std::fill_n(out, last - first, uint8_t{255});
     } else {
       std::copy_n(bytes + offset + (first - from), last - first, out);
     }
   };
-  put(row.Left, row.FullLeft, row.Offset, false);
-  put(row.FullLeft, row.FullRight, 0, true);
-  put(row.FullRight, row.Right, row.Offset + (row.FullLeft - row.Left), false);
-  return Expanded.data();
+  put(kept.Left, kept.FullLeft, kept.Offset, false);
+  put(kept.FullLeft, kept.FullRight, 0, true);
+  put(kept.FullRight, kept.Right, kept.Offset + (kept.FullLeft - kept.Left), false);
+  return row.data();
 }
 
 void TCanvas::Open(kiv::TKivCustomImage& target) {
@@ -273,7 +273,7 @@ void TCanvas::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixe
 
 // The coverage of a span inside the box of the current clip, multiplied by that clip's.
 std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t> coverage) {
-  const uint8_t* const mask = FClips.back().At(x, y, static_cast<int>(coverage.size()));
+  const uint8_t* const mask = FClips.back().At(x, y, static_cast<int>(coverage.size()), FClipRow);
   if (!mask) return coverage;
   if (FClipped.size() < coverage.size()) FClipped.resize(coverage.size());
   std::transform(coverage.begin(), coverage.end(), mask, FClipped.begin(), ClipLevel);
@@ -335,7 +335,7 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
     // A row of each kind, in the box of the outer rectangle; the inner rows lie inside its inner rows.
     const int rowAt[3] = {mask.Box.Top + 1, mask.Box.Top, mask.Box.Bottom - 1};
     for (int row = mask.Box.Height() > 2 ? 0 : 1; row < 3; ++row) {
-      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row], width);
+      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row], width, FClipRow);
       if (!under) continue;
       std::transform(rows + row * width, rows + (row + 1) * width, under, rows + row * width, ClipLevel);
     }

@@ -45,12 +45,12 @@ struct TSVGClipMask {
   TMemoryAccount::TBlock Coverage;
   TMemoryAccount::TBlock Rows;
   bool IsRectangle = false;
-  bool InnerRowsFull = false;             // Of a rectangle: its inner rows are fully inside.
-  mutable std::vector<uint8_t> Expanded;  // The row that At gave last, of a shape.
+  bool InnerRowsFull = false;  // Of a rectangle: its inner rows are fully inside.
 
-  // The coverage of `count` pixels from a place in the box; null if all of them are fully inside. It stays
-  // valid until the next call.
-  const uint8_t* At(int x, int y, int count) const;
+  // The coverage of `count` pixels from a place in the box; null if all of them are fully inside. That of a
+  // shape is laid out in `row`, which one for the whole canvas serves, and stays valid until it is used
+  // again.
+  const uint8_t* At(int x, int y, int count, std::vector<uint8_t>& row) const;
 };
 
 // Geometry is in pixels. The caller sees to it that a pop has something to pop.
@@ -113,6 +113,7 @@ class TCanvas {
   std::vector<TSVGClipMask> FClips;    // The first is the frame.
   std::vector<TOpenFrame> FTiles;      // What the tiles being drawn stand in for.
   std::vector<uint8_t> FClipped;
+  std::vector<uint8_t> FClipRow;  // The coverage of a row of a shape's clip, as its At lays it out.
   TSVGColorArray FShaded;
 };
 

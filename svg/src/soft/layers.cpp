@@ -80,7 +80,7 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   for (int y = box.Top; y < box.Bottom; ++y) {
     FAccount.Charge(box.Width(), ScanWork);
     const TPixel* const in = layer.Plane.At(box.Left, y);
-    const uint8_t* const mask = clip.At(box.Left, y, box.Width());
+    const uint8_t* const mask = clip.At(box.Left, y, box.Width(), FClipRow);
     TPixel* const out = plane.At(box.Left, y);
     size_t blended = 0;
     for (int i = 0; i < box.Width(); ++i) {
