@@ -244,11 +244,11 @@ void TCanvas::PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const 
 TPlane& TCanvas::Surface(const TPixelBox& box) {
   TSVGSoftLayer& layer = FLayers.back();
   TPlane& plane = layer.Plane;
-  if (plane.Room().IsEmpty() && layer.Bounds == Frame() && FLayers.size() == 2) {
+  if (plane.Room().IsEmpty() && layer.IsGroup && FLayers.size() == 2) {
     // A group's layer holds what is drawn within its limit, and room for all of it at once spares growing the
     // plane later; unless the first drawing covers too little of it. Only a group on the frame takes it, so
-    // that nested layers never hold more at once than they did. A filter's bounds are larger than what its
-    // source draws, and its layer grows as before.
+    // that nested layers never hold more at once than they did. A layer given bounds, as a filter's, whose
+    // results are held beside it, grows as before.
     const TPixelBox all = layer.Limit.Union(box);
     if (all.Area() / 4 <= box.Area()) {
       plane.Reserve(all, FAccount);

@@ -23,6 +23,7 @@ struct TSVGSoftLayer {
   // For the next chain whose result lands on this layer. A nested filter lands on another, so it cannot take
   // them.
   TFilterImages FilterImages;
+  bool IsGroup = false;       // Pushed without bounds, it holds what is drawn within its limit.
   bool HasRoomAhead = false;  // Its plane was given room for all it may reach before it needed it.
 };
 

@@ -48,6 +48,7 @@ void TCanvas::PushLayer(const TSVGRect& bounds, double opacity, bool isMask) {
   const TPixelBox limit = isMask ? beneath.Plane.Box() : bounds.IsEmpty() ? beneath.Limit : Frame();
   FLayers.push_back(
       {TPlane(), ClampToUnit(opacity), bounds.IsEmpty() ? Frame() : Frame().Touched(bounds), limit});
+  FLayers.back().IsGroup = bounds.IsEmpty() && !isMask;
 }
 
 TSVGSoftLayer TCanvas::TakeLayer() {
