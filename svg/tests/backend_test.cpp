@@ -282,7 +282,9 @@ class TFixedGradient : public ISVGPaintServer {
 };
 
 // Each pixel of a gradient gets the colour of its own offset, worked out from scratch, over offsets that run
-// back and forth through stops that lie close, at one place and in the wrong order.
+// back and forth through stops that lie close, at one place and in the wrong order. A linear gradient runs
+// across the rows, along them, and all but along them, so that its rows are alike or nearly so; no pixel
+// centre lies on a stop, where the last bit of the offset decides.
 TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
   constexpr int Width = 1000;
   constexpr int Height = 48;
@@ -297,12 +299,14 @@ TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
                                                {0.6, TSVGColor::FromBytes(240, 192, 60)},
                                                {0.5, TSVGColor::FromBytes(9, 9, 9)},
                                                {0.9, TSVGColor::FromBytes(128, 0, 128, 200), 0.9}};
-  for (const bool radial : {false, true}) {
+  for (const TSVGPoint end :
+       {TSVGPoint{0, 0}, TSVGPoint{290, 40}, TSVGPoint{291, 7}, TSVGPoint{291, 7.001}}) {
+    const bool radial = end == TSVGPoint{0, 0};
     for (const TSVGSpreadMethod spread : {smPad, smReflect, smRepeat}) {
       for (const TSVGColorInterpolation space : {ciSRGB, ciLinearRGB}) {
         for (const bool sorted : {true, false}) {
           TSVGGradient gradient = radial ? TSVGGradient::CreateRadial({420, 30}, 130, {300, 10})
-                                         : TSVGGradient::CreateLinear({40, 7}, {290, 40});
+                                         : TSVGGradient::CreateLinear({40, 7}, end);
           gradient.Units = guUserSpaceOnUse;
           gradient.Spread = spread;
           gradient.Interpolation = space;
@@ -320,7 +324,7 @@ TEST(SoftBackend, ShadesEachPixelOfAGradientInItsExactColour) {
               wrong += pixel != kiv::TKivColor{color.Red, color.Green, color.Blue, color.Alpha};
             }
           }
-          EXPECT_EQ(wrong, 0) << radial << spread << space << sorted;
+          EXPECT_EQ(wrong, 0) << end.X << ' ' << end.Y << spread << space << sorted;
         }
       }
     }
@@ -412,6 +416,7 @@ TEST(SoftBackend, LooksUpPairsOfOffsetsAsOneByOne) {
 TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
   const TSVGPath disc = PathOf("M2 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0z");
   const TSVGPath corner = PathOf("M39 0h1v1h-1z");
+  const TSVGPath dot = PathOf("M20 20h1v1h-1z");
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
   const auto drawn = [&](bool cornerFirst, TSVGColorInterpolation space) {
     kiv::TKivCustomImage image(40, 40);
@@ -423,6 +428,7 @@ TEST(SoftBackend, LaysNestedGroupsAsOnGroupsThatHoldSomething) {
     if (cornerFirst) backend.FillPath(corner, {}, Red, frNonZero, 1);
     backend.PushLayer({}, 0.7, true);
     backend.PushLayer({}, 0.9, true);
+    backend.FillPath(dot, {}, gold, frNonZero, 0.6);  // So the layer grows, and has room beyond its box.
     backend.FillPath(disc, {}, gold, frNonZero, 0.6);
     backend.PopLayer();
     backend.PopLayer();
@@ -476,6 +482,40 @@ TEST(SoftBackend, ClipsToRectanglesAlongTheAxesAsTheRasteriserWouldWithoutItsWor
   EXPECT_THROW(drawn("M3.25 5.9H30.6V30.03H3.25V20z", 1000, 1000000), ESVGSoft);
 }
 
+// A clip keeps of each row what the shape covers in part; a page filled under it is the shape filled, also
+// inside another clip, over rows of several runs, of none fully covered, and of two parts, and inside a shape
+// that covers no pixel in part.
+TEST(SoftBackend, ClipsAsTheShapeWouldBeFilled) {
+  const TSVGPaint teal = TSVGPaint::CreateColor(TSVGColor::FromBytes(20, 160, 150));
+  const auto drawn = [&](std::string_view clip, TSVGFillRule rule, std::string_view fill,
+                         std::string_view outer) {
+    kiv::TKivCustomImage image(60, 40);
+    TSVGSoftBackend backend;
+    backend.SetTarget(&image);
+    backend.BeginFrame(60, 40);
+    if (!outer.empty()) backend.PushClip(PathOf(outer), {}, frNonZero);
+    if (!clip.empty()) backend.PushClip(PathOf(clip), {}, rule);
+    backend.FillPath(PathOf(fill), {}, teal, rule, 1);
+    if (!clip.empty()) backend.PopClip();
+    if (!outer.empty()) backend.PopClip();
+    backend.EndFrame();
+    return std::vector(image.Pixels().begin(), image.Pixels().end());
+  };
+  const std::pair<const char*, TSVGFillRule> shapes[] = {
+      {"M12 20a18 18 0 1 0 36 0a18 18 0 1 0 -36 0zM22 20a8 8 0 1 0 16 0a8 8 0 1 0 -16 0z", frEvenOdd},
+      {"M30 1L36 15L58 16L40 26L46 39L30 30L14 39L20 26L2 16L24 15z", frNonZero},
+      {"M1 1L59 38.5L58.7 39z", frNonZero},
+      {"M2.5 3.2H20.7V37.1H2.5zM40.2 3.7H57.5V36.6H40.2z", frNonZero},
+      {"M5.5 4.5H50.5V30.5H5.5z", frNonZero},
+  };
+  for (const auto& [shape, rule] : shapes) {
+    for (const char* outer : {"", "M31.3 0.6a19.4 19.4 0 1 0 .1 0z", "M0 0H30V20H60V40H0z"}) {
+      EXPECT_EQ(drawn(shape, rule, "M0 0H60V40H0z", outer), drawn("", rule, shape, outer))
+          << shape << " in " << outer;
+    }
+  }
+}
+
 TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
   TSVGSoftBackend backend;
   EXPECT_EQ(MessageOf<ESVGSoft>([&] { backend.PushLayer({}, 1, true); }),
@@ -515,23 +555,32 @@ TEST(SoftBackend, RefusesMisuseAndTooMuchMemory) {
 // must keep what was drawn, and be transparent where nothing was.
 TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
   const TSVGPath square = PathOf("M4 4H36V36H4z");
-  const TSVGPath dots = PathOf("M2 37h1v1h-1z M38 1h1v1h-1z");
+  const TSVGPath dot = PathOf("M2 37h1v1h-1z");
+  const TSVGPath otherDot = PathOf("M38 1h1v1h-1z");
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
-  const auto drawn = [&](bool squareFirst) {
+  // A layer whose first shape covers much of the frame takes room for all of it at once, and gives back what
+  // lies beyond its box when a layer is pushed on it; one whose first shape is a dot grows.
+  const auto drawn = [&](bool squareFirst, bool pushedOn) {
     kiv::TKivCustomImage image(40, 40);
     TSVGSoftBackend backend;
     backend.SetTarget(&image);
     backend.BeginFrame(40, 40);
     backend.PushLayer({}, 0.5, true);
     if (squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
-    backend.FillPath(dots, {}, Red, frNonZero, 1);
+    if (pushedOn) {
+      backend.PushLayer({}, 1, true);
+      backend.PopLayer();
+    }
+    backend.FillPath(dot, {}, Red, frNonZero, 1);
     if (!squareFirst) backend.FillPath(square, {}, gold, frNonZero, 0.6);
+    backend.FillPath(otherDot, {}, Red, frNonZero, 1);
     backend.PopLayer();
     backend.EndFrame();
     return Letters(image);
   };
-  const std::string moved = drawn(true);
-  EXPECT_EQ(moved, drawn(false));
+  const std::string moved = drawn(true, false);
+  EXPECT_EQ(moved, drawn(false, false));
+  EXPECT_EQ(moved, drawn(true, true));
   EXPECT_EQ(moved.substr(41, 41), std::string(38, '.') + "r./");
   EXPECT_EQ(moved.substr(20 * 41, 6), "....??");
   EXPECT_EQ(moved.substr(37 * 41, 5), "..r..");

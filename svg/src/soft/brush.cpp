@@ -152,13 +152,16 @@ void TBrush::RadialOffsets(int x, int y, std::span<double> offsets) const {
   }
 }
 
-void TBrush::LinearOffsets(int x, int y, std::span<double> offsets) const {
-  if (FSquaredLength <= 0) {
-    std::ranges::fill(offsets, 1.0);
-    return;
-  }
-  const double first = OffsetAt(x, y);
+void TBrush::LinearOffsets(double first, std::span<double> offsets) const {
   for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = first + static_cast<double>(i) * FStepAlongRow;
+}
+
+// The offsets of each run of a row of a linear gradient start where its first pixel lies, and grow by one
+// step. So a row whose runs start at the offsets of those of the row shaded before, at the same column, gets
+// the same colours, as every row of a gradient along the rows does.
+bool TBrush::ShadesAsBefore(int x, std::span<const double> firsts, size_t count) const {
+  return x == FRowX && count <= FRowColors.size() && FColors.HasTable() == FRowFromTable &&
+         std::ranges::equal(firsts, std::span(FRowFirsts).first(firsts.size()));
 }
 
 void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
@@ -173,15 +176,26 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
       (FShaded += colors.size()) >= tableWorth) {
     FColors.MakeTable();
   }
-  const bool linear = FColors.Gradient().Kind == pkLinearGradient;
+  const bool linear = FColors.Gradient().Kind == pkLinearGradient && FSquaredLength > 0;
+  if (linear) {
+    FFirsts.resize((colors.size() + Run - 1) / Run);
+    for (size_t i = 0; i < FFirsts.size(); ++i) FFirsts[i] = OffsetAt(x + static_cast<int>(i * Run), y);
+    if (ShadesAsBefore(x, FFirsts, colors.size())) {
+      std::copy_n(FRowColors.begin(), colors.size(), colors.begin());
+      return;
+    }
+  }
   std::array<double, Run> offsets;
   double lastOffset = NAN;  // Along a row of a vertical gradient it never changes.
   TSVGColor last;
   size_t hint = 1;
+  const int start = x;
   for (size_t first = 0; first < colors.size(); first += Run) {
     const size_t count = std::min(Run, colors.size() - first);
     if (linear) {
-      LinearOffsets(x, y, std::span(offsets).first(count));
+      LinearOffsets(FFirsts[first / Run], std::span(offsets).first(count));
+    } else if (FColors.Gradient().Kind == pkLinearGradient) {
+      std::fill_n(offsets.begin(), count, 1.0);
     } else {
       RadialOffsets(x, y, std::span(offsets).first(count));
     }
@@ -194,6 +208,12 @@ void TBrush::Shade(int x, int y, std::span<TSVGColor> colors) const {
       if (offsets[i] != lastOffset) last = FColors.At(lastOffset = offsets[i], hint);
       colors[first + i] = last;
     }
+  }
+  if (linear) {
+    FRowX = start;
+    FRowFromTable = FColors.HasTable();
+    FRowFirsts.swap(FFirsts);
+    FRowColors.assign(colors.begin(), colors.end());
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <kivsvg/soft.h>
 
 #include "soft/gradientcolors.h"
@@ -37,7 +39,8 @@ class TBrush {
   }
 
   // Along a row, the offset of a linear gradient grows by the same step from pixel to pixel.
-  void LinearOffsets(int x, int y, std::span<double> offsets) const;
+  void LinearOffsets(double first, std::span<double> offsets) const;
+  bool ShadesAsBefore(int x, std::span<const double> firsts, size_t count) const;
   // Those of a radial one, with the parts of the formula that do not change worked out once.
   void RadialOffsets(int x, int y, std::span<double> offsets) const;
 
@@ -55,6 +58,13 @@ class TBrush {
   double FStepAlongRow = 0;    // Of a linear gradient's offset.
   TSVGPoint FCenterFromFocus;  // Of a radial gradient.
   double FRadialC = 0;         // The squared distance of centre and focus less the squared radius.
+  // The row of a linear gradient shaded last: where it starts, the offsets at which its runs start, and its
+  // colours.
+  mutable int FRowX = 0;
+  mutable bool FRowFromTable = false;
+  mutable std::vector<double> FRowFirsts;
+  mutable std::vector<double> FFirsts;
+  mutable std::vector<TSVGColor> FRowColors;
 };
 
 }  // namespace kivsvg

@@ -2,12 +2,19 @@
 
 #include "soft/canvas.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <kiv/core/arithmetic.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kivsvg {
 namespace {
@@ -15,13 +22,25 @@ namespace {
 // A level of coverage inside a clip's.
 uint8_t ClipLevel(uint8_t level, uint8_t clip) { return static_cast<uint16_t>(level * clip) / 255; }
 
+// The first byte from `first` on that is not `level`, sixteen compared at once.
+const uint8_t* RunEnd(const uint8_t* first, const uint8_t* end, uint8_t level) {
+#ifdef __SSE2__
+  const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+  for (; end - first >= 16; first += 16) {
+    const int same =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), levels));
+    if (same != 0xFFFF) return first + std::countr_one(static_cast<unsigned>(same));
+  }
+#endif
+  return std::find_if(first, end, [level](uint8_t other) { return other != level; });
+}
+
 // Most of a span is fully covered, and so gets one alpha.
 void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color, double opacity,
                 TSVGColorInterpolation space) {
   for (auto next = coverage.begin(); next != coverage.end();) {
     const uint8_t level = *next;
-    const auto end =
-        std::find_if(next + 1, coverage.end(), [level](uint8_t other) { return other != level; });
+    const auto end = next + (RunEnd(&*next + 1, coverage.data() + coverage.size(), level) - &*next);
     const std::span run(pixels + (next - coverage.begin()), end - next);
     const uint16_t alpha = SourceAlpha(color.Alpha, level, opacity);
     if (alpha == Full) {
@@ -34,6 +53,68 @@ void PaintSolid(TPixel* pixels, std::span<const uint8_t> coverage, TPixel color,
     next = end;
   }
 }
+
+// Takes the coverage of a shape's clip row by row, as the rasteriser gives it, and keeps what each row needs.
+class TClipWriter {
+ public:
+  TClipWriter(TSVGClipMask& mask, TMemoryAccount& account) : FMask(mask), FAccount(account) {
+    if (mask.Box.IsEmpty()) return;
+    mask.Rows = account.Allocate(static_cast<size_t>(mask.Box.Height()) * sizeof(TClipRow));
+    FRow.assign(mask.Box.Width(), 0);
+  }
+
+  // Spans come row after row, and from left to right in each.
+  void Put(int y, int x, std::span<const uint8_t> coverage) {
+    if (y != FY) Flush();
+    FY = y;
+    std::ranges::copy(coverage, FRow.begin() + (x - FMask.Box.Left));
+    FLeft = std::min(FLeft, x);
+    FRight = std::max(FRight, x + static_cast<int>(coverage.size()));
+  }
+
+  void Flush() {
+    if (FLeft >= FRight) return;
+    const int origin = FMask.Box.Left;
+    const auto level = [&](int x) { return FRow[x - origin]; };
+    int left = FLeft, right = FRight;
+    while (left < right && level(left) == 0) ++left;
+    while (right > left && level(right - 1) == 0) --right;
+    int fullLeft = right, fullRight = right;  // The longest run of full coverage.
+    for (int x = left; x < right;) {
+      const int start = x;
+      while (x < right && level(x) == 255) ++x;
+      if (x - start > fullRight - fullLeft) fullLeft = start, fullRight = x;
+      x += x == start;
+    }
+    const size_t kept = static_cast<size_t>(fullLeft - left) + (right - fullRight);
+    if (FStored + kept > FMask.Coverage.Size()) {
+      // The rows never keep more than a byte for each pixel of the box, and so never take more room than
+      // that.
+      const size_t room = std::max({FStored + kept, 2 * FMask.Coverage.Size(), size_t{4096}});
+      FAccount.Reallocate(FMask.Coverage, std::min(room, std::max(FStored + kept, FMask.Box.Area())));
+    }
+    if (kept > 0) {
+      uint8_t* const out = static_cast<uint8_t*>(FMask.Coverage.Data()) + FStored;
+      const auto at = [&](int x) { return FRow.begin() + (x - origin); };
+      std::copy(at(fullRight), at(right), std::copy(at(left), at(fullLeft), out));
+    }
+    static_cast<TClipRow*>(FMask.Rows.Data())[FY - FMask.Box.Top] = {FStored, left, fullLeft, fullRight,
+                                                                     right};
+    FStored += kept;
+    std::fill(FRow.begin() + (FLeft - origin), FRow.begin() + (FRight - origin), uint8_t{0});
+    FLeft = INT_MAX;
+    FRight = INT_MIN;
+  }
+
+ private:
+  TSVGClipMask& FMask;
+  TMemoryAccount& FAccount;
+  std::vector<uint8_t> FRow;  // Of the row being written.
+  int FY = 0;
+  int FLeft = INT_MAX;
+  int FRight = INT_MIN;
+  size_t FStored = 0;
+};
 
 // The corners of a rectangle along the axes, in either order; empty for any other outline.
 TSVGRect RectangleOf(const TSVGPolyPath& poly) {
@@ -88,6 +169,35 @@ constexpr size_t FreePoints = 128;
 
 }  // namespace
 
+const uint8_t* TSVGClipMask::At(int x, int y, int count, std::vector<uint8_t>& row) const {
+  const auto* const bytes = static_cast<const uint8_t*>(Coverage.Data());
+  if (IsRectangle) {
+    if (!bytes) return nullptr;
+    const int kind = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
+    if (kind == 0 && InnerRowsFull) return nullptr;
+    return bytes + static_cast<size_t>(kind) * Box.Width() + (x - Box.Left);
+  }
+  if (!Rows.Data()) return nullptr;
+  const TClipRow& kept = static_cast<const TClipRow*>(Rows.Data())[y - Box.Top];
+  const int end = x + count;
+  if (x >= kept.FullLeft && end <= kept.FullRight) return nullptr;
+  row.assign(count, 0);
+  const auto put = [&](int from, int to, size_t offset, bool full) {
+    const int first = std::max(from, x), last = std::min(to, end);
+    if (first >= last) return;
+    uint8_t* const out = row.data() + (first - x);
+    if (full) {
+      std::fill_n(out, last - first, uint8_t{255});
+    } else {
+      std::copy_n(bytes + offset + (first - from), last - first, out);
+    }
+  };
+  put(kept.Left, kept.FullLeft, kept.Offset, false);
+  put(kept.FullLeft, kept.FullRight, 0, true);
+  put(kept.FullRight, kept.Right, kept.Offset + (kept.FullLeft - kept.Left), false);
+  return row.data();
+}
+
 void TCanvas::Open(kiv::TKivCustomImage& target) {
   const TPixelBox frame{0, 0, target.Width(), target.Height()};
   FAccount.BeginFrame(frame.Area() * sizeof(TPixel));
@@ -102,7 +212,17 @@ void TCanvas::Close() {
   FAccount.DropSpare();
 }
 
+// The room that a group on the frame took ahead is given back before a layer, a tile, a shape's clip or an
+// image needs memory of its own while it lives, so that no drawing needs more than it would if the group had
+// grown.
+void TCanvas::GiveBackRoomAhead() {
+  TSVGSoftLayer& layer = FLayers.back();
+  if (!std::exchange(layer.HasRoomAhead, false)) return;
+  layer.Plane.Fit(FAccount);
+}
+
 void TCanvas::PushTile(int width, int height) {
+  GiveBackRoomAhead();
   const TPixelBox tile{0, 0, width, height};
   TPlane plane(tile, FAccount);
   FTiles.push_back({std::exchange(FLayers, {}), std::exchange(FClips, {})});
@@ -122,7 +242,19 @@ void TCanvas::PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const 
 
 // The plane that drawing goes to, with room for `box`.
 TPlane& TCanvas::Surface(const TPixelBox& box) {
-  TPlane& plane = FLayers.back().Plane;
+  TSVGSoftLayer& layer = FLayers.back();
+  TPlane& plane = layer.Plane;
+  if (plane.Room().IsEmpty() && layer.IsGroup && FLayers.size() == 2) {
+    // A group's layer holds what is drawn within its limit, and room for all of it at once spares growing the
+    // plane later; unless the first drawing covers too little of it. Only a group on the frame takes it, so
+    // that nested layers never hold more at once than they did. A layer given bounds, as a filter's, whose
+    // results are held beside it, grows as before.
+    const TPixelBox all = layer.Limit.Union(box);
+    if (all.Area() / 4 <= box.Area()) {
+      plane.Reserve(all, FAccount);
+      layer.HasRoomAhead = true;
+    }
+  }
   plane.Include(box, Frame(), FAccount);
   return plane;
 }
@@ -141,7 +273,7 @@ void TCanvas::Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixe
 
 // The coverage of a span inside the box of the current clip, multiplied by that clip's.
 std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t> coverage) {
-  const uint8_t* const mask = FClips.back().At(x, y);
+  const uint8_t* const mask = FClips.back().At(x, y, static_cast<int>(coverage.size()), FClipRow);
   if (!mask) return coverage;
   if (FClipped.size() < coverage.size()) FClipped.resize(coverage.size());
   std::transform(coverage.begin(), coverage.end(), mask, FClipped.begin(), ClipLevel);
@@ -174,7 +306,7 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
 bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
   const TSVGRect rect = RectangleOf(poly);
   const TSVGClipMask& outer = FClips.back();
-  if (rect.IsEmpty() || (outer.Coverage.Data() && !outer.IsRectangle)) return false;
+  if (rect.IsEmpty() || ((outer.Coverage.Data() || outer.Rows.Data()) && !outer.IsRectangle)) return false;
   TSVGClipMask mask{outer.Box.Touched(rect)};
   mask.IsRectangle = true;
   if (!mask.Box.IsEmpty()) {
@@ -203,7 +335,7 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
     // A row of each kind, in the box of the outer rectangle; the inner rows lie inside its inner rows.
     const int rowAt[3] = {mask.Box.Top + 1, mask.Box.Top, mask.Box.Bottom - 1};
     for (int row = mask.Box.Height() > 2 ? 0 : 1; row < 3; ++row) {
-      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row]);
+      const uint8_t* const under = outer.At(mask.Box.Left, rowAt[row], width, FClipRow);
       if (!under) continue;
       std::transform(rows + row * width, rows + (row + 1) * width, under, rows + row * width, ClipLevel);
     }
@@ -218,19 +350,21 @@ bool TCanvas::TryPushRectangle(const TSVGPolyPath& poly) {
 
 void TCanvas::PushClip(const TSVGPolyPath& poly, TSVGFillRule rule) {
   if (TryPushRectangle(poly)) return;
+  GiveBackRoomAhead();
   TSVGClipMask mask{FClips.back().Box.Touched(poly.Bounds())};
   FAccount.Charge(mask.Box.Area());
-  mask.Coverage = FAccount.Allocate(mask.Box.Area());
+  TClipWriter writer(mask, FAccount);
   size_t inside = 0;
   const auto write = [&](int y, int x, std::span<const uint8_t> coverage) {
     coverage = Clipped(y, x, coverage);
-    std::ranges::copy(coverage, mask.At(x, y));
+    writer.Put(y, x, coverage);
     uint8_t common = 255;
     for (const uint8_t level : coverage) common &= level;
     if (common == 255) inside += coverage.size();
   };
   Rasterize(poly, rule, mask.Box, std::ref(write));
-  if (inside == mask.Box.Area()) mask.Coverage = {};  // As with nearly every viewport.
+  writer.Flush();
+  if (inside == mask.Box.Area()) mask.Rows = {}, mask.Coverage = {};  // As with nearly every viewport.
   FClips.push_back(std::move(mask));
 }
 

@@ -23,27 +23,35 @@ struct TSVGSoftLayer {
   // For the next chain whose result lands on this layer. A nested filter lands on another, so it cannot take
   // them.
   TFilterImages FilterImages;
+  bool IsGroup = false;       // Pushed without bounds, it holds what is drawn within its limit.
+  bool HasRoomAhead = false;  // Its plane was given room for all it may reach before it needed it.
+};
+
+// A row of the clip of a shape: nothing is inside it before Left or from Right on, all of it is inside from
+// FullLeft to FullRight, and the coverage of the pixels between those is kept, from Offset on, first of those
+// before FullLeft and then of those from FullRight on. So a shape costs the bytes of its edges.
+struct TClipRow {
+  size_t Offset = 0;
+  int Left = 0;
+  int FullLeft = 0;
+  int FullRight = 0;
+  int Right = 0;
 };
 
 struct TSVGClipMask {
   TPixelBox Box;
-  // A byte for each pixel of the box, or none if all are fully inside. A rectangle along the axes keeps only
-  // three rows: those inside it, its top row and its bottom row.
+  // A rectangle along the axes keeps only three rows: those inside it, its top row and its bottom row. Any
+  // other shape keeps a TClipRow for each row of the box, and the bytes that they name. Neither keeps any if
+  // all of the box is fully inside.
   TMemoryAccount::TBlock Coverage;
+  TMemoryAccount::TBlock Rows;
   bool IsRectangle = false;
   bool InnerRowsFull = false;  // Of a rectangle: its inner rows are fully inside.
 
-  // The coverage from a place in the box to the end of its row; null if all of it is fully inside.
-  uint8_t* At(int x, int y) const {
-    auto* const bytes = static_cast<uint8_t*>(Coverage.Data());
-    if (!bytes) return nullptr;
-    size_t row = static_cast<size_t>(y - Box.Top);
-    if (IsRectangle) {
-      row = y == Box.Top ? 1 : y == Box.Bottom - 1 ? 2 : 0;
-      if (row == 0 && InnerRowsFull) return nullptr;
-    }
-    return bytes + row * Box.Width() + (x - Box.Left);
-  }
+  // The coverage of `count` pixels from a place in the box; null if all of them are fully inside. That of a
+  // shape is laid out in `row`, which one for the whole canvas serves, and stays valid until it is used
+  // again.
+  const uint8_t* At(int x, int y, int count, std::vector<uint8_t>& row) const;
 };
 
 // Geometry is in pixels. The caller sees to it that a pop has something to pop.
@@ -92,6 +100,7 @@ class TCanvas {
 
   const TPixelBox& Frame() const { return FClips.front().Box; }
   TPlane& Surface(const TPixelBox& box);
+  void GiveBackRoomAhead();
   void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box, TSVGSpanEvent onSpan);
   bool TryPushRectangle(const TSVGPolyPath& poly);
   std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);
@@ -105,6 +114,7 @@ class TCanvas {
   std::vector<TSVGClipMask> FClips;    // The first is the frame.
   std::vector<TOpenFrame> FTiles;      // What the tiles being drawn stand in for.
   std::vector<uint8_t> FClipped;
+  std::vector<uint8_t> FClipRow;  // The coverage of a row of a shape's clip, as its At lays it out.
   TSVGColorArray FShaded;
 };
 

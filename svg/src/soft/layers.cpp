@@ -3,9 +3,35 @@
 #include "soft/canvas.h"
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kivsvg {
 namespace {
+
+// Lays `result` in place of each of the first of `count` pixels for as long as the layer holds `layer` there
+// over `under`, and says how many that was: two pixels are compared at once.
+int LayRepeated(const TPixel* in, TPixel* out, int count, TPixel layer, TPixel under, TPixel result) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i layers = _mm_set1_epi64x(std::bit_cast<int64_t>(layer));
+  const __m128i unders = _mm_set1_epi64x(std::bit_cast<int64_t>(under));
+  const __m128i results = _mm_set1_epi64x(std::bit_cast<int64_t>(result));
+  for (; i + 2 <= count; i += 2) {
+    auto* const place = reinterpret_cast<__m128i*>(out + i);
+    const __m128i same =
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), layers),
+                      _mm_cmpeq_epi32(_mm_loadu_si128(place), unders));
+    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+    _mm_storeu_si128(place, results);
+  }
+#endif
+  for (; i < count && Same(in[i], layer) && Same(out[i], under); ++i) out[i] = result;
+  return i;
+}
 
 uint32_t Luminance(TPixel pixel, TSVGColorInterpolation space) {
   if (space == ciSRGB) return (pixel.Red * 2125u + pixel.Green * 7154u + pixel.Blue * 721u) / 10000;
@@ -16,11 +42,13 @@ uint32_t Luminance(TPixel pixel, TSVGColorInterpolation space) {
 }  // namespace
 
 void TCanvas::PushLayer(const TSVGRect& bounds, double opacity, bool isMask) {
+  GiveBackRoomAhead();
   // A group ends where it was drawn, and so needs nothing beyond the layer beneath either; a filter does.
   const TSVGSoftLayer& beneath = FLayers.back();
   const TPixelBox limit = isMask ? beneath.Plane.Box() : bounds.IsEmpty() ? beneath.Limit : Frame();
   FLayers.push_back(
       {TPlane(), ClampToUnit(opacity), bounds.IsEmpty() ? Frame() : Frame().Touched(bounds), limit});
+  FLayers.back().IsGroup = bounds.IsEmpty() && !isMask;
 }
 
 TSVGSoftLayer TCanvas::TakeLayer() {
@@ -53,7 +81,7 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   for (int y = box.Top; y < box.Bottom; ++y) {
     FAccount.Charge(box.Width(), ScanWork);
     const TPixel* const in = layer.Plane.At(box.Left, y);
-    const uint8_t* const mask = clip.At(box.Left, y);
+    const uint8_t* const mask = clip.At(box.Left, y, box.Width(), FClipRow);
     TPixel* const out = plane.At(box.Left, y);
     size_t blended = 0;
     for (int i = 0; i < box.Width(); ++i) {
@@ -61,6 +89,7 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
       const uint8_t level = mask ? mask[i] : 255;
       if (level == lastLevel && Same(in[i], lastIn) && Same(out[i], lastUnder)) {
         out[i] = lastOut;
+        if (!mask) i += LayRepeated(in + i + 1, out + i + 1, box.Width() - i - 1, lastIn, lastUnder, lastOut);
         continue;
       }
       lastIn = in[i];
@@ -76,12 +105,12 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
 
 // A layer that is laid on one that holds nothing yet becomes that layer: its pixels are turned where they are
 // into what compositing them would give, which saves a second plane and a pass. Nested groups hand their
-// pixels down this way. The room of the plane must be its box, since what lies beyond the box is not kept
-// transparent.
+// pixels down this way. What lies beyond the box in its room is transparent, as in any plane that may be
+// widened, and stays so.
 bool TCanvas::TryPopInPlace(TSVGSoftLayer& layer) {
   TPlane& beneath = FLayers.back().Plane;
   const TPixelBox box = layer.Plane.Box();
-  if (FLayers.size() < 2 || !beneath.Room().IsEmpty() || box.IsEmpty() || layer.Plane.Room() != box ||
+  if (FLayers.size() < 2 || !beneath.Room().IsEmpty() || box.IsEmpty() ||
       box.Intersect(layer.Bounds).Intersect(FLayers.back().Limit) != box) {
     return false;
   }

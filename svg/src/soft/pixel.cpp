@@ -129,16 +129,36 @@ TPixel MixInLinearLight(TPixel source, uint32_t sourceWeight, TPixel under, uint
           static_cast<uint16_t>(total)};
 }
 
+namespace {
+
+// Lays `result` on the pixels from `first` on for as long as they hold `under`, two at a time, and gives the
+// first that does not.
+TPixel* ReplaceRepeated(TPixel* first, TPixel* end, TPixel under, TPixel result) {
+#ifdef __SSE2__
+  const __m128i unders = _mm_set1_epi64x(std::bit_cast<int64_t>(under));
+  const __m128i results = _mm_set1_epi64x(std::bit_cast<int64_t>(result));
+  for (; end - first >= 2; first += 2) {
+    auto* const place = reinterpret_cast<__m128i*>(first);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(place), unders)) != 0xFFFF) break;
+    _mm_storeu_si128(place, results);
+  }
+#endif
+  for (; first != end && Same(*first, under); ++first) *first = result;
+  return first;
+}
+
+}  // namespace
+
 void BlendRun(std::span<TPixel> pixels, TPixel source, uint32_t alpha, TSVGColorInterpolation space) {
   if (alpha == 0) return;
   // What lies beneath is mostly runs of one colour too.
-  for (auto pixel = pixels.begin(); pixel != pixels.end();) {
+  TPixel* const end = pixels.data() + pixels.size();
+  for (TPixel* pixel = pixels.data(); pixel != end;) {
     const TPixel under = *pixel;
     TPixel blended = under;
     BlendPixel(blended, source, alpha, space);
-    do {
-      *pixel++ = blended;
-    } while (pixel != pixels.end() && Same(*pixel, under));
+    *pixel = blended;
+    pixel = ReplaceRepeated(pixel + 1, end, under, blended);
   }
 }
 

@@ -117,6 +117,16 @@ void TMemoryAccount::Reallocate(TBlock& block, size_t size) {
   block.FData = {data, TBlock::TRelease{this, size}};
 }
 
+void TMemoryAccount::Shrink(TBlock& block, size_t size) {
+  const size_t old = block.Size();
+  if (size == 0 || size >= old) return;
+  void* const data = std::realloc(block.FData.get(), size);
+  if (data == nullptr) return;
+  static_cast<void>(block.FData.release());
+  FUsed -= old - size;
+  block.FData = {data, TBlock::TRelease{this, size}};
+}
+
 TPlane::TPlane(const TPixelBox& box, TMemoryAccount& account)
     : FBox(box), FRoom(box), FStorage(account.Allocate(box.Area() * sizeof(TPixel))) {
   FPixels = static_cast<TPixel*>(FStorage.Data());
@@ -141,6 +151,28 @@ TPlane TPlane::Copy(const TPixelBox& box, TMemoryAccount& account) const {
     std::copy_n(At(shared.Left, y), shared.Width(), copy.At(shared.Left, y));
   }
   return copy;
+}
+
+void TPlane::Reserve(const TPixelBox& room, TMemoryAccount& account) {
+  if (!FRoom.IsEmpty()) return;
+  *this = TPlane(room, account);
+  FBox = {};
+}
+
+// Each row lands at or before where it was, and so before the rows that are still to move.
+void TPlane::Fit(TMemoryAccount& account) {
+  if (FRoom == FBox || !FStorage.Data()) return;
+  if (FBox.IsEmpty()) {
+    *this = TPlane();
+    return;
+  }
+  account.Charge(FBox.Area());
+  for (int y = FBox.Top; y < FBox.Bottom; ++y) {
+    std::memmove(FPixels + OffsetIn(FBox, FBox.Left, y), At(FBox.Left, y), FBox.Width() * sizeof(TPixel));
+  }
+  FRoom = FBox;
+  account.Shrink(FStorage, FBox.Area() * sizeof(TPixel));
+  FPixels = static_cast<TPixel*>(FStorage.Data());
 }
 
 void TPlane::Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account) {

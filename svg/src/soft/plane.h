@@ -86,6 +86,10 @@ class TMemoryAccount {
   // large block grows where it is mapped, without a second copy beside it.
   void Reallocate(TBlock& block, size_t size);
 
+  // Makes a block hold only its first `size` bytes, and takes the rest off the account; one that cannot be
+  // made smaller stays as it was.
+  void Shrink(TBlock& block, size_t size);
+
   // Adds pixels of work that need no memory of their own, `times` over; raises ESVGSoft beyond WorkLimit.
   // Work that is not done on pixels is charged by its time, in the time it takes to lay a pixel.
   void Charge(size_t pixels, size_t times = 1);
@@ -141,6 +145,12 @@ class TPlane {
   // Widens the box to include `box`, which lies in `frame`. A plane that has most of the room it needs grows
   // where it is, so that it never holds its old and its new room at once.
   void Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccount& account);
+
+  // Gives an unused plane room for `room`; its box stays empty.
+  void Reserve(const TPixelBox& room, TMemoryAccount& account);
+
+  // Gives back the room beyond the box, moving its rows together.
+  void Fit(TMemoryAccount& account);
 
   // Drops what lies outside `box`. The plane must not be widened afterwards.
   void Crop(const TPixelBox& box) { FBox = FBox.Intersect(box); }
