@@ -340,6 +340,10 @@ TEST(H2Server, AConnectionThatGetsNoStackIsClosedAndTheServerGoesOn) {
     uint8_t byte = 0;
     EXPECT_EQ(client.Read({&byte, 1}), 0U);
   }
+  // The socket is closed before its place is given back.
+  for (int tries = 0; server.ConnectionCount() != 0 && tries < 200; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(server.ConnectionCount(), 0U);
   server.Stop();
 }
