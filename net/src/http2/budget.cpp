@@ -10,10 +10,8 @@
 #include <kiv/net/kivhttp2connection.h>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <set>
-#include <utility>
 
 #include <kiv/core/ticks.h>
 
@@ -31,8 +29,6 @@ size_t OverdrawnMark(size_t budget) { return budget + budget / 4; }
 // wait for the budget; and how often that is looked at.
 constexpr int64_t StallPeriod = 5'000;
 constexpr int64_t StallCheckPeriod = 100;
-// Milliseconds after which a connection that waits for credit and has not asked again loses its turn.
-constexpr int64_t CreditTurnLapse = 100;
 
 struct TRegistry {
   std::mutex Lock;
@@ -48,7 +44,6 @@ TRegistry& Registry() {
 }  // namespace
 
 std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
-std::atomic<size_t> TH2Connection::THeldBytes::FToBeHandledByAll = 0;
 
 namespace {
 std::atomic<size_t> UncreditedByAll = 0;
@@ -67,54 +62,6 @@ void ReleaseUncredited(size_t bytes) {
   if (bytes != 0) UncreditedByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
-namespace {
-
-struct TCreditTurns {
-  std::mutex Lock;
-  std::map<uint64_t, int64_t> Waiting;  // Each turn, and when its connection last asked for it.
-  uint64_t Last = 0;
-  std::atomic<bool> AnyWaiting = false;  // Spares the lock to most bodies, which need not wait.
-};
-
-TCreditTurns& CreditTurns() {
-  static TCreditTurns turns;
-  return turns;
-}
-
-}  // namespace
-
-void AwaitCreditTurn(uint64_t& turn) {
-  if (turn != 0) return;
-  TCreditTurns& turns = CreditTurns();
-  const std::scoped_lock lock(turns.Lock);
-  turn = ++turns.Last;
-  turns.Waiting.emplace(turn, TickMilliseconds());
-  turns.AnyWaiting = true;
-}
-
-// A connection that has not asked for a while (one that blocks on a slow reader, say) keeps its place but
-// lets those behind it go.
-bool HasCreditTurn(uint64_t turn) {
-  TCreditTurns& turns = CreditTurns();
-  if (!turns.AnyWaiting.load(std::memory_order_relaxed)) return true;
-  const int64_t now = TickMilliseconds();
-  const std::scoped_lock lock(turns.Lock);
-  if (const auto own = turns.Waiting.find(turn); own != turns.Waiting.end()) own->second = now;
-  for (const auto& [each, asked] : turns.Waiting) {
-    if (each == turn) return true;
-    if (now - asked < CreditTurnLapse) return false;
-  }
-  return true;
-}
-
-void LeaveCreditTurn(uint64_t& turn) {
-  if (turn == 0) return;
-  TCreditTurns& turns = CreditTurns();
-  const std::scoped_lock lock(turns.Lock);
-  turns.Waiting.erase(std::exchange(turn, 0));
-  turns.AnyWaiting = !turns.Waiting.empty();
-}
-
 bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
   if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
   size_t all = FHeldByAll.load(std::memory_order_relaxed);
@@ -123,7 +70,6 @@ bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
   } while (!FHeldByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
   FHeld += bytes;
   FConnectionTotal.fetch_add(bytes, std::memory_order_relaxed);
-  CountKind(bytes, true);
   return true;
 }
 
@@ -132,7 +78,6 @@ void TH2Connection::THeldBytes::Add(size_t bytes) {
   FHeld += bytes;
   FConnectionTotal.fetch_add(bytes, std::memory_order_relaxed);
   FHeldByAll.fetch_add(bytes, std::memory_order_relaxed);
-  CountKind(bytes, true);
 }
 
 void TH2Connection::THeldBytes::Release(size_t bytes) {
@@ -140,16 +85,6 @@ void TH2Connection::THeldBytes::Release(size_t bytes) {
   FHeld -= bytes;
   FConnectionTotal.fetch_sub(bytes, std::memory_order_relaxed);
   FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
-  CountKind(bytes, false);
-}
-
-void TH2Connection::THeldBytes::CountKind(size_t bytes, bool add) {
-  if (FKind != TKind::ToBeHandled) return;
-  if (add) {
-    FToBeHandledByAll.fetch_add(bytes, std::memory_order_relaxed);
-  } else {
-    FToBeHandledByAll.fetch_sub(bytes, std::memory_order_relaxed);
-  }
 }
 
 TH2Connection::TSheddable::TSheddable(TH2Connection& connection) : FConnection(connection) {
@@ -169,10 +104,7 @@ TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
       FCreatedAt(TickMilliseconds()),
       FLastFinished(FCreatedAt) {}
 
-TH2Connection::~TH2Connection() {
-  ReleaseUncredited(FUncredited);
-  LeaveCreditTurn(FCreditTurn);
-}
+TH2Connection::~TH2Connection() { ReleaseUncredited(FUncredited); }
 
 void TH2Connection::ChargeHandling(size_t bytes) {
   FHandling.Add(bytes);

@@ -23,10 +23,4 @@ class TH2Connection::TSheddable {
 bool TakeUncredited(size_t bytes, size_t budget);
 void ReleaseUncredited(size_t bytes);
 
-// Connections that wait for room in the budget get it in the order in which they began to wait, so that none
-// waits long while others come and go. A turn of 0 is none.
-void AwaitCreditTurn(uint64_t& turn);
-bool HasCreditTurn(uint64_t turn);
-void LeaveCreditTurn(uint64_t& turn);
-
 }  // namespace kiv

@@ -342,15 +342,7 @@ bool TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
   const size_t grant = wanted - window;
   if (FBodies.Held() + FReserved.Held() + grant + WindowsOfStreams() > FLimits.MaxBufferedBodyBytes)
     return false;
-  // The handlers of bodies already let come will copy them, and the responses may wait for a window: the
-  // credit leaves room for that, or those copies would take the budget past its mark. What this stream has
-  // is left out, so that a body that fits the budget alone is always let come in the end.
-  const size_t toBeHandled = THeldBytes::ToBeHandledByAll();
-  const size_t othersToBeHandled = toBeHandled - std::min(toBeHandled, stream.Body.size() + stream.Reserved);
-  const size_t budget = FLimits.MaxServerBufferedBytes;
-  if (!HasCreditTurn(FCreditTurn) || !FReserved.TryAdd(grant, budget - std::min(budget, othersToBeHandled))) {
-    AwaitCreditTurn(FCreditTurn);
-    FBudgetWaits = true;
+  if (!FReserved.TryAdd(grant, FLimits.MaxServerBufferedBytes)) {
     if (window == 0) ShedStalled();
     return false;
   }
@@ -364,16 +356,10 @@ bool TH2Connection::CreditStream(uint32_t streamId, TOpenStream& stream) {
 // for.
 size_t TH2Connection::WindowsOfStreams() const { return size_t{FLimits.MaxConcurrentStreams} * StreamWindow; }
 
-// A connection that was given credit and still waits goes to the back, so that one with many streams does not
-// take all the room while others wait.
 void TH2Connection::CreditWaitingStreams() {
   bool waits = false;
-  FBudgetWaits = false;
-  const size_t reserved = FReserved.Held();
   for (auto& [id, stream] : FStreams) waits |= !CreditStream(id, stream);
   FCreditWaits = waits;
-  if (!FBudgetWaits || FReserved.Held() > reserved) LeaveCreditTurn(FCreditTurn);
-  if (FBudgetWaits) AwaitCreditTurn(FCreditTurn);
 }
 
 // What the request held is free once it has been handled, and may let others go on.

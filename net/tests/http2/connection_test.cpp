@@ -292,31 +292,6 @@ TEST(H2Connection, ABodyBeyondTheBudgetWaitsForCreditUntilAnotherHasEnded) {
                           "3 credit " + std::to_string(Size - Window), "3 data", "5 reset 11"));
 }
 
-TEST(H2Connection, CreditLeavesRoomForTheCopiesOfBodiesAlreadyLetCome) {
-  constexpr size_t Window = H2DefaultWindowSize, Held = 100 << 10, Size = 150 << 10;
-  const auto request = [](size_t size) {
-    auto script = std::make_unique<TScript>();
-    script->Request(1, Open, "/", {{"content-length", std::to_string(size)}});
-    return script;
-  };
-  const TH2Limits limits{.MaxServerBufferedBytes = 140 << 10};
-  {
-    // Another connection is given credit for a body that its handler will copy: what is set aside for it,
-    // a second body's credit and that copy would pass the budget.
-    const auto holding = request(Held);
-    TScriptedTransport transport(holding->Sent.Bytes());
-    TH2Connection held(transport, limits);
-    held.Run();
-    const auto waiting = request(Size);
-    waiting->Run(limits);
-    EXPECT_THAT(waiting->Frames(), testing::IsEmpty());
-  }
-  // Alone, the second body gets its credit.
-  const auto alone = request(Size);
-  alone->Run(limits);
-  EXPECT_THAT(alone->Frames(), ElementsAre("1 credit " + std::to_string(Size - Window)));
-}
-
 TEST(H2Connection, WhatFirstWindowsBringIsTakenOnlyAsFarAsTheBudget) {
   const std::string frame(H2DefaultFrameSize, 'f');
   TScript script;

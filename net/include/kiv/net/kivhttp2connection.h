@@ -81,18 +81,13 @@ class TH2Connection {
   // Bytes that the connection holds, of one kind, which it and all connections count together too.
   class THeldBytes {
    public:
-    // Bodies and what is set aside for them are what handlers will copy: all connections count them apart.
-    enum class TKind : uint8_t { Other, ToBeHandled };
-
-    explicit THeldBytes(std::atomic<size_t>& connectionTotal, TKind kind = TKind::Other)
-        : FConnectionTotal(connectionTotal), FKind(kind) {}
+    explicit THeldBytes(std::atomic<size_t>& connectionTotal) : FConnectionTotal(connectionTotal) {}
     THeldBytes(const THeldBytes&) = delete;
     THeldBytes& operator=(const THeldBytes&) = delete;
     ~THeldBytes() { Release(FHeld); }
 
     size_t Held() const { return FHeld; }
     static size_t HeldByAll() { return FHeldByAll.load(std::memory_order_relaxed); }
-    static size_t ToBeHandledByAll() { return FToBeHandledByAll.load(std::memory_order_relaxed); }
 
     // False, and nothing added, if all connections together would then hold more than `mostByAll`.
     bool TryAdd(size_t bytes, size_t mostByAll);
@@ -100,12 +95,8 @@ class TH2Connection {
     void Release(size_t bytes);
 
    private:
-    void CountKind(size_t bytes, bool add);
-
     static std::atomic<size_t> FHeldByAll;
-    static std::atomic<size_t> FToBeHandledByAll;
     std::atomic<size_t>& FConnectionTotal;
-    TKind FKind;
     size_t FHeld = 0;
   };
 
@@ -187,16 +178,13 @@ class TH2Connection {
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   TIdRuns FUsedIds;
-  static constexpr THeldBytes::TKind ToBeHandled = THeldBytes::TKind::ToBeHandled;
-  THeldBytes FHeaders{FHeldHere};                // Of open streams, and of the request being handled.
-  THeldBytes FBodies{FHeldHere, ToBeHandled};    // Of unfinished requests, and of the request being handled.
-  THeldBytes FHandling{FHeldHere};               // What the handler of a request has copied.
-  THeldBytes FBacklogs{FHeldHere};               // Of all streams.
-  THeldBytes FReserved{FHeldHere, ToBeHandled};  // For DATA that the windows of the streams let come.
-  size_t FUncredited = 0;                        // What the streams' Uncredited come to.
-  bool FCreditWaits = false;                     // Some stream waits for the budget to give it a window.
-  bool FBudgetWaits = false;               // Of those, one waits for room in the budget of all connections.
-  uint64_t FCreditTurn = 0;                // Its place among the connections that wait so, or 0.
+  THeldBytes FHeaders{FHeldHere};          // Of open streams, and of the request being handled.
+  THeldBytes FBodies{FHeldHere};           // Of unfinished requests, and of the request being handled.
+  THeldBytes FHandling{FHeldHere};         // What the handler of a request has copied.
+  THeldBytes FBacklogs{FHeldHere};         // Of all streams.
+  THeldBytes FReserved{FHeldHere};         // For DATA that the windows of the streams let come.
+  size_t FUncredited = 0;                  // What the streams' Uncredited come to.
+  bool FCreditWaits = false;               // Some stream waits for the budget to give it a window.
   std::atomic<int64_t> FLastFinished = 0;  // The tick at which a request last ended, or the connection began.
   int64_t FReceiveWindow = H2DefaultWindowSize;
   bool FPeerIsLeaving = false;
