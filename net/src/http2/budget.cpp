@@ -63,24 +63,24 @@ void ReleaseUncredited(size_t bytes) {
   if (bytes != 0) UncreditedByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
+// Another thread may read the two counts between the writes of one change: each is then a moment old, but
+// their product never far off.
 double TH2Connection::THoldings::ByteMilliseconds(int64_t now) const {
-  return std::max(0.0, static_cast<double>(Bytes()) * static_cast<double>(now) -
-                           FArrivals.load(std::memory_order_relaxed));
+  const double meanArrival = FMeanArrival.load(std::memory_order_relaxed);
+  return static_cast<double>(Bytes()) * std::max(0.0, static_cast<double>(now) - meanArrival);
 }
 
 void TH2Connection::THoldings::Add(size_t bytes) {
-  const double arrivals = FArrivals.load(std::memory_order_relaxed);
-  FArrivals.store(arrivals + static_cast<double>(bytes) * static_cast<double>(TickMilliseconds()),
-                  std::memory_order_relaxed);
+  const auto held = static_cast<double>(Bytes());
+  const double meanArrival = FMeanArrival.load(std::memory_order_relaxed);
+  const auto now = static_cast<double>(TickMilliseconds());
+  const auto added = static_cast<double>(bytes);
+  FMeanArrival.store((meanArrival * held + now * added) / (held + added), std::memory_order_relaxed);
   FBytes.store(Bytes() + bytes, std::memory_order_relaxed);
 }
 
 void TH2Connection::THoldings::Release(size_t bytes) {
-  const size_t held = Bytes();
-  const double arrivals = FArrivals.load(std::memory_order_relaxed);
-  const double kept = static_cast<double>(held - bytes) / static_cast<double>(held);
-  FArrivals.store(bytes == held ? 0.0 : arrivals * kept, std::memory_order_relaxed);
-  FBytes.store(held - bytes, std::memory_order_relaxed);
+  FBytes.store(Bytes() - bytes, std::memory_order_relaxed);
 }
 
 size_t TH2Connection::THeldBytes::InMemoryByAll() {

@@ -92,7 +92,7 @@ class TH2Connection {
 
    private:
     std::atomic<size_t> FBytes = 0;
-    std::atomic<double> FArrivals = 0;  // Of the bytes held, each multiplied by the tick at which it came.
+    std::atomic<double> FMeanArrival = 0;  // The tick at which the bytes held came, on average.
   };
 
   // Bytes that the connection holds, of one kind, which it and all connections count together too. Those
