@@ -44,7 +44,7 @@ TRegistry& Registry() {
 }  // namespace
 
 std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
-std::atomic<size_t> TH2Connection::THeldBytes::FPromisedByAll = 0;
+std::atomic<size_t> TH2Connection::THeldBytes::FInMemoryByAll = 0;
 
 namespace {
 std::atomic<size_t> UncreditedByAll = 0;
@@ -63,31 +63,33 @@ void ReleaseUncredited(size_t bytes) {
   if (bytes != 0) UncreditedByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
-// Another thread may read the two counts between the writes of one change: each is then a moment old, but
-// their product never far off.
+// Another thread may read the bytes and their mean arrival between the writes of one change. The bytes are
+// written last and read first, so that the mean it reads is never older than they are: the weight it finds
+// is never more than the connection had.
 double TH2Connection::THoldings::ByteMilliseconds(int64_t now) const {
-  const double meanArrival = FMeanArrival.load(std::memory_order_relaxed);
-  return static_cast<double>(Bytes()) * std::max(0.0, static_cast<double>(now) - meanArrival);
+  const auto bytes = static_cast<double>(FBytes.load(std::memory_order_acquire));
+  return bytes * MeanAge(now);
+}
+
+double TH2Connection::THoldings::MeanAge(int64_t now) const {
+  return std::max(0.0, static_cast<double>(now) - FMeanArrival.load(std::memory_order_relaxed));
 }
 
 void TH2Connection::THoldings::Add(size_t bytes) {
-  const auto held = static_cast<double>(Bytes());
+  const size_t before = Bytes();
+  const auto held = static_cast<double>(before);
   const double meanArrival = FMeanArrival.load(std::memory_order_relaxed);
   const auto now = static_cast<double>(TickMilliseconds());
   const auto added = static_cast<double>(bytes);
   FMeanArrival.store((meanArrival * held + now * added) / (held + added), std::memory_order_relaxed);
-  FBytes.store(Bytes() + bytes, std::memory_order_relaxed);
+  FBytes.store(before + bytes, std::memory_order_release);
 }
 
 void TH2Connection::THoldings::Release(size_t bytes) {
-  FBytes.store(Bytes() - bytes, std::memory_order_relaxed);
+  FBytes.store(Bytes() - bytes, std::memory_order_release);
 }
 
-size_t TH2Connection::THeldBytes::InMemoryByAll() {
-  const size_t promised = FPromisedByAll.load(std::memory_order_relaxed);
-  const size_t all = FHeldByAll.load(std::memory_order_relaxed);
-  return all - std::min(all, promised);
-}
+size_t TH2Connection::THeldBytes::InMemoryByAll() { return FInMemoryByAll.load(std::memory_order_relaxed); }
 
 bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
   if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
@@ -108,14 +110,14 @@ void TH2Connection::THeldBytes::Add(size_t bytes) {
 void TH2Connection::THeldBytes::Count(size_t bytes) {
   FHeld += bytes;
   FConnectionTotal.Add(bytes);
-  if (FIsPromise) FPromisedByAll.fetch_add(bytes, std::memory_order_relaxed);
+  if (!FIsPromise) FInMemoryByAll.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 void TH2Connection::THeldBytes::Release(size_t bytes) {
   if (bytes == 0) return;
   FHeld -= bytes;
   FConnectionTotal.Release(bytes);
-  if (FIsPromise) FPromisedByAll.fetch_sub(bytes, std::memory_order_relaxed);
+  if (!FIsPromise) FInMemoryByAll.fetch_sub(bytes, std::memory_order_relaxed);
   FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
@@ -171,9 +173,8 @@ void TH2Connection::ShedStalled() {
   TH2Connection* most = HoldsMostForLongest(now);
   const auto holders = std::ranges::count_if(
       registry.Connections, [](const TH2Connection* each) { return each->FHeldHere.Bytes() != 0; });
-  const auto held = static_cast<double>(most->FHeldHere.Bytes());
-  const double share = static_cast<double>(FLimits.MaxServerBufferedBytes) / static_cast<double>(holders);
-  if (held < share || most->FHeldHere.ByteMilliseconds(now) < held * StallPeriod) return;
+  const size_t share = FLimits.MaxServerBufferedBytes / static_cast<size_t>(std::max<ptrdiff_t>(holders, 1));
+  if (most->FHeldHere.Bytes() < share || most->FHeldHere.MeanAge(now) < StallPeriod) return;
   most->FShed = true;
   registry.ShedPending = true;
 }

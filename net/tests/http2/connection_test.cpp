@@ -388,32 +388,49 @@ TEST(H2Connection, ABodyThatWaitsAtTheBudgetShedsAHolderThatLetsNothingGo) {
   }
 }
 
+// The mark is a quarter beyond the budget of what is in memory: credit that has been given takes none until
+// its DATA comes.
 TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
-  using namespace std::chrono;
-  const TH2Limits limits{.MaxServerBufferedBytes = 10'000, .FirstRequestTimeout = 5'000};
-  const THpackFieldList large{{"v", std::string(2'000, 'x')}};
-  TScript holding;
-  for (uint32_t id = 1; id <= 5; id += 2) holding.Request(id, Open, "/", large);
-  TScriptedTransport transport(holding.Sent.Bytes());
-  TH2Connection held(transport, limits);
-  std::atomic<bool> waiting = false;
-  held.WaitForInput = [&](int) {
-    if (transport.Input.Remaining() > 0) return true;
-    waiting = true;
-    std::this_thread::sleep_for(5ms);
-    return false;
+  using namespace std::chrono_literals;
+  constexpr size_t Credit = 120 << 10;
+  const TH2Limits limits{.MaxServerBufferedBytes = 160 << 10, .FirstRequestTimeout = 1'000};
+  const THpackFieldList large{{"v", std::string(12'000, 'x')}};
+  const auto lists = [&](TScript& script, uint32_t count) {
+    for (uint32_t id = 1; id < 2 * count; id += 2) script.Request(id, Open, "/", large);
   };
-  std::thread heldThread([&] { EXPECT_THROW(held.Run(), EH2FrameError); });
-  while (!waiting) std::this_thread::sleep_for(1ms);
+  // What the first connection holds; with eight more lists from another, both go beyond the budget and a
+  // quarter, but only the lists are in memory.
+  const std::tuple<std::function<void(TScript&)>, std::vector<std::string>, std::string> cases[] = {
+      {[&](TScript& script) { lists(script, 10); }, {}, "goaway 11"},
+      {[](TScript& script) {
+         script.Request(1, Open, "/", {{"content-length", std::to_string(H2DefaultWindowSize + Credit)}});
+       },
+       {"1 credit " + std::to_string(Credit)},
+       "goaway 0"},
+  };
+  for (const auto& [hold, credit, end] : cases) {
+    TScript holding;
+    hold(holding);
+    TScriptedTransport transport(holding.Sent.Bytes());
+    TH2Connection held(transport, limits);
+    std::atomic<bool> waiting = false;
+    held.WaitForInput = [&](int) {
+      if (transport.Input.Remaining() > 0) return true;
+      waiting = true;
+      std::this_thread::sleep_for(5ms);
+      return false;
+    };
+    std::thread heldThread([&] { EXPECT_THROW(held.Run(), EH2FrameError); });
+    while (!waiting) std::this_thread::sleep_for(1ms);
 
-  // Below the budget and a quarter, the three lists that it holds shed nothing; two more go beyond.
-  TScript script;
-  for (uint32_t id = 1; id <= 3; id += 2) script.Request(id, Open, "/", large);
-  const auto start = steady_clock::now();
-  EXPECT_THAT(script.Run(limits), ElementsAre());
-  heldThread.join();
-  EXPECT_LT(steady_clock::now() - start, 2s);
-  EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), "goaway 11");
+    TScript script;
+    lists(script, 8);
+    EXPECT_THAT(script.Run(limits), ElementsAre());
+    heldThread.join();
+    EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), end);
+    holding.Output = ToBytes(AsText(transport.Output.Bytes()));
+    EXPECT_EQ(holding.Frames(), credit);
+  }
 }
 
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {

@@ -86,6 +86,8 @@ class TH2Connection {
     // The bytes held, each multiplied by how long it has been held. What is let go is taken from all that is
     // held alike, so the mean is how long bytes stay here.
     double ByteMilliseconds(int64_t now) const;
+    // How long, in milliseconds, the bytes held have been held on average.
+    double MeanAge(int64_t now) const;
 
     void Add(size_t bytes);
     void Release(size_t bytes);
@@ -96,7 +98,8 @@ class TH2Connection {
   };
 
   // Bytes that the connection holds, of one kind, which it and all connections count together too. Those
-  // that are only promised (the credit of bodies) are counted apart as well, since they take no memory yet.
+  // that are only promised (the credit of bodies) are left out of what all hold in memory, as they take none
+  // yet.
   class THeldBytes {
    public:
     explicit THeldBytes(THoldings& connectionTotal, bool isPromise = false)
@@ -107,7 +110,8 @@ class TH2Connection {
 
     size_t Held() const { return FHeld; }
     static size_t HeldByAll() { return FHeldByAll.load(std::memory_order_relaxed); }
-    // What all connections really hold: HeldByAll without what is only promised.
+    // What all connections really hold: HeldByAll without what is only promised, counted on its own so that
+    // it is never read between the two counts of one change.
     static size_t InMemoryByAll();
 
     // False, and nothing added, if all connections together would then hold more than `mostByAll`.
@@ -119,7 +123,7 @@ class TH2Connection {
     void Count(size_t bytes);
 
     static std::atomic<size_t> FHeldByAll;
-    static std::atomic<size_t> FPromisedByAll;
+    static std::atomic<size_t> FInMemoryByAll;
     THoldings& FConnectionTotal;
     const bool FIsPromise;
     size_t FHeld = 0;
