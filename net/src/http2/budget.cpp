@@ -25,8 +25,8 @@ namespace {
 // their handlers run; beyond this much, the connection that holds most is shed.
 size_t OverdrawnMark(size_t budget) { return budget + budget / 4; }
 
-// Milliseconds without a request ended that make the connection that holds most one to shed when bodies
-// wait for the budget; and how often that is looked at.
+// How long, in milliseconds, a connection's bytes must stay, on average, for it to be shed when bodies wait
+// for the budget; and how often that is looked at.
 constexpr int64_t StallPeriod = 5'000;
 constexpr int64_t StallCheckPeriod = 100;
 
@@ -44,6 +44,7 @@ TRegistry& Registry() {
 }  // namespace
 
 std::atomic<size_t> TH2Connection::THeldBytes::FHeldByAll = 0;
+std::atomic<size_t> TH2Connection::THeldBytes::FInMemoryByAll = 0;
 
 namespace {
 std::atomic<size_t> UncreditedByAll = 0;
@@ -62,28 +63,61 @@ void ReleaseUncredited(size_t bytes) {
   if (bytes != 0) UncreditedByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
+// Another thread may read the bytes and their mean arrival between the writes of one change. The bytes are
+// written last and read first, so that the mean it reads is never older than they are: the weight it finds
+// is never more than the connection had.
+double TH2Connection::THoldings::ByteMilliseconds(int64_t now) const {
+  const auto bytes = static_cast<double>(FBytes.load(std::memory_order_acquire));
+  return bytes * MeanAge(now);
+}
+
+double TH2Connection::THoldings::MeanAge(int64_t now) const {
+  return std::max(0.0, static_cast<double>(now) - FMeanArrival.load(std::memory_order_relaxed));
+}
+
+void TH2Connection::THoldings::Add(size_t bytes) {
+  const size_t before = Bytes();
+  const auto held = static_cast<double>(before);
+  const double meanArrival = FMeanArrival.load(std::memory_order_relaxed);
+  const auto now = static_cast<double>(TickMilliseconds());
+  const auto added = static_cast<double>(bytes);
+  FMeanArrival.store((meanArrival * held + now * added) / (held + added), std::memory_order_relaxed);
+  FBytes.store(before + bytes, std::memory_order_release);
+}
+
+void TH2Connection::THoldings::Release(size_t bytes) {
+  FBytes.store(Bytes() - bytes, std::memory_order_release);
+}
+
+size_t TH2Connection::THeldBytes::InMemoryByAll() { return FInMemoryByAll.load(std::memory_order_relaxed); }
+
 bool TH2Connection::THeldBytes::TryAdd(size_t bytes, size_t mostByAll) {
   if (bytes == 0) return true;  // Most responses go out whole, and need not touch the count of all threads.
   size_t all = FHeldByAll.load(std::memory_order_relaxed);
   do {
     if (bytes > mostByAll || all > mostByAll - bytes) return false;
   } while (!FHeldByAll.compare_exchange_weak(all, all + bytes, std::memory_order_relaxed));
-  FHeld += bytes;
-  FConnectionTotal.fetch_add(bytes, std::memory_order_relaxed);
+  Count(bytes);
   return true;
 }
 
 void TH2Connection::THeldBytes::Add(size_t bytes) {
   if (bytes == 0) return;
-  FHeld += bytes;
-  FConnectionTotal.fetch_add(bytes, std::memory_order_relaxed);
   FHeldByAll.fetch_add(bytes, std::memory_order_relaxed);
+  Count(bytes);
+}
+
+void TH2Connection::THeldBytes::Count(size_t bytes) {
+  FHeld += bytes;
+  FConnectionTotal.Add(bytes);
+  if (!FIsPromise) FInMemoryByAll.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 void TH2Connection::THeldBytes::Release(size_t bytes) {
   if (bytes == 0) return;
   FHeld -= bytes;
-  FConnectionTotal.fetch_sub(bytes, std::memory_order_relaxed);
+  FConnectionTotal.Release(bytes);
+  if (!FIsPromise) FInMemoryByAll.fetch_sub(bytes, std::memory_order_relaxed);
   FHeldByAll.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
@@ -101,8 +135,7 @@ TH2Connection::TSheddable::~TSheddable() {
 TH2Connection::TH2Connection(TStream& transport, const TH2Limits& limits)
     : FLimits(limits),
       FTransport(std::make_unique<TBufferedTransport>(transport)),
-      FCreatedAt(TickMilliseconds()),
-      FLastFinished(FCreatedAt) {}
+      FCreatedAt(TickMilliseconds()) {}
 
 TH2Connection::~TH2Connection() { ReleaseUncredited(FUncredited); }
 
@@ -113,25 +146,22 @@ void TH2Connection::ChargeHandling(size_t bytes) {
 
 void TH2Connection::ShedIfOverdrawn() { ShedIfFull(OverdrawnMark(FLimits.MaxServerBufferedBytes)); }
 
+// Only what is really held counts here: credit that has been given is kept within the budget, and becomes
+// memory only as bodies come.
 void TH2Connection::ShedIfFull(size_t mark) {
-  if (THeldBytes::HeldByAll() < mark) return;
+  if (THeldBytes::InMemoryByAll() < mark) return;
   TRegistry& registry = Registry();
   const std::scoped_lock lock(registry.Lock);
   if (registry.ShedPending || registry.Connections.empty()) return;
-  const auto holdsMore = [](const TH2Connection* a, const TH2Connection* b) {
-    const size_t heldByA = a->FHeldHere.load(std::memory_order_relaxed);
-    const size_t heldByB = b->FHeldHere.load(std::memory_order_relaxed);
-    return heldByA != heldByB ? heldByA < heldByB : a->FCreatedAt > b->FCreatedAt;
-  };
-  TH2Connection* most = *std::ranges::max_element(registry.Connections, holdsMore);
+  TH2Connection* most = HoldsMostForLongest(TickMilliseconds());
   most->FShed = true;
-
   registry.ShedPending = true;
 }
 
-// At the budget, a body that waits for credit may shed the connection that holds most, if that one has
-// ended no request for a while: it holds much and gives nothing back. One that holds most but ends requests
-// frees what it holds soon enough.
+// At the budget, a body that waits for credit may shed the connection that holds most for longest, if what it
+// holds stays there long, and it holds at least its share: it holds much and gives little back. A connection
+// cannot stay clear of this by ending small requests, as those hold nearly nothing; nor is one that
+// waits its turn shed for the little its streams could send before any credit.
 void TH2Connection::ShedStalled() {
   static std::atomic<int64_t> nextCheck = 0;
   const int64_t now = TickMilliseconds();
@@ -140,12 +170,19 @@ void TH2Connection::ShedStalled() {
   TRegistry& registry = Registry();
   const std::scoped_lock lock(registry.Lock);
   if (registry.ShedPending || registry.Connections.empty()) return;
-  TH2Connection* most = *std::ranges::max_element(registry.Connections, {}, [](const TH2Connection* each) {
-    return each->FHeldHere.load(std::memory_order_relaxed);
-  });
-  if (now - most->FLastFinished.load(std::memory_order_relaxed) < StallPeriod) return;
+  TH2Connection* most = HoldsMostForLongest(now);
+  const auto holders = std::ranges::count_if(
+      registry.Connections, [](const TH2Connection* each) { return each->FHeldHere.Bytes() != 0; });
+  const size_t share = FLimits.MaxServerBufferedBytes / static_cast<size_t>(std::max<ptrdiff_t>(holders, 1));
+  if (most->FHeldHere.Bytes() < share || most->FHeldHere.MeanAge(now) < StallPeriod) return;
   most->FShed = true;
   registry.ShedPending = true;
+}
+
+// The one that holds the most bytes times how long each has been held; the registry's lock is held.
+TH2Connection* TH2Connection::HoldsMostForLongest(int64_t now) {
+  const auto weight = [now](const TH2Connection* each) { return each->FHeldHere.ByteMilliseconds(now); };
+  return *std::ranges::max_element(Registry().Connections, {}, weight);
 }
 
 void TH2Connection::CheckShed() const {

@@ -377,7 +377,6 @@ void TH2Connection::EndRequest(uint32_t streamId, TOpenStream& stream) {
   const size_t bodyBytes = body.size();
   const size_t uncredited = std::exchange(stream.Uncredited, 0);
   FReserved.Release(std::exchange(stream.Reserved, 0));
-  FLastFinished = TickMilliseconds();
   const TScopeExit release([&] {
     FHeaders.Release(headerBytes);
     FBodies.Release(bodyBytes);

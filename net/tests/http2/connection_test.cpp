@@ -315,80 +315,122 @@ TEST(H2Connection, WhatFirstWindowsBringIsTakenOnlyAsFarAsTheBudget) {
   EXPECT_THAT(next.Frames(), ElementsAre("1 data"));
 }
 
-// Takes some seconds: a holder is only shed once it has ended nothing for a while.
-TEST(H2Connection, ABodyThatWaitsAtTheBudgetShedsAHolderThatEndsNothing) {
+// Takes some seconds: a holder is only shed once what it holds has stayed for a while, also when it ends
+// small requests meanwhile.
+TEST(H2Connection, ABodyThatWaitsAtTheBudgetShedsAHolderThatLetsNothingGo) {
+  using namespace std::chrono;
   constexpr size_t Size = 150 << 10, Window = H2DefaultWindowSize;
   const TH2Limits limits{
       .MaxServerBufferedBytes = 160 << 10, .FirstRequestTimeout = 7'000, .IdleTimeout = 7'000};
   const THpackFieldList length{{"content-length", std::to_string(Size)}};
+  // Each of the cuts of its input, but the first, is let come a while after the one before.
   struct TWaiting {
-    explicit TWaiting(const TScript& script, const TH2Limits& limits)
-        : Transport(script.Sent.Bytes()), Connection(Transport, limits) {
+    explicit TWaiting(const TScript& script, const TH2Limits& limits, std::vector<size_t> cuts = {})
+        : Bytes(ToBytes(AsText(script.Sent.Bytes()))),
+          Cuts(std::move(cuts)),
+          Transport(Bytes),
+          Connection(Transport, limits) {
+      Cuts.push_back(Bytes.size());
+      Transport.Input = TViewStream(TByteSpan(Bytes).first(Cuts.front()));
       Connection.WaitForInput = [this](int) {
         if (Transport.Input.Remaining() > 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(5ms);
+        if (steady_clock::now() - LastCut > 200ms && Cut + 1 < Cuts.size()) {
+          const int64_t at = Transport.Input.Position();
+          Transport.Input = TViewStream(TByteSpan(Bytes).first(Cuts[++Cut]));
+          Transport.Input.SetPosition(at);
+          LastCut = steady_clock::now();
+        }
         return false;
       };
     }
+    TBytes Bytes;
+    std::vector<size_t> Cuts;
+    size_t Cut = 0;
+    steady_clock::time_point LastCut = steady_clock::now();
     TScriptedTransport Transport;
     TH2Connection Connection;
   };
 
-  TScript holding;  // Is given credit for all its body, and sends none of it.
-  holding.Request(1, Open, "/", length);
-  std::atomic<bool> waits = false;
-  std::vector<std::string> heldFrames;
-  std::thread heldThread([&] {
-    TWaiting held(holding, limits);  // What it holds is freed as it goes.
-    const auto wait = std::move(held.Connection.WaitForInput);
-    held.Connection.WaitForInput = [&](int milliseconds) {
-      waits = true;
-      return wait(milliseconds);
-    };
-    EXPECT_THROW(held.Connection.Run(), EH2FrameError);
-    heldFrames = TScript::Describe(TViewStream(held.Transport.Output.Bytes()));
-  });
-  while (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const bool endsSmallRequests : {false, true}) {
+    TScript holding;  // Is given credit for all its body, and sends none of it.
+    holding.Request(1, Open, "/", length);
+    std::vector<size_t> cuts{holding.Sent.Bytes().size()};
+    for (uint32_t id = 3; endsSmallRequests && id < 100; id += 2) {
+      holding.Request(id, End);
+      cuts.push_back(holding.Sent.Bytes().size());
+    }
+    std::atomic<bool> waits = false;
+    std::vector<std::string> heldFrames;
+    std::thread heldThread([&] {
+      TWaiting held(holding, limits, cuts);  // What it holds is freed as it goes.
+      const auto wait = std::move(held.Connection.WaitForInput);
+      held.Connection.WaitForInput = [&](int milliseconds) {
+        waits = true;
+        return wait(milliseconds);
+      };
+      EXPECT_THROW(held.Connection.Run(), EH2FrameError);
+      heldFrames = TScript::Describe(TViewStream(held.Transport.Output.Bytes()));
+    });
+    while (!waits) std::this_thread::sleep_for(1ms);
 
-  TScript script;  // Sends its first window, and waits for more.
-  script.Request(1, Open, "/", length);
-  for (size_t at = 0; at < Window; at += H2DefaultFrameSize)
-    script.Data(1, Open, std::string(std::min<size_t>(H2DefaultFrameSize, Window - at), 'w'));
-  TWaiting waiting(script, limits);
-  EXPECT_THROW(waiting.Connection.Run(), EH2FrameError);  // At its deadline, with the credit given.
-  heldThread.join();
+    TScript script;  // Sends its first window, and waits for more.
+    script.Request(1, Open, "/", length);
+    for (size_t at = 0; at < Window; at += H2DefaultFrameSize)
+      script.Data(1, Open, std::string(std::min<size_t>(H2DefaultFrameSize, Window - at), 'w'));
+    TWaiting waiting(script, limits);
+    EXPECT_THROW(waiting.Connection.Run(), EH2FrameError);  // At its deadline, with the credit given.
+    heldThread.join();
 
-  EXPECT_THAT(heldFrames, testing::Contains("goaway 11"));
-  script.Output = ToBytes(AsText(waiting.Transport.Output.Bytes()));
-  EXPECT_THAT(script.Frames(), ElementsAre("1 credit " + std::to_string(Size - Window)));
+    EXPECT_THAT(heldFrames, testing::Contains("goaway 11")) << endsSmallRequests;
+    script.Output = ToBytes(AsText(waiting.Transport.Output.Bytes()));
+    EXPECT_THAT(script.Frames(), ElementsAre("1 credit " + std::to_string(Size - Window)));
+  }
 }
 
+// The mark is a quarter beyond the budget of what is in memory: credit that has been given takes none until
+// its DATA comes.
 TEST(H2Connection, WellBeyondTheBudgetTheConnectionThatHoldsMostIsShed) {
-  using namespace std::chrono;
-  const TH2Limits limits{.MaxServerBufferedBytes = 10'000, .FirstRequestTimeout = 5'000};
-  const THpackFieldList large{{"v", std::string(2'000, 'x')}};
-  TScript holding;
-  for (uint32_t id = 1; id <= 5; id += 2) holding.Request(id, Open, "/", large);
-  TScriptedTransport transport(holding.Sent.Bytes());
-  TH2Connection held(transport, limits);
-  std::atomic<bool> waiting = false;
-  held.WaitForInput = [&](int) {
-    if (transport.Input.Remaining() > 0) return true;
-    waiting = true;
-    std::this_thread::sleep_for(5ms);
-    return false;
+  using namespace std::chrono_literals;
+  constexpr size_t Credit = 120 << 10;
+  const TH2Limits limits{.MaxServerBufferedBytes = 160 << 10, .FirstRequestTimeout = 1'000};
+  const THpackFieldList large{{"v", std::string(12'000, 'x')}};
+  const auto lists = [&](TScript& script, uint32_t count) {
+    for (uint32_t id = 1; id < 2 * count; id += 2) script.Request(id, Open, "/", large);
   };
-  std::thread heldThread([&] { EXPECT_THROW(held.Run(), EH2FrameError); });
-  while (!waiting) std::this_thread::sleep_for(1ms);
+  // What the first connection holds; with eight more lists from another, both go beyond the budget and a
+  // quarter, but only the lists are in memory.
+  const std::tuple<std::function<void(TScript&)>, std::vector<std::string>, std::string> cases[] = {
+      {[&](TScript& script) { lists(script, 10); }, {}, "goaway 11"},
+      {[](TScript& script) {
+         script.Request(1, Open, "/", {{"content-length", std::to_string(H2DefaultWindowSize + Credit)}});
+       },
+       {"1 credit " + std::to_string(Credit)},
+       "goaway 0"},
+  };
+  for (const auto& [hold, credit, end] : cases) {
+    TScript holding;
+    hold(holding);
+    TScriptedTransport transport(holding.Sent.Bytes());
+    TH2Connection held(transport, limits);
+    std::atomic<bool> waiting = false;
+    held.WaitForInput = [&](int) {
+      if (transport.Input.Remaining() > 0) return true;
+      waiting = true;
+      std::this_thread::sleep_for(5ms);
+      return false;
+    };
+    std::thread heldThread([&] { EXPECT_THROW(held.Run(), EH2FrameError); });
+    while (!waiting) std::this_thread::sleep_for(1ms);
 
-  // Below the budget and a quarter, the three lists that it holds shed nothing; two more go beyond.
-  TScript script;
-  for (uint32_t id = 1; id <= 3; id += 2) script.Request(id, Open, "/", large);
-  const auto start = steady_clock::now();
-  EXPECT_THAT(script.Run(limits), ElementsAre());
-  heldThread.join();
-  EXPECT_LT(steady_clock::now() - start, 2s);
-  EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), "goaway 11");
+    TScript script;
+    lists(script, 8);
+    EXPECT_THAT(script.Run(limits), ElementsAre());
+    heldThread.join();
+    EXPECT_EQ(TScript::Describe(TViewStream(transport.Output.Bytes())).back(), end);
+    holding.Output = ToBytes(AsText(transport.Output.Bytes()));
+    EXPECT_EQ(holding.Frames(), credit);
+  }
 }
 
 TEST(H2Connection, WindowUpdatesThatLetDataGoAreNoFlood) {

@@ -78,16 +78,41 @@ class TH2Connection {
     std::deque<std::pair<uint32_t, uint32_t>> FRuns;  // First and last.
   };
 
-  // Bytes that the connection holds, of one kind, which it and all connections count together too.
+  // What the connection holds of all kinds, and for how long, as other connections read it when one must be
+  // shed. Written by the connection's own thread alone.
+  class THoldings {
+   public:
+    size_t Bytes() const { return FBytes.load(std::memory_order_relaxed); }
+    // The bytes held, each multiplied by how long it has been held. What is let go is taken from all that is
+    // held alike, so the mean is how long bytes stay here.
+    double ByteMilliseconds(int64_t now) const;
+    // How long, in milliseconds, the bytes held have been held on average.
+    double MeanAge(int64_t now) const;
+
+    void Add(size_t bytes);
+    void Release(size_t bytes);
+
+   private:
+    std::atomic<size_t> FBytes = 0;
+    std::atomic<double> FMeanArrival = 0;  // The tick at which the bytes held came, on average.
+  };
+
+  // Bytes that the connection holds, of one kind, which it and all connections count together too. Those
+  // that are only promised (the credit of bodies) are left out of what all hold in memory, as they take none
+  // yet.
   class THeldBytes {
    public:
-    explicit THeldBytes(std::atomic<size_t>& connectionTotal) : FConnectionTotal(connectionTotal) {}
+    explicit THeldBytes(THoldings& connectionTotal, bool isPromise = false)
+        : FConnectionTotal(connectionTotal), FIsPromise(isPromise) {}
     THeldBytes(const THeldBytes&) = delete;
     THeldBytes& operator=(const THeldBytes&) = delete;
     ~THeldBytes() { Release(FHeld); }
 
     size_t Held() const { return FHeld; }
     static size_t HeldByAll() { return FHeldByAll.load(std::memory_order_relaxed); }
+    // What all connections really hold: HeldByAll without what is only promised, counted on its own so that
+    // it is never read between the two counts of one change.
+    static size_t InMemoryByAll();
 
     // False, and nothing added, if all connections together would then hold more than `mostByAll`.
     bool TryAdd(size_t bytes, size_t mostByAll);
@@ -95,8 +120,12 @@ class TH2Connection {
     void Release(size_t bytes);
 
    private:
+    void Count(size_t bytes);
+
     static std::atomic<size_t> FHeldByAll;
-    std::atomic<size_t>& FConnectionTotal;
+    static std::atomic<size_t> FInMemoryByAll;
+    THoldings& FConnectionTotal;
+    const bool FIsPromise;
     size_t FHeld = 0;
   };
 
@@ -155,6 +184,7 @@ class TH2Connection {
   void ShedIfFull(size_t mark);
   void ShedIfOverdrawn();
   void ShedStalled();
+  static TH2Connection* HoldsMostForLongest(int64_t now);
   class TSheddable;  // Lets other connections shed this one while it runs.
   void CountControlFrame() { CountControlFrames(1); }
 
@@ -171,21 +201,20 @@ class TH2Connection {
 
   // What all the kinds of held bytes below come to, read by other connections when one of them must be shed.
   // Declared before them, as they use it.
-  std::atomic<size_t> FHeldHere = 0;
+  THoldings FHeldHere;
   const int64_t FCreatedAt;
   std::atomic<bool> FShed = false;  // Set by another connection, when this one holds most.
 
   std::map<uint32_t, TOpenStream> FStreams;
   uint32_t FLastStreamId = 0;
   TIdRuns FUsedIds;
-  THeldBytes FHeaders{FHeldHere};          // Of open streams, and of the request being handled.
-  THeldBytes FBodies{FHeldHere};           // Of unfinished requests, and of the request being handled.
-  THeldBytes FHandling{FHeldHere};         // What the handler of a request has copied.
-  THeldBytes FBacklogs{FHeldHere};         // Of all streams.
-  THeldBytes FReserved{FHeldHere};         // For DATA that the windows of the streams let come.
-  size_t FUncredited = 0;                  // What the streams' Uncredited come to.
-  bool FCreditWaits = false;               // Some stream waits for the budget to give it a window.
-  std::atomic<int64_t> FLastFinished = 0;  // The tick at which a request last ended, or the connection began.
+  THeldBytes FHeaders{FHeldHere};         // Of open streams, and of the request being handled.
+  THeldBytes FBodies{FHeldHere};          // Of unfinished requests, and of the request being handled.
+  THeldBytes FHandling{FHeldHere};        // What the handler of a request has copied.
+  THeldBytes FBacklogs{FHeldHere};        // Of all streams.
+  THeldBytes FReserved{FHeldHere, true};  // For DATA that the windows of the streams let come.
+  size_t FUncredited = 0;                 // What the streams' Uncredited come to.
+  bool FCreditWaits = false;              // Some stream waits for the budget to give it a window.
   int64_t FReceiveWindow = H2DefaultWindowSize;
   bool FPeerIsLeaving = false;
 

@@ -81,8 +81,9 @@ struct TH2Limits {
   // charged, and responses that wait for a window, of all connections in the process together. A body gets
   // credit beyond its stream's first window only as far as this allows, and waits for it; what first windows
   // bring is taken up to this much again; a waiting response that would go beyond it is refused. A body that
-  // waits sheds the connection that holds most, if that has ended no request for a while, and a quarter
-  // beyond it that connection is shed at once.
+  // waits sheds the connection that holds most for longest (its bytes times how long they have stayed), if
+  // they have stayed a while and it holds its share; when what is in memory, without the credit, goes a
+  // quarter beyond this, that connection is shed at once.
   size_t MaxServerBufferedBytes = 512 << 20;
   // SETTINGS, PING, PRIORITY and unknown frames, DATA and CONTINUATION frames that carry nothing, and
   // WINDOW_UPDATE frames that let no data go, unless they give back credit for data that was sent, together
