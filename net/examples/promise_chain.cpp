@@ -10,9 +10,15 @@
 
 namespace {
 
-std::jthread Download;  // Where the first step finishes its work.
+std::jthread Download;             // Where the first step finishes its work.
+std::thread::id DownloadThreadId;  // Set by that thread itself: it may run before `Download` is assigned.
 
-void StartDownload(const kiv::TSimpleProc& next, const kiv::TRejectProc&) { Download = std::jthread(next); }
+void StartDownload(const kiv::TSimpleProc& next, const kiv::TRejectProc&) {
+  Download = std::jthread([next] {
+    DownloadThreadId = std::this_thread::get_id();
+    next();
+  });
+}
 
 }  // namespace
 
@@ -20,7 +26,7 @@ int main() {
   std::string failure;
   std::promise<void> settled;
   const auto unpack = [](const kiv::TSimpleProc& next, const kiv::TRejectProc& reject) {
-    Download.get_id() != std::this_thread::get_id() ? reject("not on the download's thread") : next();
+    DownloadThreadId != std::this_thread::get_id() ? reject("not on the download's thread") : next();
   };
   const auto cleanUp = [&] { settled.set_value(); };
 
