@@ -232,7 +232,8 @@ void TCanvas::PushTile(int width, int height) {
 
 void TCanvas::PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const TSVGMatrix& tileToFrame,
                              double opacity) {
-  const TPlane tile = std::move(FLayers.front().Plane);
+  TPlane tile = std::move(FLayers.front().Plane);
+  tile.OpenAll(FAccount);
   FLayers = std::move(FTiles.back().Layers);
   FClips = std::move(FTiles.back().Clips);
   FTiles.pop_back();
@@ -280,18 +281,60 @@ std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t>
   return std::span(FClipped).first(coverage.size());
 }
 
+// The first shape drawn into a group leaves, in each row, its longest run of full coverage unwritten, as a
+// run of one colour: groups mostly begin with a background, which later shapes cover only in part, and which
+// is then written only where they meet it and composited as one colour.
+bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
+                            double opacity) {
+  constexpr size_t MinSolidRun = 64;
+  const uint8_t* const first = coverage.data();
+  const uint8_t* const end = first + coverage.size();
+  const uint8_t* runStart = end;
+  const uint8_t* runEnd = end;
+  for (const uint8_t* at = first; at != end;) {
+    if (*at != 255) {
+      ++at;
+      continue;
+    }
+    const uint8_t* const stop = RunEnd(at + 1, end, 255);
+    if (stop - at > runEnd - runStart) runStart = at, runEnd = stop;
+    at = stop;
+  }
+  TPixel solid = color;
+  solid.Alpha = SourceAlpha(color.Alpha, 255, opacity);
+  const int left = x + static_cast<int>(runStart - first);
+  const int right = x + static_cast<int>(runEnd - first);
+  if (static_cast<size_t>(runEnd - runStart) < MinSolidRun || solid.Alpha == 0 ||
+      !plane.TrySetSolidRun(y, left, right, solid, FAccount)) {
+    return false;
+  }
+  // As on pixels that hold nothing, a colour is copied.
+  FAccount.Charge((coverage.size() - (runEnd - runStart)) / 4 + 1);
+  const auto paint = [&](int from, std::span<const uint8_t> part) {
+    PaintSolid(plane.At(from, y), part, color, opacity, Interpolation);
+  };
+  paint(x, coverage.first(runStart - first));
+  paint(right, coverage.subspan(runEnd - first));
+  return true;
+}
+
 void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& brush, double opacity) {
   const TPixelBox box = FClips.back().Box.Touched(poly.Bounds()).Intersect(FLayers.back().Limit);
   opacity = ClampToUnit(opacity);
   if (box.IsEmpty() || opacity == 0 || !brush.Paints()) return;
 
+  const TSVGSoftLayer& layer = FLayers.back();
+  const bool leavesSolid =
+      brush.IsSolid() && layer.IsGroup && FLayers.size() > 1 && layer.Plane.Box().IsEmpty();
   TPlane& plane = Surface(box);
   // An opaque colour is mostly copied, four pixels in the time that blending takes for one.
   const bool copied = brush.IsSolid() && brush.SolidColor().Alpha == Full && opacity == 1;
   const auto paint = [&](int y, int x, std::span<const uint8_t> coverage) {
-    FAccount.Charge(copied ? coverage.size() / 4 + 1 : coverage.size());
-    TPixel* const pixels = plane.At(x, y);
     coverage = Clipped(y, x, coverage);
+    if (leavesSolid && TryLeaveSolid(plane, y, x, coverage, brush.SolidColor(), opacity)) return;
+    FAccount.Charge(copied ? coverage.size() / 4 + 1 : coverage.size());
+    plane.Open(y, x, x + static_cast<int>(coverage.size()), FAccount);
+    TPixel* const pixels = plane.At(x, y);
     if (brush.IsSolid()) return PaintSolid(pixels, coverage, brush.SolidColor(), opacity, Interpolation);
     FShaded.resize(coverage.size());
     brush.Shade(x, y, FShaded);

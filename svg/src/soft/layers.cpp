@@ -33,6 +33,22 @@ int LayRepeated(const TPixel* in, TPixel* out, int count, TPixel layer, TPixel u
   return i;
 }
 
+// The same where the layer holds one colour: only what lies beneath is compared.
+int LayOver(TPixel* out, int count, TPixel under, TPixel result) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i unders = _mm_set1_epi64x(std::bit_cast<int64_t>(under));
+  const __m128i results = _mm_set1_epi64x(std::bit_cast<int64_t>(result));
+  for (; i + 2 <= count; i += 2) {
+    auto* const place = reinterpret_cast<__m128i*>(out + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(place), unders)) != 0xFFFF) break;
+    _mm_storeu_si128(place, results);
+  }
+#endif
+  for (; i < count && Same(out[i], under); ++i) out[i] = result;
+  return i;
+}
+
 uint32_t Luminance(TPixel pixel, TSVGColorInterpolation space) {
   if (space == ciSRGB) return (pixel.Red * 2125u + pixel.Green * 7154u + pixel.Blue * 721u) / 10000;
   const TChannelTable<double>& light = SVGLightOfChannel();
@@ -65,40 +81,72 @@ uint16_t TCanvas::LayerAlpha(const TSVGSoftLayer& layer, TPixel pixel, uint8_t l
 
 // Each pixel that is blended takes about as long as laying eight of a fill. Groups are mostly drawn with
 // few colours over few colours, so a pixel and the one beneath it are often those just blended, and then the
-// result is that pixel's too; such a pixel, like a transparent one, costs about two. Each row is charged
-// before it is laid for the pixels it scans, and what its blending took once it is laid.
+// result is that pixel's too; such a pixel, like a transparent one, costs about two, and one of a run of one
+// colour, where the layer is not read, about one. Each row is charged before it is laid for the pixels it
+// scans, and what its blending took once it is laid.
 void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   const TPixelBox box =
       layer.Plane.Box().Intersect(layer.Bounds).Intersect(clip.Box).Intersect(FLayers.back().Limit);
   if (box.IsEmpty()) return;
   constexpr size_t ScanWork = 2;
+  constexpr size_t SolidWork = 1;
   constexpr size_t BlendWork = 8 - ScanWork;
   TPlane& plane = Surface(box);
   TPixel lastIn{};
   TPixel lastUnder{};
   TPixel lastOut{};
   uint8_t lastLevel = 0;  // No pixel has been blended yet.
-  for (int y = box.Top; y < box.Bottom; ++y) {
-    FAccount.Charge(box.Width(), ScanWork);
-    const TPixel* const in = layer.Plane.At(box.Left, y);
-    const uint8_t* const mask = clip.At(box.Left, y, box.Width(), FClipRow);
-    TPixel* const out = plane.At(box.Left, y);
-    size_t blended = 0;
-    for (int i = 0; i < box.Width(); ++i) {
-      if (in[i].Alpha == 0) continue;
+  const uint8_t* mask = nullptr;
+  TPixel* out = nullptr;
+  size_t blended = 0;
+  // Lays the pixels from `first` to `end` of the row, counted from the box's left: those of the layer, or
+  // without them `solid` for each.
+  const auto lay = [&](int first, int end, const TPixel* in, TPixel solid) {
+    for (int i = first; i < end; ++i) {
+      const TPixel pixel = in ? in[i] : solid;
+      if (pixel.Alpha == 0) continue;
       const uint8_t level = mask ? mask[i] : 255;
-      if (level == lastLevel && Same(in[i], lastIn) && Same(out[i], lastUnder)) {
+      if (level == lastLevel && Same(pixel, lastIn) && Same(out[i], lastUnder)) {
         out[i] = lastOut;
-        if (!mask) i += LayRepeated(in + i + 1, out + i + 1, box.Width() - i - 1, lastIn, lastUnder, lastOut);
+        if (mask) continue;
+        i += in ? LayRepeated(in + i + 1, out + i + 1, end - i - 1, lastIn, lastUnder, lastOut)
+                : LayOver(out + i + 1, end - i - 1, lastUnder, lastOut);
         continue;
       }
-      lastIn = in[i];
+      lastIn = pixel;
       lastUnder = out[i];
       lastLevel = level;
-      BlendPixel(out[i], in[i], LayerAlpha(layer, in[i], level), Interpolation);
+      BlendPixel(out[i], pixel, LayerAlpha(layer, pixel, level), Interpolation);
       lastOut = out[i];
       ++blended;
     }
+  };
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    // From the left of the box: written pixels, the run before its open part, written pixels, the run after
+    // it, written pixels.
+    int solidLeft = box.Width(), openLeft = box.Width(), openRight = box.Width(), solidRight = box.Width();
+    TPixel solid{};
+    if (const TSolidRun* const run = layer.Plane.SolidRunAt(y)) {
+      const auto within = [&](int x, int low, int high) { return std::clamp(x - box.Left, low, high); };
+      solidLeft = within(run->Left, 0, box.Width());
+      solidRight = within(run->Right, solidLeft, box.Width());
+      openLeft = run->IsOpen() ? within(run->OpenLeft, solidLeft, solidRight) : solidRight;
+      openRight = run->IsOpen() ? within(run->OpenRight, openLeft, solidRight) : solidRight;
+      solid = run->Color;
+    }
+    const size_t solidPixels = static_cast<size_t>(openLeft - solidLeft) + (solidRight - openRight);
+    FAccount.Charge(box.Width() - solidPixels, ScanWork);
+    FAccount.Charge(solidPixels, SolidWork);
+    plane.Open(y, box.Left, box.Right, FAccount);
+    const TPixel* const in = layer.Plane.At(box.Left, y);
+    mask = clip.At(box.Left, y, box.Width(), FClipRow);
+    out = plane.At(box.Left, y);
+    blended = 0;
+    lay(0, solidLeft, in, {});
+    lay(solidLeft, openLeft, nullptr, solid);
+    lay(openLeft, openRight, in, {});
+    lay(openRight, solidRight, nullptr, solid);
+    lay(solidRight, box.Width(), in, {});
     FAccount.Charge(blended, BlendWork);
   }
 }
@@ -123,6 +171,10 @@ bool TCanvas::TryPopInPlace(TSVGSoftLayer& layer) {
     // As BlendPixel lays a pixel on a transparent one.
     pixel = laidAlpha == 0 ? TPixel{} : TPixel{pixel.Red, pixel.Green, pixel.Blue, laidAlpha};
   });
+  layer.Plane.RecolorSolidRuns([&](TPixel& color) {
+    const uint16_t alpha = LayerAlpha(layer, color, 255);
+    color = alpha == 0 ? TPixel{} : TPixel{color.Red, color.Green, color.Blue, alpha};
+  });
   beneath = std::move(layer.Plane);
   return true;
 }
@@ -134,7 +186,9 @@ void TCanvas::PopLayer() {
 }
 
 void TCanvas::PopLayerAsMask(TSVGMaskMode mode) {
-  const TSVGSoftLayer mask = TakeLayer();
+  TSVGSoftLayer mask = TakeLayer();
+  mask.Plane.OpenAll(FAccount);
+  FLayers.back().Plane.OpenAll(FAccount);
   TPixel last{};
   uint32_t share = 0;
   FLayers.back().Plane.ForEach([&](TPixel& pixel, int x, int y) {
@@ -150,11 +204,15 @@ void TCanvas::PopLayerAsMask(TSVGMaskMode mode) {
 
 void TCanvas::PopLayerAsFilter(const TSVGFilterChain& chain) {
   TSVGSoftLayer layer = TakeLayer();
+  layer.Plane.OpenAll(FAccount);
   TSVGSoftLayer& beneath = FLayers.back();
   std::vector<const TPlane*> background;
   const size_t first =
       FLayers.size() - std::min(static_cast<size_t>(std::max(chain.BackgroundLayers, 1)), FLayers.size());
-  for (size_t index = first; index < FLayers.size(); ++index) background.push_back(&FLayers[index].Plane);
+  for (size_t index = first; index < FLayers.size(); ++index) {
+    FLayers[index].Plane.OpenAll(FAccount);
+    background.push_back(&FLayers[index].Plane);
+  }
   layer.Plane = RunFilterChain(chain, {.Source = std::move(layer.Plane),
                                        .Images = std::exchange(beneath.FilterImages, {}),
                                        .Background = std::move(background),
@@ -167,6 +225,7 @@ void TCanvas::PopLayerAsFilter(const TSVGFilterChain& chain) {
 
 void TCanvas::PopLayerAsFilterImage(int index) {
   TSVGSoftLayer layer = TakeLayer();
+  layer.Plane.OpenAll(FAccount);
   if (index >= 0) FLayers.back().FilterImages[index] = std::move(layer.Plane);
 }
 

@@ -1,6 +1,7 @@
 #include "soft/plane.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -58,7 +59,16 @@ void TMemoryAccount::Release(void* data, size_t size) {
   std::free(data);
 }
 
+void TMemoryAccount::GiveBackZeroed(TBlock& block) {
+  const size_t size = block.Size();
+  void* const data = block.FData.release();
+  if (!data) return;
+  Release(data, size);
+  if (FSpare == data) FSpareZeroed = true;
+}
+
 void TMemoryAccount::DropSpare() {
+  FSpareZeroed = false;
   if (!FSpare) return;
   FUsed -= FSpareSize;
   std::free(std::exchange(FSpare, nullptr));
@@ -90,8 +100,11 @@ TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
   TBlock block;
   if (size == 0) return block;
   if (FSpare && size <= FSpareSize && size >= FSpareSize / 4) {
-    Charge(size / sizeof(TPixel) / 4);  // Pages that are mapped already clear four pixels in the time of one.
-    std::memset(FSpare, 0, size);
+    if (!std::exchange(FSpareZeroed, false)) {
+      Charge(size / sizeof(TPixel) /
+             4);  // Pages that are mapped already clear four pixels in the time of one.
+      std::memset(FSpare, 0, size);
+    }
     block.FData = {std::exchange(FSpare, nullptr), TBlock::TRelease{this, std::exchange(FSpareSize, 0)}};
     return block;
   }
@@ -132,6 +145,36 @@ TPlane::TPlane(const TPixelBox& box, TMemoryAccount& account)
   FPixels = static_cast<TPixel*>(FStorage.Data());
 }
 
+// A plane that leaves runs of one colour has written little of its room, mostly. Clearing that gives back
+// a block that the next layer, of a group drawn after this one, can take as it is.
+TPlane::~TPlane() {
+  TMemoryAccount* const account = FStorage.Account();
+  if (!FSolid.Data() || FStorage.Size() < MinSpareBytes || FStorage.Size() != FRoom.Area() * sizeof(TPixel)) {
+    return;
+  }
+  size_t cleared = 0;
+  const auto clear = [&](int y, int from, int to) {
+    if (from >= to) return;
+    std::fill(At(from, y), At(to, y), TPixel{});
+    cleared += to - from;
+  };
+  for (int y = FBox.Top; y < FBox.Bottom; ++y) {
+    const TSolidRun* const run = SolidRunAt(y);
+    if (!run) {
+      clear(y, FBox.Left, FBox.Right);
+      continue;
+    }
+    const int left = std::clamp(run->Left, FBox.Left, FBox.Right);
+    const int right = std::clamp(run->Right, left, FBox.Right);
+    clear(y, FBox.Left, left);
+    if (run->IsOpen())
+      clear(y, std::clamp(run->OpenLeft, left, right), std::clamp(run->OpenRight, left, right));
+    clear(y, right, FBox.Right);
+  }
+  account->Note(cleared / 4);
+  account->GiveBackZeroed(FStorage);
+}
+
 void TPlane::ReadRow(int64_t x, int64_t y, int count, TPixel* pixels) const {
   const int64_t first = std::max<int64_t>(x, FBox.Left);
   const int64_t end = std::min<int64_t>(x + count, FBox.Right);
@@ -151,6 +194,51 @@ TPlane TPlane::Copy(const TPixelBox& box, TMemoryAccount& account) const {
     std::copy_n(At(shared.Left, y), shared.Width(), copy.At(shared.Left, y));
   }
   return copy;
+}
+
+bool TPlane::TrySetSolidRun(int y, int left, int right, TPixel color, TMemoryAccount& account) {
+  if (!FSolid.Data() && FRoom.HasRow(y)) {
+    FSolid = account.Allocate(static_cast<size_t>(FRoom.Height()) * sizeof(TSolidRun));
+    FSolidTop = FRoom.Top;
+    FSolidRows = FRoom.Height();
+  }
+  TSolidRun* const run = SolidRunOf(y);
+  if (!run || !run->IsEmpty()) return false;
+  *run = {.Left = left, .Right = right, .Color = color};
+  return true;
+}
+
+// The pixels opened are written as an opaque fill writes them.
+void TPlane::Open(int y, int left, int right, TMemoryAccount& account) {
+  TSolidRun* const run = SolidRunOf(y);
+  if (!run || run->IsEmpty()) return;
+  left = std::max(left, run->Left);
+  right = std::min(right, run->Right);
+  if (left >= right) return;
+  size_t written = 0;
+  const auto write = [&](int from, int to) {
+    if (from >= to) return;
+    std::fill(At(from, y), At(to, y), run->Color);
+    written += to - from;
+  };
+  if (!run->IsOpen()) {
+    write(left, right);
+    run->OpenLeft = left;
+    run->OpenRight = right;
+  } else {
+    write(left, run->OpenLeft);
+    write(run->OpenRight, right);
+    run->OpenLeft = std::min(run->OpenLeft, left);
+    run->OpenRight = std::max(run->OpenRight, right);
+  }
+  if (run->OpenLeft <= run->Left && run->OpenRight >= run->Right) *run = {};
+  if (written > 0) account.Charge(written / 4 + 1);
+}
+
+void TPlane::OpenAll(TMemoryAccount& account) {
+  if (!FSolid.Data()) return;
+  for (int y = FSolidTop; y < FSolidTop + FSolidRows; ++y) Open(y, INT_MIN, INT_MAX, account);
+  FSolid = {};
 }
 
 void TPlane::Reserve(const TPixelBox& room, TMemoryAccount& account) {
@@ -192,7 +280,12 @@ void TPlane::Include(const TPixelBox& box, const TPixelBox& frame, TMemoryAccoun
 void TPlane::Widen(const TPixelBox& room, TMemoryAccount& account) {
   const size_t bytes = room.Area() * sizeof(TPixel);
   if ((FRoom.Area() <= room.Area() / 2 && FStorage.Size() < bytes) || !FStorage.Data()) {
+    TMemoryAccount::TBlock solid = std::move(FSolid);
+    const int solidTop = FSolidTop, solidRows = FSolidRows;
     *this = Copy(room, account);
+    FSolid = std::move(solid);  // Rows beyond it hold no run.
+    FSolidTop = solidTop;
+    FSolidRows = solidRows;
     return;
   }
   const TPixelBox kept = FBox;
