@@ -350,27 +350,46 @@ TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
 // far from the rest is drawn into it first.
 TEST(Renderer, DrawsAGroupWhoseFirstShapeLeavesRunsAsOneThatDrawsItLater) {
   const std::string image = DataURI("image/png", Png({kiv::colWhite, kiv::colTransparent, kiv::colBlack}));
+  const std::string page = "<rect width='200' height='100' fill='#eee'/>";
   const std::string cases[] = {
-      "<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
-      "<g opacity='.6'>@<rect x='-10' y='10' width='40' height='20' fill='gold'/>"
-      "<rect x='180' y='20' width='40' height='20' fill='blue' opacity='.5'/>"
-      "<rect x='60' y='40' width='10' height='20'/><rect x='140' y='30' width='10' height='40'/>"
-      "<rect x='100' y='35' width='5' height='10' fill='url(#g)'/></g>",
-      "<g opacity='.5'><g opacity='.7'>@<circle cx='100' cy='50' r='30' fill='gold'/></g></g>",
-      "<g opacity='.5' color-interpolation='linearRGB'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
-      "<g mask='url(#m)'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
-      "<g filter='url(#f)'><g opacity='.8'>@<circle cx='100' cy='50' r='30' fill='gold'/></g></g>",
-      "<g opacity='.6'>@<image x='90' y='40' width='30' height='20' href='" + image + "'/></g>",
-      "<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='url(#p)' clip-path='url(#c)'/></g>",
-      "<g opacity='.6'><g opacity='.9'>@</g><g opacity='.9'><rect x='20' y='20' width='100' height='9'/></g>"
-      "</g>",
+      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
+      page +
+          "<g opacity='.6'>@<rect x='-10' y='10' width='40' height='20' fill='gold'/>"
+          "<rect x='180' y='20' width='40' height='20' fill='blue' opacity='.5'/>"
+          "<rect x='60' y='40' width='10' height='20'/><rect x='140' y='30' width='10' height='40'/>"
+          "<rect x='100' y='35' width='5' height='10' fill='url(#g)'/></g>",
+      page + "<g opacity='.5'><g opacity='.7'>@<circle cx='100' cy='50' r='30' fill='gold'/></g></g>",
+      page +
+          "<g opacity='.5' color-interpolation='linearRGB'>@<circle cx='100' cy='50' r='30' "
+          "fill='gold'/></g>",
+      page + "<g mask='url(#m)'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
+      page + "<g filter='url(#f)'><g opacity='.8'>@<circle cx='100' cy='50' r='30' fill='gold'/></g></g>",
+      page + "<g opacity='.6'>@<image x='90' y='40' width='30' height='20' href='" + image + "'/></g>",
+      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='url(#p)' clip-path='url(#c)'/></g>",
+      page +
+          "<g opacity='.6'><g opacity='.9'>@</g><g opacity='.9'><rect x='20' y='20' width='100' height='9'/>"
+          "</g></g>",
+      // Groups laid on the frame, which keeps runs of its own.
+      ("<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>"
+       "<g opacity='.5' transform='translate(7 3)'>@<circle cx='60' cy='40' r='20' fill='blue'/></g>"
+       "<g opacity='.7' transform='translate(-20 0)'>@</g><g opacity='.6' transform='translate(150 "
+       "0)'>@</g>"),
+      ("<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g><rect x='20' y='20' width='30' "
+       "height='30' fill='green'/><circle cx='120' cy='30' r='9' fill='#0808'/><g opacity='.5'>@</g>"),
+      ("<g opacity='.6'>@</g><g opacity='.5' color-interpolation='linearRGB'>@</g><g filter='url(#f)'><rect "
+       "x='50' y='30' width='40' height='40' fill='red'/></g><g opacity='.4'>@</g>"),
+      ("<g opacity='.6'>@</g><g mask='url(#m)'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>"
+       "<image x='90' y='40' width='30' height='20' href='" +
+       image + "'/><g opacity='.3'>@</g>"),
+      ("<g opacity='.6'>@</g><g opacity='.5'><rect width='200' height='100' fill='url(#g)'/></g><g "
+       "opacity='.3'>@</g><g clip-path='url(#c)' opacity='.5'>@</g>"),
   };
   const auto drawn = [](const std::string& content, bool dotFirst) {
     const char* const background =
         "<rect x='4.5' y='2.25' width='190' height='95' fill='#08c8' opacity='.9'/>";
     const char* const dot = "<rect x='198' y='98' width='1' height='1' fill='red'/>";
-    std::string body = content;
-    body.replace(body.find('@'), 1, dotFirst ? std::string(dot) + background : std::string(background) + dot);
+    const std::string body = kiv::ReplaceAll(
+        content, "@", dotFirst ? std::string(dot) + background : std::string(background) + dot);
     TSVGFileImageResolver images;
     TSVGRenderer renderer;
     renderer.Images = &images;
@@ -381,7 +400,7 @@ TEST(Renderer, DrawsAGroupWhoseFirstShapeLeavesRunsAsOneThatDrawsItLater) {
                     "<feOffset dx='3' dy='2'/></filter><clipPath id='c'><circle cx='90' cy='50' r='25'/>"
                     "</clipPath><pattern id='p' width='8' height='8' patternUnits='userSpaceOnUse'><g "
                     "opacity='.5'><rect width='8' height='8' fill='green'/><circle cx='4' cy='4' r='2'/></g>"
-                    "</pattern><rect width='200' height='100' fill='#eee'/>" +
+                    "</pattern>" +
                         body),
                 std::move(renderer));
   };

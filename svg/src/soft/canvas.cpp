@@ -203,9 +203,20 @@ void TCanvas::Open(kiv::TKivCustomImage& target) {
   FAccount.BeginFrame(frame.Area() * sizeof(TPixel));
   FClips.push_back({frame});
   FLayers.push_back({.Plane = TPlane(frame, target.Pixels().data()), .Limit = frame});
+  // The frame is transparent, as if each row were a run of that colour: groups laid on it keep it so.
+  if (frame.Width() < MinSolidRun) return;
+  for (int y = 0; y < frame.Height(); ++y)
+    FLayers.front().Plane.TrySetSolidRun(y, 0, frame.Width(), {}, FAccount);
 }
 
 void TCanvas::Close() {
+  if (!FLayers.empty()) {
+    // The drawing is done, and writing out what its runs hold is not refused.
+    TPlane& target = FTiles.empty() ? FLayers.front().Plane : FTiles.front().Layers.front().Plane;
+    const size_t limit = std::exchange(FAccount.WorkLimit, SIZE_MAX);
+    target.OpenAll(FAccount);
+    FAccount.WorkLimit = limit;
+  }
   FTiles.clear();
   FLayers.clear();
   FClips.clear();
@@ -286,7 +297,6 @@ std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t>
 // is then written only where they meet it and composited as one colour.
 bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
                             double opacity) {
-  constexpr size_t MinSolidRun = 64;
   const uint8_t* const first = coverage.data();
   const uint8_t* const end = first + coverage.size();
   const uint8_t* runStart = end;
@@ -304,7 +314,7 @@ bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t
   solid.Alpha = SourceAlpha(color.Alpha, 255, opacity);
   const int left = x + static_cast<int>(runStart - first);
   const int right = x + static_cast<int>(runEnd - first);
-  if (static_cast<size_t>(runEnd - runStart) < MinSolidRun || solid.Alpha == 0 ||
+  if (runEnd - runStart < MinSolidRun || solid.Alpha == 0 ||
       !plane.TrySetSolidRun(y, left, right, solid, FAccount)) {
     return false;
   }

@@ -3,6 +3,7 @@
 #include "soft/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #ifdef __SSE2__
@@ -47,6 +48,22 @@ int LayOver(TPixel* out, int count, TPixel under, TPixel result) {
 #endif
   for (; i < count && Same(out[i], under); ++i) out[i] = result;
   return i;
+}
+
+// Of a run of a layer over one of what lies beneath, the stretch within `box` where both hold their colour
+// unwritten, with one open part where either is written; its colour is still that beneath.
+TSolidRun SharedRun(const TSolidRun& layer, const TSolidRun& under, const TPixelBox& box) {
+  TSolidRun shared{.Left = std::max({layer.Left, under.Left, box.Left}),
+                   .Right = std::min({layer.Right, under.Right, box.Right}),
+                   .Color = under.Color};
+  if (shared.IsEmpty()) return {};
+  for (const TSolidRun* const run : {&layer, &under}) {
+    const int from = std::max(run->OpenLeft, shared.Left), to = std::min(run->OpenRight, shared.Right);
+    if (!run->IsOpen() || from >= to) continue;
+    shared.OpenLeft = shared.IsOpen() ? std::min(shared.OpenLeft, from) : from;
+    shared.OpenRight = shared.IsOpen() ? std::max(shared.OpenRight, to) : to;
+  }
+  return shared;
 }
 
 uint32_t Luminance(TPixel pixel, TSVGColorInterpolation space) {
@@ -121,12 +138,21 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
       ++blended;
     }
   };
+  // Two stretches of the row, from the box's left, that are not laid: there beneath keeps a run of one
+  // colour, as the layer does.
+  std::array<int, 4> unlaid{};
+  const auto layAround = [&](int first, int end, const TPixel* in, TPixel solid) {
+    lay(first, std::min(end, unlaid[0]), in, solid);
+    lay(std::max(first, unlaid[1]), std::min(end, unlaid[2]), in, solid);
+    lay(std::max(first, unlaid[3]), end, in, solid);
+  };
   for (int y = box.Top; y < box.Bottom; ++y) {
     // From the left of the box: written pixels, the run before its open part, written pixels, the run after
     // it, written pixels.
     int solidLeft = box.Width(), openLeft = box.Width(), openRight = box.Width(), solidRight = box.Width();
     TPixel solid{};
-    if (const TSolidRun* const run = layer.Plane.SolidRunAt(y)) {
+    const TSolidRun* const run = layer.Plane.SolidRunAt(y);
+    if (run) {
       const auto within = [&](int x, int low, int high) { return std::clamp(x - box.Left, low, high); };
       solidLeft = within(run->Left, 0, box.Width());
       solidRight = within(run->Right, solidLeft, box.Width());
@@ -134,19 +160,36 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
       openRight = run->IsOpen() ? within(run->OpenRight, openLeft, solidRight) : solidRight;
       solid = run->Color;
     }
-    const size_t solidPixels = static_cast<size_t>(openLeft - solidLeft) + (solidRight - openRight);
-    FAccount.Charge(box.Width() - solidPixels, ScanWork);
-    FAccount.Charge(solidPixels, SolidWork);
-    plane.Open(y, box.Left, box.Right, FAccount);
-    const TPixel* const in = layer.Plane.At(box.Left, y);
     mask = clip.At(box.Left, y, box.Width(), FClipRow);
+    const TSolidRun* const under = plane.SolidRunAt(y);
+    const TSolidRun taken =
+        run && under && !mask && solid.Alpha != 0 ? SharedRun(*run, *under, box) : TSolidRun();
+    const int kept = taken.Right - taken.Left - (taken.IsOpen() ? taken.OpenRight - taken.OpenLeft : 0);
+    unlaid = {};
+    if (kept >= MinSolidRun) {
+      const int keptEnd = taken.IsOpen() ? taken.OpenLeft : taken.Right;
+      unlaid = {taken.Left - box.Left, keptEnd - box.Left,
+                (taken.IsOpen() ? taken.OpenRight : keptEnd) - box.Left, taken.Right - box.Left};
+    }
+    const size_t solidPixels = static_cast<size_t>(openLeft - solidLeft) + (solidRight - openRight);
+    const size_t unlaidPixels = kept >= MinSolidRun ? kept : 0;
+    FAccount.Charge(box.Width() - solidPixels, ScanWork);
+    FAccount.Charge(solidPixels - unlaidPixels + 1, SolidWork);
+    if (unlaidPixels > 0) {
+      TSolidRun laid = taken;
+      BlendPixel(laid.Color, solid, LayerAlpha(layer, solid, 255), Interpolation);
+      plane.Retake(y, laid, FAccount);
+    } else {
+      plane.Open(y, box.Left, box.Right, FAccount);
+    }
+    const TPixel* const in = layer.Plane.At(box.Left, y);
     out = plane.At(box.Left, y);
     blended = 0;
-    lay(0, solidLeft, in, {});
-    lay(solidLeft, openLeft, nullptr, solid);
-    lay(openLeft, openRight, in, {});
-    lay(openRight, solidRight, nullptr, solid);
-    lay(solidRight, box.Width(), in, {});
+    layAround(0, solidLeft, in, {});
+    layAround(solidLeft, openLeft, nullptr, solid);
+    layAround(openLeft, openRight, in, {});
+    layAround(openRight, solidRight, nullptr, solid);
+    layAround(solidRight, box.Width(), in, {});
     FAccount.Charge(blended, BlendWork);
   }
 }

@@ -208,37 +208,59 @@ bool TPlane::TrySetSolidRun(int y, int left, int right, TPixel color, TMemoryAcc
   return true;
 }
 
-// The pixels opened are written as an opaque fill writes them.
+// What a run leaves unwritten is transparent, as all of a new plane is: so a transparent run is opened
+// without writing. Other pixels are written as an opaque fill writes them, and charged so.
+void TPlane::WriteRun(int y, int from, int to, TPixel color) {
+  if (from < to && !Same(color, TPixel{})) std::fill(At(from, y), At(to, y), color);
+}
+
 void TPlane::Open(int y, int left, int right, TMemoryAccount& account) {
   TSolidRun* const run = SolidRunOf(y);
   if (!run || run->IsEmpty()) return;
   left = std::max(left, run->Left);
   right = std::min(right, run->Right);
   if (left >= right) return;
-  size_t written = 0;
-  const auto write = [&](int from, int to) {
-    if (from >= to) return;
-    std::fill(At(from, y), At(to, y), run->Color);
-    written += to - from;
-  };
-  if (!run->IsOpen()) {
-    write(left, right);
-    run->OpenLeft = left;
-    run->OpenRight = right;
-  } else {
-    write(left, run->OpenLeft);
-    write(run->OpenRight, right);
-    run->OpenLeft = std::min(run->OpenLeft, left);
-    run->OpenRight = std::max(run->OpenRight, right);
-  }
+  if (!run->IsOpen()) run->OpenLeft = run->OpenRight = left;
+  const int before = std::max(0, run->OpenLeft - left), after = std::max(0, right - run->OpenRight);
+  if (!Same(run->Color, TPixel{})) account.Charge((static_cast<size_t>(before) + after) / 4 + 1);
+  WriteRun(y, left, run->OpenLeft, run->Color);
+  WriteRun(y, run->OpenRight, right, run->Color);
+  run->OpenLeft = std::min(run->OpenLeft, left);
+  run->OpenRight = std::max(run->OpenRight, right);
   if (run->OpenLeft <= run->Left && run->OpenRight >= run->Right) *run = {};
-  if (written > 0) account.Charge(written / 4 + 1);
 }
 
 void TPlane::OpenAll(TMemoryAccount& account) {
   if (!FSolid.Data()) return;
   for (int y = FSolidTop; y < FSolidTop + FSolidRows; ++y) Open(y, INT_MIN, INT_MAX, account);
   FSolid = {};
+}
+
+void TPlane::Retake(int y, const TSolidRun& taken, TMemoryAccount& account) {
+  TSolidRun& run = *SolidRunOf(y);
+  // The pixels of the old run that the new one leaves, in order: before it, its open part, after it.
+  const int keptLeft = taken.Left, keptRight = taken.Right;
+  const int openLeft = taken.IsOpen() ? taken.OpenLeft : keptRight;
+  const int openRight = taken.IsOpen() ? taken.OpenRight : keptRight;
+  const auto leave = [&](int from, int to) {  // Of the part of the old run that was not open.
+    const int pieces[3][2] = {{from, std::min(to, keptLeft)},
+                              {std::max(from, openLeft), std::min(to, openRight)},
+                              {std::max(from, keptRight), to}};
+    for (const auto& [first, end] : pieces) WriteRun(y, first, end, run.Color);
+  };
+  if (!Same(run.Color, TPixel{})) {
+    const size_t old =
+        static_cast<size_t>(run.Right - run.Left) - (run.IsOpen() ? run.OpenRight - run.OpenLeft : 0);
+    const size_t kept = static_cast<size_t>(keptRight - keptLeft) - (openRight - openLeft);
+    account.Charge((old - kept) / 4 + 1);
+  }
+  if (run.IsOpen()) {
+    leave(run.Left, run.OpenLeft);
+    leave(run.OpenRight, run.Right);
+  } else {
+    leave(run.Left, run.Right);
+  }
+  run = taken;
 }
 
 void TPlane::Reserve(const TPixelBox& room, TMemoryAccount& account) {

@@ -132,6 +132,9 @@ struct TSolidRun {
   bool IsOpen() const { return OpenLeft < OpenRight; }
 };
 
+// Shorter runs are written as they are drawn: they would save less than they cost.
+inline constexpr int MinSolidRun = 64;
+
 class TPlane {
  public:
   // Transparent everywhere.
@@ -172,6 +175,10 @@ class TPlane {
 
   // The same for every pixel of every row.
   void OpenAll(TMemoryAccount& account);
+
+  // Makes `taken` the run of row `y`, which holds one: it must lie within the old run, and leave unwritten
+  // only what the old one did. What the old one leaves is written in its colour first.
+  void Retake(int y, const TSolidRun& taken, TMemoryAccount& account);
 
   // Turns the colour of each run as `recolor` turns pixels.
   template <class TRecolor>
@@ -226,6 +233,7 @@ class TPlane {
   }
   size_t Offset(int x, int y) const { return OffsetIn(FRoom, x, y); }
   void Widen(const TPixelBox& room, TMemoryAccount& account);
+  void WriteRun(int y, int from, int to, TPixel color);
   TSolidRun* SolidRunOf(int y) {
     return FSolid.Data() && y >= FSolidTop && y < FSolidTop + FSolidRows
                ? static_cast<TSolidRun*>(FSolid.Data()) + (y - FSolidTop)
