@@ -1,5 +1,7 @@
 // The renderer: sizes, the walk, clips, masks, markers, patterns and images.
 
+#include <algorithm>
+
 #include "rendering.h"
 
 namespace kivsvg::test {
@@ -352,33 +354,40 @@ TEST(Renderer, DrawsAGroupWhoseFirstShapeLeavesRunsAsOneThatDrawsItLater) {
   const std::string image = DataURI("image/png", Png({kiv::colWhite, kiv::colTransparent, kiv::colBlack}));
   const std::string page = "<rect width='200' height='100' fill='#eee'/>";
   const std::string cases[] = {
-      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
+      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>",
+      page +
+          "<g opacity='.6'>@<circle cx='100' cy='50' r='40' fill='green' fill-opacity='.5'/>"
+          "<rect x='95' y='20' width='10' height='60' fill='blue'/><rect x='150' y='0' width='3' "
+          "height='99'/></g>",
+      page +
+          "<g opacity='.6'>@<circle cx='20' cy='50' r='40' fill='gold'/><circle cx='120' cy='50' "
+          "r='35'/></g>",
       page +
           "<g opacity='.6'>@<rect x='-10' y='10' width='40' height='20' fill='gold'/>"
           "<rect x='180' y='20' width='40' height='20' fill='blue' opacity='.5'/>"
           "<rect x='60' y='40' width='10' height='20'/><rect x='140' y='30' width='10' height='40'/>"
           "<rect x='100' y='35' width='5' height='10' fill='url(#g)'/></g>",
-      page + "<g opacity='.5'><g opacity='.7'>@<circle cx='100' cy='50' r='30' fill='gold'/></g></g>",
+      page + "<g opacity='.5'><g opacity='.7'>@<circle cx='100' cy='50' r='45' fill='gold'/></g></g>",
       page +
-          "<g opacity='.5' color-interpolation='linearRGB'>@<circle cx='100' cy='50' r='30' "
+          "<g opacity='.5' color-interpolation='linearRGB'>@<circle cx='100' cy='50' r='45' "
           "fill='gold'/></g>",
-      page + "<g mask='url(#m)'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>",
-      page + "<g filter='url(#f)'><g opacity='.8'>@<circle cx='100' cy='50' r='30' fill='gold'/></g></g>",
+      page + "<g mask='url(#m)'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>",
+      page + "<g filter='url(#f)'><g opacity='.8'>@<circle cx='100' cy='50' r='45' fill='gold'/></g></g>",
       page + "<g opacity='.6'>@<image x='90' y='40' width='30' height='20' href='" + image + "'/></g>",
-      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='url(#p)' clip-path='url(#c)'/></g>",
+      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='url(#p)' clip-path='url(#c)'/></g>",
       page +
           "<g opacity='.6'><g opacity='.9'>@</g><g opacity='.9'><rect x='20' y='20' width='100' height='9'/>"
           "</g></g>",
       // Groups laid on the frame, which keeps runs of its own.
-      ("<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>"
+      ("<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>"
        "<g opacity='.5' transform='translate(7 3)'>@<circle cx='60' cy='40' r='20' fill='blue'/></g>"
        "<g opacity='.7' transform='translate(-20 0)'>@</g><g opacity='.6' transform='translate(150 "
        "0)'>@</g>"),
-      ("<g opacity='.6'>@<circle cx='100' cy='50' r='30' fill='gold'/></g><rect x='20' y='20' width='30' "
+      ("<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='gold'/></g><rect x='20' y='20' width='30' "
        "height='30' fill='green'/><circle cx='120' cy='30' r='9' fill='#0808'/><g opacity='.5'>@</g>"),
       ("<g opacity='.6'>@</g><g opacity='.5' color-interpolation='linearRGB'>@</g><g filter='url(#f)'><rect "
        "x='50' y='30' width='40' height='40' fill='red'/></g><g opacity='.4'>@</g>"),
-      ("<g opacity='.6'>@</g><g mask='url(#m)'>@<circle cx='100' cy='50' r='30' fill='gold'/></g>"
+      ("<g opacity='.6'>@</g><g mask='url(#m)'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>"
        "<image x='90' y='40' width='30' height='20' href='" +
        image + "'/><g opacity='.3'>@</g>"),
       ("<g opacity='.6'>@</g><g opacity='.5'><rect width='200' height='100' fill='url(#g)'/></g><g "
@@ -406,7 +415,8 @@ TEST(Renderer, DrawsAGroupWhoseFirstShapeLeavesRunsAsOneThatDrawsItLater) {
   };
   for (const std::string& content : cases) {
     const kiv::TKivCustomImage left = drawn(content, false);
-    EXPECT_EQ(Hex(left), Hex(drawn(content, true))) << content;
+    const kiv::TKivCustomImage written = drawn(content, true);
+    EXPECT_TRUE(std::ranges::equal(left.Pixels(), written.Pixels())) << content;
   }
 }
 

@@ -294,37 +294,54 @@ std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t>
 
 // The first shape drawn into a group leaves, in each row, its longest run of full coverage unwritten, as a
 // run of one colour: groups mostly begin with a background, which later shapes cover only in part, and which
-// is then written only where they meet it and composited as one colour.
-bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
-                            double opacity) {
-  const uint8_t* const first = coverage.data();
-  const uint8_t* const end = first + coverage.size();
-  const uint8_t* runStart = end;
-  const uint8_t* runEnd = end;
-  for (const uint8_t* at = first; at != end;) {
+// is then written only where they meet it and composited as one colour. A shape drawn over such a run that
+// nothing has met yet leaves its own inside it.
+namespace {
+
+// The longest run of full coverage.
+std::span<const uint8_t> LongestFullRun(std::span<const uint8_t> coverage) {
+  const uint8_t* const end = coverage.data() + coverage.size();
+  std::span<const uint8_t> longest;
+  for (const uint8_t* at = coverage.data(); at != end;) {
     if (*at != 255) {
       ++at;
       continue;
     }
     const uint8_t* const stop = RunEnd(at + 1, end, 255);
-    if (stop - at > runEnd - runStart) runStart = at, runEnd = stop;
+    if (static_cast<size_t>(stop - at) > longest.size()) longest = std::span(at, stop);
     at = stop;
   }
-  TPixel solid = color;
-  solid.Alpha = SourceAlpha(color.Alpha, 255, opacity);
-  const int left = x + static_cast<int>(runStart - first);
-  const int right = x + static_cast<int>(runEnd - first);
-  if (runEnd - runStart < MinSolidRun || solid.Alpha == 0 ||
-      !plane.TrySetSolidRun(y, left, right, solid, FAccount)) {
+  return longest;
+}
+
+}  // namespace
+
+bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
+                            double opacity, bool first) {
+  const std::span<const uint8_t> full = LongestFullRun(coverage);
+  const TSolidRun* const run = first ? nullptr : plane.SolidRunAt(y);
+  if (full.size() < static_cast<size_t>(MinSolidRun) || (!first && !run)) return false;
+  // Over a run, the shape leaves the colour it gives there.
+  TPixel solid = first ? TPixel{} : run->Color;
+  BlendPixel(solid, color, SourceAlpha(color.Alpha, 255, opacity), Interpolation);
+  // Over a run, only the part of it that the run holds.
+  const int start = x + static_cast<int>(full.data() - coverage.data());
+  const int left = first ? start : std::max(start, run->Left);
+  const int right = first ? start + static_cast<int>(full.size())
+                          : std::min(start + static_cast<int>(full.size()), run->Right);
+  const int before = left - x;
+  const int end = x + static_cast<int>(coverage.size());
+  if (right - left < MinSolidRun || solid.Alpha == 0 ||
+      !(first ? plane.TrySetSolidRun(y, left, right, solid, FAccount)
+              : plane.TrySetInnerRun(y, left, right, solid, x, end, FAccount))) {
     return false;
   }
-  // As on pixels that hold nothing, a colour is copied.
-  FAccount.Charge((coverage.size() - (runEnd - runStart)) / 4 + 1);
+  FAccount.Charge(coverage.size() - (right - left) + 1);
   const auto paint = [&](int from, std::span<const uint8_t> part) {
     PaintSolid(plane.At(from, y), part, color, opacity, Interpolation);
   };
-  paint(x, coverage.first(runStart - first));
-  paint(right, coverage.subspan(runEnd - first));
+  paint(x, coverage.first(before));
+  paint(right, coverage.subspan(right - x));
   return true;
 }
 
@@ -334,14 +351,14 @@ void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& br
   if (box.IsEmpty() || opacity == 0 || !brush.Paints()) return;
 
   const TSVGSoftLayer& layer = FLayers.back();
-  const bool leavesSolid =
-      brush.IsSolid() && layer.IsGroup && FLayers.size() > 1 && layer.Plane.Box().IsEmpty();
+  const bool leavesSolid = brush.IsSolid() && layer.IsGroup && FLayers.size() > 1;
+  const bool first = layer.Plane.Box().IsEmpty();
   TPlane& plane = Surface(box);
   // An opaque colour is mostly copied, four pixels in the time that blending takes for one.
   const bool copied = brush.IsSolid() && brush.SolidColor().Alpha == Full && opacity == 1;
   const auto paint = [&](int y, int x, std::span<const uint8_t> coverage) {
     coverage = Clipped(y, x, coverage);
-    if (leavesSolid && TryLeaveSolid(plane, y, x, coverage, brush.SolidColor(), opacity)) return;
+    if (leavesSolid && TryLeaveSolid(plane, y, x, coverage, brush.SolidColor(), opacity, first)) return;
     FAccount.Charge(copied ? coverage.size() / 4 + 1 : coverage.size());
     plane.Open(y, x, x + static_cast<int>(coverage.size()), FAccount);
     TPixel* const pixels = plane.At(x, y);

@@ -105,7 +105,7 @@ class TCanvas {
   bool TryPushRectangle(const TSVGPolyPath& poly);
   std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);
   bool TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
-                     double opacity);
+                     double opacity, bool first);
   TSVGSoftLayer TakeLayer();
   void Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip);
   bool TryPopInPlace(TSVGSoftLayer& layer);

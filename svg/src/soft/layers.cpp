@@ -51,7 +51,8 @@ int LayOver(TPixel* out, int count, TPixel under, TPixel result) {
 }
 
 // Of a run of a layer over one of what lies beneath, the stretch within `box` where both hold their colour
-// unwritten, with one open part where either is written; its colour is still that beneath.
+// unwritten, with one open part where either is written or holds an inner run; its colour is still that
+// beneath.
 TSolidRun SharedRun(const TSolidRun& layer, const TSolidRun& under, const TPixelBox& box) {
   TSolidRun shared{.Left = std::max({layer.Left, under.Left, box.Left}),
                    .Right = std::min({layer.Right, under.Right, box.Right}),
@@ -147,10 +148,12 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
     lay(std::max(first, unlaid[3]), end, in, solid);
   };
   for (int y = box.Top; y < box.Bottom; ++y) {
-    // From the left of the box: written pixels, the run before its open part, written pixels, the run after
-    // it, written pixels.
+    // From the left of the box: written pixels, the run before its open part, written pixels, the inner run,
+    // written pixels, the run after the open part, written pixels.
     int solidLeft = box.Width(), openLeft = box.Width(), openRight = box.Width(), solidRight = box.Width();
+    int innerLeft = box.Width(), innerRight = box.Width();
     TPixel solid{};
+    TPixel inner{};
     const TSolidRun* const run = layer.Plane.SolidRunAt(y);
     if (run) {
       const auto within = [&](int x, int low, int high) { return std::clamp(x - box.Left, low, high); };
@@ -158,7 +161,10 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
       solidRight = within(run->Right, solidLeft, box.Width());
       openLeft = run->IsOpen() ? within(run->OpenLeft, solidLeft, solidRight) : solidRight;
       openRight = run->IsOpen() ? within(run->OpenRight, openLeft, solidRight) : solidRight;
+      innerLeft = run->HasInner() ? within(run->InnerLeft, openLeft, openRight) : openRight;
+      innerRight = run->HasInner() ? within(run->InnerRight, innerLeft, openRight) : openRight;
       solid = run->Color;
+      inner = run->InnerColor;
     }
     mask = clip.At(box.Left, y, box.Width(), FClipRow);
     const TSolidRun* const under = plane.SolidRunAt(y);
@@ -171,7 +177,8 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
       unlaid = {taken.Left - box.Left, keptEnd - box.Left,
                 (taken.IsOpen() ? taken.OpenRight : keptEnd) - box.Left, taken.Right - box.Left};
     }
-    const size_t solidPixels = static_cast<size_t>(openLeft - solidLeft) + (solidRight - openRight);
+    const size_t solidPixels =
+        static_cast<size_t>(openLeft - solidLeft) + (solidRight - openRight) + (innerRight - innerLeft);
     const size_t unlaidPixels = kept >= MinSolidRun ? kept : 0;
     FAccount.Charge(box.Width() - solidPixels, ScanWork);
     FAccount.Charge(solidPixels - unlaidPixels + 1, SolidWork);
@@ -187,7 +194,9 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
     blended = 0;
     layAround(0, solidLeft, in, {});
     layAround(solidLeft, openLeft, nullptr, solid);
-    layAround(openLeft, openRight, in, {});
+    layAround(openLeft, innerLeft, in, {});
+    layAround(innerLeft, innerRight, nullptr, inner);
+    layAround(innerRight, openRight, in, {});
     layAround(openRight, solidRight, nullptr, solid);
     layAround(solidRight, box.Width(), in, {});
     FAccount.Charge(blended, BlendWork);

@@ -214,12 +214,40 @@ void TPlane::WriteRun(int y, int from, int to, TPixel color) {
   if (from < to && !Same(color, TPixel{})) std::fill(At(from, y), At(to, y), color);
 }
 
+bool TPlane::TrySetInnerRun(int y, int left, int right, TPixel color, int spanLeft, int spanRight,
+                            TMemoryAccount& account) {
+  TSolidRun* const run = SolidRunOf(y);
+  if (!run || run->IsEmpty() || run->IsOpen() || left < run->Left || right > run->Right) return false;
+  spanLeft = std::max(spanLeft, run->Left);  // Beyond the run, the caller draws on written pixels.
+  spanRight = std::min(spanRight, run->Right);
+  WriteRun(y, spanLeft, left, run->Color);
+  WriteRun(y, right, spanRight, run->Color);
+  run->OpenLeft = spanLeft;
+  run->OpenRight = spanRight;
+  run->InnerLeft = left;
+  run->InnerRight = right;
+  run->InnerColor = color;
+  if (run->OpenLeft <= run->Left && run->OpenRight >= run->Right) OpenInner(*run, y, account);
+  return true;
+}
+
+void TPlane::OpenInner(TSolidRun& run, int y, TMemoryAccount& account) {
+  if (!run.HasInner()) return;
+  if (!Same(run.InnerColor, TPixel{}))
+    account.Charge(static_cast<size_t>(run.InnerRight - run.InnerLeft) / 4 + 1);
+  WriteRun(y, run.InnerLeft, run.InnerRight, run.InnerColor);
+  run.InnerLeft = run.InnerRight = 0;
+  if (run.OpenLeft <= run.Left && run.OpenRight >= run.Right) run = {};
+}
+
 void TPlane::Open(int y, int left, int right, TMemoryAccount& account) {
   TSolidRun* const run = SolidRunOf(y);
   if (!run || run->IsEmpty()) return;
   left = std::max(left, run->Left);
   right = std::min(right, run->Right);
   if (left >= right) return;
+  if (run->HasInner() && left < run->InnerRight && right > run->InnerLeft) OpenInner(*run, y, account);
+  if (run->IsEmpty()) return;
   if (!run->IsOpen()) run->OpenLeft = run->OpenRight = left;
   const int before = std::max(0, run->OpenLeft - left), after = std::max(0, right - run->OpenRight);
   if (!Same(run->Color, TPixel{})) account.Charge((static_cast<size_t>(before) + after) / 4 + 1);
@@ -227,17 +255,21 @@ void TPlane::Open(int y, int left, int right, TMemoryAccount& account) {
   WriteRun(y, run->OpenRight, right, run->Color);
   run->OpenLeft = std::min(run->OpenLeft, left);
   run->OpenRight = std::max(run->OpenRight, right);
-  if (run->OpenLeft <= run->Left && run->OpenRight >= run->Right) *run = {};
+  if (run->OpenLeft <= run->Left && run->OpenRight >= run->Right && !run->HasInner()) *run = {};
 }
 
 void TPlane::OpenAll(TMemoryAccount& account) {
   if (!FSolid.Data()) return;
-  for (int y = FSolidTop; y < FSolidTop + FSolidRows; ++y) Open(y, INT_MIN, INT_MAX, account);
+  for (int y = FSolidTop; y < FSolidTop + FSolidRows; ++y) {
+    if (TSolidRun* const run = SolidRunOf(y)) OpenInner(*run, y, account);
+    Open(y, INT_MIN, INT_MAX, account);
+  }
   FSolid = {};
 }
 
 void TPlane::Retake(int y, const TSolidRun& taken, TMemoryAccount& account) {
   TSolidRun& run = *SolidRunOf(y);
+  OpenInner(run, y, account);  // It lies in the open part, which the new run leaves.
   // The pixels of the old run that the new one leaves, in order: before it, its open part, after it.
   const int keptLeft = taken.Left, keptRight = taken.Right;
   const int openLeft = taken.IsOpen() ? taken.OpenLeft : keptRight;

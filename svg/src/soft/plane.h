@@ -120,16 +120,22 @@ class TMemoryAccount {
 };
 
 // A run of one colour in a row of a plane that is not yet written: from Left to Right the row holds Color,
-// except from OpenLeft to OpenRight, where its pixels are written. A row without one has Left == Right.
+// except from OpenLeft to OpenRight, where its pixels are written, but for those from InnerLeft to
+// InnerRight, which hold InnerColor and are not written either: a shape drawn over the run leaves its own so.
+// A row without a run has Left == Right.
 struct TSolidRun {
   int Left = 0;
   int Right = 0;
   int OpenLeft = 0;
   int OpenRight = 0;
   TPixel Color;
+  int InnerLeft = 0;
+  int InnerRight = 0;
+  TPixel InnerColor;
 
   bool IsEmpty() const { return Left >= Right; }
   bool IsOpen() const { return OpenLeft < OpenRight; }
+  bool HasInner() const { return InnerLeft < InnerRight; }
 };
 
 // Shorter runs are written as they are drawn: they would save less than they cost.
@@ -163,6 +169,13 @@ class TPlane {
   // row holds one already.
   bool TrySetSolidRun(int y, int left, int right, TPixel color, TMemoryAccount& account);
 
+  // Lays a run of `color` from `left` to `right` over the run of row `y`, for a shape that covers the pixels
+  // from `spanLeft` to `spanRight` and fully those from `left` to `right`: the run's colour is written into
+  // the others that it holds, over which the caller then draws. False, and nothing done, unless the run holds
+  // all of the pixels from `left` to `right`, and all that it holds unwritten.
+  bool TrySetInnerRun(int y, int left, int right, TPixel color, int spanLeft, int spanRight,
+                      TMemoryAccount& account);
+
   // The run of a row, or null.
   const TSolidRun* SolidRunAt(int y) const {
     if (!FSolid.Data() || y < FSolidTop || y >= FSolidTop + FSolidRows) return nullptr;
@@ -185,7 +198,9 @@ class TPlane {
   void RecolorSolidRuns(TRecolor recolor) {
     auto* const runs = static_cast<TSolidRun*>(FSolid.Data());
     for (int i = 0; i < (runs ? FSolidRows : 0); ++i) {
-      if (!runs[i].IsEmpty()) recolor(runs[i].Color);
+      if (runs[i].IsEmpty()) continue;
+      recolor(runs[i].Color);
+      if (runs[i].HasInner()) recolor(runs[i].InnerColor);
     }
   }
 
@@ -234,6 +249,7 @@ class TPlane {
   size_t Offset(int x, int y) const { return OffsetIn(FRoom, x, y); }
   void Widen(const TPixelBox& room, TMemoryAccount& account);
   void WriteRun(int y, int from, int to, TPixel color);
+  void OpenInner(TSolidRun& run, int y, TMemoryAccount& account);
   TSolidRun* SolidRunOf(int y) {
     return FSolid.Data() && y >= FSolidTop && y < FSolidTop + FSolidRows
                ? static_cast<TSolidRun*>(FSolid.Data()) + (y - FSolidTop)
