@@ -336,7 +336,8 @@ bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t
               : plane.TrySetInnerRun(y, left, right, solid, x, end, FAccount))) {
     return false;
   }
-  FAccount.Charge(coverage.size() - (right - left) + 1);
+  // The rasteriser made the coverage of the run too, which takes about as long as copying it would.
+  FAccount.Charge(coverage.size() - (right - left) + (right - left) / 4 + 1);
   const auto paint = [&](int from, std::span<const uint8_t> part) {
     PaintSolid(plane.At(from, y), part, color, opacity, Interpolation);
   };

@@ -108,6 +108,7 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
   if (box.IsEmpty()) return;
   constexpr size_t ScanWork = 2;
   constexpr size_t SolidWork = 1;
+  constexpr size_t RowWork = 32;  // Finding the parts of a row, and laying a run on a run.
   constexpr size_t BlendWork = 8 - ScanWork;
   TPlane& plane = Surface(box);
   TPixel lastIn{};
@@ -181,7 +182,7 @@ void TCanvas::Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip) {
         static_cast<size_t>(openLeft - solidLeft) + (solidRight - openRight) + (innerRight - innerLeft);
     const size_t unlaidPixels = kept >= MinSolidRun ? kept : 0;
     FAccount.Charge(box.Width() - solidPixels, ScanWork);
-    FAccount.Charge(solidPixels - unlaidPixels + 1, SolidWork);
+    FAccount.Charge(solidPixels - unlaidPixels + RowWork, SolidWork);
     if (unlaidPixels > 0) {
       TSolidRun laid = taken;
       BlendPixel(laid.Color, solid, LayerAlpha(layer, solid, 255), Interpolation);
