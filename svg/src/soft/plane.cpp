@@ -101,8 +101,8 @@ TMemoryAccount::TBlock TMemoryAccount::Allocate(size_t size) {
   if (size == 0) return block;
   if (FSpare && size <= FSpareSize && size >= FSpareSize / 4) {
     if (!std::exchange(FSpareZeroed, false)) {
-      Charge(size / sizeof(TPixel) /
-             4);  // Pages that are mapped already clear four pixels in the time of one.
+      // Pages that are mapped already clear four pixels in the time of one.
+      Charge(size / sizeof(TPixel) / 4);
       std::memset(FSpare, 0, size);
     }
     block.FData = {std::exchange(FSpare, nullptr), TBlock::TRelease{this, std::exchange(FSpareSize, 0)}};
