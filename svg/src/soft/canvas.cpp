@@ -332,12 +332,16 @@ bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t
   const int before = left - x;
   const int end = x + static_cast<int>(coverage.size());
   if (right - left < MinSolidRun || solid.Alpha == 0 ||
-      !(first ? plane.TrySetSolidRun(y, left, right, solid, FAccount)
+      (first ? plane.SolidRunAt(y) != nullptr : run->IsOpen())) {
+    return false;
+  }
+  // The rasteriser made the coverage of the run too, which takes about as long as copying it would. Charged
+  // before the run's colour is written beside it.
+  FAccount.Charge(coverage.size() - (right - left) + (right - left) / 4 + 1);
+  if (!(first ? plane.TrySetSolidRun(y, left, right, solid, FAccount)
               : plane.TrySetInnerRun(y, left, right, solid, x, end, FAccount))) {
     return false;
   }
-  // The rasteriser made the coverage of the run too, which takes about as long as copying it would.
-  FAccount.Charge(coverage.size() - (right - left) + (right - left) / 4 + 1);
   const auto paint = [&](int from, std::span<const uint8_t> part) {
     PaintSolid(plane.At(from, y), part, color, opacity, Interpolation);
   };
