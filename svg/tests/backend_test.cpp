@@ -587,33 +587,39 @@ TEST(SoftBackend, KeepsWhatALayerHoldsAsItGrowsInEveryDirection) {
 }
 
 // The memory of a large layer serves the next one, which must hold nothing of it: neither where its first
-// shape leaves its box uncovered, nor where it grows.
+// shape leaves its box uncovered, nor where it grows, nor where it takes room for all it may reach at once
+// and the first layer had drawn over the run that its first shape left.
 TEST(SoftBackend, GivesALayerNothingOfTheOneBeforeIt) {
   constexpr int Side = 600;
   const TSVGPaint gold = TSVGPaint::CreateColor(TSVGColor::FromBytes(240, 190, 20));
-  const auto drawn = [&](bool second) {
+  const auto drawn = [&](bool second, int radius) {
     kiv::TKivCustomImage image(Side, Side);
     TSVGSoftBackend backend;
     backend.SetTarget(&image);
     backend.BeginFrame(Side, Side);
     backend.PushLayer({}, 0.5, true);
     backend.FillPath(PathOf("M0 0H600V600H0z"), {}, Red, frNonZero, 0.8);
+    backend.FillPath(PathOf("M440 90h20v20h-20z"), {}, gold, frNonZero, 1);
     backend.PopLayer();
     if (second) {
       backend.PushLayer({}, 0.7, true);
-      backend.FillPath(PathOf("M0 160a160 160 0 1 0 320 0a160 160 0 1 0 -320 0z"), {}, gold, frNonZero, 1);
+      backend.FillPath(PathOf(kiv::Format("M%d 160a%d %d 0 1 0 %d 0a%d %d 0 1 0 -%d 0z", 160 - radius, radius,
+                                          radius, 2 * radius, radius, radius, 2 * radius)),
+                       {}, gold, frNonZero, 1);
       backend.FillPath(PathOf("M590 590h1v1h-1z"), {}, gold, frNonZero, 1);
       backend.PopLayer();
     }
     backend.EndFrame();
     return std::vector(image.Pixels().begin(), image.Pixels().end());
   };
-  const auto first = drawn(false);
-  const auto both = drawn(true);
-  for (const auto& [x, y] : {std::pair{1, 1}, {318, 2}, {450, 100}, {100, 450}, {589, 589}})
-    EXPECT_EQ(both[y * Side + x], first[y * Side + x]) << x << "," << y;
-  EXPECT_NE(both[160 * Side + 160], first[160 * Side + 160]);
-  EXPECT_NE(both[590 * Side + 590], first[590 * Side + 590]);
+  const auto first = drawn(false, 0);
+  for (const int radius : {160, 200}) {
+    const auto both = drawn(true, radius);
+    for (const auto& [x, y] : {std::pair{1, 1}, {318, 2}, {450, 100}, {100, 450}, {589, 589}})
+      EXPECT_EQ(both[y * Side + x], first[y * Side + x]) << x << "," << y << " " << radius;
+    EXPECT_NE(both[160 * Side + 160], first[160 * Side + 160]);
+    EXPECT_NE(both[590 * Side + 590], first[590 * Side + 590]);
+  }
 }
 
 TEST(ImageResolver, ReadsFilesAndDataOnceAndCorrectsGamma) {

@@ -1,5 +1,7 @@
 // The renderer: sizes, the walk, clips, masks, markers, patterns and images.
 
+#include <algorithm>
+
 #include "rendering.h"
 
 namespace kivsvg::test {
@@ -342,6 +344,79 @@ TEST(Renderer, ClipsPatternTilesOnlyWhereTheirContentMayReachBeyond) {
                               content)));
     // The first clip is that of the painted rectangle.
     EXPECT_EQ(std::ranges::count(LinesOf(trace, "push-clip "), '|'), tileClips) << content;
+  }
+}
+
+// The first shape of a group leaves the runs that it covers fully unwritten until later drawing meets them.
+// Each way of drawing into such a group, and of ending it, must give what the same group gives when a dot
+// far from the rest is drawn into it first.
+TEST(Renderer, DrawsAGroupWhoseFirstShapeLeavesRunsAsOneThatDrawsItLater) {
+  const std::string image = DataURI("image/png", Png({kiv::colWhite, kiv::colTransparent, kiv::colBlack}));
+  const std::string page = "<rect width='200' height='100' fill='#eee'/>";
+  const std::string cases[] = {
+      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>",
+      page +
+          "<g opacity='.6'>@<circle cx='100' cy='50' r='40' fill='green' fill-opacity='.5'/>"
+          "<rect x='95' y='20' width='10' height='60' fill='blue'/><rect x='150' y='0' width='3' "
+          "height='99'/></g>",
+      page +
+          "<g opacity='.6'>@<circle cx='20' cy='50' r='40' fill='gold'/><circle cx='120' cy='50' "
+          "r='35'/></g>",
+      page +
+          "<g opacity='.6'>@<rect x='-10' y='10' width='40' height='20' fill='gold'/>"
+          "<rect x='180' y='20' width='40' height='20' fill='blue' opacity='.5'/>"
+          "<rect x='60' y='40' width='10' height='20'/><rect x='140' y='30' width='10' height='40'/>"
+          "<rect x='100' y='35' width='5' height='10' fill='url(#g)'/></g>",
+      page + "<g opacity='.5'><g opacity='.7'>@<circle cx='100' cy='50' r='45' fill='gold'/></g></g>",
+      page +
+          "<g opacity='.5' color-interpolation='linearRGB'>@<circle cx='100' cy='50' r='45' "
+          "fill='gold'/></g>",
+      page + "<g mask='url(#m)'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>",
+      page + "<g filter='url(#f)'><g opacity='.8'>@<circle cx='100' cy='50' r='45' fill='gold'/></g></g>",
+      page + "<g opacity='.6'>@<image x='90' y='40' width='30' height='20' href='" + image + "'/></g>",
+      page + "<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='url(#p)' clip-path='url(#c)'/></g>",
+      page +
+          "<g opacity='.6'><g opacity='.9'>@</g><g opacity='.9'><rect x='20' y='20' width='100' height='9'/>"
+          "</g></g>",
+      // Groups laid on the frame, which keeps runs of its own.
+      ("<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>"
+       "<g opacity='.5' transform='translate(7 3)'>@<circle cx='60' cy='40' r='20' fill='blue'/></g>"
+       "<g opacity='.7' transform='translate(-20 0)'>@</g><g opacity='.6' transform='translate(150 "
+       "0)'>@</g>"),
+      ("<g opacity='.6'>@<circle cx='100' cy='50' r='45' fill='gold'/></g><rect x='20' y='20' width='30' "
+       "height='30' fill='green'/><circle cx='120' cy='30' r='9' fill='#0808'/><g opacity='.5'>@</g>"),
+      ("<g opacity='.6'>@</g><g opacity='.5' color-interpolation='linearRGB'>@</g><g filter='url(#f)'><rect "
+       "x='50' y='30' width='40' height='40' fill='red'/></g><g opacity='.4'>@</g>"),
+      ("<g opacity='.6'>@</g><g mask='url(#m)'>@<circle cx='100' cy='50' r='45' fill='gold'/></g>"
+       "<image x='90' y='40' width='30' height='20' href='" +
+       image + "'/><g opacity='.3'>@</g>"),
+      ("<g opacity='.6'>@</g><g opacity='.5'><rect width='200' height='100' fill='url(#g)'/></g><g "
+       "opacity='.3'>@</g><g clip-path='url(#c)' opacity='.5'>@</g>"),
+  };
+  const auto drawn = [](const std::string& content, bool dotFirst) {
+    const char* const background =
+        "<rect x='4.5' y='2.25' width='190' height='95' fill='#08c8' opacity='.9'/>";
+    const char* const dot = "<rect x='198' y='98' width='1' height='1' fill='red'/>";
+    const std::string body = kiv::ReplaceAll(
+        content, "@", dotFirst ? std::string(dot) + background : std::string(background) + dot);
+    TSVGFileImageResolver images;
+    TSVGRenderer renderer;
+    renderer.Images = &images;
+    return Draw(Svg(200, 100,
+                    "<linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+                    "</linearGradient><mask id='m'><g opacity='.7'><rect x='10' y='10' width='180' "
+                    "height='80' fill='#ccc'/><circle cx='60' cy='50' r='20'/></g></mask><filter id='f'>"
+                    "<feOffset dx='3' dy='2'/></filter><clipPath id='c'><circle cx='90' cy='50' r='25'/>"
+                    "</clipPath><pattern id='p' width='8' height='8' patternUnits='userSpaceOnUse'><g "
+                    "opacity='.5'><rect width='8' height='8' fill='green'/><circle cx='4' cy='4' r='2'/></g>"
+                    "</pattern>" +
+                        body),
+                std::move(renderer));
+  };
+  for (const std::string& content : cases) {
+    const kiv::TKivCustomImage left = drawn(content, false);
+    const kiv::TKivCustomImage written = drawn(content, true);
+    EXPECT_TRUE(std::ranges::equal(left.Pixels(), written.Pixels())) << content;
   }
 }
 

@@ -40,8 +40,9 @@ class TSVGSoftBackend : public TSVGRenderBackend {
   TSVGSoftBackend();
   ~TSVGSoftBackend() override;
 
-  // The picture of the last frame; BeginFrame resizes and clears it. It is the backend's own unless one was
-  // set.
+  // The picture of the last frame, whole once EndFrame has returned: during a frame, much of what groups lay
+  // over the page is written at its end. BeginFrame resizes and clears it. It is the backend's own unless one
+  // was set.
   kiv::TKivCustomImage& Target() { return FTarget ? *FTarget : FOwnTarget; }
 
   // Borrows an image for the frames that begin from now on; null returns to the backend's own. The image must

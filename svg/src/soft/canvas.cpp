@@ -203,9 +203,20 @@ void TCanvas::Open(kiv::TKivCustomImage& target) {
   FAccount.BeginFrame(frame.Area() * sizeof(TPixel));
   FClips.push_back({frame});
   FLayers.push_back({.Plane = TPlane(frame, target.Pixels().data()), .Limit = frame});
+  // The frame is transparent, as if each row were a run of that colour: groups laid on it keep it so.
+  if (frame.Width() < MinSolidRun) return;
+  for (int y = 0; y < frame.Height(); ++y)
+    FLayers.front().Plane.TrySetSolidRun(y, 0, frame.Width(), {}, FAccount);
 }
 
 void TCanvas::Close() {
+  if (!FLayers.empty()) {
+    // The drawing is done, and writing out what its runs hold is not refused.
+    TPlane& target = FTiles.empty() ? FLayers.front().Plane : FTiles.front().Layers.front().Plane;
+    const size_t limit = std::exchange(FAccount.WorkLimit, SIZE_MAX);
+    target.OpenAll(FAccount);
+    FAccount.WorkLimit = limit;
+  }
   FTiles.clear();
   FLayers.clear();
   FClips.clear();
@@ -232,7 +243,8 @@ void TCanvas::PushTile(int width, int height) {
 
 void TCanvas::PopTileAndFill(const TSVGPolyPath& poly, TSVGFillRule rule, const TSVGMatrix& tileToFrame,
                              double opacity) {
-  const TPlane tile = std::move(FLayers.front().Plane);
+  TPlane tile = std::move(FLayers.front().Plane);
+  tile.OpenAll(FAccount);
   FLayers = std::move(FTiles.back().Layers);
   FClips = std::move(FTiles.back().Clips);
   FTiles.pop_back();
@@ -280,18 +292,81 @@ std::span<const uint8_t> TCanvas::Clipped(int y, int x, std::span<const uint8_t>
   return std::span(FClipped).first(coverage.size());
 }
 
+// The first shape drawn into a group leaves, in each row, its longest run of full coverage unwritten, as a
+// run of one colour: groups mostly begin with a background, which later shapes cover only in part, and which
+// is then written only where they meet it and composited as one colour. A shape drawn over such a run that
+// nothing has met yet leaves its own inside it.
+namespace {
+
+// The longest run of full coverage.
+std::span<const uint8_t> LongestFullRun(std::span<const uint8_t> coverage) {
+  const uint8_t* const end = coverage.data() + coverage.size();
+  std::span<const uint8_t> longest;
+  for (const uint8_t* at = coverage.data(); at != end;) {
+    if (*at != 255) {
+      ++at;
+      continue;
+    }
+    const uint8_t* const stop = RunEnd(at + 1, end, 255);
+    if (static_cast<size_t>(stop - at) > longest.size()) longest = std::span(at, stop);
+    at = stop;
+  }
+  return longest;
+}
+
+}  // namespace
+
+bool TCanvas::TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
+                            double opacity, bool first) {
+  const std::span<const uint8_t> full = LongestFullRun(coverage);
+  const TSolidRun* const run = first ? nullptr : plane.SolidRunAt(y);
+  if (full.size() < static_cast<size_t>(MinSolidRun) || (!first && !run)) return false;
+  // Over a run, the shape leaves the colour it gives there.
+  TPixel solid = first ? TPixel{} : run->Color;
+  BlendPixel(solid, color, SourceAlpha(color.Alpha, 255, opacity), Interpolation);
+  // Over a run, only the part of it that the run holds.
+  const int start = x + static_cast<int>(full.data() - coverage.data());
+  const int left = first ? start : std::max(start, run->Left);
+  const int right = first ? start + static_cast<int>(full.size())
+                          : std::min(start + static_cast<int>(full.size()), run->Right);
+  const int before = left - x;
+  const int end = x + static_cast<int>(coverage.size());
+  if (right - left < MinSolidRun || solid.Alpha == 0 ||
+      (first ? plane.SolidRunAt(y) != nullptr : run->IsOpen())) {
+    return false;
+  }
+  // The rasteriser made the coverage of the run too, which takes about as long as copying it would. Charged
+  // before the run's colour is written beside it.
+  FAccount.Charge(coverage.size() - (right - left) + (right - left) / 4 + 1);
+  if (!(first ? plane.TrySetSolidRun(y, left, right, solid, FAccount)
+              : plane.TrySetInnerRun(y, left, right, solid, x, end, FAccount))) {
+    return false;
+  }
+  const auto paint = [&](int from, std::span<const uint8_t> part) {
+    PaintSolid(plane.At(from, y), part, color, opacity, Interpolation);
+  };
+  paint(x, coverage.first(before));
+  paint(right, coverage.subspan(right - x));
+  return true;
+}
+
 void TCanvas::Fill(const TSVGPolyPath& poly, TSVGFillRule rule, const TBrush& brush, double opacity) {
   const TPixelBox box = FClips.back().Box.Touched(poly.Bounds()).Intersect(FLayers.back().Limit);
   opacity = ClampToUnit(opacity);
   if (box.IsEmpty() || opacity == 0 || !brush.Paints()) return;
 
+  const TSVGSoftLayer& layer = FLayers.back();
+  const bool leavesSolid = brush.IsSolid() && layer.IsGroup && FLayers.size() > 1;
+  const bool first = layer.Plane.Box().IsEmpty();
   TPlane& plane = Surface(box);
   // An opaque colour is mostly copied, four pixels in the time that blending takes for one.
   const bool copied = brush.IsSolid() && brush.SolidColor().Alpha == Full && opacity == 1;
   const auto paint = [&](int y, int x, std::span<const uint8_t> coverage) {
-    FAccount.Charge(copied ? coverage.size() / 4 + 1 : coverage.size());
-    TPixel* const pixels = plane.At(x, y);
     coverage = Clipped(y, x, coverage);
+    if (leavesSolid && TryLeaveSolid(plane, y, x, coverage, brush.SolidColor(), opacity, first)) return;
+    FAccount.Charge(copied ? coverage.size() / 4 + 1 : coverage.size());
+    plane.Open(y, x, x + static_cast<int>(coverage.size()), FAccount);
+    TPixel* const pixels = plane.At(x, y);
     if (brush.IsSolid()) return PaintSolid(pixels, coverage, brush.SolidColor(), opacity, Interpolation);
     FShaded.resize(coverage.size());
     brush.Shade(x, y, FShaded);

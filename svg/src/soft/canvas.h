@@ -104,6 +104,8 @@ class TCanvas {
   void Rasterize(const TSVGPolyPath& poly, TSVGFillRule rule, const TPixelBox& box, TSVGSpanEvent onSpan);
   bool TryPushRectangle(const TSVGPolyPath& poly);
   std::span<const uint8_t> Clipped(int y, int x, std::span<const uint8_t> coverage);
+  bool TryLeaveSolid(TPlane& plane, int y, int x, std::span<const uint8_t> coverage, TPixel color,
+                     double opacity, bool first);
   TSVGSoftLayer TakeLayer();
   void Composite(const TSVGSoftLayer& layer, const TSVGClipMask& clip);
   bool TryPopInPlace(TSVGSoftLayer& layer);

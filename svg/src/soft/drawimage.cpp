@@ -61,6 +61,7 @@ void TCanvas::DrawImage(const ISVGImageSource& image, const TSVGRect& destinatio
   TPlane& plane = Surface(box);
   for (int y = box.Top; y < box.Bottom; ++y) {
     const uint8_t* const mask = clip.At(box.Left, y, box.Width(), FClipRow);
+    plane.Open(y, box.Left, box.Right, FAccount);
     for (int x = box.Left; x < box.Right; ++x) {
       const int coverage = mask ? mask[x - box.Left] : 255;
       const TSVGPoint point = toImage.Transform({x + 0.5, y + 0.5});

@@ -50,6 +50,7 @@ class TMemoryAccount {
     TBlock() = default;
     void* Data() const { return FData.get(); }
     size_t Size() const { return FData ? FData.get_deleter().Size : 0; }
+    TMemoryAccount* Account() const { return FData ? FData.get_deleter().Account : nullptr; }
 
    private:
     friend class TMemoryAccount;
@@ -94,6 +95,12 @@ class TMemoryAccount {
   // Work that is not done on pixels is charged by its time, in the time it takes to lay a pixel.
   void Charge(size_t pixels, size_t times = 1);
 
+  // Gives back a block whose bytes are all zero again, so that the next to take it need not clear it.
+  void GiveBackZeroed(TBlock& block);
+
+  // Adds work that has been done already, without raising; the next to charge raises if it passed the limit.
+  void Note(size_t pixels) { FPixelsCovered += pixels; }
+
   // Frees the large block that was last given back, which is kept, and held, for the next that needs as
   // much; layers come and go in turn, and a block used again costs no fresh pages.
   void DropSpare();
@@ -109,12 +116,38 @@ class TMemoryAccount {
   size_t FPixelsCovered = 0;
   void* FSpare = nullptr;
   size_t FSpareSize = 0;
+  bool FSpareZeroed = false;
 };
+
+// A run of one colour in a row of a plane that is not yet written: from Left to Right the row holds Color,
+// except from OpenLeft to OpenRight, where its pixels are written, but for those from InnerLeft to
+// InnerRight, which hold InnerColor and are not written either: a shape drawn over the run leaves its own so.
+// A row without a run has Left == Right.
+struct TSolidRun {
+  int Left = 0;
+  int Right = 0;
+  int OpenLeft = 0;
+  int OpenRight = 0;
+  TPixel Color;
+  int InnerLeft = 0;
+  int InnerRight = 0;
+  TPixel InnerColor;
+
+  bool IsEmpty() const { return Left >= Right; }
+  bool IsOpen() const { return OpenLeft < OpenRight; }
+  bool HasInner() const { return InnerLeft < InnerRight; }
+};
+
+// Shorter runs are written as they are drawn: they would save less than they cost.
+inline constexpr int MinSolidRun = 64;
 
 class TPlane {
  public:
   // Transparent everywhere.
   TPlane() = default;
+  TPlane(TPlane&&) = default;
+  TPlane& operator=(TPlane&&) = default;
+  ~TPlane();
 
   // Transparent everywhere, with room for the pixels of `box`.
   TPlane(const TPixelBox& box, TMemoryAccount& account);
@@ -126,6 +159,50 @@ class TPlane {
 
   // What the storage has room for. Only an unused plane has none.
   const TPixelBox& Room() const { return FRoom; }
+
+  // A row may hold a run of one colour that is not written yet, as the first shape of a group mostly leaves
+  // it: so a group that covers the page is not written twice and read again where its shapes do not meet.
+  // At, Pixel, ReadRow, Copy, Crop and ForEach see only what is written: whoever reads or writes through them
+  // opens the pixels first, except ForEach over pixels that stay transparent where they are.
+
+  // Lays the run on a row that holds none, where nothing has been drawn yet; false, and nothing done, if the
+  // row holds one already.
+  bool TrySetSolidRun(int y, int left, int right, TPixel color, TMemoryAccount& account);
+
+  // Lays a run of `color` from `left` to `right` over the run of row `y`, for a shape that covers the pixels
+  // from `spanLeft` to `spanRight` and fully those from `left` to `right`: the run's colour is written into
+  // the others that it holds, over which the caller then draws. False, and nothing done, unless the run holds
+  // all of the pixels from `left` to `right`, and all that it holds unwritten.
+  bool TrySetInnerRun(int y, int left, int right, TPixel color, int spanLeft, int spanRight,
+                      TMemoryAccount& account);
+
+  // The run of a row, or null.
+  const TSolidRun* SolidRunAt(int y) const {
+    if (!FSolid.Data() || y < FSolidTop || y >= FSolidTop + FSolidRows) return nullptr;
+    const TSolidRun& run = static_cast<const TSolidRun*>(FSolid.Data())[y - FSolidTop];
+    return run.IsEmpty() ? nullptr : &run;
+  }
+
+  // Writes the colour of the run of row `y` into its pixels from `left` to `right`, so that At shows them.
+  void Open(int y, int left, int right, TMemoryAccount& account);
+
+  // The same for every pixel of every row.
+  void OpenAll(TMemoryAccount& account);
+
+  // Makes `taken` the run of row `y`, which holds one: it must lie within the old run, and leave unwritten
+  // only what the old one did. What the old one leaves is written in its colour first.
+  void Retake(int y, const TSolidRun& taken, TMemoryAccount& account);
+
+  // Turns the colour of each run as `recolor` turns pixels.
+  template <class TRecolor>
+  void RecolorSolidRuns(TRecolor recolor) {
+    auto* const runs = static_cast<TSolidRun*>(FSolid.Data());
+    for (int i = 0; i < (runs ? FSolidRows : 0); ++i) {
+      if (runs[i].IsEmpty()) continue;
+      recolor(runs[i].Color);
+      if (runs[i].HasInner()) recolor(runs[i].InnerColor);
+    }
+  }
 
   // The pixel at a place inside the box, followed by the rest of its row.
   TPixel* At(int x, int y) { return FPixels + Offset(x, y); }
@@ -171,11 +248,21 @@ class TPlane {
   }
   size_t Offset(int x, int y) const { return OffsetIn(FRoom, x, y); }
   void Widen(const TPixelBox& room, TMemoryAccount& account);
+  void WriteRun(int y, int from, int to, TPixel color);
+  void OpenInner(TSolidRun& run, int y, TMemoryAccount& account);
+  TSolidRun* SolidRunOf(int y) {
+    return FSolid.Data() && y >= FSolidTop && y < FSolidTop + FSolidRows
+               ? static_cast<TSolidRun*>(FSolid.Data()) + (y - FSolidTop)
+               : nullptr;
+  }
 
   TPixelBox FBox;
   TPixelBox FRoom;  // What the storage has room for; it includes FBox.
   TPixel* FPixels = nullptr;
   TMemoryAccount::TBlock FStorage;
+  TMemoryAccount::TBlock FSolid;  // A TSolidRun for each row from FSolidTop on, or nothing.
+  int FSolidTop = 0;
+  int FSolidRows = 0;
 };
 
 }  // namespace kivsvg
