@@ -216,18 +216,18 @@ bool TCanvas::TryPopInPlace(TSVGSoftLayer& layer) {
     return false;
   }
   FAccount.Charge(box.Area());
+  // As BlendPixel lays a pixel on a transparent one.
+  const auto laid = [](TPixel pixel, uint16_t alpha) {
+    return alpha == 0 ? TPixel{} : TPixel{pixel.Red, pixel.Green, pixel.Blue, alpha};
+  };
   uint16_t lastAlpha = 0;  // The pixels of one alpha are laid with one alpha.
   uint16_t laidAlpha = 0;
   layer.Plane.ForEach([&](TPixel& pixel, int /*x*/, int /*y*/) {
     if (pixel.Alpha != lastAlpha) laidAlpha = LayerAlpha(layer, pixel, 255);
     lastAlpha = pixel.Alpha;
-    // As BlendPixel lays a pixel on a transparent one.
-    pixel = laidAlpha == 0 ? TPixel{} : TPixel{pixel.Red, pixel.Green, pixel.Blue, laidAlpha};
+    pixel = laid(pixel, laidAlpha);
   });
-  layer.Plane.RecolorSolidRuns([&](TPixel& color) {
-    const uint16_t alpha = LayerAlpha(layer, color, 255);
-    color = alpha == 0 ? TPixel{} : TPixel{color.Red, color.Green, color.Blue, alpha};
-  });
+  layer.Plane.RecolorSolidRuns([&](TPixel& color) { color = laid(color, LayerAlpha(layer, color, 255)); });
   beneath = std::move(layer.Plane);
   return true;
 }

@@ -178,9 +178,8 @@ class TPlane {
 
   // The run of a row, or null.
   const TSolidRun* SolidRunAt(int y) const {
-    if (!FSolid.Data() || y < FSolidTop || y >= FSolidTop + FSolidRows) return nullptr;
-    const TSolidRun& run = static_cast<const TSolidRun*>(FSolid.Data())[y - FSolidTop];
-    return run.IsEmpty() ? nullptr : &run;
+    const TSolidRun* const run = RunOfRow(y);
+    return run && !run->IsEmpty() ? run : nullptr;
   }
 
   // Writes the colour of the run of row `y` into its pixels from `left` to `right`, so that At shows them.
@@ -250,11 +249,13 @@ class TPlane {
   void Widen(const TPixelBox& room, TMemoryAccount& account);
   void WriteRun(int y, int from, int to, TPixel color);
   void OpenInner(TSolidRun& run, int y, TMemoryAccount& account);
-  TSolidRun* SolidRunOf(int y) {
+  // The place of a row's run, empty or not; null beyond the rows that have one.
+  const TSolidRun* RunOfRow(int y) const {
     return FSolid.Data() && y >= FSolidTop && y < FSolidTop + FSolidRows
-               ? static_cast<TSolidRun*>(FSolid.Data()) + (y - FSolidTop)
+               ? static_cast<const TSolidRun*>(FSolid.Data()) + (y - FSolidTop)
                : nullptr;
   }
+  TSolidRun* SolidRunOf(int y) { return const_cast<TSolidRun*>(RunOfRow(y)); }
 
   TPixelBox FBox;
   TPixelBox FRoom;  // What the storage has room for; it includes FBox.
